@@ -1,0 +1,87 @@
+#include "platform/platform.numeric.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace {
+
+// A C locale handle made once; uselocale() switches only the calling thread, so formatting here
+// never sees a locale some other code set with setlocale().
+locale_t CLocale() {
+  static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+template <class Int>
+Int Saturate(double value) {
+  if (std::isnan(value)) return 0;
+  const double truncated = std::trunc(value);
+  // The limits as doubles: min is exact (a power of two), max + 1 is exact too.
+  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+  constexpr double hiExclusive = -lo;
+  if (truncated < lo) return std::numeric_limits<Int>::min();
+  if (truncated >= hiExclusive) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(truncated);
+}
+
+}  // namespace
+
+int32_t SaturateToInt(double value) { return Saturate<int32_t>(value); }
+int64_t SaturateToLong(double value) { return Saturate<int64_t>(value); }
+
+int64_t ParseLong(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  unsigned base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i < text.size() && text[i] == '%') {
+    base = 2;
+    ++i;
+  }
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else break;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  if (negative) value = ~value + 1;
+  return static_cast<int64_t>(value);
+}
+
+int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(text)); }
+
+double ParseDouble(std::string_view text) {
+  const std::string copy(text);
+  return strtod_l(copy.c_str(), nullptr, CLocale());
+}
+
+std::string FormatDouble(const char* format, double value) {
+  const locale_t previous = uselocale(CLocale());
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+  uselocale(previous);
+  if (n < 0) return {};
+  if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  uselocale(CLocale());
+  std::snprintf(big.data(), big.size(), format, value);
+  uselocale(previous);
+  big.resize(static_cast<std::size_t>(n));
+  return big;
+}

@@ -1,0 +1,91 @@
+#include "platform/platform.system.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::function<int32_t()>& MilliSecsSource() {
+  static std::function<int32_t()> source;
+  return source;
+}
+
+std::function<void(int32_t)>& DelayHandler() {
+  static std::function<void(int32_t)> handler;
+  return handler;
+}
+
+std::function<void(const std::string&)>& ConsoleSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+// splitmix64: small, fast and with a fixed start state.
+constexpr uint64_t kRandStart = 0x2545F4914F6CDD1DULL;
+uint64_t randState = kRandStart;
+
+uint64_t NextRandom() {
+  uint64_t z = (randState += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+int32_t RealMilliSecs() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  // Keep the low 32 bits: the counter wraps like the platform's.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ms)));
+}
+
+}  // namespace
+
+int32_t MilliSecs() {
+  const auto& source = MilliSecsSource();
+  return source ? source() : RealMilliSecs();
+}
+
+void Delay(int32_t milliseconds) {
+  const auto& handler = DelayHandler();
+  if (handler) {
+    handler(milliseconds);
+  } else if (milliseconds > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+void SetMilliSecsSource(std::function<int32_t()> source) { MilliSecsSource() = std::move(source); }
+void SetDelayHandler(std::function<void(int32_t)> handler) { DelayHandler() = std::move(handler); }
+
+int32_t Rand(int32_t min, int32_t max) {
+  if (min > max) std::swap(min, max);
+  const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(max) - min) + 1;
+  return static_cast<int32_t>(min + static_cast<int64_t>(NextRandom() % range));
+}
+
+void ResetRand() { randState = kRandStart; }
+
+void Print(std::string_view line) {
+  const auto& sink = ConsoleSink();
+  if (sink) {
+    sink(std::string(line));
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void SetConsoleSink(std::function<void(const std::string&)> sink) { ConsoleSink() = std::move(sink); }
+
+std::string CurrentDateTime(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[256];
+  const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+  return std::string(buffer, n);
+}

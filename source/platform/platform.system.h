@@ -1,0 +1,30 @@
+#pragma once
+// System services: millisecond counter, delay, the platform's integer generator, the console,
+// local date and time. The counter, delay, generator and console are seams that tests replace.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The platform's 32-bit signed millisecond counter; it wraps around after about 49.7 days.
+int32_t MilliSecs();
+void Delay(int32_t milliseconds);
+
+// Replace the counter or the delay (an empty function restores the real one).
+void SetMilliSecsSource(std::function<int32_t()> source);
+void SetDelayHandler(std::function<void(int32_t)> handler);
+
+// The platform's integer generator: uniform in [min, max], both included (bounds swapped when
+// min > max). It is never seeded, so every run repeats the same sequence.
+int32_t Rand(int32_t min, int32_t max);
+// Back to the start of the sequence, as in a fresh process (for tests).
+void ResetRand();
+
+// One line to standard output (a line break is added).
+void Print(std::string_view line);
+// Send console lines somewhere else (an empty function restores standard output).
+void SetConsoleSink(std::function<void(const std::string&)> sink);
+
+// Local date and time through strftime; results are cut to 255 characters.
+std::string CurrentDateTime(const char* format);

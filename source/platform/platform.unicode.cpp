@@ -1,0 +1,137 @@
+#include "platform/platform.unicode.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+#include "platform/platform.unicode.table.inc"
+
+char32_t LookUp(const char16_t (&table)[][2], std::size_t size, char32_t unit) {
+  const auto* begin = table;
+  const auto* end = table + size;
+  const auto* it = std::lower_bound(begin, end, unit,
+                                    [](const char16_t(&pair)[2], char32_t u) { return pair[0] < u; });
+  if (it != end && (*it)[0] == unit) return (*it)[1];
+  return unit;
+}
+
+// Length of the UTF-8 sequence starting with `lead` that is well formed at `text[i]`, or 0.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t len = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+  else return 0;
+  if (i + len > text.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
+char32_t FoldCase(char32_t unit) {
+  if (unit >= U'A' && unit <= U'Z') return unit + 32;
+  if (unit < 0xC0 || unit > 0xFFFF) return unit;
+  return LookUp(kLowerPairs, std::size(kLowerPairs), unit);
+}
+
+char32_t UpperCaseUnit(char32_t unit) {
+  if (unit >= U'a' && unit <= U'z') return unit - 32;
+  if (unit < 0xC0 || unit > 0xFFFF) return unit;
+  return LookUp(kUpperPairs, std::size(kUpperPairs), unit);
+}
+
+std::size_t FoldTableSize() { return std::size(kLowerPairs); }
+
+std::string LowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : Utf8ToCodePoints(text)) AppendUtf8(out, FoldCase(cp));
+  return out;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : Utf8ToCodePoints(text)) AppendUtf8(out, UpperCaseUnit(cp));
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  const std::u32string ua = Utf8ToCodePoints(a);
+  const std::u32string ub = Utf8ToCodePoints(b);
+  if (ua.size() != ub.size()) return false;
+  for (std::size_t i = 0; i < ua.size(); ++i) {
+    if (FoldCase(ua[i]) != FoldCase(ub[i])) return false;
+  }
+  return true;
+}
+
+std::u32string Utf8ToCodePoints(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = SequenceLength(text, i);
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    switch (len) {
+      case 1: out.push_back(b(0)); break;
+      case 2: out.push_back(((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu)); break;
+      case 3: out.push_back(((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu)); break;
+      case 4:
+        out.push_back(((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
+                      (b(3) & 0x3Fu));
+        break;
+      default: out.push_back(b(0)); break;  // stray byte: read as Latin-1
+    }
+    i += len == 0 ? 1 : len;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x110000) {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    AppendUtf8(out, 0xFFFD);
+  }
+}
+
+std::string CodePointsToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) AppendUtf8(out, cp);
+  return out;
+}
+
+std::size_t CodePointCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    const std::size_t len = SequenceLength(text, i);
+    i += len == 0 ? 1 : len;
+  }
+  return count;
+}
+
+std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t count) {
+  const std::u32string cps = Utf8ToCodePoints(text);
+  if (start >= cps.size()) return {};
+  return CodePointsToUtf8(std::u32string_view(cps).substr(start, count));
+}

@@ -1,0 +1,37 @@
+#include "platform/platform.unicode.h"
+
+#include <gtest/gtest.h>
+
+TEST(Unicode, FoldTableIsTheUnicode51Mapping) {
+  EXPECT_EQ(FoldTableSize(), 957u);
+  struct Case {
+    char32_t from, to;
+  } cases[] = {
+      {U'A', U'a'},       {U'Z', U'z'},       {U'@', U'@'},       {U'[', U'['},
+      {0x00B5, 0x00B5},   {0x00C4, 0x00E4},   {0x00D7, 0x00D7},   {0x0130, U'i'},
+      {0x212A, U'k'},     {0x03A3, 0x03C3},   {0x03C2, 0x03C2},   {0x0524, 0x0524},
+      {0x13A0, 0x13A0},   {0xFF21, 0xFF41},   {0x1F600, 0x1F600},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FoldCase(c.from), c.to) << std::hex << static_cast<uint32_t>(c.from);
+  }
+}
+
+TEST(Unicode, LowerAndUpperCaseWholeTexts) {
+  EXPECT_EQ(LowerCase("ÄRGER über App.OnUpdate"), "ärger über app.onupdate");
+  EXPECT_EQ(UpperCase("tapp.run größe"), "TAPP.RUN GRÖßE");
+  EXPECT_TRUE(EqualsIgnoreCase("App.onUpdate", "APP.ONUPDATE"));
+  EXPECT_FALSE(EqualsIgnoreCase("abc", "abcd"));
+  EXPECT_FALSE(EqualsIgnoreCase("\u03C2", "\u03A3"));
+}
+
+TEST(Unicode, Utf8CodePoints) {
+  const std::string text = "aä€😀";
+  EXPECT_EQ(CodePointCount(text), 4u);
+  EXPECT_EQ(Utf8ToCodePoints(text), (std::u32string{U'a', 0xE4, 0x20AC, 0x1F600}));
+  EXPECT_EQ(CodePointsToUtf8(Utf8ToCodePoints(text)), text);
+  EXPECT_EQ(Utf8Substr(text, 1, 2), "ä€");
+  EXPECT_EQ(Utf8Substr(text, 9), "");
+  // A stray byte is kept as one Latin-1 character rather than dropped.
+  EXPECT_EQ(Utf8ToCodePoints("a\xE4z"), (std::u32string{U'a', 0xE4, U'z'}));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Shared fakes for tests: a hand-advanced millisecond counter, captured console output, and
+// temporary folders. Each restores what it replaced when it goes out of scope.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Replaces the platform's millisecond counter with a value the test sets and advances.
+class TFakeClock {
+ public:
+  explicit TFakeClock(int32_t start = 0);
+  ~TFakeClock();
+  TFakeClock(const TFakeClock&) = delete;
+  TFakeClock& operator=(const TFakeClock&) = delete;
+
+  void Set(int32_t value) { _now = value; }
+  // Wraps around like the real counter.
+  void Advance(int32_t milliseconds);
+  int32_t Now() const { return _now; }
+  // Sum of all delays requested while the clock was installed; delays also advance the clock.
+  int64_t TotalDelay() const { return _delayed; }
+
+ private:
+  int32_t _now;
+  int64_t _delayed = 0;
+};
+
+// Collects console lines instead of printing them.
+class TCapturedConsole {
+ public:
+  TCapturedConsole();
+  ~TCapturedConsole();
+  TCapturedConsole(const TCapturedConsole&) = delete;
+  TCapturedConsole& operator=(const TCapturedConsole&) = delete;
+
+  const std::vector<std::string>& Lines() const { return _lines; }
+  void Clear() { _lines.clear(); }
+
+ private:
+  std::vector<std::string> _lines;
+};
+
+// A fresh empty folder, removed with everything in it at the end.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return _path; }
+  std::filesystem::path Path(const std::string& relative) const { return _path / relative; }
+  // Writes a file (creating folders on the way) and returns its path.
+  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path _path;
+};
+
+// Changes the working folder to a fresh temporary one for the scope.
+class TTempWorkingFolder : public TTempFolder {
+ public:
+  TTempWorkingFolder();
+  ~TTempWorkingFolder();
+
+ private:
+  std::filesystem::path _previous;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+// Path of a checked-in fixture under tests/data/.
+std::filesystem::path TestDataPath(const std::string& relative);

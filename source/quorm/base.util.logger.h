@@ -1,0 +1,69 @@
+#pragma once
+// The one logging entry point. Every subsystem calls TLogger::Log with the calling function's
+// name, a message and type bits; the line goes to the application log file (AppLog) and to the
+// console, each filtered by its own mask. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+
+constexpr int LOG_ERR = 1;
+constexpr int LOG_WRN = 2;
+constexpr int LOG_INFO = 4;
+constexpr int LOG_DBG = 8;
+constexpr int LOG_DEV = 16;
+constexpr int LOG_LOAD = 64;
+constexpr int LOG_GAME = 128;
+constexpr int LOG_AI = 256;
+constexpr int LOG_XML = 512;
+constexpr int LOG_NET = 1024;
+constexpr int LOG_SAVE = 2048;
+constexpr int LOG_ALL = 4095;
+
+// A text file that receives lines as they come and keeps them in memory. Log files live until the
+// program ends (TLogFile::logs keeps them).
+class TLogFile : public TObject {
+  QUORM_CLASS(TLogFile, TObject)
+ public:
+  std::vector<std::string> Strings;
+  std::string title;
+  std::string filename;
+  int headerWritten = 0;
+  int immediateWrite = 1;
+
+  static std::vector<std::shared_ptr<TLogFile>> logs;
+
+  // Creates (empties) the file and appends the new log file to `logs`.
+  static std::shared_ptr<TLogFile> Create(const std::string& title, const std::string& filename,
+                                          int immediateWrite = 1);
+  static int DumpLogs();
+  virtual int AddLog(const std::string& line, int addTime = 0);
+};
+
+// The application log, "log.app.txt". Created by InitLogger().
+extern std::shared_ptr<TLogFile> AppLog;
+
+class TLogger {
+ public:
+  static constexpr int MODE_LENGTH = 8;
+
+  static int logMode;
+  static int printMode;
+  static int lastLoggedMode;
+  static std::string lastLoggedFunction;
+  static int lastPrintMode;
+  static std::string lastPrintFunction;
+
+  static void setPrintMode(int mode);
+  static void setLogMode(int mode);
+  static void changePrintMode(int mode, int enable);
+  static void changeLogMode(int mode, int enable);
+  static int Log(const std::string& functionName, const std::string& message, int type,
+                 int exactTypeRequired = 0);
+};
+
+// Creates AppLog (emptying "log.app.txt" in the working folder) and sets both masks to LOG_ALL.
+// Part of the framework's start-up; calling it again starts a fresh log (used by tests).
+void InitLogger();

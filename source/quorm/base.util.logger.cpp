@@ -25,7 +25,9 @@ namespace {
 // The file holds one byte per character (its low 8 bits) and ends every line with CR LF.
 std::string FileLine(const std::string& line) {
   std::string bytes;
-  for (char32_t c : Utf8ToCodePoints(line)) bytes += static_cast<char>(c & 0xFF);
+  for (char32_t c : Utf8ToCodePoints(line)) {
+    bytes += static_cast<char>(c & 0xFF);
+  }
   bytes += "\r\n";
   return bytes;
 }
@@ -45,14 +47,17 @@ std::string TagColumn(int type) {
       {LOG_NET, "NET"},   {LOG_SAVE, "SAVE"}, {LOG_DEV, "DEV"}, {LOG_DBG, "DBG"}};
   std::string tags;
   for (const auto& [bit, tag] : kTopics) {
-    if (type & bit) tags += std::string(tag) + " ";
+    if (type & bit) {
+      tags += std::string(tag) + " ";
+    }
   }
-  if (type & LOG_ERR)
+  if (type & LOG_ERR) {
     tags += "ERR ";
-  else if (type & LOG_WRN)
+  } else if (type & LOG_WRN) {
     tags += "WRN ";
-  else if (type & LOG_INFO)
+  } else if (type & LOG_INFO) {
     tags += "INFO ";
+  }
   tags.resize(TLogger::MODE_LENGTH, ' ');
   return tags + " | ";
 }
@@ -81,7 +86,9 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
   file->title = title;
   file->filename = filename;
   file->immediateWrite = immediateWrite;
-  if (std::FILE* f = std::fopen(filename.c_str(), "wb")) std::fclose(f);
+  if (std::FILE* f = std::fopen(filename.c_str(), "wb")) {
+    std::fclose(f);
+  }
   logs.push_back(file);
   return file;
 }
@@ -89,9 +96,13 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
 int TLogFile::DumpLogs() {
   for (const auto& log : logs) {
     std::FILE* f = std::fopen(log->filename.c_str(), "wb");
-    if (!f) continue;
+    if (!f) {
+      continue;
+    }
     WriteAll(f, FileLine(log->title));
-    for (const auto& line : log->Strings) WriteAll(f, FileLine(line));
+    for (const auto& line : log->Strings) {
+      WriteAll(f, FileLine(line));
+    }
     std::fclose(f);
   }
   return 0;
@@ -103,17 +114,23 @@ int TLogFile::DumpLogs() {
 int TLogFile::AddLog(const std::string& line, int addTime) {
   const std::string text = addTime ? TimeStamp() + line : line;
   Strings.push_back(text);
-  if (!immediateWrite) return 1;
+  if (!immediateWrite) {
+    return 1;
+  }
 
   std::error_code ignored;
   if (!std::filesystem::exists(filename, ignored)) {
     std::FILE* created = std::fopen(filename.c_str(), "wb");
-    if (!created) throw std::runtime_error("Cannot create logfile: " + filename);
+    if (!created) {
+      throw std::runtime_error("Cannot create logfile: " + filename);
+    }
     std::fclose(created);
   }
 
   std::FILE* f = std::fopen(filename.c_str(), "r+b");
-  if (!f) return 1;
+  if (!f) {
+    return 1;
+  }
   if (!headerWritten) {
     WriteAll(f, FileLine(title));
     headerWritten = 1;

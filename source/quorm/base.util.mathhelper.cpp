@@ -20,11 +20,15 @@ float MathHelper::Clamp(float value, float min, float max) {
 }
 
 void MathHelper::SortValues(float& a, float& b) {
-  if (b < a) std::swap(a, b);
+  if (b < a) {
+    std::swap(a, b);
+  }
 }
 
 void MathHelper::SortIntValues(int& a, int& b) {
-  if (b < a) std::swap(a, b);
+  if (b < a) {
+    std::swap(a, b);
+  }
 }
 
 float MathHelper::Tween(float a, float b, float t) {
@@ -57,7 +61,9 @@ bool MathHelper::InIntArray(int value, const std::vector<int>& array) {
 }
 
 int MathHelper::RemoveIntArrayIndex(int index, std::vector<int>& array) {
-  if (index < 0 || static_cast<size_t>(index) >= array.size()) return -1;
+  if (index < 0 || static_cast<size_t>(index) >= array.size()) {
+    return -1;
+  }
   const int removed = array[static_cast<size_t>(index)];
   array.erase(array.begin() + index);
   return removed;
@@ -89,13 +95,19 @@ std::string MathHelper::NumberToString(double value, int decimals, bool trimZero
   // The text holds the sign, the integer digits and the point before the decimals.
   // (NaN and infinity have no point: they are kept whole.)
   size_t point = text.find('.');
-  if (point == std::string::npos) point = text.size();
+  if (point == std::string::npos) {
+    point = text.size();
+  }
   const long long cut = static_cast<long long>(point) + 1 + decimals;
   std::string result = text.substr(0, static_cast<size_t>(std::max(0LL, cut)));
 
   if (trimZeros) {
-    while (!result.empty() && result.back() == '0') result.pop_back();
-    if (!result.empty() && result.back() == '.') result.pop_back();
+    while (!result.empty() && result.back() == '0') {
+      result.pop_back();
+    }
+    if (!result.empty() && result.back() == '.') {
+      result.pop_back();
+    }
   }
   return result;
 }
@@ -111,10 +123,14 @@ std::string MathHelper::DottedValue(double value, const std::string& thousandsDe
   std::string result;
   for (size_t i = 0; i < digits.size(); ++i) {
     const size_t right = digits.size() - i;
-    if (i > 0 && right % 3 == 0) result += thousandsDelimiter;
+    if (i > 0 && right % 3 == 0) {
+      result += thousandsDelimiter;
+    }
     result += digits[i];
   }
-  if (value < 0) result.insert(0, "-");
+  if (value < 0) {
+    result.insert(0, "-");
+  }
   return result;
 }
 
@@ -127,7 +143,9 @@ int64_t MathHelper::RoundLong(double value) {
 }
 
 double MathHelper::RoundNumber(double value, int decimals) {
-  if (value == 0) return 0;
+  if (value == 0) {
+    return 0;
+  }
   const int exponent = decimals & 0xFF;
   const int64_t m = SaturateToLong(std::pow(10.0, exponent));
   return static_cast<double>(RoundLong(value * static_cast<double>(m))) / static_cast<double>(m);

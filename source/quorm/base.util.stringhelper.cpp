@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -12,8 +13,12 @@ namespace {
 // fill repeated and cut to exactly `length` characters; an empty fill gives nothing to repeat.
 std::u32string Gap(const std::u32string& fill, size_t length) {
   std::u32string gap;
-  if (fill.empty()) return gap;
-  while (gap.size() < length) gap += fill;
+  if (fill.empty()) {
+    return gap;
+  }
+  while (gap.size() < length) {
+    gap += fill;
+  }
   gap.resize(length);
   return gap;
 }
@@ -24,7 +29,9 @@ size_t Width(int width) {
 
 // Every occurrence of `from` replaced by `to`, scanning left to right without overlaps.
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) return text;
+  if (from.empty()) {
+    return text;
+  }
   std::string result;
   size_t start = 0;
   for (size_t pos; (pos = text.find(from, start)) != std::string::npos; start = pos + from.size()) {
@@ -35,63 +42,25 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
   return result;
 }
 
+// Characters replaced by RemoveUmlauts and what each becomes.
+struct TPlainForm {
+  std::u32string_view from;
+  const char* to;
+};
+constexpr TPlainForm kPlainForms[] = {
+    {U"ü", "ue"},  {U"Ü", "Ue"},  {U"ö", "oe"},  {U"Ö", "Oe"},
+    {U"ä", "ae"},  {U"Ä", "Ae"},  {U"ß", "ss"},  {U"\u201E\u201C\u201D\u00AB\u00BB", "\""},
+    {U"éèê", "e"}, {U"ÉÈÊ", "E"}, {U"áàâ", "a"}, {U"ÁÀÂ", "A"},
+    {U"óòô", "o"}, {U"ÓÒÔ", "O"}, {U"úùû", "u"}, {U"ÚÙÛ", "U"},
+};
+
 const char* PlainFormOf(char32_t c) {
-  switch (c) {
-    case U'ü':
-      return "ue";
-    case U'Ü':
-      return "Ue";
-    case U'ö':
-      return "oe";
-    case U'Ö':
-      return "Oe";
-    case U'ä':
-      return "ae";
-    case U'Ä':
-      return "Ae";
-    case U'ß':
-      return "ss";
-    case U'\u201E':
-    case U'\u201C':
-    case U'\u201D':
-    case U'\u00AB':
-    case U'\u00BB':
-      return "\"";
-    case U'é':
-    case U'è':
-    case U'ê':
-      return "e";
-    case U'É':
-    case U'È':
-    case U'Ê':
-      return "E";
-    case U'á':
-    case U'à':
-    case U'â':
-      return "a";
-    case U'Á':
-    case U'À':
-    case U'Â':
-      return "A";
-    case U'ó':
-    case U'ò':
-    case U'ô':
-      return "o";
-    case U'Ó':
-    case U'Ò':
-    case U'Ô':
-      return "O";
-    case U'ú':
-    case U'ù':
-    case U'û':
-      return "u";
-    case U'Ú':
-    case U'Ù':
-    case U'Û':
-      return "U";
-    default:
-      return nullptr;
+  for (const auto& form : kPlainForms) {
+    if (form.from.find(c) != std::u32string_view::npos) {
+      return form.to;
+    }
   }
+  return nullptr;
 }
 
 [[noreturn]] void FormatError() {
@@ -105,10 +74,13 @@ std::string Convert(const std::u32string& spec, const std::string& arg) {
   bool leftAlign = false;
   bool zeroPad = false;
   size_t i = 0;
-  if (spec[0] == U'-')
-    leftAlign = true, i = 1;
-  else if (spec[0] == U'0')
-    zeroPad = true, i = 1;
+  if (spec[0] == U'-') {
+    leftAlign = true;
+    i = 1;
+  } else if (spec[0] == U'0') {
+    zeroPad = true;
+    i = 1;
+  }
 
   size_t width = 0;
   int precision = 0;
@@ -120,10 +92,11 @@ std::string Convert(const std::u32string& spec, const std::string& arg) {
     } else if (c >= U'0' && c <= U'9') {
       const int digit = static_cast<int>(c - U'0');
       // Absurd widths stop growing rather than overflow.
-      if (afterPoint)
+      if (afterPoint) {
         precision = std::min(precision * 10 + digit, 1000000);
-      else
+      } else {
         width = std::min<size_t>(width * 10 + static_cast<size_t>(digit), 1000000);
+      }
     }
   }
 
@@ -136,15 +109,21 @@ std::string Convert(const std::u32string& spec, const std::string& arg) {
     case U'f':
       return MathHelper::NumberToString(ParseDouble(arg), precision, false);
     case U'c': {
-      if (leftAlign || zeroPad) FormatError();
+      if (leftAlign || zeroPad) {
+        FormatError();
+      }
       int64_t code = ParseInt(arg);
-      if (code < 0 || code > 0x10FFFF) code &= 0xFFFF;
+      if (code < 0 || code > 0x10FFFF) {
+        code &= 0xFFFF;
+      }
       AppendUtf8(text, static_cast<char32_t>(code));
       return text;
     }
     case U's':
     case U'S':
-      if (zeroPad) FormatError();
+      if (zeroPad) {
+        FormatError();
+      }
       text = kind == U'S' ? UpperCase(arg) : arg;
       break;
     case U'x':
@@ -153,23 +132,28 @@ std::string Convert(const std::u32string& spec, const std::string& arg) {
       static const char* const kUpper = "0123456789ABCDEF";
       const char* digits = kind == U'x' ? kLower : kUpper;
       const auto value = static_cast<uint32_t>(ParseInt(arg));
-      for (int shift = 28; shift >= 0; shift -= 4) text += digits[(value >> shift) & 0xF];
+      for (int shift = 28; shift >= 0; shift -= 4) {
+        text += digits[(value >> shift) & 0xF];
+      }
       break;
     }
     default:
       padded = false;
       break;
   }
-  if (!padded) return text;
+  if (!padded) {
+    return text;
+  }
 
   size_t length = CodePointCount(text);
   for (; length < width; ++length) {
-    if (zeroPad)
+    if (zeroPad) {
       text.insert(0, "0");
-    else if (leftAlign)
+    } else if (leftAlign) {
       text += ' ';
-    else
+    } else {
       text.insert(0, " ");
+    }
   }
   return text;
 }
@@ -184,7 +168,9 @@ std::vector<std::string> StringHelper::ExtractPlaceholders(const std::string& te
                                                            const std::string& delimiter,
                                                            bool strip) {
   std::vector<std::string> result;
-  if (delimiter.empty()) return result;
+  if (delimiter.empty()) {
+    return result;
+  }
   const char32_t delim = Utf8ToCodePoints(delimiter)[0];
   std::u32string collected;
   bool open = false;
@@ -213,7 +199,9 @@ std::vector<std::string> StringHelper::ExtractPlaceholdersOld(const std::string&
                                                               const std::string& delimiter,
                                                               bool strip) {
   std::vector<std::string> result;
-  if (delimiter.empty()) return result;
+  if (delimiter.empty()) {
+    return result;
+  }
   const char32_t delim = Utf8ToCodePoints(delimiter)[0];
   std::u32string collected;
   bool collecting = false;
@@ -243,14 +231,18 @@ std::vector<std::string> StringHelper::ExtractPlaceholdersOld(const std::string&
 std::string StringHelper::RSetChar(const std::string& text, int width, const std::string& fill) {
   const std::u32string t = Utf8ToCodePoints(text);
   const size_t w = Width(width);
-  if (t.size() >= w) return CodePointsToUtf8(t.substr(t.size() - w));
+  if (t.size() >= w) {
+    return CodePointsToUtf8(t.substr(t.size() - w));
+  }
   return CodePointsToUtf8(Gap(Utf8ToCodePoints(fill), w - t.size()) + t);
 }
 
 std::string StringHelper::LSetChar(const std::string& text, int width, const std::string& fill) {
   const std::u32string t = Utf8ToCodePoints(text);
   const size_t w = Width(width);
-  if (t.size() >= w) return CodePointsToUtf8(t.substr(0, w));
+  if (t.size() >= w) {
+    return CodePointsToUtf8(t.substr(0, w));
+  }
   return CodePointsToUtf8(t + Gap(Utf8ToCodePoints(fill), w - t.size()));
 }
 
@@ -258,7 +250,9 @@ std::string StringHelper::MSetChar(const std::string& text, int width, const std
   const std::u32string t = Utf8ToCodePoints(text);
   const size_t w = Width(width);
   // A longer text keeps its middle part, the extra character dropped on the right.
-  if (t.size() >= w) return CodePointsToUtf8(t.substr((t.size() - w) / 2, w));
+  if (t.size() >= w) {
+    return CodePointsToUtf8(t.substr((t.size() - w) / 2, w));
+  }
   const size_t gap = w - t.size();
   const std::u32string f = Utf8ToCodePoints(fill);
   return CodePointsToUtf8(Gap(f, gap / 2) + t + Gap(f, (gap + 1) / 2));
@@ -267,7 +261,9 @@ std::string StringHelper::MSetChar(const std::string& text, int width, const std
 int64_t StringHelper::NumericFromString(const std::string& text) {
   std::string kept;
   for (char c : text) {
-    if (c == '-' || IsDigit(static_cast<unsigned char>(c))) kept += c;
+    if (c == '-' || IsDigit(static_cast<unsigned char>(c))) {
+      kept += c;
+    }
   }
   return ParseLong(kept);
 }
@@ -275,19 +271,25 @@ int64_t StringHelper::NumericFromString(const std::string& text) {
 std::string StringHelper::JoinIntArray(const std::string& glue, const std::vector<int>& values) {
   std::string result;
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) result += glue;
+    if (i > 0) {
+      result += glue;
+    }
     result += std::to_string(values[i]);
   }
   return result;
 }
 
 bool StringHelper::RemoveArrayIndex(int index, std::vector<std::string>& array) {
-  if (array.empty()) return false;
+  if (array.empty()) {
+    return false;
+  }
   if (array.size() == 1) {
     array.clear();
     return true;
   }
-  if (index < 0 || static_cast<size_t>(index) >= array.size()) return false;
+  if (index < 0 || static_cast<size_t>(index) >= array.size()) {
+    return false;
+  }
   array.erase(array.begin() + index);
   return true;
 }
@@ -307,7 +309,9 @@ int StringHelper::GetArrayIndex(const std::string& value, const std::vector<std:
                                 bool caseSensitive) {
   const std::string wanted = caseSensitive ? value : LowerCase(value);
   for (size_t i = 0; i < array.size(); ++i) {
-    if ((caseSensitive ? array[i] : LowerCase(array[i])) == wanted) return static_cast<int>(i);
+    if ((caseSensitive ? array[i] : LowerCase(array[i])) == wanted) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -344,7 +348,9 @@ std::string StringHelper::UTF8toISO8859(const std::string& text) {
       value = c;
       i += 1;
     } else if (c < 0xE0) {
-      if (i + 1 < in.size()) value = (c - 0xC0) * 64 + (static_cast<int64_t>(in[i + 1]) - 0x80);
+      if (i + 1 < in.size()) {
+        value = (c - 0xC0) * 64 + (static_cast<int64_t>(in[i + 1]) - 0x80);
+      }
       i += 2;
     } else if (c < 0xF0) {
       if (i + 2 < in.size()) {
@@ -363,7 +369,9 @@ std::string StringHelper::UTF8toISO8859(const std::string& text) {
 std::string StringHelper::RemoveNonAlphaNum(const std::string& text) {
   std::string result;
   for (char c : text) {
-    if (IsAlphaNum(static_cast<unsigned char>(c))) result += c;
+    if (IsAlphaNum(static_cast<unsigned char>(c))) {
+      result += c;
+    }
   }
   return result;
 }
@@ -373,10 +381,11 @@ std::string StringHelper::RemoveNonAlphaNum(const std::string& text) {
 std::string StringHelper::RemoveUmlauts(const std::string& text) {
   std::string result;
   for (char32_t c : Utf8ToCodePoints(text)) {
-    if (const char* plain = PlainFormOf(c))
+    if (const char* plain = PlainFormOf(c)) {
       result += plain;
-    else
+    } else {
       AppendUtf8(result, c);
+    }
   }
   return result;
 }
@@ -425,15 +434,23 @@ std::string StringHelper::printf(const std::string& format, const std::vector<st
 std::string StringHelper::IntArrayToString(const std::vector<int>& values,
                                            const std::string& glue) {
   std::string result;
-  for (int v : values) result += std::to_string(v) + glue;
-  if (!values.empty()) result.resize(result.size() - glue.size());
+  for (int v : values) {
+    result += std::to_string(v) + glue;
+  }
+  if (!values.empty()) {
+    result.resize(result.size() - glue.size());
+  }
   return result;
 }
 
 std::vector<int> StringHelper::StringToIntArray(const std::string& text, const std::string& glue) {
   std::vector<int> result;
-  if (text.empty()) return result;
-  if (glue.empty()) return {ParseInt(text)};
+  if (text.empty()) {
+    return result;
+  }
+  if (glue.empty()) {
+    return {ParseInt(text)};
+  }
   size_t start = 0;
   for (size_t pos; (pos = text.find(glue, start)) != std::string::npos; start = pos + glue.size()) {
     result.push_back(ParseInt(std::string_view(text).substr(start, pos - start)));
@@ -448,7 +465,9 @@ std::string StringHelper::UCFirst(const std::string& text, int count, bool skipD
   for (size_t i = 0; i < end; ++i) {
     const char32_t c = t[i];
     if ((c >= U'a' && c <= U'z') || (!skipDigits && c >= U'0' && c <= U'9')) {
-      for (size_t j = i; j < end; ++j) t[j] = UpperCaseUnit(t[j]);
+      for (size_t j = i; j < end; ++j) {
+        t[j] = UpperCaseUnit(t[j]);
+      }
       return CodePointsToUtf8(t);
     }
   }
@@ -458,6 +477,8 @@ std::string StringHelper::UCFirst(const std::string& text, int count, bool skipD
 std::string StringHelper::UCFirstSimple(const std::string& text, int count) {
   std::u32string t = Utf8ToCodePoints(text);
   const size_t end = std::min(Width(count), t.size());
-  for (size_t i = 0; i < end; ++i) t[i] = UpperCaseUnit(t[i]);
+  for (size_t i = 0; i < end; ++i) {
+    t[i] = UpperCaseUnit(t[i]);
+  }
   return CodePointsToUtf8(t);
 }

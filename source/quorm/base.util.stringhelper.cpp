@@ -67,17 +67,17 @@ const char* PlainFormOf(char32_t c) {
   throw std::runtime_error("StringHelper.printf(): Error parsing format string!");
 }
 
-// One conversion: `spec` runs from the character after "%" up to and including the conversion
-// character (or to the end of the format, in which case nothing is written).
-std::string Convert(const std::u32string& spec, const std::string& arg) {
-  const char32_t kind = spec.back();
+// One conversion: its text runs from the character after "%" up to and including the
+// conversion character.
+std::string Convert(const std::u32string& conversion, const std::string& arg) {
+  const char32_t kind = conversion.back();
   bool leftAlign = false;
   bool zeroPad = false;
   size_t i = 0;
-  if (spec[0] == U'-') {
+  if (conversion[0] == U'-') {
     leftAlign = true;
     i = 1;
-  } else if (spec[0] == U'0') {
+  } else if (conversion[0] == U'0') {
     zeroPad = true;
     i = 1;
   }
@@ -85,8 +85,8 @@ std::string Convert(const std::u32string& spec, const std::string& arg) {
   size_t width = 0;
   int precision = 0;
   bool afterPoint = false;
-  for (; i < spec.size(); ++i) {
-    const char32_t c = spec[i];
+  for (; i < conversion.size(); ++i) {
+    const char32_t c = conversion[i];
     if (c == U'.') {
       afterPoint = true;
     } else if (c >= U'0' && c <= U'9') {
@@ -398,7 +398,7 @@ std::string StringHelper::printf(const std::string& format, const std::vector<st
   size_t nextArg = 0;
   bool escaped = false;
   bool inConversion = false;
-  std::u32string spec;
+  std::u32string conversion;
   for (char32_t c : Utf8ToCodePoints(format)) {
     if (escaped) {
       AppendUtf8(out, c);
@@ -408,21 +408,21 @@ std::string StringHelper::printf(const std::string& format, const std::vector<st
     } else if (!inConversion) {
       if (c == U'%') {
         inConversion = true;
-        spec.clear();
+        conversion.clear();
       } else {
         AppendUtf8(out, c);
       }
-    } else if (spec.empty() && c == U'%') {
+    } else if (conversion.empty() && c == U'%') {
       out += '%';
       inConversion = false;
     } else {
-      if (spec.empty() && nextArg >= args.size()) {
+      if (conversion.empty() && nextArg >= args.size()) {
         throw std::runtime_error(
             "StringHelper.printf(): not enough arguments given to format the given string.");
       }
-      spec += c;
+      conversion += c;
       if (IsConversion(c)) {
-        out += Convert(spec, args[nextArg++]);
+        out += Convert(conversion, args[nextArg++]);
         inConversion = false;
       }
     }

@@ -17,8 +17,8 @@ static void BM_TriggerEvent(benchmark::State& state) {
     benchmark::DoNotOptimize(EventManager->triggerEvent(event));
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   ResetEventManager();
 }
 BENCHMARK(BM_TriggerEvent)->Arg(1)->Arg(10)->Arg(100);

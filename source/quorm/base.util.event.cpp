@@ -16,7 +16,9 @@ QUORM_REGISTER_CLASS(TEventManager)
 
 std::shared_ptr<TEventManager> EventManager = std::make_shared<TEventManager>();
 
-void ResetEventManager() { EventManager = std::make_shared<TEventManager>(); }
+void ResetEventManager() {
+  EventManager = std::make_shared<TEventManager>();
+}
 
 namespace {
 
@@ -35,7 +37,8 @@ TEventPtr TEventBase::setStartTime(int milliseconds) {
 }
 
 TEventPtr TEventBase::delayStart(int milliseconds) {
-  _startTime = static_cast<int>(static_cast<uint32_t>(_startTime) + static_cast<uint32_t>(milliseconds));
+  _startTime =
+      static_cast<int>(static_cast<uint32_t>(_startTime) + static_cast<uint32_t>(milliseconds));
   return SelfAs<TEventBase>();
 }
 
@@ -48,9 +51,13 @@ int TEventBase::setStatus(int bits, int enable) {
   return 0;
 }
 
-std::shared_ptr<TData> TEventBase::GetData() const { return std::dynamic_pointer_cast<TData>(_data); }
+std::shared_ptr<TData> TEventBase::GetData() const {
+  return std::dynamic_pointer_cast<TData>(_data);
+}
 
-int TEventBase::isTrigger(const std::string& name) const { return _trigger == LowerCase(name) ? 1 : 0; }
+int TEventBase::isTrigger(const std::string& name) const {
+  return _trigger == LowerCase(name) ? 1 : 0;
+}
 
 TEventPtr TEventBase::Trigger() {
   auto self = SelfAs<TEventBase>();
@@ -89,7 +96,8 @@ std::shared_ptr<TEventSimple> TEventSimple::Create(const std::string& trigger, T
 
 int TEventListenerBase::ignoreEvent(const TEventPtr& event) const {
   if (!event) return 1;
-  if (_limitToSender && !TEventManager::ObjectsAreEqual(event->GetSender(), _limitToSender)) return 1;
+  if (_limitToSender && !TEventManager::ObjectsAreEqual(event->GetSender(), _limitToSender))
+    return 1;
   if (_limitToReceiver && !TEventManager::ObjectsAreEqual(event->GetReceiver(), _limitToReceiver)) {
     return 1;
   }
@@ -183,19 +191,20 @@ TLinkPtr TEventManager::registerListener(const std::string& trigger,
   return link;
 }
 
-TLinkPtr TEventManager::registerListenerFunction(const std::string& trigger, TEventFunction function,
-                                                 TObjectPtr limitSender, TObjectPtr limitReceiver) {
-  return registerListener(trigger, TEventListenerRunFunction::Create(
-                                       std::move(function), std::move(limitSender),
-                                       std::move(limitReceiver)));
+TLinkPtr TEventManager::registerListenerFunction(const std::string& trigger,
+                                                 TEventFunction function, TObjectPtr limitSender,
+                                                 TObjectPtr limitReceiver) {
+  return registerListener(
+      trigger, TEventListenerRunFunction::Create(std::move(function), std::move(limitSender),
+                                                 std::move(limitReceiver)));
 }
 
 TLinkPtr TEventManager::registerListenerMethod(const std::string& trigger, TObjectPtr object,
                                                const std::string& methodName,
                                                TObjectPtr limitSender, TObjectPtr limitReceiver) {
-  return registerListener(trigger, TEventListenerRunMethod::Create(std::move(object), methodName,
-                                                                   std::move(limitSender),
-                                                                   std::move(limitReceiver)));
+  return registerListener(
+      trigger, TEventListenerRunMethod::Create(std::move(object), methodName,
+                                               std::move(limitSender), std::move(limitReceiver)));
 }
 
 int TEventManager::unregisterListener(const std::string& trigger,

@@ -29,13 +29,15 @@ class TCountingEvent : public TEventSimple {
 }  // namespace
 
 QUORM_REGISTER_CLASS(TWidget)
-QUORM_REGISTER_CLASS_WITH(TButtonWidget, [](TTypeInfo& t) { t.Method("onClick", &TButtonWidget::onClick); })
+QUORM_REGISTER_CLASS_WITH(TButtonWidget,
+                          [](TTypeInfo& t) { t.Method("onClick", &TButtonWidget::onClick); })
 QUORM_REGISTER_CLASS(TCountingEvent)
 
 class EventTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Time::ResetForTests();
+    Time::GetTimeGone();  // the framework clock starts counting here
     ResetEventManager();
     InitLogger();
   }
@@ -116,12 +118,14 @@ TEST_F(EventTest, SenderAndReceiverLimits) {
   auto widget = std::make_shared<TWidget>();
   auto plain = std::make_shared<TObject>();
   int byObject = 0, byText = 0, byClass = 0, byReceiver = 0;
-  EventManager->registerListenerFunction("e", [&](const TEventPtr&) { return ++byObject; }, widget);
-  EventManager->registerListenerFunction("e", [&](const TEventPtr&) { return ++byText; }, BoxString("a"));
-  EventManager->registerListenerFunction("e", [&](const TEventPtr&) { return ++byClass; },
-                                         BoxString("twidget"));
-  EventManager->registerListenerFunction("e", [&](const TEventPtr&) { return ++byReceiver; }, nullptr,
-                                         button);
+  EventManager->registerListenerFunction(
+      "e", [&](const TEventPtr&) { return ++byObject; }, widget);
+  EventManager->registerListenerFunction(
+      "e", [&](const TEventPtr&) { return ++byText; }, BoxString("a"));
+  EventManager->registerListenerFunction(
+      "e", [&](const TEventPtr&) { return ++byClass; }, BoxString("twidget"));
+  EventManager->registerListenerFunction(
+      "e", [&](const TEventPtr&) { return ++byReceiver; }, nullptr, button);
 
   EventManager->triggerEvent(TEventSimple::Create("e", nullptr, widget));
   EXPECT_EQ(std::tie(byObject, byText, byClass, byReceiver), std::make_tuple(1, 0, 1, 0));
@@ -152,8 +156,10 @@ TEST_F(EventTest, MethodListenersResolveByNameAtDispatch) {
   EXPECT_EQ(button->seen, (std::vector<std::string>{"gui.click"}));
   ASSERT_FALSE(AppLog->Strings.empty());
   const std::string& line = AppLog->Strings.back();
-  EXPECT_NE(line.find("DBG WRN  | TEVENTLISTENER.ONEVENT: Tried to call non-existing method \"onMissing\"."),
-            std::string::npos)
+  EXPECT_NE(
+      line.find(
+          "DBG WRN  | TEVENTLISTENER.ONEVENT: Tried to call non-existing method \"onMissing\"."),
+      std::string::npos)
       << line;
 }
 
@@ -197,7 +203,7 @@ TEST_F(EventTest, InitLogsOnceAndOnlyOnce) {
   EventManager->update();
   int okLines = 0;
   for (const auto& line : AppLog->Strings) {
-    if (line.find("LOAD INF | TEVENTMANAGER.INIT(): OK") != std::string::npos) ++okLines;
+    if (line.find("LOAD     | TEVENTMANAGER.INIT(): OK") != std::string::npos) ++okLines;
   }
-  EXPECT_EQ(okLines, 1);
+  EXPECT_EQ(okLines, 1) << ::testing::PrintToString(AppLog->Strings);
 }

@@ -30,37 +30,57 @@ int32_t TruncClampChannel(float value) {
 
 float Linearize(int32_t channel) {
   const float c = static_cast<float>(channel) / 255.0f;
-  if (c > 0.04045f) return 100.0f * std::pow((c + 0.055f) / 1.055f, 2.4f);
+  if (c > 0.04045f) {
+    return 100.0f * std::pow((c + 0.055f) / 1.055f, 2.4f);
+  }
   return 100.0f * c / 12.92f;
 }
 
 float LabF(float t) {
-  if (t > 0.008856f) return std::pow(t, 1.0f / 3.0f);
+  if (t > 0.008856f) {
+    return std::pow(t, 1.0f / 3.0f);
+  }
   return 7.787f * t + 16.0f / 116.0f;
 }
 
 float LabFInverse(float f) {
   const float cube = f * f * f;
-  if (cube >= 0.008856f) return cube;
+  if (cube >= 0.008856f) {
+    return cube;
+  }
   return (f - 16.0f / 116.0f) / 7.787f;
 }
 
 int32_t GammaChannel(float c) {
-  if (c > 0.0031308f) return SaturateToInt(255.0f * (1.055f * std::pow(c, 1 / 2.4f) - 0.055f));
+  if (c > 0.0031308f) {
+    return SaturateToInt(255.0f * (1.055f * std::pow(c, 1 / 2.4f) - 0.055f));
+  }
   return SaturateToInt(3294.6f * c);
 }
 
 float HueChannel(float p, float q, float t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0f / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5f) return q;
-  if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
+  if (t < 0) {
+    t += 1;
+  }
+  if (t > 1) {
+    t -= 1;
+  }
+  if (t < 1.0f / 6) {
+    return p + (q - p) * 6 * t;
+  }
+  if (t < 0.5f) {
+    return q;
+  }
+  if (t < 2.0f / 3) {
+    return p + (q - p) * (2.0f / 3 - t) * 6;
+  }
   return p;
 }
 
 bool IsGrey(int32_t r, int32_t g, int32_t b, bool tolerant) {
-  if (r == g && r == b) return true;
+  if (r == g && r == b) {
+    return true;
+  }
   return tolerant && std::abs(r - g) <= 1 && std::abs(r - b) <= 1;
 }
 
@@ -107,8 +127,12 @@ int32_t RGBA_Color(int32_t alpha, int32_t red, int32_t green, int32_t blue) {
 
 int32_t isMonochrome(int32_t argb, bool tolerant, bool allowTransparent) {
   const int32_t red = ARGB_Red(argb);
-  if (!IsGrey(red, ARGB_Green(argb), ARGB_Blue(argb), tolerant)) return -1;
-  if (ARGB_Alpha(argb) == 0 && !allowTransparent) return -1;
+  if (!IsGrey(red, ARGB_Green(argb), ARGB_Blue(argb), tolerant)) {
+    return -1;
+  }
+  if (ARGB_Alpha(argb) == 0 && !allowTransparent) {
+    return -1;
+  }
   return red;
 }
 
@@ -146,17 +170,20 @@ std::string TColor::ToRGBString(std::string_view separator) const {
 TColorPtr TColor::FromName(std::string_view name, float alpha) {
   const std::string lower = LowerCase(name);
   TColorPtr named;
-  if (lower == "red")
+  if (lower == "red") {
     named = clRed;
-  else if (lower == "green")
+  } else if (lower == "green") {
     named = clGreen;
-  else if (lower == "blue")
+  } else if (lower == "blue") {
     named = clBlue;
-  else if (lower == "black")
+  } else if (lower == "black") {
     named = clBlack;
-  else if (lower == "white")
+  } else if (lower == "white") {
     named = clWhite;
-  if (!named) return clWhite->Copy()->AdjustAlpha(1.0f, true);
+  }
+  if (!named) {
+    return clWhite->Copy()->AdjustAlpha(1.0f, true);
+  }
   return named->Copy()->AdjustAlpha(alpha, true);
 }
 
@@ -165,7 +192,9 @@ TColorPtr TColor::Copy() const {
 }
 
 TColorPtr TColor::CopyFrom(const TColorPtr& other) {
-  if (other) InitRGBA(other->r, other->g, other->b, other->a);
+  if (other) {
+    InitRGBA(other->r, other->g, other->b, other->a);
+  }
   return SelfAs<TColor>();
 }
 
@@ -182,7 +211,9 @@ TColorPtr TColor::getFromList(const TColor& color) {
 
 TColorPtr TColor::getFromListByRGBA(int32_t red, int32_t green, int32_t blue, float alpha) {
   for (const TColorPtr& c : list) {
-    if (c->r == red && c->g == green && c->b == blue && c->a == alpha) return c;
+    if (c->r == red && c->g == green && c->b == blue && c->a == alpha) {
+      return c;
+    }
   }
   return nullptr;
 }
@@ -423,45 +454,44 @@ TColorPtr TColor::FromHSV(float h, float s, float v, float alpha) {
   const float p = v * (1 - s);
   const float q = v * (1 - f * s);
   const float t = v * (1 - (1 - f) * s);
-  float red = 0;
-  float green = 0;
-  float blue = 0;
-  bool known = true;
-  switch (sector) {
-    case 0:
-      red = v, green = t, blue = p;
-      break;
-    case 1:
-      red = q, green = v, blue = p;
-      break;
-    case 2:
-      red = p, green = v, blue = t;
-      break;
-    case 3:
-      red = p, green = q, blue = v;
-      break;
-    case 4:
-      red = t, green = p, blue = v;
-      break;
-    case 5:
-      red = v, green = p, blue = q;
-      break;
-    default:
-      known = false;
-      break;
-  }
-  if (known) {
+  const auto assign = [this](float red, float green, float blue) {
     r = SaturateToInt(red);
     g = SaturateToInt(green);
     b = SaturateToInt(blue);
+  };
+  switch (sector) {
+    case 0:
+      assign(v, t, p);
+      break;
+    case 1:
+      assign(q, v, p);
+      break;
+    case 2:
+      assign(p, v, t);
+      break;
+    case 3:
+      assign(p, q, v);
+      break;
+    case 4:
+      assign(t, p, v);
+      break;
+    case 5:
+      assign(v, p, q);
+      break;
+    default:  // a negative hue can give a negative sector: the channels stay
+      break;
   }
   a = alpha;
   return SelfAs<TColor>();
 }
 
 int32_t TColor::isMonochrome(bool tolerant, bool allowTransparent) const {
-  if (!IsGrey(r, g, b, tolerant)) return -1;
-  if (a == 0 && !allowTransparent) return -1;
+  if (!IsGrey(r, g, b, tolerant)) {
+    return -1;
+  }
+  if (a == 0 && !allowTransparent) {
+    return -1;
+  }
   return r;
 }
 
@@ -483,12 +513,16 @@ std::string TColor::ToHex() const {
   AppendHexByte(text, r);
   AppendHexByte(text, g);
   AppendHexByte(text, b);
-  if (a < 1) AppendHexByte(text, SaturateToInt(std::ceil(a * 255.0f)));
+  if (a < 1) {
+    AppendHexByte(text, SaturateToInt(std::ceil(a * 255.0f)));
+  }
   return text;
 }
 
 TColorPtr TColor::FromHex(std::string_view text) {
-  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  if (!text.empty() && text[0] == '#') {
+    text.remove_prefix(1);
+  }
   for (int pair = 0; !text.empty(); ++pair) {
     const std::string_view digits = text.substr(0, 2);
     text.remove_prefix(digits.size());

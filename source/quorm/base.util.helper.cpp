@@ -37,15 +37,23 @@ void NotifyCloned(const TObjectPtr& copy, const TObjectPtr& source) {
 }
 
 TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& path) {
-  if (!object) return nullptr;
-  if (UnboxString(object)) return object;  // texts never change, so sharing is a copy
+  if (!object) {
+    return nullptr;
+  }
+  if (UnboxString(object)) {
+    return object;  // texts never change, so sharing is a copy
+  }
   for (const auto& [source, copy] : path) {
-    if (source == object.get()) return copy;
+    if (source == object.get()) {
+      return copy;
+    }
   }
 
   const TTypeInfo& type = object->GetType();
   TObjectPtr copy = type.CreateInstance();
-  if (!copy) return nullptr;
+  if (!copy) {
+    return nullptr;
+  }
 
   if (const TMethodInfo* selfCopy = type.FindMethod("CloneObject")) {
     selfCopy->invoke(*copy, object);
@@ -56,10 +64,16 @@ TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& pat
   path.emplace_back(object.get(), copy);
   const TSkipList none({});
   for (const TFieldInfo* field : type.GetFields()) {
-    if (skip.Contains(field->name)) continue;
+    if (skip.Contains(field->name)) {
+      continue;
+    }
     TObjectPtr value = field->get(*object);
-    if (!value) continue;
-    if (field->HasMetadata("NoClone")) continue;
+    if (!value) {
+      continue;
+    }
+    if (field->HasMetadata("NoClone")) {
+      continue;
+    }
     if (field->HasMetadata("CloneUseReference") || !field->type) {
       field->set(*copy, value);
     } else {
@@ -74,9 +88,15 @@ TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& pat
 
 const TFieldInfo* FindMatchingField(const TTypeInfo& type, const TFieldInfo& like) {
   for (const TFieldInfo* field : type.GetFields()) {
-    if (!EqualsIgnoreCase(field->name, like.name)) continue;
-    if (!field->type && !like.type) return field;
-    if (field->type && like.type && field->type->IsA(*like.type)) return field;
+    if (!EqualsIgnoreCase(field->name, like.name)) {
+      continue;
+    }
+    if (!field->type && !like.type) {
+      return field;
+    }
+    if (field->type && like.type && field->type->IsA(*like.type)) {
+      return field;
+    }
   }
   return nullptr;
 }
@@ -132,10 +152,14 @@ TObjectPtr THelper::TakeOverObjectValues(const TObjectPtr& source, TObjectPtr& t
     target = nullptr;
     return nullptr;
   }
-  if (!target) return target;
+  if (!target) {
+    return target;
+  }
   const TSkipList skip(skipFields);
   for (const TFieldInfo* field : source->GetType().GetFields()) {
-    if (skip.Contains(field->name)) continue;
+    if (skip.Contains(field->name)) {
+      continue;
+    }
     if (const TFieldInfo* targetField = FindMatchingField(target->GetType(), *field)) {
       targetField->set(*target, field->get(*source));
     }

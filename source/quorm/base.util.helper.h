@@ -61,7 +61,9 @@ template <class Key, class Value>
 int32_t THelper::CountMap(const std::map<Key, std::shared_ptr<Value>>& map) {
   int32_t count = 0;
   for (const auto& entry : map) {
-    if (entry.second) ++count;
+    if (entry.second) {
+      ++count;
+    }
   }
   return count;
 }

@@ -27,7 +27,9 @@ double Bounce(double x) {
   constexpr double k15 = static_cast<float>(1.5 / 2.75);
   constexpr double k225 = static_cast<float>(2.25 / 2.75);
   constexpr double k2625 = static_cast<float>(2.625 / 2.75);
-  if (x < k1) return 7.5625 * x * x;
+  if (x < k1) {
+    return 7.5625 * x * x;
+  }
   if (x < k2) {
     x -= k15;
     return 7.5625 * x * x + 0.75;
@@ -67,7 +69,9 @@ double TInterpolation::BounceIn(double start, double end, double time, double du
 
 double TInterpolation::BounceInOut(double start, double end, double time, double duration) {
   const double c = end - start;
-  if (time < duration / 2) return start + 0.5 * BounceIn(0, c, 2 * time, duration);
+  if (time < duration / 2) {
+    return start + 0.5 * BounceIn(0, c, 2 * time, duration);
+  }
   return start + c / 2 + 0.5 * BounceOut(0, c, 2 * time - duration, duration);
 }
 
@@ -84,7 +88,9 @@ double TInterpolation::RegularOut(double start, double end, double time, double 
 double TInterpolation::RegularInOut(double start, double end, double time, double duration) {
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * q * q;
+  if (q < 1) {
+    return start + c / 2 * q * q;
+  }
   return start - c / 2 * ((q - 1) * (q - 3) - 1);
 }
 
@@ -99,7 +105,9 @@ double TInterpolation::StrongOut(double start, double end, double time, double d
 double TInterpolation::StrongInOut(double start, double end, double time, double duration) {
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * std::pow(q, 5);
+  if (q < 1) {
+    return start + c / 2 * std::pow(q, 5);
+  }
   return start + c / 2 * (std::pow(q - 2, 5) + 2);
 }
 
@@ -122,17 +130,25 @@ double TInterpolation::BackInOut(double start, double end, double time, double d
   const double o = Overshoot(overshoot) * kInOutOvershootFactor;
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * (q * q * ((o + 1) * q - o));
+  if (q < 1) {
+    return start + c / 2 * (q * q * ((o + 1) * q - o));
+  }
   const double r = q - 2;
   return start + c / 2 * (r * r * ((o + 1) * r + o) + 2);
 }
 
 double TInterpolation::ElasticIn(double start, double end, double time, double duration,
                                  double amplitude, double period) {
-  if (time == 0) return start;
+  if (time == 0) {
+    return start;
+  }
   const double p = time / duration;
-  if (p == 1) return end;
-  if (period == 0) period = duration * static_cast<double>(0.3f);
+  if (p == 1) {
+    return end;
+  }
+  if (period == 0) {
+    period = duration * static_cast<double>(0.3f);
+  }
   double a = 0;
   double shift = 0;
   ElasticShape(end - start, amplitude, period, a, shift);
@@ -142,10 +158,16 @@ double TInterpolation::ElasticIn(double start, double end, double time, double d
 
 double TInterpolation::ElasticOut(double start, double end, double time, double duration,
                                   double amplitude, double period) {
-  if (time == 0) return start;
+  if (time == 0) {
+    return start;
+  }
   const double p = time / duration;
-  if (p == 1) return end;
-  if (period == 0) period = duration * static_cast<double>(0.3f);
+  if (p == 1) {
+    return end;
+  }
+  if (period == 0) {
+    period = duration * static_cast<double>(0.3f);
+  }
   double a = 0;
   double shift = 0;
   ElasticShape(end - start, amplitude, period, a, shift);
@@ -154,16 +176,24 @@ double TInterpolation::ElasticOut(double start, double end, double time, double 
 
 double TInterpolation::ElasticInOut(double start, double end, double time, double duration,
                                     double amplitude, double period) {
-  if (time == 0) return start;
+  if (time == 0) {
+    return start;
+  }
   const double q = time / (duration / 2);
-  if (q == 2) return end;
-  if (period == 0) period = duration * static_cast<double>(0.45f);
+  if (q == 2) {
+    return end;
+  }
+  if (period == 0) {
+    period = duration * static_cast<double>(0.45f);
+  }
   double a = 0;
   double shift = 0;
   ElasticShape(end - start, amplitude, period, a, shift);
   const double r = q - 1;
   const double wave = std::sin((r * duration - shift) * 2 * kPi / period);
-  if (q < 1) return start - 0.5 * a * std::pow(2, 10 * r) * wave;
+  if (q < 1) {
+    return start - 0.5 * a * std::pow(2, 10 * r) * wave;
+  }
   return end + 0.5 * a * std::pow(2, -10 * r) * wave;
 }
 
@@ -180,7 +210,9 @@ double TInterpolation::CircOut(double start, double end, double time, double dur
 double TInterpolation::CircInOut(double start, double end, double time, double duration) {
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start - c / 2 * (std::sqrt(1 - q * q) - 1);
+  if (q < 1) {
+    return start - c / 2 * (std::sqrt(1 - q * q) - 1);
+  }
   const double r = q - 2;
   return start + c / 2 * (std::sqrt(1 - r * r) + 1);
 }
@@ -196,26 +228,38 @@ double TInterpolation::CubicOut(double start, double end, double time, double du
 double TInterpolation::CubicInOut(double start, double end, double time, double duration) {
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * std::pow(q, 3);
+  if (q < 1) {
+    return start + c / 2 * std::pow(q, 3);
+  }
   return start + c / 2 * (std::pow(q - 2, 3) + 2);
 }
 
 double TInterpolation::ExpoIn(double start, double end, double time, double duration) {
-  if (time == 0) return start;
+  if (time == 0) {
+    return start;
+  }
   return start + (end - start) * std::pow(2, 10 * (time / duration - 1));
 }
 
 double TInterpolation::ExpoOut(double start, double end, double time, double duration) {
-  if (time == duration) return end;
+  if (time == duration) {
+    return end;
+  }
   return start + (end - start) * (1 - std::pow(2, -10 * time / duration));
 }
 
 double TInterpolation::ExpoInOut(double start, double end, double time, double duration) {
-  if (time == 0) return start;
-  if (time == duration) return end;
+  if (time == 0) {
+    return start;
+  }
+  if (time == duration) {
+    return end;
+  }
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * std::pow(2, 10 * (q - 1));
+  if (q < 1) {
+    return start + c / 2 * std::pow(2, 10 * (q - 1));
+  }
   return start + c / 2 * (2 - std::pow(2, -10 * (q - 1)));
 }
 
@@ -230,7 +274,9 @@ double TInterpolation::QuartOut(double start, double end, double time, double du
 double TInterpolation::QuartInOut(double start, double end, double time, double duration) {
   const double c = end - start;
   const double q = time / (duration / 2);
-  if (q < 1) return start + c / 2 * std::pow(q, 4);
+  if (q < 1) {
+    return start + c / 2 * std::pow(q, 4);
+  }
   return start - c / 2 * (std::pow(q - 2, 4) - 2);
 }
 

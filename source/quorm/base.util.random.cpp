@@ -53,7 +53,9 @@ void mt_SeedRand(uint32_t seed) {
 
 uint32_t mt_Rand32() {
   if (stateIndex >= kWords) {
-    if (stateIndex == kUnseeded) mt_SeedRand(5489U);
+    if (stateIndex == kUnseeded) {
+      mt_SeedRand(5489U);
+    }
     Twist();
   }
   uint32_t y = state[stateIndex++];
@@ -97,7 +99,9 @@ int32_t RandMax(int32_t n) {
 }
 
 int32_t RandRange(int32_t lo, int32_t hi) {
-  if (hi < lo) std::swap(lo, hi);
+  if (hi < lo) {
+    std::swap(lo, hi);
+  }
   // Negative and non-negative bounds both come down to lo + output modulo the count.
   return RandSpan(lo, hi);
 }
@@ -119,7 +123,9 @@ double GaussRandRange(double lo, double hi, float center, float deviation) {
   float u1 = static_cast<float>(mt_RandRange(0, 1000000)) / 1000000.0f;
   const float u2 = static_cast<float>(mt_RandRange(0, 1000000)) / 1000000.0f;
   // ln 0 has no value; the smallest step of the draw stands in for 0.
-  if (u1 == 0) u1 = 1 / 1000000.0f;
+  if (u1 == 0) {
+    u1 = 1 / 1000000.0f;
+  }
   const double z =
       std::sqrt(-2 * std::log(static_cast<double>(u1))) * std::cos(2 * std::numbers::pi * u2);
   return lo + std::fabs(1 + z * deviation) * ((hi - lo) * center);
@@ -130,7 +136,9 @@ double GaussRandRange(double lo, double hi, float center, float deviation) {
 // ranges are shifted to start at 0 and shifted back at the end. The work runs in 64 bits so
 // that the shift cannot overflow.
 int32_t WeightedRandRange(int32_t lo, int32_t hi, float weight, float strength) {
-  if (hi < lo) std::swap(lo, hi);
+  if (hi < lo) {
+    std::swap(lo, hi);
+  }
   int64_t offset = 0;
   int64_t low = lo;
   int64_t high = hi;
@@ -141,14 +149,21 @@ int32_t WeightedRandRange(int32_t lo, int32_t hi, float weight, float strength) 
   }
   const auto result = [offset](int64_t value) { return static_cast<int32_t>(value - offset); };
   const auto draw = [](int64_t from, int64_t to) {
-    if (to < from) std::swap(from, to);
-    return static_cast<int64_t>(static_cast<uint32_t>(from) +
-                                mt_RandRange(0, static_cast<uint32_t>(to - from)));
+    if (to < from) {
+      std::swap(from, to);
+    }
+    return from + mt_RandRange(0, static_cast<uint32_t>(to - from));
   };
 
-  if (weight == 0.5f) return result(draw(low, high));
-  if (weight <= 0) return result(low);
-  if (weight >= 1) return result(high);
+  if (weight == 0.5f) {
+    return result(draw(low, high));
+  }
+  if (weight <= 0) {
+    return result(low);
+  }
+  if (weight >= 1) {
+    return result(high);
+  }
 
   const float chance = 2 * std::fabs(0.5f - weight);
   const double r = mt_RandMax(100000) / 100000.0;

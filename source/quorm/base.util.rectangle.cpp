@@ -11,7 +11,9 @@ namespace {
 
 std::string SerialValue(float value) {
   const int32_t whole = SaturateToInt(value);
-  if (static_cast<float>(whole) == value) return std::to_string(whole);
+  if (static_cast<float>(whole) == value) {
+    return std::to_string(whole);
+  }
   return FormatDouble("%#.9g", value);
 }
 
@@ -47,7 +49,9 @@ void TRectangle::DeSerializeTRectangleFromString(std::string_view text) {
         dimension->y = value;
         break;
     }
-    if (comma == std::string_view::npos) break;
+    if (comma == std::string_view::npos) {
+      break;
+    }
     start = comma + 1;
   }
 }
@@ -71,7 +75,9 @@ bool TRectangle::Intersects(const TRectangle& other) const {
 
 TRectanglePtr TRectangle::IntersectRect(const TRectangle& other) const {
   auto overlap = Copy()->Intersect(other);
-  if (overlap->GetW() > 0 && overlap->GetH() > 0) return overlap;
+  if (overlap->GetW() > 0 && overlap->GetH() > 0) {
+    return overlap;
+  }
   return nullptr;
 }
 
@@ -234,10 +240,16 @@ std::string TRectangle::ToString() const {
 
 int TRectangle::Compare(const TObject* other) const {
   const auto* rect = dynamic_cast<const TRectangle*>(other);
-  if (!rect) return TObject::Compare(other);
+  if (!rect) {
+    return TObject::Compare(other);
+  }
   const float area = GetW() * GetH();
   const float otherArea = rect->GetW() * rect->GetH();
-  if (area > otherArea) return -1;
-  if (area < otherArea) return 1;
+  if (area > otherArea) {
+    return -1;
+  }
+  if (area < otherArea) {
+    return 1;
+  }
   return TObject::Compare(other);
 }

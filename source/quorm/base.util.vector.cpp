@@ -34,7 +34,9 @@ std::string CoordinateText(float value, bool whole) {
 
 double PositiveModulo(double value, int32_t n) {
   double rest = std::fmod(value, static_cast<double>(n));
-  if (rest < 0) rest += n;
+  if (rest < 0) {
+    rest += n;
+  }
   return rest;
 }
 
@@ -76,11 +78,15 @@ TVec2DPtr TVec2D::SetXY(float newX, float newY) {
 }
 
 void TVec2D::CopyFrom(const TVec2DPtr& other) {
-  if (other) SetXY(other->x, other->y);
+  if (other) {
+    SetXY(other->x, other->y);
+  }
 }
 
 void TVec2D::CopyFromVec3D(const TVec3DPtr& other) {
-  if (other) SetXY(other->x, other->y);
+  if (other) {
+    SetXY(other->x, other->y);
+  }
 }
 
 TVec2DPtr TVec2D::AddX(float value) {
@@ -199,7 +205,9 @@ TVec2DPtr TVec2D::RotateAroundPoint(const TVec2D& point, float angle) {
 }
 
 int32_t TVec2D::isSame(const TVec2D& other, bool approximately) const {
-  if (!approximately) return x == other.x && y == other.y ? 1 : 0;
+  if (!approximately) {
+    return x == other.x && y == other.y ? 1 : 0;
+  }
   return std::fabs(x - other.x) < 1 && std::fabs(y - other.y) < 1 ? 1 : 0;
 }
 
@@ -274,11 +282,15 @@ TVec3DPtr TVec3D::SetXYZ(float newX, float newY, float newZ) {
 }
 
 void TVec3D::CopyFrom(const TVec3DPtr& other) {
-  if (other) SetXYZ(other->x, other->y, other->z);
+  if (other) {
+    SetXYZ(other->x, other->y, other->z);
+  }
 }
 
 void TVec3D::CopyFromVec2D(const TVec2DPtr& other) {
-  if (other) SetXYZ(other->x, other->y, 0);
+  if (other) {
+    SetXYZ(other->x, other->y, 0);
+  }
 }
 
 TVec3DPtr TVec3D::AddX(float value) {
@@ -395,7 +407,9 @@ TVec3DPtr TVec3D::Rotate2D(float angle) {
 }
 
 int32_t TVec3D::isSame(const TVec3D& other, bool approximately) const {
-  if (!approximately) return x == other.x && y == other.y && z == other.z ? 1 : 0;
+  if (!approximately) {
+    return x == other.x && y == other.y && z == other.z ? 1 : 0;
+  }
   return std::fabs(x - other.x) < 1 && std::fabs(y - other.y) < 1 && std::fabs(z - other.z) < 1 ? 1
                                                                                                 : 0;
 }
@@ -405,7 +419,9 @@ float TVec3D::DistanceTo(const TVec3D& other, bool withZ) const {
   const double dy = std::fabs(y - other.y);
   const double dz = std::fabs(z - other.z);
   const double planar = std::sqrt(dx * dx + dy * dy);
-  if (withZ && dz != 0) return static_cast<float>(std::sqrt(planar * planar + dz * dz));
+  if (withZ && dz != 0) {
+    return static_cast<float>(std::sqrt(planar * planar + dz * dz));
+  }
   return static_cast<float>(planar);
 }
 

@@ -146,7 +146,9 @@ TEST(Helper, DoMeetIncludesTouchingEnds) {
 }
 
 TEST(Helper, Curves) {
-  for (double f : {0.5, 2.0, 10.0}) EXPECT_DOUBLE_EQ(THelper::ATanFunction(1, f), 1) << f;
+  for (double f : {0.5, 2.0, 10.0}) {
+    EXPECT_DOUBLE_EQ(THelper::ATanFunction(1, f), 1) << f;
+  }
   EXPECT_DOUBLE_EQ(THelper::ATanFunction(0, 3), 0);
   EXPECT_DOUBLE_EQ(THelper::logisticFunction(0, 10, 0.3, 2), 2);
   EXPECT_NEAR(THelper::logisticFunction(100, 10, 0.3, 2), 10, 1e-9);

@@ -99,7 +99,9 @@ TEST(Interpolation, StatedValues) {
 
 TEST(Interpolation, BackOvershootsAndZeroOvershootIsCubic) {
   double highest = 0;
-  for (double t = 0; t <= 1; t += 0.05) highest = std::max(highest, T::BackOut(0, 1, t, 1, -1));
+  for (int step = 0; step <= 20; ++step) {
+    highest = std::max(highest, T::BackOut(0, 1, step / 20.0, 1, -1));
+  }
   EXPECT_GT(highest, 1.05);
   EXPECT_DOUBLE_EQ(T::BackOut(0, 1, 1, 1, -1), 1);
   for (double t : {0.1, 0.3, 0.7}) {

@@ -8,6 +8,17 @@
 
 namespace {
 
+// The next n results of one kind of draw.
+template <class Draw>
+std::vector<int32_t> Draws(int n, Draw draw) {
+  std::vector<int32_t> results;
+  results.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    results.push_back(draw());
+  }
+  return results;
+}
+
 class RandomSource : public ::testing::Test {
  protected:
   void SetUp() override { ResetMersenneTwister(); }
@@ -50,14 +61,11 @@ TEST_F(RandomSource, NegativeArgumentsThrowWithTheirValue) {
 }
 
 TEST_F(RandomSource, RangesArePlainModulo) {
-  std::vector<int32_t> dice;
-  for (int i = 0; i < 10; ++i) dice.push_back(RandRange(1, 6));
+  const std::vector<int32_t> dice = Draws(10, [] { return RandRange(1, 6); });
   EXPECT_EQ(dice, (std::vector<int32_t>{3, 1, 3, 6, 5, 2, 6, 6, 1, 2}));
 
   ResetMersenneTwister();
-  std::vector<int32_t> swapped;
-  for (int i = 0; i < 10; ++i) swapped.push_back(RandRange(6, 1));
-  EXPECT_EQ(swapped, dice);
+  EXPECT_EQ(Draws(10, [] { return RandRange(6, 1); }), dice);
 
   ResetMersenneTwister();
   EXPECT_EQ(RandRange(-10, 10), -2);   // -10 + 3499211612 % 21
@@ -75,13 +83,11 @@ TEST_F(RandomSource, DegenerateRangesDoNotDivideByZero) {
 
 TEST_F(RandomSource, BiasedRandRange) {
   // r = output % 1000001, result = trunc(hi - (r / 1e6)^bias * (hi - lo)).
-  std::vector<int32_t> draws;
-  for (int i = 0; i < 5; ++i) draws.push_back(BiasedRandRange(0, 100, 2.0));
-  EXPECT_EQ(draws, (std::vector<int32_t>{95, 24, 88, 89, 83}));
+  EXPECT_EQ(Draws(5, [] { return BiasedRandRange(0, 100, 2.0); }),
+            (std::vector<int32_t>{95, 24, 88, 89, 83}));
   ResetMersenneTwister();
-  draws.clear();
-  for (int i = 0; i < 5; ++i) draws.push_back(BiasedRandRange(2, 8, 0.95));
-  EXPECT_EQ(draws, (std::vector<int32_t>{6, 2, 5, 5, 5}));
+  EXPECT_EQ(Draws(5, [] { return BiasedRandRange(2, 8, 0.95); }),
+            (std::vector<int32_t>{6, 2, 5, 5, 5}));
 }
 
 TEST_F(RandomSource, GaussianDraws) {
@@ -103,16 +109,14 @@ TEST_F(RandomSource, WeightedRandRange) {
 
   // Weight 0.9, strength 2: the narrowed window is 64 .. 100 (centre 50 + 0.8^2 * 50).
   ResetMersenneTwister();
-  std::vector<int32_t> draws;
-  for (int i = 0; i < 3; ++i) draws.push_back(WeightedRandRange(0, 100, 0.9f, 2));
-  EXPECT_EQ(draws, (std::vector<int32_t>{77, 92, 98}));
+  EXPECT_EQ(Draws(3, [] { return WeightedRandRange(0, 100, 0.9f, 2); }),
+            (std::vector<int32_t>{77, 92, 98}));
 
   // A negative range is shifted to 0 .. 100 and back; the fifth draw misses the 0.6 chance and
   // falls in the whole range.
   ResetMersenneTwister();
-  draws.clear();
-  for (int i = 0; i < 5; ++i) draws.push_back(WeightedRandRange(-50, 50, 0.2f, 1));
-  EXPECT_EQ(draws, (std::vector<int32_t>{-42, -40, -12, -32, 26}));
+  EXPECT_EQ(Draws(5, [] { return WeightedRandRange(-50, 50, 0.2f, 1); }),
+            (std::vector<int32_t>{-42, -40, -12, -32, 26}));
 
   // Weight 0.5 is a plain RandRange.
   ResetMersenneTwister();

@@ -24,7 +24,9 @@ constexpr int kMaxSubKeys = 11;
 
 std::string ReplaceAll(std::string text, const std::string& source,
                        const std::string& replacement) {
-  if (source.empty()) return text;
+  if (source.empty()) {
+    return text;
+  }
   std::string::size_type pos = 0;
   while ((pos = text.find(source, pos)) != std::string::npos) {
     text.replace(pos, source.size(), replacement);
@@ -43,16 +45,24 @@ std::string WithLineBreaks(const std::string& text) {
 std::string Trim(const std::string& text) {
   std::string::size_type first = 0;
   std::string::size_type last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 0x20) --last;
+  while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) {
+    ++first;
+  }
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 0x20) {
+    --last;
+  }
   return text.substr(first, last - first);
 }
 
 std::string ReadFileOrThrow(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Could not read the file \"" + path + "\".");
+  if (!in) {
+    throw std::runtime_error("Could not read the file \"" + path + "\".");
+  }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Could not read the file \"" + path + "\".");
+  if (in.bad()) {
+    throw std::runtime_error("Could not read the file \"" + path + "\".");
+  }
   return bytes;
 }
 
@@ -75,7 +85,9 @@ std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool bigEnd
       }
     }
     // A lone surrogate has no UTF-8 form.
-    if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      unit = 0xFFFD;
+    }
     AppendUtf8(out, unit);
   }
   return out;
@@ -88,12 +100,17 @@ std::string DecodeLanguageFile(const std::string& bytes) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     return CodePointsToUtf8(Utf8ToCodePoints(std::string_view(bytes).substr(3)));
   }
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0)
+  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
     return DecodeUtf16(bytes, 2, false);
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) return DecodeUtf16(bytes, 2, true);
+  }
+  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    return DecodeUtf16(bytes, 2, true);
+  }
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  for (const char c : bytes) {
+    AppendUtf8(out, static_cast<unsigned char>(c));
+  }
   return out;
 }
 
@@ -103,40 +120,48 @@ std::string UnescapeValue(const std::string& value) {
   return ReplaceAll(ReplaceAll(ReplaceAll(value, "\\\\", "\\"), "\\n", "\n"), "\\t", "\t");
 }
 
+std::string LookupKey(const std::string& key, const std::string& group) {
+  return group.empty() ? key : group + "::" + key;
+}
+
 void ParseLanguageText(const std::string& text, std::map<std::string, std::string>& map) {
   std::string group;
   std::string::size_type start = 0;
   while (start <= text.size()) {
     auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos) {
+      end = text.size();
+    }
     // A CR before the LF stays on the line: trimming takes it off keys and values, but a group
     // line then no longer ends in "]", so CR LF files have no groups.
     const std::string line = text.substr(start, end - start);
     start = end + 1;
 
-    if (line.rfind("//", 0) == 0) continue;
+    if (line.rfind("//", 0) == 0) {
+      continue;
+    }
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       group = Trim(line.substr(1, line.size() - 2));
       continue;
     }
     const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
+    if (equals == std::string::npos) {
+      continue;
+    }
     const std::string key = Trim(line.substr(0, equals));
-    if (key.empty()) continue;
+    if (key.empty()) {
+      continue;
+    }
     const std::string value = UnescapeValue(Trim(line.substr(equals + 1)));
 
     const std::string plainKey = LowerCase(key);
     if (group.empty()) {
       map[plainKey] = value;
     } else {
-      map[LowerCase(group + "::" + key)] = value;
+      map[LowerCase(LookupKey(key, group))] = value;
       map.emplace(plainKey, value);  // the first group to define a key keeps the plain key
     }
   }
-}
-
-std::string LookupKey(const std::string& key, const std::string& group) {
-  return group.empty() ? key : group + "::" + key;
 }
 
 // Current and fallback language as the texts pick them: null when neither is set, the one there
@@ -144,8 +169,12 @@ std::string LookupKey(const std::string& key, const std::string& group) {
 const TLocalizationLanguage* SoleLanguage() {
   const auto* current = TLocalization::currentLanguage.get();
   const auto* fallback = TLocalization::fallbackLanguage.get();
-  if (!fallback || fallback == current) return current;
-  if (!current) return fallback;
+  if (!fallback || fallback == current) {
+    return current;
+  }
+  if (!current) {
+    return fallback;
+  }
   return nullptr;
 }
 
@@ -180,7 +209,9 @@ int TLocalizationLanguage::Has(const std::string& key, const std::string& group)
 
 int TLocalizationLanguage::HasSub(const std::string& key, const std::string& group) const {
   int count = 0;
-  while (count < kMaxSubKeys && Has(key + std::to_string(count + 1), group)) ++count;
+  while (count < kMaxSubKeys && Has(key + std::to_string(count + 1), group)) {
+    ++count;
+  }
   return count;
 }
 
@@ -198,7 +229,9 @@ std::string TLocalization::GetStringWithParams(const std::string& key, const std
 }
 
 std::string TLocalization::GetString(const std::string& key, const std::string& group) {
-  if (!currentLanguage && !fallbackLanguage) return key;
+  if (!currentLanguage && !fallbackLanguage) {
+    return key;
+  }
   const TLocalizationLanguage* language = SoleLanguage();
   if (!language) {
     language = currentLanguage->Has(key, group) ? currentLanguage.get() : fallbackLanguage.get();
@@ -216,7 +249,9 @@ std::shared_ptr<TLocalizedString> TLocalization::GetLocalizedString(const std::s
 }
 
 std::string TLocalization::GetRandomString2(const std::vector<std::string>& keys, int) {
-  if (!currentLanguage && !fallbackLanguage) return keys.empty() ? std::string() : keys.front();
+  if (!currentLanguage && !fallbackLanguage) {
+    return keys.empty() ? std::string() : keys.front();
+  }
   const TLocalizationLanguage* language = SoleLanguage();
   if (!language) {
     const bool currentHasOne = std::any_of(keys.begin(), keys.end(), [](const std::string& key) {
@@ -228,7 +263,9 @@ std::string TLocalization::GetRandomString2(const std::vector<std::string>& keys
 }
 
 std::string TLocalization::GetRandomString(const std::string& key, int) {
-  if (!currentLanguage && !fallbackLanguage) return key;
+  if (!currentLanguage && !fallbackLanguage) {
+    return key;
+  }
   const TLocalizationLanguage* language = SoleLanguage();
   if (!language) {
     language = currentLanguage->HasSub(key) > 0 ? currentLanguage.get() : fallbackLanguage.get();
@@ -241,36 +278,50 @@ std::shared_ptr<TLocalizedString> TLocalization::GetRandomLocalizedString(const 
   auto result = std::make_shared<TLocalizedString>();
   for (const auto& [code, language] : languages) {
     std::string text = _GetRandomString(language.get(), key);
-    if (text != key) result->Set(text, code);
+    if (text != key) {
+      result->Set(text, code);
+    }
   }
   return result;
 }
 
 std::string TLocalization::_GetRandomString(const TLocalizationLanguage* language,
                                             const std::string& key) {
-  if (!language) return key;
+  if (!language) {
+    return key;
+  }
   int count = 0;
   for (;;) {
     const std::string variant = key + std::to_string(count + 1);
-    if (language->Get(variant) == variant) break;
+    if (language->Get(variant) == variant) {
+      break;
+    }
     ++count;
   }
-  if (count == 0) return WithLineBreaks(language->Get(key));
+  if (count == 0) {
+    return WithLineBreaks(language->Get(key));
+  }
   return WithLineBreaks(language->Get(key + std::to_string(Rand(1, count))));
 }
 
 std::string TLocalization::_GetRandomString2(const TLocalizationLanguage* language,
                                              const std::vector<std::string>& keys) {
-  const std::string firstKey = keys.empty() ? std::string() : keys.front();
-  if (!language) return firstKey;
+  std::string firstKey = keys.empty() ? std::string() : keys.front();
+  if (!language) {
+    return firstKey;
+  }
   std::vector<std::string> candidates;
   for (const auto& key : keys) {
-    if (language->Has(key)) candidates.push_back(key);
+    if (language->Has(key)) {
+      candidates.push_back(key);
+    }
     for (int i = 1; language->Has(key + std::to_string(i)); ++i) {
       candidates.push_back(key + std::to_string(i));
     }
   }
-  if (candidates.empty()) return firstKey;
+  if (candidates.empty()) {
+    return firstKey;
+  }
   const auto pick =
       candidates.size() == 1 ? 0 : Rand(0, static_cast<int32_t>(candidates.size()) - 1);
   return WithLineBreaks(language->Get(candidates[static_cast<std::size_t>(pick)]));
@@ -282,15 +333,21 @@ std::shared_ptr<TLocalizationLanguage> TLocalization::GetLanguage(const std::str
 }
 
 int TLocalization::AddLanguage(const std::shared_ptr<TLocalizationLanguage>& language) {
-  if (!language) return 0;
+  if (!language) {
+    return 0;
+  }
   auto [it, added] = languages.insert_or_assign(language->languageCode, language);
-  if (added) ++languagesCount;
+  if (added) {
+    ++languagesCount;
+  }
   return 0;
 }
 
 int TLocalization::SetFallbackLanguage(const std::string& languageCode) {
   auto language = GetLanguage(languageCode);
-  if (!language) return 0;
+  if (!language) {
+    return 0;
+  }
   fallbackLanguage = language;
   TLocalizedString::defaultLanguage = languageCode;
   return 1;
@@ -302,7 +359,9 @@ std::string TLocalization::GetFallbackLanguageCode() {
 
 int TLocalization::SetCurrentLanguage(const std::string& languageCode) {
   auto language = GetLanguage(languageCode);
-  if (!language) return 0;
+  if (!language) {
+    return 0;
+  }
   currentLanguage = language;
   TLocalizedString::SetCurrentLanguage(languageCode);
   return 1;
@@ -332,7 +391,9 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern) {
 
 std::string TLocalization::GetLanguageCodeFromFilename(const std::string& filePath) {
   const auto underscore = filePath.rfind('_');
-  if (underscore == std::string::npos) return "";
+  if (underscore == std::string::npos) {
+    return "";
+  }
   const auto dot = filePath.find('.', underscore + 1);
   const auto end = dot == std::string::npos ? filePath.size() : dot;
   return filePath.substr(underscore + 1, end - underscore - 1);
@@ -341,7 +402,9 @@ std::string TLocalization::GetLanguageCodeFromFilename(const std::string& filePa
 std::vector<std::string> TLocalization::GetLanguageFiles(const std::string& filePattern) {
   std::vector<std::string> result;
   const auto star = filePattern.find('*');
-  if (star == std::string::npos) return result;
+  if (star == std::string::npos) {
+    return result;
+  }
 
   const std::string head = filePattern.substr(0, star);
   const auto slash = head.find_last_of("/\\");
@@ -355,17 +418,26 @@ std::vector<std::string> TLocalization::GetLanguageFiles(const std::string& file
   std::filesystem::directory_iterator it(listed, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
+    if (!it->is_regular_file(typeError)) {
+      continue;
+    }
     const std::string name = it->path().filename().string();
-    if (name.size() < prefix.size() + suffix.size()) continue;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    if (name.size() < prefix.size() + suffix.size()) {
+      continue;
+    }
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
     names.push_back(name);
   }
   // Sorted so that the load order never depends on the file system.
   std::sort(names.begin(), names.end());
-  for (const auto& name : names)
-    result.push_back(directory.empty() ? name : directory + "/" + name);
+  for (const auto& name : names) {
+    result.push_back(directory.empty() ? name : (directory + "/").append(name));
+  }
   return result;
 }
 
@@ -379,23 +451,32 @@ int TLocalization::PrintCurrentTranslationState(const std::string& compareLangua
     return 0;
   }
   const std::string zeroWidthSpace = "\xE2\x80\x8B";
+  auto printEntry = [](const std::string& code, const std::string& key, const std::string& text) {
+    std::string line = code;
+    line.append(" |").append(key).append(" = ").append(text);
+    Print(line);
+  };
   Print("=== LANGUAGE FILES =============");
   Print("AVAILABLE:");
   Print("----------");
   for (const auto& [key, text] : german->map) {
     const auto found = other->map.find(key);
-    if (found == other->map.end()) continue;
-    Print("de |" + key + " = " + text);
-    Print(compareLanguageCode + " |" + key + " = " + found->second);
+    if (found == other->map.end()) {
+      continue;
+    }
+    printEntry("de", key, text);
+    printEntry(compareLanguageCode, key, found->second);
     Print(zeroWidthSpace);
   }
   Print("\t");
   Print("MISSING:");
   Print("--------");
   for (const auto& [key, text] : german->map) {
-    if (other->map.count(key)) continue;
-    Print("de |" + key + " = " + text);
-    Print(compareLanguageCode + " |" + key + " = ");
+    if (other->map.count(key)) {
+      continue;
+    }
+    printEntry("de", key, text);
+    printEntry(compareLanguageCode, key, "");
     Print(zeroWidthSpace);
   }
   Print("================================");

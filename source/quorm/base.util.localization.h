@@ -89,10 +89,13 @@ class TLocalization {
   static void ResetForTests();
 
  protected:
+  // The names keep the framework's leading-underscore convention for private members.
+  // NOLINTBEGIN(bugprone-reserved-identifier)
   static std::string _GetRandomString(const TLocalizationLanguage* language,
                                       const std::string& key);
   static std::string _GetRandomString2(const TLocalizationLanguage* language,
                                        const std::vector<std::string>& keys);
+  // NOLINTEND(bugprone-reserved-identifier)
 };
 
 std::string GetLocale(const std::string& key);

@@ -10,7 +10,9 @@ namespace {
 
 std::string ReplaceAll(std::string text, const std::string& source,
                        const std::string& replacement) {
-  if (source.empty()) return text;
+  if (source.empty()) {
+    return text;
+  }
   std::string::size_type pos = 0;
   while ((pos = text.find(source, pos)) != std::string::npos) {
     text.replace(pos, source.size(), replacement);
@@ -53,11 +55,17 @@ TLocalizedString& TLocalizedString::Set(const std::string& value, const std::str
 
 std::string TLocalizedString::Get(const std::string& languageCode, int useFallback) const {
   const std::string& code = languageCode.empty() ? currentLanguage : languageCode;
-  if (auto it = values.find(code); it != values.end()) return it->second;
+  if (auto it = values.find(code); it != values.end()) {
+    return it->second;
+  }
   if (useFallback) {
-    if (auto it = values.find(defaultLanguage); it != values.end()) return it->second;
+    if (auto it = values.find(defaultLanguage); it != values.end()) {
+      return it->second;
+    }
     if (fallbackLanguage != defaultLanguage) {
-      if (auto it = values.find(fallbackLanguage); it != values.end()) return it->second;
+      if (auto it = values.find(fallbackLanguage); it != values.end()) {
+        return it->second;
+      }
     }
   }
   return "";
@@ -65,14 +73,20 @@ std::string TLocalizedString::Get(const std::string& languageCode, int useFallba
 
 TLocalizedString& TLocalizedString::Replace(const std::string& source,
                                             const std::string& replacement) {
-  for (auto& [code, text] : values) text = ReplaceAll(text, source, replacement);
+  for (auto& [code, text] : values) {
+    text = ReplaceAll(text, source, replacement);
+  }
   return *this;
 }
 
 TLocalizedString& TLocalizedString::ReplaceLocalized(const std::string& source,
                                                      const TLocalizedString* other) {
-  if (!other) return *this;
-  for (auto& [code, text] : values) text = ReplaceAll(text, source, other->Get(code, 1));
+  if (!other) {
+    return *this;
+  }
+  for (auto& [code, text] : values) {
+    text = ReplaceAll(text, source, other->Get(code, 1));
+  }
   return *this;
 }
 
@@ -87,14 +101,18 @@ std::string TLocalizedString::GetFirstLanguageKey() const {
 std::vector<std::string> TLocalizedString::GetLanguageKeys() const {
   std::vector<std::string> keys;
   keys.reserve(values.size());
-  for (const auto& entry : values) keys.push_back(entry.first);
+  for (const auto& entry : values) {
+    keys.push_back(entry.first);
+  }
   return keys;
 }
 
 std::string TLocalizedString::SerializeTLocalizedStringToString() const {
   std::string result;
   for (const auto& [code, text] : values) {
-    if (!result.empty()) result += "::";
+    if (!result.empty()) {
+      result += "::";
+    }
     result += Escape(code);
     result += "::";
     result += Escape(text);
@@ -121,14 +139,20 @@ int TLocalizedString::DeSerializeTLocalizedStringFromString(const std::string& t
 }
 
 TLocalizedString& TLocalizedString::Append(const TLocalizedString* other) {
-  if (!other) return *this;
-  for (const auto& [code, text] : other->values) values[code] = text;
+  if (!other) {
+    return *this;
+  }
+  for (const auto& [code, text] : other->values) {
+    values[code] = text;
+  }
   return *this;
 }
 
 std::string TLocalizedString::ToString() const {
   std::string result;
-  for (const auto& [code, text] : values) result += code + ": " + text + "\n";
+  for (const auto& [code, text] : values) {
+    result.append(code).append(": ").append(text).append("\n");
+  }
   return result;
 }
 

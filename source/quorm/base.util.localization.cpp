@@ -180,9 +180,6 @@ const TLocalizationLanguage* SoleLanguage() {
 
 }  // namespace
 
-// --- TLocalizationLanguage
-// ------------------------------------------------------------------------
-
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
     const std::string& filePath, const std::string& languageCode) {
   auto language = std::make_shared<TLocalizationLanguage>();
@@ -214,9 +211,6 @@ int TLocalizationLanguage::HasSub(const std::string& key, const std::string& gro
   }
   return count;
 }
-
-// --- TLocalization
-// --------------------------------------------------------------------------------
 
 std::string TLocalization::GetStringWithParams(const std::string& key, const std::string& group,
                                                const std::vector<std::string>& params) {
@@ -495,9 +489,6 @@ void TLocalization::ResetForTests() {
   languagesCount = 0;
   TLocalizedString::ResetLanguagesForTests();
 }
-
-// --- free functions
-// -------------------------------------------------------------------------------
 
 std::string GetLocale(const std::string& key) {
   return TLocalization::GetString(key, "");

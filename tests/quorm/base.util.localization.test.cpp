@@ -217,25 +217,25 @@ TEST_F(Localization, RandomTextAmongSeveralKeys) {
 }
 
 TEST_F(Localization, FindsLanguageFilesByExactPrefixAndSuffix) {
-  folder.Write("locales/lang_en.txt", "a=1\n");
-  folder.Write("locales/lang_de.txt", "a=2\n");
-  folder.Write("locales/lang_.txt", "a=3\n");
-  folder.Write("locales/lang_en.txt.bak", "a=4\n");
-  folder.Write("locales/Lang_fr.txt", "a=5\n");
-  std::filesystem::create_directories(folder.Path("locales/lang_xx.txt"));
-  const std::string dir = folder.Path("locales").string();
+  TTempWorkingFolder work;
+  const std::string pattern = "assets/locales/lang_*.txt";
+  for (const char* name : {"lang_en.txt", "lang_de.txt", "lang_.txt", "lang_en.txt.bak",
+                           "Lang_fr.txt", "xlang_fr.txt"}) {
+    work.Write(std::string("assets/locales/") + name, "a=" + std::string(name) + "\n");
+  }
+  std::filesystem::create_directories(work.Path("assets/locales/lang_xx.txt"));
 
-  EXPECT_EQ(
-      TLocalization::GetLanguageFiles(dir + "/lang_*.txt"),
-      (std::vector<std::string>{dir + "/lang_.txt", dir + "/lang_de.txt", dir + "/lang_en.txt"}));
-  EXPECT_TRUE(TLocalization::GetLanguageFiles(dir + "/lang_en.txt").empty());
-  EXPECT_TRUE(TLocalization::GetLanguageFiles(dir + "/missing/lang_*.txt").empty());
+  EXPECT_EQ(TLocalization::GetLanguageFiles(pattern),
+            (std::vector<std::string>{"assets/locales/lang_.txt", "assets/locales/lang_de.txt",
+                                      "assets/locales/lang_en.txt"}));
+  EXPECT_TRUE(TLocalization::GetLanguageFiles("assets/locales/lang_en.txt").empty());
+  EXPECT_TRUE(TLocalization::GetLanguageFiles("assets/missing/lang_*.txt").empty());
 
   // "lang_.txt" names no language: it is skipped and the others still load.
-  EXPECT_EQ(TLocalization::LoadLanguageFiles(dir + "/lang_*.txt"), 0);
+  EXPECT_EQ(TLocalization::LoadLanguageFiles(pattern), 0);
   EXPECT_EQ(TLocalization::languages.size(), 2u);
-  EXPECT_EQ(TLocalization::GetLanguage("de")->Get("a"), "2");
-  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("a"), "1");
+  EXPECT_EQ(TLocalization::GetLanguage("de")->Get("a"), "lang_de.txt");
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("a"), "lang_en.txt");
 }
 
 TEST_F(Localization, LanguageCodeFromFileName) {

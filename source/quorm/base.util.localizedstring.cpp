@@ -1,5 +1,7 @@
 #include "quorm/base.util.localizedstring.h"
 
+#include "quorm/base.util.stringhelper.h"
+
 QUORM_REGISTER_CLASS(TLocalizedString)
 
 std::string TLocalizedString::currentLanguage = "de";
@@ -19,17 +21,6 @@ std::string ReplaceAll(std::string text, const std::string& source,
     pos += replacement.size();
   }
   return text;
-}
-
-// The order matters both ways: a ":" only ever follows a backslash that escapes it, so reading
-// "\:" back first and then halving the doubled backslashes restores the text. A text that ends in
-// ":" still breaks, because its "\:" runs into the following "::" separator.
-std::string Escape(const std::string& text) {
-  return ReplaceAll(ReplaceAll(text, "\\", "\\\\"), ":", "\\:");
-}
-
-std::string UnEscape(const std::string& text) {
-  return ReplaceAll(ReplaceAll(text, "\\:", ":"), "\\\\", "\\");
 }
 
 }  // namespace
@@ -107,15 +98,18 @@ std::vector<std::string> TLocalizedString::GetLanguageKeys() const {
   return keys;
 }
 
+// A ":" only ever follows the backslash that escapes it, so reading "\:" back before halving the
+// doubled backslashes restores every text, except one ending in ":": its "\:" runs into the next
+// "::" separator.
 std::string TLocalizedString::SerializeTLocalizedStringToString() const {
   std::string result;
   for (const auto& [code, text] : values) {
     if (!result.empty()) {
       result += "::";
     }
-    result += Escape(code);
+    result += StringHelper::EscapeString(code, ":");
     result += "::";
-    result += Escape(text);
+    result += StringHelper::EscapeString(text, ":");
   }
   return result;
 }
@@ -133,7 +127,8 @@ int TLocalizedString::DeSerializeTLocalizedStringFromString(const std::string& t
     start = pos + 2;
   }
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    Set(UnEscape(parts[i + 1]), UnEscape(parts[i]));
+    Set(StringHelper::UnEscapeString(parts[i + 1], ":"),
+        StringHelper::UnEscapeString(parts[i], ":"));
   }
   return 0;
 }

@@ -186,8 +186,8 @@ def fold(name):
 def fit(primary, pools, size, repeats, longest, ok):
     """The primary entries that pass `ok` and fit `longest`, with at most `repeats` repeats,
     filled from the pools with new single-word entries (and, where the sources hold too few
-    repeats, repeats of the earliest entries); cut to size; the last slot goes to an entry of
-    exactly `longest` characters when none is there yet."""
+    repeats, repeats of the earliest entries); cut to size. When no entry has exactly `longest`
+    characters, the last unrepeated one-word entry makes room for one that has."""
     out, seen, rep = [], set(), 0
     for name in primary:
         if not ok(name) or len(name) > longest:

@@ -1,6 +1,7 @@
 #include "quorm/base.framework.init.h"
 
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.persongenerator.h"
 
 void InitQuormFramework() {
   static bool done = false;
@@ -10,4 +11,6 @@ void InitQuormFramework() {
   done = true;
   // Everything after this may log.
   InitLogger();
+  // Needs nothing but the random source, which is ready without set-up.
+  InitPersonGenerator();
 }

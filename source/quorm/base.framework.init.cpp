@@ -1,6 +1,7 @@
 #include "quorm/base.framework.init.h"
 
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.loader.h"
 
 void InitQuormFramework() {
   static bool done = false;
@@ -8,4 +9,6 @@ void InitQuormFramework() {
   done = true;
   // Everything after this may log.
   InitLogger();
+  // Built-in resource loaders; the graphics loaders register after these.
+  InitRegistryLoaders();
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "support/test.support.h"
 
@@ -11,6 +13,13 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using Journal = std::vector<std::string>;
+
+// Log lines without their "[hh:mm:ss] " time stamp.
+Journal LogLines() {
+  Journal lines;
+  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
+  return lines;
+}
 
 // A loader for test types. An entry's "fail" attribute says how many loads fail before one works;
 // every load, failure and default creation is written to the journal.
@@ -61,6 +70,8 @@ class TTestLoader : public TRegistryBaseLoader {
 class RegistryLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitLogger();
+    ResetEventManager();
     ResetRegistryLoaders();
     TRegistry::ResetInstance();
     InitRegistryLoaders();
@@ -68,6 +79,7 @@ class RegistryLoaderTest : public ::testing::Test {
   void TearDown() override {
     ResetRegistryLoaders();
     TRegistry::ResetInstance();
+    ResetEventManager();
   }
 
   std::shared_ptr<TTestLoader> AddLoader(const std::string& label, const std::string& types,
@@ -168,8 +180,14 @@ TEST_F(RegistryLoaderTest, DataBlocksMergeOrReplace) {
   ASSERT_NE(replaced, nullptr);
   EXPECT_FALSE(replaced->Get("a"));
   EXPECT_EQ(replaced->GetString("b"), "2");
-  // The nameless blocks, the unknown type and the file without url leave nothing behind.
+  // The nameless blocks, the unknown type and the file without url leave nothing behind; only
+  // the nameless blocks are reported.
   EXPECT_EQ(GetRegistry()->data.size(), 2u);
+  EXPECT_EQ(LogLines(),
+            (Journal{"WRN      | TREGISTRYDATALOADER.LOADFROMXML: Node \"<data>\" contained no or "
+                     "invalid name field. Skipped.",
+                     "WRN      |                                : Node \"<data>\" contained no or "
+                     "invalid name field. Skipped."}));
 }
 
 TEST_F(RegistryLoaderTest, GroupsPassDirectLoadingDown) {
@@ -266,6 +284,8 @@ TEST_F(RegistryLoaderTest, MissingIncludeIsLoggedAndTheRestLoads) {
   EXPECT_TRUE(loader.LoadFromXML("main.xml"));
   EXPECT_THAT(_journal, ElementsAre("load before", "load after"));
   EXPECT_THAT(console.Lines(), Contains("Document ~base/missing.xml~ not found."));
+  EXPECT_EQ(LogLines(), (Journal{"LOAD     | TREGISTRYLOADER.LOADFROMXML: file 'base/missing.xml' "
+                                 "not found or invalid."}));
 
   TRegistryLoader other;
   EXPECT_FALSE(other.LoadFromXML("nowhere.xml"));
@@ -281,9 +301,60 @@ TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
   TRegistryLoader loader;
   EXPECT_TRUE(loader.LoadFromXML("a.xml"));
   EXPECT_THAT(_journal, ElementsAre("load a", "load b"));
+  EXPECT_EQ(LogLines(), (Journal{"LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'a.xml' is already "
+                                 "being read (it includes itself). Skipped.",
+                                 "LOAD WRN |                            : file 'a.xml' is already "
+                                 "being read (it includes itself). Skipped."}));
   // Read again from the top, the file is no longer in its own include chain.
   EXPECT_TRUE(loader.LoadFromXML("a.xml"));
   EXPECT_EQ(_journal.size(), 4u);
+}
+
+TEST_F(RegistryLoaderTest, LoaderEvents) {
+  Journal events;
+  TObjectPtr sender;
+  auto record = [&](const TEventPtr& event) {
+    auto data = event->GetData();
+    std::string line = event->getTrigger();
+    for (const char* key : {"resourceName", "name", "uri"}) {
+      if (data->Has(key)) line += std::string(" ") + key + "=" + data->GetString(key);
+    }
+    if (auto node = std::dynamic_pointer_cast<TXmlNodeObject>(data->Get("xmlNode"))) {
+      line += " node=" + TXmlHelper::GetNodeName(node->node);
+    }
+    if (event->GetReceiver()) line += " to " + event->GetReceiver()->ToString();
+    if (event->GetSender()) sender = event->GetSender();
+    events.push_back(line);
+    return 1;
+  };
+  for (const char* trigger :
+       {"RegistryLoader.onLoadResourceFromXML", "RegistryLoader.onLoadXmlFromFinished",
+        "RegistryLoader.onBeginLoadResource", "RegistryLoader.onLoadResource"}) {
+    EventManager->registerListenerFunction(trigger, record);
+  }
+  _folder.Write("e.xml",
+                "<r><data name='n'><a>1</a></data><Sound/>"
+                "<resources><data name='m'><b>2</b></data></resources></r>");
+  auto loader = std::make_shared<TRegistryLoader>();
+  EXPECT_TRUE(loader->LoadFromXML("e.xml"));
+  EXPECT_EQ(sender, loader);
+  EXPECT_EQ(events,
+            (Journal{"registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
+                     "registryloader.onloadresourcefromxml resourceName=Sound node=Sound to SOUND",
+                     "registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
+                     "registryloader.onloadresourcefromxml resourceName=resources "
+                     "node=resources to RESOURCES",
+                     "registryloader.onloadxmlfromfinished uri=e.xml"}));
+  events.clear();
+  WorkQueue();
+  EXPECT_EQ(events, (Journal{"registryloader.onbeginloadresource resourceName=data name=n",
+                             "registryloader.onloadresource resourceName=data name=n",
+                             "registryloader.onbeginloadresource resourceName=data name=m",
+                             "registryloader.onloadresource resourceName=data name=m"}));
+  // A file that cannot be read triggers nothing.
+  events.clear();
+  EXPECT_FALSE(loader->LoadFromXML("missing.xml"));
+  EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

@@ -48,14 +48,18 @@ void LogSave(const std::string& message, int type) {
 // Writes the bytes beside the target and renames them over it, so the old file survives any
 // failure on the way.
 bool ReplaceFile(const std::string& file, const std::string& bytes) {
-  std::string target = file;
 #ifdef _WIN32
+  std::string target = file;
   std::replace(target.begin(), target.end(), '/', '\\');
+#else
+  const std::string& target = file;
 #endif
   const std::string temporary = target + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+      return false;
+    }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
@@ -77,7 +81,9 @@ bool ReplaceFile(const std::string& file, const std::string& bytes) {
 }  // namespace
 
 std::string TDataXmlStorage::ValueToText(const TObjectPtr& value) {
-  if (const std::string* text = UnboxString(value)) return XmlSafeText(*text);
+  if (const std::string* text = UnboxString(value)) {
+    return XmlSafeText(*text);
+  }
   if (const auto* number = dynamic_cast<const TDoubleData*>(value.get())) {
     const double v = number->value;
     // Whole numbers that fit a signed 64-bit integer (which covers the 32-bit ones) are written
@@ -94,7 +100,9 @@ std::string TDataXmlStorage::ValueToText(const TObjectPtr& value) {
 std::shared_ptr<TData> TDataXmlStorage::Load(const std::string& file) {
   auto helper = TXmlHelper::Create(file, "", true);
   xmlNodePtr element = helper->FindElementNodeLS(nullptr, *rootNodeKey);
-  if (!element) return nullptr;
+  if (!element) {
+    return nullptr;
+  }
   auto data = std::make_shared<TData>();
   _LoadValueFromXml(*helper, element, *data);
   return data;
@@ -143,11 +151,15 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
 
 void TDataXmlStorage::_SaveValueToXml(TXmlHelper& helper, xmlNodePtr parent,
                                       const TLowerString& key, const TObjectPtr& value, int depth) {
-  if (!value) return;
+  if (!value) {
+    return;
+  }
   xmlNodePtr element = nullptr;
   if (!parent) {
     parent = helper.GetRootNode();
-    if (!parent) return;
+    if (!parent) {
+      return;
+    }
     element = TXmlHelper::_FindElementNodeLS(parent, key);
   } else {
     for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(parent)) {
@@ -158,7 +170,9 @@ void TDataXmlStorage::_SaveValueToXml(TXmlHelper& helper, xmlNodePtr parent,
     }
   }
   if (!element) {
-    if (!ignoreKeysStartingWith.empty() && key.StartsWithLower(ignoreKeysStartingWith)) return;
+    if (!ignoreKeysStartingWith.empty() && key.StartsWithLower(ignoreKeysStartingWith)) {
+      return;
+    }
     const std::string name = key.ToString();
     // Such a key would make the whole file unreadable; leaving it out keeps the rest.
     if (!TXmlHelper::IsValidElementName(name)) {

@@ -27,8 +27,10 @@ class TDataXmlStorage : public TObject {
   // (logged) leaves the old file as it was. Folders on the way are not created.
   void Save(const std::string& file, const std::shared_ptr<TData>& data);
 
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   void _LoadValueFromXml(TXmlHelper& helper, xmlNodePtr element, TData& data);
   // Writes one key under the parent (the root element when the parent is null).
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   void _SaveValueToXml(TXmlHelper& helper, xmlNodePtr parent, const TLowerString& key,
                        const TObjectPtr& value, int depth);
 

@@ -7,7 +7,9 @@ QUORM_REGISTER_CLASS(TRegistry)
 std::shared_ptr<TRegistry> TRegistry::_instance;
 
 std::shared_ptr<TRegistry> TRegistry::GetInstance() {
-  if (!_instance) _instance = std::make_shared<TRegistry>();
+  if (!_instance) {
+    _instance = std::make_shared<TRegistry>();
+  }
   return _instance;
 }
 
@@ -43,7 +45,9 @@ TObjectPtr TRegistry::Get(const std::string& name, const TObjectPtr& defaultObje
     const auto other = data.find(UpperCase(*otherName));
     result = other == data.end() ? nullptr : other->second;
   }
-  if (!result && !resourceType.empty()) return GetDefault(resourceType);
+  if (!result && !resourceType.empty()) {
+    return GetDefault(resourceType);
+  }
   return result;
 }
 

@@ -43,7 +43,9 @@ std::vector<std::string> SplitNames(const std::string& names) {
   std::string::size_type start = 0;
   while (start <= names.size()) {
     const auto end = std::min(names.find('|', start), names.size());
-    if (end > start) parts.push_back(names.substr(start, end - start));
+    if (end > start) {
+      parts.push_back(names.substr(start, end - start));
+    }
     start = end + 1;
   }
   return parts;
@@ -69,7 +71,9 @@ void TRegistryBaseLoader::Register() {
 
 int TRegistryBaseLoader::Compare(const TObject* other) const {
   const auto* loader = dynamic_cast<const TRegistryBaseLoader*>(other);
-  if (!loader) return 0;
+  if (!loader) {
+    return 0;
+  }
   return id < loader->id ? -1 : (id > loader->id ? 1 : 0);
 }
 
@@ -80,14 +84,18 @@ std::string TRegistryBaseLoader::ToString() const {
 // --- TRegistryLoader ----------------------------------------------------------------------------
 
 TRegistryLoader::TRegistryLoader() {
-  if (_defaultsCreated) return;
+  if (_defaultsCreated) {
+    return;
+  }
   _defaultsCreated = true;
   CreateRegistryDefaults();
 }
 
 void TRegistryLoader::RegisterResourceLoader(const std::shared_ptr<TRegistryBaseLoader>& loader,
                                              const std::string& names) {
-  if (!loader) return;
+  if (!loader) {
+    return;
+  }
   for (const auto& name : SplitNames(names.empty() ? loader->resourceNames : names)) {
     resourceLoaders[UpperCase(name)] = loader;
   }
@@ -96,10 +104,15 @@ void TRegistryLoader::RegisterResourceLoader(const std::shared_ptr<TRegistryBase
 void TRegistryLoader::CreateRegistryDefaults() {
   // A loader registered under several names is asked once per name; loaders tolerate that.
   std::vector<std::shared_ptr<TRegistryBaseLoader>> loaders;
-  for (const auto& entry : resourceLoaders) loaders.push_back(entry.second);
+  loaders.reserve(resourceLoaders.size());
+  for (const auto& entry : resourceLoaders) {
+    loaders.push_back(entry.second);
+  }
   std::stable_sort(loaders.begin(), loaders.end(),
                    [](const auto& a, const auto& b) { return a->id < b->id; });
-  for (const auto& loader : loaders) loader->CreateDefaultResource();
+  for (const auto& loader : loaders) {
+    loader->CreateDefaultResource();
+  }
 }
 
 std::shared_ptr<TRegistryBaseLoader> TRegistryLoader::GetResourceLoader(
@@ -147,7 +160,9 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
 
   if (forceDirectLoading) {
     const auto queue = TRegistryUnloadedResourceCollection::GetInstance();
-    while (!queue->FinishedLoading()) queue->Update();
+    while (!queue->FinishedLoading()) {
+      queue->Update();
+    }
   }
 
   auto data = std::make_shared<TData>();
@@ -166,9 +181,13 @@ void TRegistryLoader::LoadResourcesFromXML(xmlNodePtr node, const std::string& s
 void TRegistryLoader::LoadSingleResourceFromXML(xmlNodePtr node, const std::string& source,
                                                 bool directLoading,
                                                 const std::shared_ptr<TData>& extraConfig) {
-  if (!node) return;
+  if (!node) {
+    return;
+  }
   std::string type = TXmlHelper::FindValue(node, "type");
-  if (type.empty()) type = TXmlHelper::GetNodeName(node);
+  if (type.empty()) {
+    type = TXmlHelper::GetNodeName(node);
+  }
   const std::string upperType = UpperCase(type);
 
   if (upperType == "RESOURCES") {
@@ -177,12 +196,18 @@ void TRegistryLoader::LoadSingleResourceFromXML(xmlNodePtr node, const std::stri
   } else if (const auto loader = GetResourceLoader(type)) {
     if (const auto config = loader->GetConfigFromXML(*this, node)) {
       config->AddString("_xmlSource", source);
-      if (extraConfig) config->Append(extraConfig.get());
+      if (extraConfig) {
+        config->Append(extraConfig.get());
+      }
       TObjectPtr loaded;
-      if (loader->directLoading || directLoading) loaded = loader->LoadFromConfig(config, type);
+      if (loader->directLoading || directLoading) {
+        loaded = loader->LoadFromConfig(config, type);
+      }
       if (!loaded) {
         std::string name = config->GetString("name", "");
-        if (name.empty()) name = loader->GetNameFromConfig(config);
+        if (name.empty()) {
+          name = loader->GetNameFromConfig(config);
+        }
         AddLazyLoadedResource(name, type, config);
       }
     }
@@ -221,7 +246,9 @@ bool TRegistryUnloadedResource::Load() {
   TriggerLoaderEvent("RegistryLoader.onBeginLoadResource", NameAndType(name, resourceName), nullptr,
                      nullptr);
   const auto loader = TRegistryLoader::GetResourceLoader(resourceName);
-  if (!loader || !loader->LoadFromConfig(config, resourceName)) return false;
+  if (!loader || !loader->LoadFromConfig(config, resourceName)) {
+    return false;
+  }
   TriggerLoaderEvent("RegistryLoader.onLoadResource", NameAndType(name, resourceName), nullptr,
                      nullptr);
   return true;
@@ -229,7 +256,9 @@ bool TRegistryUnloadedResource::Load() {
 
 int TRegistryUnloadedResource::Compare(const TObject* other) const {
   const auto* resource = dynamic_cast<const TRegistryUnloadedResource*>(other);
-  if (!resource) return TObject::Compare(other);
+  if (!resource) {
+    return TObject::Compare(other);
+  }
   return id < resource->id ? -1 : (id > resource->id ? 1 : 0);
 }
 
@@ -237,7 +266,9 @@ int TRegistryUnloadedResource::Compare(const TObject* other) const {
 
 std::shared_ptr<TRegistryUnloadedResourceCollection>
 TRegistryUnloadedResourceCollection::GetInstance() {
-  if (!_instance) _instance = std::make_shared<TRegistryUnloadedResourceCollection>();
+  if (!_instance) {
+    _instance = std::make_shared<TRegistryUnloadedResourceCollection>();
+  }
   return _instance;
 }
 
@@ -264,7 +295,9 @@ int TRegistryUnloadedResourceCollection::GetFailedCount() const {
 
 std::shared_ptr<TRegistryUnloadedResource>
 TRegistryUnloadedResourceCollection::PopFirstUnloadedResource() {
-  if (unloadedResources.empty()) return nullptr;
+  if (unloadedResources.empty()) {
+    return nullptr;
+  }
   auto first = unloadedResources.front();
   unloadedResources.pop_front();
   return first;
@@ -276,13 +309,17 @@ void TRegistryUnloadedResourceCollection::AddToLoadedLog(const std::string& name
 }
 
 bool TRegistryUnloadedResourceCollection::FinishedLoading() {
-  if (_finishedLoading) return true;
+  if (_finishedLoading) {
+    return true;
+  }
   _finishedLoading = unloadedResources.empty() && !failedResourceLoaded;
   return _finishedLoading != 0;
 }
 
 bool TRegistryUnloadedResourceCollection::Update() {
-  if (FinishedLoading()) return true;
+  if (FinishedLoading()) {
+    return true;
+  }
   LoadNext();
   return false;
 }
@@ -298,10 +335,14 @@ bool TRegistryUnloadedResourceCollection::LoadNext() {
     failedResourceLoaded = 0;
   }
   const auto resource = PopFirstUnloadedResource();
-  if (!resource) return true;
+  if (!resource) {
+    return true;
+  }
   if (resource->Load()) {
     AddToLoadedLog(resource->name);
-    if (resource->loadAttempts > 0) failedResourceLoaded = 1;
+    if (resource->loadAttempts > 0) {
+      failedResourceLoaded = 1;
+    }
     return true;
   }
   ++resource->loadAttempts;
@@ -315,13 +356,17 @@ void TRegistryFileLoader::Init() {
   name = "File";
   resourceNames = "file";
   directLoading = 1;
-  if (!registered) Register();
+  if (!registered) {
+    Register();
+  }
 }
 
 std::shared_ptr<TData> TRegistryFileLoader::GetConfigFromXML(TRegistryLoader& registryLoader,
                                                              xmlNodePtr node) {
   const std::string url = TXmlHelper::FindValue(node, "url");
-  if (url.empty()) return nullptr;
+  if (url.empty()) {
+    return nullptr;
+  }
   auto config = std::make_shared<TData>();
   config->AddString("url", url);
   config->AddString("baseURI", registryLoader.baseURI);
@@ -349,7 +394,9 @@ void TRegistryDataLoader::Init() {
   name = "Data";
   resourceNames = "data";
   directLoading = 0;
-  if (!registered) Register();
+  if (!registered) {
+    Register();
+  }
 }
 
 std::shared_ptr<TData> TRegistryDataLoader::GetConfigFromXML(TRegistryLoader&, xmlNodePtr node) {
@@ -364,7 +411,9 @@ std::shared_ptr<TData> TRegistryDataLoader::GetConfigFromXML(TRegistryLoader&, x
   auto values = std::make_shared<TData>();
   for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(node)) {
     const std::string key = TXmlHelper::FindValue(child, "name", TXmlHelper::GetNodeName(child));
-    if (key.empty()) continue;
+    if (key.empty()) {
+      continue;
+    }
     values->AddString(key,
                       TXmlHelper::FindValue(child, "value", TXmlHelper::GetNodeContent(child)));
   }
@@ -388,7 +437,9 @@ TObjectPtr TRegistryDataLoader::LoadFromConfig(const std::shared_ptr<TData>& con
   if (config->GetInt("merge", 1) != 0) {
     block = std::dynamic_pointer_cast<TData>(GetRegistry()->Get(blockName));
   }
-  if (!block) block = std::make_shared<TData>();
+  if (!block) {
+    block = std::make_shared<TData>();
+  }
   block->Append(config->GetData("values").get());
   GetRegistry()->Set(blockName, block);
   return block;

@@ -30,7 +30,9 @@ const xmlChar* AsXml(const std::string& text) {
 
 // Takes over a string that libxml2 allocated.
 std::string TakeXmlString(xmlChar* text) {
-  if (!text) return {};
+  if (!text) {
+    return {};
+  }
   std::string result(AsChars(text));
   xmlFree(text);
   return result;
@@ -45,24 +47,34 @@ bool NameIs(const xmlChar* name, std::string_view wanted) {
 }
 
 xmlNodePtr FirstElementChild(xmlNodePtr node) {
-  if (!node) return nullptr;
+  if (!node) {
+    return nullptr;
+  }
   for (xmlNodePtr child = node->children; child; child = child->next) {
-    if (IsElement(child)) return child;
+    if (IsElement(child)) {
+      return child;
+    }
   }
   return nullptr;
 }
 
 xmlNodePtr NextElement(xmlNodePtr node) {
   for (xmlNodePtr next = node->next; next; next = next->next) {
-    if (IsElement(next)) return next;
+    if (IsElement(next)) {
+      return next;
+    }
   }
   return nullptr;
 }
 
 xmlAttrPtr FindAttr(xmlNodePtr node, std::string_view name) {
-  if (!IsElement(node)) return nullptr;
+  if (!IsElement(node)) {
+    return nullptr;
+  }
   for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-    if (NameIs(attr->name, name)) return attr;
+    if (NameIs(attr->name, name)) {
+      return attr;
+    }
   }
   return nullptr;
 }
@@ -77,14 +89,18 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   while (true) {
     const auto end = text.find(separator, start);
     parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
+    if (end == std::string::npos) {
+      return parts;
+    }
     start = end + 1;
   }
 }
 
 bool InNameList(const xmlChar* nodeName, const std::vector<std::string>& names) {
   for (const auto& name : names) {
-    if (NameIs(nodeName, name)) return true;
+    if (NameIs(nodeName, name)) {
+      return true;
+    }
   }
   return false;
 }
@@ -93,14 +109,22 @@ bool InNameList(const xmlChar* nodeName, const std::vector<std::string>& names) 
 std::optional<std::string> LookupValue(xmlNodePtr node,
                                        const std::vector<std::string>& alternatives,
                                        const std::vector<std::string>& childNames) {
-  if (!IsElement(node)) return std::nullopt;
+  if (!IsElement(node)) {
+    return std::nullopt;
+  }
   const bool anyChild = !childNames.empty() && childNames.front() == "*";
   for (const auto& alternative : alternatives) {
-    if (xmlAttrPtr attr = FindAttr(node, alternative)) return AttrValue(attr);
+    if (xmlAttrPtr attr = FindAttr(node, alternative)) {
+      return AttrValue(attr);
+    }
     for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
-      if (NameIs(child->name, alternative)) return TXmlHelper::GetNodeContent(child);
+      if (NameIs(child->name, alternative)) {
+        return TXmlHelper::GetNodeContent(child);
+      }
       if (NameIs(child->name, "data")) {
-        if (xmlAttrPtr attr = FindAttr(child, alternative)) return AttrValue(attr);
+        if (xmlAttrPtr attr = FindAttr(child, alternative)) {
+          return AttrValue(attr);
+        }
       }
       // A listed child takes over the whole lookup, found or not.
       if (!childNames.empty() && (anyChild || InNameList(child->name, childNames))) {
@@ -121,7 +145,9 @@ std::optional<std::string> LookupValueOrLog(xmlNodePtr node, const std::string& 
                                             const std::string& logText,
                                             const std::vector<std::string>& childNames) {
   auto value = LookupValue(node, fieldNames, childNames);
-  if (!value && !logText.empty()) Print(logText);
+  if (!value && !logText.empty()) {
+    Print(logText);
+  }
   return value;
 }
 
@@ -138,9 +164,13 @@ bool IsRegularFile(const std::string& file) {
 // local path (no URI handling, no transparent decompression).
 xmlDocPtr ParseFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
+  if (!in) {
+    return nullptr;
+  }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  if (in.bad() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return nullptr;
+  }
   return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
                        kParseOptions);
 }
@@ -153,7 +183,9 @@ const TLowerStringPtr& TXmlHelper::dataLS() {
 }
 
 TXmlHelper::~TXmlHelper() {
-  if (xmlDoc) xmlFreeDoc(xmlDoc);
+  if (xmlDoc) {
+    xmlFreeDoc(xmlDoc);
+  }
 }
 
 std::shared_ptr<TXmlHelper> TXmlHelper::Create(const std::string& file, const std::string& rootName,
@@ -172,8 +204,12 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
   filename = file;
   // Names that are not local files have nothing else to be opened as: nothing is fetched.
   const bool exists = IsRegularFile(file);
-  if (exists) xmlDoc = ParseFile(file);
-  if (xmlDoc) return xmlDoc;
+  if (exists) {
+    xmlDoc = ParseFile(file);
+  }
+  if (xmlDoc) {
+    return xmlDoc;
+  }
   if (createIfMissing) {
     xmlDoc = CreateDocument(rootName);
     return xmlDoc;
@@ -195,7 +231,9 @@ std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text
 
 xmlDocPtr TXmlHelper::CreateDocument(const std::string& rootName) {
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-  if (!rootName.empty()) CreateRootNode(doc, rootName);
+  if (!rootName.empty()) {
+    CreateRootNode(doc, rootName);
+  }
   return doc;
 }
 
@@ -204,21 +242,33 @@ xmlNodePtr TXmlHelper::GetRootNode() const {
 }
 
 xmlNodePtr TXmlHelper::CreateRootNode(xmlDocPtr doc, const std::string& name) {
-  if (!doc) return nullptr;
+  if (!doc) {
+    return nullptr;
+  }
   xmlNodePtr root = xmlNewDocNode(doc, nullptr, AsXml(name.empty() ? "root" : name), nullptr);
   xmlNodeAddContent(root, reinterpret_cast<const xmlChar*>("\n"));
-  if (xmlNodePtr old = xmlDocSetRootElement(doc, root)) xmlFreeNode(old);
+  if (xmlNodePtr old = xmlDocSetRootElement(doc, root)) {
+    xmlFreeNode(old);
+  }
   return root;
 }
 
 xmlNodePtr TXmlHelper::_FindElementNodeLS(xmlNodePtr start, const TLowerString& name) {
-  if (!IsElement(start)) return nullptr;
-  if (name.EqualsLower(AsChars(start->name))) return start;
+  if (!IsElement(start)) {
+    return nullptr;
+  }
+  if (name.EqualsLower(AsChars(start->name))) {
+    return start;
+  }
   for (xmlNodePtr child = FirstElementChild(start); child; child = NextElement(child)) {
-    if (name.EqualsLower(AsChars(child->name))) return child;
+    if (name.EqualsLower(AsChars(child->name))) {
+      return child;
+    }
     for (xmlNodePtr grandchild = FirstElementChild(child); grandchild;
          grandchild = NextElement(grandchild)) {
-      if (xmlNodePtr found = _FindElementNodeLS(grandchild, name)) return found;
+      if (xmlNodePtr found = _FindElementNodeLS(grandchild, name)) {
+        return found;
+      }
     }
   }
   return nullptr;
@@ -252,7 +302,9 @@ std::vector<xmlNodePtr> TXmlHelper::GetNodeChildElements(xmlNodePtr node) {
 
 xmlNodePtr TXmlHelper::FindChild(xmlNodePtr node, const std::string& name) {
   for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
-    if (NameIs(child->name, name)) return child;
+    if (NameIs(child->name, name)) {
+      return child;
+    }
   }
   return nullptr;
 }
@@ -266,16 +318,22 @@ std::string TXmlHelper::GetAttribute(xmlNodePtr node, const std::string& name) {
 }
 
 int TXmlHelper::GetNodeDepth(xmlNodePtr node) {
-  if (!node) return 0;
+  if (!node) {
+    return 0;
+  }
   int depth = 0;
-  for (xmlNodePtr parent = node->parent; IsElement(parent); parent = parent->parent) ++depth;
+  for (xmlNodePtr parent = node->parent; IsElement(parent); parent = parent->parent) {
+    ++depth;
+  }
   return depth;
 }
 
 std::shared_ptr<TData> TXmlHelper::LoadValuesToData(xmlNodePtr node, std::shared_ptr<TData> data,
                                                     const std::vector<std::string>& fieldNames,
                                                     const std::vector<std::string>& childNames) {
-  if (!IsElement(node) || !data) return data;
+  if (!IsElement(node) || !data) {
+    return data;
+  }
   for (const auto& fields : fieldNames) {
     if (auto value = LookupValue(node, fields, childNames)) {
       data->AddString(fields.substr(0, fields.find('|')), *value);
@@ -286,13 +344,19 @@ std::shared_ptr<TData> TXmlHelper::LoadValuesToData(xmlNodePtr node, std::shared
 
 std::shared_ptr<TData> TXmlHelper::LoadAllValuesToData(xmlNodePtr node, std::shared_ptr<TData> data,
                                                        const std::vector<std::string>& ignore) {
-  if (!IsElement(node) || !data) return data;
+  if (!IsElement(node) || !data) {
+    return data;
+  }
   for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-    if (InNameList(attr->name, ignore)) continue;
+    if (InNameList(attr->name, ignore)) {
+      continue;
+    }
     data->AddString(AsChars(attr->name), AttrValue(attr));
   }
   for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
-    if (InNameList(child->name, ignore)) continue;
+    if (InNameList(child->name, ignore)) {
+      continue;
+    }
     const bool isData = NameIs(child->name, "data");
     if (isData || child->properties || FirstElementChild(child)) {
       auto nested = LoadAllValuesToData(child, std::make_shared<TData>(), ignore);
@@ -309,11 +373,15 @@ std::shared_ptr<TData> TXmlHelper::LoadAllValuesToData(xmlNodePtr node, std::sha
 }
 
 xmlNodePtr TXmlHelper::_GetNode(xmlNodePtr start, const std::string& path) {
-  if (!IsElement(start)) return nullptr;
+  if (!IsElement(start)) {
+    return nullptr;
+  }
   xmlNodePtr current = start;
   for (const auto& part : Split(LowerCase(path), '/')) {
     // "a//b" or a trailing "/" name no element; creating one without a name would spoil the file.
-    if (part.empty()) continue;
+    if (part.empty()) {
+      continue;
+    }
     if (xmlNodePtr found = FindElementNode(current, part)) {
       current = found;
       continue;
@@ -339,7 +407,9 @@ xmlNodePtr TXmlHelper::GetNode(xmlNodePtr start, const std::string& path) const 
 bool TXmlHelper::_SetNodeContent(const std::string& path, const std::string& text,
                                  xmlNodePtr start) {
   xmlNodePtr node = _GetNode(start, path);
-  if (!node) return false;
+  if (!node) {
+    return false;
+  }
   // Clear, then add as plain text: setting content directly would read "&" as an entity start.
   xmlNodeSetContent(node, nullptr);
   xmlNodeAddContent(node, AsXml(text));
@@ -349,7 +419,9 @@ bool TXmlHelper::_SetNodeContent(const std::string& path, const std::string& tex
 bool TXmlHelper::_SetNodeAttribute(const std::string& path, const std::string& name,
                                    const std::string& value, xmlNodePtr start) {
   xmlNodePtr node = _GetNode(start, path);
-  if (!node) return false;
+  if (!node) {
+    return false;
+  }
   xmlSetProp(node, AsXml(name), AsXml(value));
   return true;
 }
@@ -369,7 +441,9 @@ int TXmlHelper::FindValueInt(xmlNodePtr node, const std::string& fieldNames, int
                              const std::string& logText,
                              const std::vector<std::string>& childNames) {
   const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
-  if (!value || value->empty()) return defaultValue;
+  if (!value || value->empty()) {
+    return defaultValue;
+  }
   return ParseInt(*value);
 }
 
@@ -377,7 +451,9 @@ float TXmlHelper::FindValueFloat(xmlNodePtr node, const std::string& fieldNames,
                                  const std::string& logText,
                                  const std::vector<std::string>& childNames) {
   const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
-  if (!value || value->empty()) return defaultValue;
+  if (!value || value->empty()) {
+    return defaultValue;
+  }
   return static_cast<float>(ParseDouble(*value));
 }
 
@@ -385,10 +461,16 @@ bool TXmlHelper::FindValueBool(xmlNodePtr node, const std::string& fieldNames, b
                                const std::string& logText,
                                const std::vector<std::string>& childNames) {
   const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
-  if (!value) return defaultValue;
+  if (!value) {
+    return defaultValue;
+  }
   const std::string text = LowerCase(*value);
-  if (text == "0" || text == "false") return false;
-  if (text == "1" || text == "true") return true;
+  if (text == "0" || text == "false") {
+    return false;
+  }
+  if (text == "1" || text == "true") {
+    return true;
+  }
   return defaultValue;
 }
 

@@ -52,6 +52,7 @@ class TXmlHelper : public TObject {
   // --- lookups (null elements give empty results) ---
 
   // First element of that name in pre-order, starting with the start element itself.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static xmlNodePtr _FindElementNodeLS(xmlNodePtr start, const TLowerString& name);
   static xmlNodePtr FindElementNode(xmlNodePtr start, const std::string& name);
   // The same search, from the root element when the start is null.
@@ -82,9 +83,12 @@ class TXmlHelper : public TObject {
 
   // The element at the end of the "/"-separated path, creating missing ones (lower-case names)
   // with indenting text around them. Null when the start is null.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static xmlNodePtr _GetNode(xmlNodePtr start, const std::string& path);
   xmlNodePtr GetNode(xmlNodePtr start, const std::string& path) const;
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static bool _SetNodeContent(const std::string& path, const std::string& text, xmlNodePtr start);
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static bool _SetNodeAttribute(const std::string& path, const std::string& name,
                                 const std::string& value, xmlNodePtr start);
 

@@ -5,7 +5,9 @@
 
 void InitQuormFramework() {
   static bool done = false;
-  if (done) return;
+  if (done) {
+    return;
+  }
   done = true;
   // Everything after this may log.
   InitLogger();

@@ -112,6 +112,7 @@ TEST_F(LayerTest, SortingLayersOrdersThemByZIndex) {
   std::sort(layers.begin(), layers.end(),
             [](const TLayerPtr& a, const TLayerPtr& b) { return a->Compare(b.get()) < 0; });
   std::vector<int> z;
+  z.reserve(layers.size());
   for (const auto& layer : layers) {
     z.push_back(layer->zIndex);
   }

@@ -18,10 +18,12 @@ QUORM_REGISTER_CLASS(TTileMapAStarPathFinder)
 //     end of that list - so with four neighbours routes prefer the moves found last;
 //   - closed cells are never opened again; the search stops when the goal is closed.
 // Instead of scanning a list, each open node carries a sequence number that grows with every
-// append or move to the end, and a binary heap orders (lowest sum, highest sequence). A node
-// that moves gets a new number and a new heap entry; its old entry is recognised as stale when
-// popped. Per-cell arrays replace the list membership tests. That gives the same order of
-// expansion as the list in O(n log n).
+// append or move to the end. Sums are small non-negative integers, so the open list becomes one
+// stack per sum: a node is pushed onto the stack of its sum, and the next node is the top of the
+// lowest non-empty stack - lowest sum, latest in list order. A node that moves to the end gets a
+// new number and a new entry; its old entry is recognised as stale when it comes up. Per-cell
+// arrays replace the list membership tests. That gives the same order of expansion as the list
+// at constant cost per node.
 //
 // The start cell is never tested for walkability; the goal is only ever entered as a walkable
 // neighbour, so a blocked goal (other than the start) is never reached.
@@ -77,16 +79,44 @@ struct TCellNode {
   TCellState state = TCellState::Unseen;
 };
 
-struct THeapEntry {
-  int32_t f;
-  int32_t cell;
-  uint64_t seq;
-};
+// The open list ordered for the search: by sum, and within a sum by sequence number (pushes
+// come in ascending sequence order, so each stack is sorted with the latest on top).
+class TOpenQueue {
+ public:
+  struct TEntry {
+    int32_t cell;
+    uint64_t seq;
+  };
 
-// Heap order: the top is the lowest sum, and among equal sums the latest in list order.
-bool LessUrgent(const THeapEntry& a, const THeapEntry& b) {
-  return a.f != b.f ? a.f > b.f : a.seq < b.seq;
-}
+  void Push(int32_t sum, int32_t cell, uint64_t seq) {
+    const auto index = static_cast<size_t>(sum);
+    if (index >= _stacks.size()) {
+      _stacks.resize(index + 1);
+    }
+    _stacks[index].push_back({cell, seq});
+    _lowest = std::min(_lowest, index);
+    ++_size;
+  }
+
+  // False when no entry is left.
+  bool Pop(TEntry& entry) {
+    if (_size == 0) {
+      return false;
+    }
+    while (_stacks[_lowest].empty()) {
+      ++_lowest;
+    }
+    entry = _stacks[_lowest].back();
+    _stacks[_lowest].pop_back();
+    --_size;
+    return true;
+  }
+
+ private:
+  std::vector<std::vector<TEntry>> _stacks;
+  size_t _lowest = 0;
+  size_t _size = 0;
+};
 
 }  // namespace
 
@@ -138,25 +168,22 @@ TTileMapAStarPathFinderStepListPtr TTileMapAStarPathFinder::RetrievePath(
     return static_cast<int32_t>(int64_t{col} + int64_t{row} * cols);
   };
   std::vector<TCellNode> nodes(static_cast<size_t>(cols) * static_cast<size_t>(rows));
-  std::vector<THeapEntry> open;
+  TOpenQueue open;
   uint64_t nextSeq = 0;
 
   auto append = [&](int32_t cell, int32_t f) {
     TCellNode& node = nodes[static_cast<size_t>(cell)];
     node.state = TCellState::Open;
     node.seq = nextSeq++;
-    open.push_back({f, cell, node.seq});
-    std::push_heap(open.begin(), open.end(), LessUrgent);
+    open.Push(f, cell, node.seq);
   };
 
   const int32_t startCell = cellOf(startCol, startRow);
   const int32_t goalCell = cellOf(goalCol, goalRow);
   append(startCell, 0);  // the start node's estimate is 0, not its distance
   bool found = false;
-  while (!open.empty()) {
-    std::pop_heap(open.begin(), open.end(), LessUrgent);
-    const THeapEntry best = open.back();
-    open.pop_back();
+  TOpenQueue::TEntry best{};
+  while (open.Pop(best)) {
     TCellNode& current = nodes[static_cast<size_t>(best.cell)];
     if (current.state != TCellState::Open || current.seq != best.seq) {
       continue;  // an entry left behind when the node moved to the end of the list

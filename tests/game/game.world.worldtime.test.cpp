@@ -160,7 +160,8 @@ TEST_F(WorldTimeTest, MovingAndBuildingTimes) {
   EXPECT_DOUBLE_EQ(w.GetTimeGone(), kStart1985 + 100.7 + 1036800 + 2 * 86400 + 3 * 3600 + 245);
 
   w.SetTimeGone(kStart1985 + 100.7);
-  EXPECT_EQ(w.ModifyTime(-1, 3, 0, 0, 0, 0), static_cast<int64_t>(kStart1985) + 100 + 3 * 1036800);
+  EXPECT_EQ(w.ModifyTime(-1, 3, 0, 0, 0, 0),
+            static_cast<int64_t>(kStart1985) + 100 + 3 * int64_t{1036800});
   EXPECT_EQ(w.ModifyTime(0, 0, 1, 2, 3, 4), 86400 + 7384);
   EXPECT_EQ(w.GetTimeGoneAsMinute(0), std::floor((kStart1985 + 100.7) / 60));
   EXPECT_EQ(w.GetTimeGoneAsMinute(1), 1.0);
@@ -336,23 +337,23 @@ class WorldTimeDescriptionTest : public WorldTimeTest {
 TEST_F(WorldTimeDescriptionTest, HoursAndDaysFromNow) {
   EXPECT_EQ(w.GetWeekday(-1), 2);
   EXPECT_EQ(w.CalcTime_HoursFromNow(2, -1), Now() + 7200);
-  EXPECT_EQ(w.CalcTime_DaysFromNowAtHour(1, -1, 9, -1), DayStart(1) + 9 * 3600);
+  EXPECT_EQ(w.CalcTime_DaysFromNowAtHour(1, -1, 9, -1), DayStart(1) + int64_t{9} * 3600);
 
   ResetMersenneTwister();
   const int hours = RandRange(2, 4);
   const int days = RandRange(3, 1);
   const int minute = RandRange(9 * 60, 11 * 60);
   ResetMersenneTwister();
-  EXPECT_EQ(w.CalcTime_HoursFromNow(2, 4), Now() + hours * 3600);
-  EXPECT_EQ(w.CalcTime_DaysFromNowAtHour(3, 1, 9, 11), DayStart(days) + minute * 60);
+  EXPECT_EQ(w.CalcTime_HoursFromNow(2, 4), Now() + int64_t{hours} * 3600);
+  EXPECT_EQ(w.CalcTime_DaysFromNowAtHour(3, 1, 9, 11), DayStart(days) + int64_t{minute} * 60);
 }
 
 TEST_F(WorldTimeDescriptionTest, NextWeekdayNeverToday) {
-  EXPECT_EQ(w.CalcTime_WeekdayAtHour(2, 8, -1), DayStart(7) + 8 * 3600);
+  EXPECT_EQ(w.CalcTime_WeekdayAtHour(2, 8, -1), DayStart(7) + int64_t{8} * 3600);
   EXPECT_EQ(w.CalcTime_WeekdayAtHour(3, 0, -1), DayStart(1));
   EXPECT_EQ(w.CalcTime_WeekdayAtHour(0, 0, -1), DayStart(5));
   const int64_t friday = w.CalcTime_Auto(3, {4, 10});
-  EXPECT_EQ(friday, DayStart(2) + 10 * 3600);
+  EXPECT_EQ(friday, DayStart(2) + int64_t{10} * 3600);
   EXPECT_EQ(w.GetWeekday(static_cast<double>(friday)), 4);
 }
 
@@ -394,9 +395,9 @@ TEST_F(WorldTimeDescriptionTest, AutoPicksTheOperationByKind) {
   EXPECT_EQ(w.CalcTime_Auto(8, {1, 2}), -1);
   EXPECT_EQ(w.CalcTime_Auto(2, {1}), -1);
   EXPECT_EQ(w.CalcTime_Auto(3, {1}), -1);
-  EXPECT_EQ(w.CalcTime_Auto(1, {3}), Now() + 3 * 3600);
-  EXPECT_EQ(w.CalcTime_Auto(2, {1, 9}), DayStart(1) + 9 * 3600);
-  EXPECT_EQ(w.CalcTime_Auto(2, {1, 1, 9}), DayStart(1) + 9 * 3600);
+  EXPECT_EQ(w.CalcTime_Auto(1, {3}), Now() + int64_t{3} * 3600);
+  EXPECT_EQ(w.CalcTime_Auto(2, {1, 9}), DayStart(1) + int64_t{9} * 3600);
+  EXPECT_EQ(w.CalcTime_Auto(2, {1, 1, 9}), DayStart(1) + int64_t{9} * 3600);
   EXPECT_EQ(w.CalcTime_Auto(4, {1990, 3, 10, 8, 15, 99}),
             static_cast<int64_t>(w.MakeRealTime(1990, 3, 10, 8, 15, 0)));
   // Missing values are the open bound itself, not drawn.
@@ -414,7 +415,7 @@ TEST_F(WorldTimeDescriptionTest, AutoPicksTheOperationByKind) {
   ResetMersenneTwister();
   const int hour = RandRange(8 * 60, 9 * 60);
   ResetMersenneTwister();
-  EXPECT_EQ(w.CalcTime_Auto(2, {1, -1, 8, 9}), DayStart(1) + hour * 60);
+  EXPECT_EQ(w.CalcTime_Auto(2, {1, -1, 8, 9}), DayStart(1) + int64_t{hour} * 60);
   ResetMersenneTwister();
   const int gameHour = RandRange(6, 7);
   ResetMersenneTwister();

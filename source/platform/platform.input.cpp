@@ -264,7 +264,6 @@ void PollSystem() {
             in.buttons[static_cast<size_t>(b)].Release();
           }
         }
-        MousePosition(event.button.windowID, event.button.x, event.button.y);
         break;
       case SDL_MOUSEWHEEL:
         in.wheel +=

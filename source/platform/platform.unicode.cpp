@@ -76,22 +76,25 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 std::u32string Utf8ToCodePoints(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = SequenceLength(text, i);
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    switch (len) {
-      case 1: out.push_back(b(0)); break;
-      case 2: out.push_back(((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu)); break;
-      case 3: out.push_back(((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu)); break;
-      case 4:
-        out.push_back(((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
-                      (b(3) & 0x3Fu));
-        break;
-      default: out.push_back(b(0)); break;  // stray byte: read as Latin-1
-    }
-    i += len == 0 ? 1 : len;
-  }
+  for (std::size_t i = 0; i < text.size();) out.push_back(DecodeUtf8(text, i));
   return out;
+}
+
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
+  const std::size_t i = pos;
+  const std::size_t len = SequenceLength(text, i);
+  const auto b = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]));
+  };
+  pos += len == 0 ? 1 : len;
+  switch (len) {
+    case 2: return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    case 3: return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    case 4:
+      return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
+             (b(3) & 0x3Fu);
+    default: return b(0);  // ASCII, or a stray byte read as Latin-1
+  }
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -26,6 +26,9 @@ std::size_t FoldTableSize();
 // UTF-8 <-> code points. Malformed bytes decode as one code point each (Latin-1 reading), so no
 // input is ever lost or rejected.
 std::u32string Utf8ToCodePoints(std::string_view text);
+// The code point starting at byte `pos` (which must be inside the text), read as Utf8ToCodePoints
+// reads it; `pos` moves past it. Lets comparisons walk a text without copying it.
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 std::string CodePointsToUtf8(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t cp);
 std::size_t CodePointCount(std::string_view text);

@@ -38,7 +38,11 @@ class TLogFile : public TObject {
   // Creates (empties) the file and appends the new log file to `logs`.
   static std::shared_ptr<TLogFile> Create(const std::string& title, const std::string& filename,
                                           int immediateWrite = 1);
+  // Rewrites every file of `logs` from the lines kept in memory.
   static int DumpLogs();
+  // Keeps the line and, with immediateWrite, appends it to the file at once (the title line goes
+  // first). Throws std::runtime_error "Cannot create logfile: <name>" when the file is missing and
+  // cannot be created; a file that exists but cannot be opened keeps the line in memory only.
   virtual int AddLog(const std::string& line, int addTime = 0);
 };
 
@@ -64,6 +68,7 @@ class TLogger {
                  int exactTypeRequired = 0);
 };
 
-// Creates AppLog (emptying "log.app.txt" in the working folder) and sets both masks to LOG_ALL.
+// Creates AppLog (emptying "log.app.txt" in the working folder) as the only entry of
+// TLogFile::logs, sets both masks to LOG_ALL and forgets the previous lines' names and types.
 // Part of the framework's start-up; calling it again starts a fresh log (used by tests).
 void InitLogger();

@@ -1,0 +1,511 @@
+#include "quorm/base.util.localization.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
+#include "quorm/base.util.logger.h"
+
+QUORM_REGISTER_CLASS(TLocalizationLanguage)
+
+std::shared_ptr<TLocalizationLanguage> TLocalization::currentLanguage;
+std::shared_ptr<TLocalizationLanguage> TLocalization::fallbackLanguage;
+std::map<std::string, std::shared_ptr<TLocalizationLanguage>> TLocalization::languages;
+int TLocalization::languagesCount = 0;
+
+namespace {
+
+// Numbered variants are looked at up to this many in HasSub.
+constexpr int kMaxSubKeys = 11;
+
+std::string ReplaceAll(std::string text, const std::string& source,
+                       const std::string& replacement) {
+  if (source.empty()) {
+    return text;
+  }
+  std::string::size_type pos = 0;
+  while ((pos = text.find(source, pos)) != std::string::npos) {
+    text.replace(pos, source.size(), replacement);
+    pos += replacement.size();
+  }
+  return text;
+}
+
+// A backslash-n pair still left in a text is shown as a carriage return.
+std::string WithLineBreaks(const std::string& text) {
+  return ReplaceAll(text, "\\n", "\r");
+}
+
+// Blanks and control characters (everything up to U+0020) at both ends. Such bytes never occur
+// inside a UTF-8 sequence, so working on bytes is safe.
+std::string Trim(const std::string& text) {
+  std::string::size_type first = 0;
+  std::string::size_type last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) {
+    ++first;
+  }
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 0x20) {
+    --last;
+  }
+  return text.substr(first, last - first);
+}
+
+std::string ReadFileOrThrow(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("Could not read the file \"" + path + "\".");
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    throw std::runtime_error("Could not read the file \"" + path + "\".");
+  }
+  return bytes;
+}
+
+std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unitAt = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
+  };
+  // A trailing odd byte is not a whole unit and is dropped.
+  for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+    char32_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    // A lone surrogate has no UTF-8 form.
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      unit = 0xFFFD;
+    }
+    AppendUtf8(out, unit);
+  }
+  return out;
+}
+
+// The byte-order mark picks UTF-8 or UTF-16 of either byte order; without one every byte is one
+// Latin-1 character. The result is always well-formed UTF-8 (malformed UTF-8 bytes are kept as
+// Latin-1 characters rather than dropped).
+std::string DecodeLanguageFile(const std::string& bytes) {
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    return CodePointsToUtf8(Utf8ToCodePoints(std::string_view(bytes).substr(3)));
+  }
+  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
+    return DecodeUtf16(bytes, 2, false);
+  }
+  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    return DecodeUtf16(bytes, 2, true);
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    AppendUtf8(out, static_cast<unsigned char>(c));
+  }
+  return out;
+}
+
+// The unescaping runs as three whole passes in this order, so a doubled backslash before "n" or
+// "t" first becomes a single one and then a line feed or tab.
+std::string UnescapeValue(const std::string& value) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(value, "\\\\", "\\"), "\\n", "\n"), "\\t", "\t");
+}
+
+std::string LookupKey(const std::string& key, const std::string& group) {
+  return group.empty() ? key : group + "::" + key;
+}
+
+void ParseLanguageText(const std::string& text, std::map<std::string, std::string>& map) {
+  std::string group;
+  std::string::size_type start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    // A CR before the LF stays on the line: trimming takes it off keys and values, but a group
+    // line then no longer ends in "]", so CR LF files have no groups.
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+
+    if (line.rfind("//", 0) == 0) {
+      continue;
+    }
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      group = Trim(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) {
+      continue;
+    }
+    const std::string key = Trim(line.substr(0, equals));
+    if (key.empty()) {
+      continue;
+    }
+    const std::string value = UnescapeValue(Trim(line.substr(equals + 1)));
+
+    const std::string plainKey = LowerCase(key);
+    if (group.empty()) {
+      map[plainKey] = value;
+    } else {
+      map[LowerCase(LookupKey(key, group))] = value;
+      map.emplace(plainKey, value);  // the first group to define a key keeps the plain key
+    }
+  }
+}
+
+// Current and fallback language as the texts pick them: null when neither is set, the one there
+// is when only one is set (or both are the same), else null for "ask the current one first".
+const TLocalizationLanguage* SoleLanguage() {
+  const auto* current = TLocalization::currentLanguage.get();
+  const auto* fallback = TLocalization::fallbackLanguage.get();
+  if (!fallback || fallback == current) {
+    return current;
+  }
+  if (!current) {
+    return fallback;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
+    const std::string& filePath, const std::string& languageCode) {
+  auto language = std::make_shared<TLocalizationLanguage>();
+  language->languageCode =
+      languageCode.empty() ? TLocalization::GetLanguageCodeFromFilename(filePath) : languageCode;
+  if (language->languageCode.empty()) {
+    throw std::runtime_error(
+        "No language was specified for loading the resource file and the language could not be "
+        "detected from the filename itself.");
+  }
+  ParseLanguageText(DecodeLanguageFile(ReadFileOrThrow(filePath)), language->map);
+  return language;
+}
+
+std::string TLocalizationLanguage::Get(const std::string& key, const std::string& group) const {
+  const std::string lookup = LookupKey(key, group);
+  const auto it = map.find(LowerCase(lookup));
+  return it != map.end() ? it->second : lookup;
+}
+
+int TLocalizationLanguage::Has(const std::string& key, const std::string& group) const {
+  return map.count(LowerCase(LookupKey(key, group))) ? 1 : 0;
+}
+
+int TLocalizationLanguage::HasSub(const std::string& key, const std::string& group) const {
+  int count = 0;
+  while (count < kMaxSubKeys && Has(key + std::to_string(count + 1), group)) {
+    ++count;
+  }
+  return count;
+}
+
+std::string TLocalization::GetStringWithParams(const std::string& key, const std::string& group,
+                                               const std::vector<std::string>& params) {
+  std::string text = GetString(key, group);
+  // "%1" goes first, so a "%10" placeholder turns into the first text followed by "0".
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    text = ReplaceAll(text, "%" + std::to_string(i + 1), params[i]);
+  }
+  return text;
+}
+
+std::string TLocalization::GetString(const std::string& key, const std::string& group) {
+  if (!currentLanguage && !fallbackLanguage) {
+    return key;
+  }
+  const TLocalizationLanguage* language = SoleLanguage();
+  if (!language) {
+    language = currentLanguage->Has(key, group) ? currentLanguage.get() : fallbackLanguage.get();
+  }
+  return WithLineBreaks(language->Get(key, group));
+}
+
+std::shared_ptr<TLocalizedString> TLocalization::GetLocalizedString(const std::string& key,
+                                                                    const std::string& group) {
+  auto result = std::make_shared<TLocalizedString>();
+  for (const auto& [code, language] : languages) {
+    result->Set(WithLineBreaks(language->Get(key, group)), code);
+  }
+  return result;
+}
+
+std::string TLocalization::GetRandomString2(const std::vector<std::string>& keys, int) {
+  if (!currentLanguage && !fallbackLanguage) {
+    return keys.empty() ? std::string() : keys.front();
+  }
+  const TLocalizationLanguage* language = SoleLanguage();
+  if (!language) {
+    const bool currentHasOne = std::any_of(keys.begin(), keys.end(), [](const std::string& key) {
+      return currentLanguage->HasSub(key) > 0;
+    });
+    language = currentHasOne ? currentLanguage.get() : fallbackLanguage.get();
+  }
+  return _GetRandomString2(language, keys);
+}
+
+std::string TLocalization::GetRandomString(const std::string& key, int) {
+  if (!currentLanguage && !fallbackLanguage) {
+    return key;
+  }
+  const TLocalizationLanguage* language = SoleLanguage();
+  if (!language) {
+    language = currentLanguage->HasSub(key) > 0 ? currentLanguage.get() : fallbackLanguage.get();
+  }
+  return _GetRandomString(language, key);
+}
+
+std::shared_ptr<TLocalizedString> TLocalization::GetRandomLocalizedString(const std::string& key,
+                                                                          const std::string&) {
+  auto result = std::make_shared<TLocalizedString>();
+  for (const auto& [code, language] : languages) {
+    std::string text = _GetRandomString(language.get(), key);
+    if (text != key) {
+      result->Set(text, code);
+    }
+  }
+  return result;
+}
+
+std::string TLocalization::_GetRandomString(const TLocalizationLanguage* language,
+                                            const std::string& key) {
+  if (!language) {
+    return key;
+  }
+  int count = 0;
+  for (;;) {
+    const std::string variant = key + std::to_string(count + 1);
+    if (language->Get(variant) == variant) {
+      break;
+    }
+    ++count;
+  }
+  if (count == 0) {
+    return WithLineBreaks(language->Get(key));
+  }
+  return WithLineBreaks(language->Get(key + std::to_string(Rand(1, count))));
+}
+
+std::string TLocalization::_GetRandomString2(const TLocalizationLanguage* language,
+                                             const std::vector<std::string>& keys) {
+  std::string firstKey = keys.empty() ? std::string() : keys.front();
+  if (!language) {
+    return firstKey;
+  }
+  std::vector<std::string> candidates;
+  for (const auto& key : keys) {
+    if (language->Has(key)) {
+      candidates.push_back(key);
+    }
+    for (int i = 1; language->Has(key + std::to_string(i)); ++i) {
+      candidates.push_back(key + std::to_string(i));
+    }
+  }
+  if (candidates.empty()) {
+    return firstKey;
+  }
+  const auto pick =
+      candidates.size() == 1 ? 0 : Rand(0, static_cast<int32_t>(candidates.size()) - 1);
+  return WithLineBreaks(language->Get(candidates[static_cast<std::size_t>(pick)]));
+}
+
+std::shared_ptr<TLocalizationLanguage> TLocalization::GetLanguage(const std::string& languageCode) {
+  const auto it = languages.find(languageCode);
+  return it != languages.end() ? it->second : nullptr;
+}
+
+int TLocalization::AddLanguage(const std::shared_ptr<TLocalizationLanguage>& language) {
+  if (!language) {
+    return 0;
+  }
+  auto [it, added] = languages.insert_or_assign(language->languageCode, language);
+  if (added) {
+    ++languagesCount;
+  }
+  return 0;
+}
+
+int TLocalization::SetFallbackLanguage(const std::string& languageCode) {
+  auto language = GetLanguage(languageCode);
+  if (!language) {
+    return 0;
+  }
+  fallbackLanguage = language;
+  TLocalizedString::defaultLanguage = languageCode;
+  return 1;
+}
+
+std::string TLocalization::GetFallbackLanguageCode() {
+  return fallbackLanguage ? fallbackLanguage->languageCode : std::string();
+}
+
+int TLocalization::SetCurrentLanguage(const std::string& languageCode) {
+  auto language = GetLanguage(languageCode);
+  if (!language) {
+    return 0;
+  }
+  currentLanguage = language;
+  TLocalizedString::SetCurrentLanguage(languageCode);
+  return 1;
+}
+
+std::string TLocalization::GetCurrentLanguageCode() {
+  return currentLanguage ? currentLanguage->languageCode : std::string();
+}
+
+int TLocalization::LoadLanguageFile(const std::string& filePath, const std::string& languageCode) {
+  AddLanguage(TLocalizationLanguage::Create(filePath, languageCode));
+  return 0;
+}
+
+int TLocalization::LoadLanguageFiles(const std::string& filePattern) {
+  for (const auto& path : GetLanguageFiles(filePattern)) {
+    // A stray file next to the language files must not end the program at start-up.
+    try {
+      LoadLanguageFile(path, "");
+    } catch (const std::exception& e) {
+      TLogger::Log("TLocalization.LoadLanguageFiles",
+                   "Skipped language file \"" + path + "\": " + e.what(), LOG_LOAD | LOG_ERR);
+    }
+  }
+  return 0;
+}
+
+std::string TLocalization::GetLanguageCodeFromFilename(const std::string& filePath) {
+  const auto underscore = filePath.rfind('_');
+  if (underscore == std::string::npos) {
+    return "";
+  }
+  const auto dot = filePath.find('.', underscore + 1);
+  const auto end = dot == std::string::npos ? filePath.size() : dot;
+  return filePath.substr(underscore + 1, end - underscore - 1);
+}
+
+std::vector<std::string> TLocalization::GetLanguageFiles(const std::string& filePattern) {
+  std::vector<std::string> result;
+  const auto star = filePattern.find('*');
+  if (star == std::string::npos) {
+    return result;
+  }
+
+  const std::string head = filePattern.substr(0, star);
+  const auto slash = head.find_last_of("/\\");
+  const std::string directory = slash == std::string::npos ? std::string() : head.substr(0, slash);
+  const std::string prefix = slash == std::string::npos ? head : head.substr(slash + 1);
+  const std::string suffix = filePattern.substr(star + 1);
+
+  std::vector<std::string> names;
+  std::error_code error;
+  const std::filesystem::path listed = directory.empty() ? "." : directory;
+  std::filesystem::directory_iterator it(listed, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) {
+      continue;
+    }
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + suffix.size()) {
+      continue;
+    }
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    names.push_back(name);
+  }
+  // Sorted so that the load order never depends on the file system.
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    result.push_back(directory.empty() ? name : (directory + "/").append(name));
+  }
+  return result;
+}
+
+int TLocalization::PrintCurrentTranslationState(const std::string& compareLanguageCode) {
+  const auto german = GetLanguage("de");
+  const auto other = GetLanguage(compareLanguageCode);
+  if (!german || !other) {
+    TLogger::Log("TLocalization.PrintCurrentTranslationState",
+                 "The languages \"de\" and \"" + compareLanguageCode + "\" must both be loaded.",
+                 LOG_ERR);
+    return 0;
+  }
+  const std::string zeroWidthSpace = "\xE2\x80\x8B";
+  auto printEntry = [](const std::string& code, const std::string& key, const std::string& text) {
+    std::string line = code;
+    line.append(" |").append(key).append(" = ").append(text);
+    Print(line);
+  };
+  Print("=== LANGUAGE FILES =============");
+  Print("AVAILABLE:");
+  Print("----------");
+  for (const auto& [key, text] : german->map) {
+    const auto found = other->map.find(key);
+    if (found == other->map.end()) {
+      continue;
+    }
+    printEntry("de", key, text);
+    printEntry(compareLanguageCode, key, found->second);
+    Print(zeroWidthSpace);
+  }
+  Print("\t");
+  Print("MISSING:");
+  Print("--------");
+  for (const auto& [key, text] : german->map) {
+    if (other->map.count(key)) {
+      continue;
+    }
+    printEntry("de", key, text);
+    printEntry(compareLanguageCode, key, "");
+    Print(zeroWidthSpace);
+  }
+  Print("================================");
+  return 0;
+}
+
+int TLocalization::Dispose() {
+  languages.clear();
+  currentLanguage.reset();
+  fallbackLanguage.reset();
+  return 0;
+}
+
+void TLocalization::ResetForTests() {
+  Dispose();
+  languagesCount = 0;
+  TLocalizedString::ResetLanguagesForTests();
+}
+
+std::string GetLocale(const std::string& key) {
+  return TLocalization::GetString(key, "");
+}
+
+std::string GetRandomLocale(const std::string& key) {
+  return TLocalization::GetRandomString(key, -1);
+}
+
+std::string GetRandomLocale2(const std::vector<std::string>& keys) {
+  return TLocalization::GetRandomString2(keys, -1);
+}
+
+std::shared_ptr<TLocalizedString> GetLocalizedString(const std::string& key) {
+  return TLocalization::GetLocalizedString(key, "");
+}
+
+std::shared_ptr<TLocalizedString> GetRandomLocalizedString(const std::string& key) {
+  return TLocalization::GetRandomLocalizedString(key, "");
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The program's translated texts. TLocalization keeps one TLocalizationLanguage per language
+// (read from a language file), a current and a fallback language; texts are asked for by key,
+// optionally within a group, and missing ones come back as the key itself so that untranslated
+// texts stay visible. All state is class-wide and lives for the program; Dispose empties it.
+//
+// Language files ("lang_en.txt" is language "en") are UTF-8 or UTF-16 (by their byte-order mark)
+// or else Latin-1, one entry per LF-separated line:
+//   // comment
+//   [group]            following entries are in "group"; "[]" leaves it
+//   key = value        value unescaped: "\\" -> "\", then "\n" -> line feed, "\t" -> tab
+// Keys and groups are case-insensitive. A grouped entry is also stored under its plain key
+// unless that exists already, so the first group defining a key answers for it without group.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+#include "quorm/base.util.localizedstring.h"
+
+class TLocalizationLanguage : public TObject {
+  QUORM_CLASS(TLocalizationLanguage, TObject)
+ public:
+  // Texts under lower-cased keys: "key" and "group::key".
+  std::map<std::string, std::string> map;
+  std::string languageCode;
+
+  // Reads a language file. An empty code is taken from the file name; when there is none either,
+  // or the file cannot be read, this throws.
+  static std::shared_ptr<TLocalizationLanguage> Create(const std::string& filePath,
+                                                       const std::string& languageCode);
+  // The text, or the looked-up key as given ("group::key" with a group) when there is none.
+  virtual std::string Get(const std::string& key, const std::string& group = "") const;
+  virtual int Has(const std::string& key, const std::string& group = "") const;
+  // How many of key1, key2, ... exist in a row (at most 11); 0 when key1 is missing.
+  virtual int HasSub(const std::string& key, const std::string& group = "") const;
+};
+
+class TLocalization {
+ public:
+  static std::shared_ptr<TLocalizationLanguage> currentLanguage;
+  static std::shared_ptr<TLocalizationLanguage> fallbackLanguage;
+  // Loaded languages by exact code.
+  static std::map<std::string, std::shared_ptr<TLocalizationLanguage>> languages;
+  // Distinct codes added so far.
+  static int languagesCount;
+
+  // GetString, then "%1" replaced by params[0], "%2" by params[1] ... in that order.
+  static std::string GetStringWithParams(const std::string& key, const std::string& group,
+                                         const std::vector<std::string>& params);
+  // The current language's text, else the fallback's, else the key; "\n" pairs become CR.
+  static std::string GetString(const std::string& key, const std::string& group = "");
+  // The text in every loaded language.
+  static std::shared_ptr<TLocalizedString> GetLocalizedString(const std::string& key,
+                                                              const std::string& group = "");
+  // A random text among the keys and their numbered variants (count is not used).
+  static std::string GetRandomString2(const std::vector<std::string>& keys, int count = -1);
+  // A random one of key1, key2, ... (else the key's own text; count is not used).
+  static std::string GetRandomString(const std::string& key, int count = -1);
+  // A random variant per loaded language that has one (group is not used).
+  static std::shared_ptr<TLocalizedString> GetRandomLocalizedString(const std::string& key,
+                                                                    const std::string& group = "");
+
+  static std::shared_ptr<TLocalizationLanguage> GetLanguage(const std::string& languageCode);
+  // Replaces a language of the same code; returns 0.
+  static int AddLanguage(const std::shared_ptr<TLocalizationLanguage>& language);
+  // 1 when the language is loaded and now the fallback, else 0.
+  static int SetFallbackLanguage(const std::string& languageCode);
+  static std::string GetFallbackLanguageCode();
+  // 1 when the language is loaded and now current, else 0.
+  static int SetCurrentLanguage(const std::string& languageCode);
+  static std::string GetCurrentLanguageCode();
+  // Reads and adds one file (throws like TLocalizationLanguage::Create); returns 0.
+  static int LoadLanguageFile(const std::string& filePath, const std::string& languageCode = "");
+  // Loads every file GetLanguageFiles finds; a file that fails is logged and skipped. Returns 0.
+  static int LoadLanguageFiles(const std::string& filePattern);
+  // The text between the path's last "_" and the next "." after it; empty without "_".
+  static std::string GetLanguageCodeFromFilename(const std::string& filePath);
+  // Regular files matching a "dir/prefix*suffix" pattern (letter case counting), sorted by name.
+  static std::vector<std::string> GetLanguageFiles(const std::string& filePattern);
+  // Console report of which keys of "de" the given language has and lacks; returns 0.
+  static int PrintCurrentTranslationState(const std::string& compareLanguageCode);
+  // Forgets all languages and the current and fallback language; returns 0.
+  static int Dispose();
+
+  // Dispose plus a fresh count and the localized strings' start languages (for tests).
+  static void ResetForTests();
+
+ protected:
+  // The names keep the framework's leading-underscore convention for private members.
+  // NOLINTBEGIN(bugprone-reserved-identifier)
+  static std::string _GetRandomString(const TLocalizationLanguage* language,
+                                      const std::string& key);
+  static std::string _GetRandomString2(const TLocalizationLanguage* language,
+                                       const std::vector<std::string>& keys);
+  // NOLINTEND(bugprone-reserved-identifier)
+};
+
+std::string GetLocale(const std::string& key);
+std::string GetRandomLocale(const std::string& key);
+std::string GetRandomLocale2(const std::vector<std::string>& keys);
+std::shared_ptr<TLocalizedString> GetLocalizedString(const std::string& key);
+std::shared_ptr<TLocalizedString> GetRandomLocalizedString(const std::string& key);

@@ -1,0 +1,297 @@
+#include "quorm/base.util.localization.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
+#include "support/test.support.h"
+
+namespace {
+
+class Localization : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TLocalization::ResetForTests();
+    ResetRand();
+  }
+  void TearDown() override { TLocalization::ResetForTests(); }
+
+  // Writes a language file and loads it (code from the file name unless given).
+  std::shared_ptr<TLocalizationLanguage> Load(const std::string& name, const std::string& bytes,
+                                              const std::string& code = "") {
+    const auto path = folder.Write(name, bytes).string();
+    TLocalization::LoadLanguageFile(path, code);
+    return TLocalization::GetLanguage(
+        code.empty() ? TLocalization::GetLanguageCodeFromFilename(path) : code);
+  }
+
+  TTempFolder folder;
+};
+
+TEST_F(Localization, ReadsGroupsAndMultiLineValues) {
+  const auto de = Load("lang_de.txt",
+                       "// greeting\n"
+                       "title = Hallo\\nWelt\n"
+                       "[menu]\n"
+                       "Start = Los\n"
+                       "[ Other ]\n"
+                       "start = Nochmal\n");
+  ASSERT_TRUE(de);
+  EXPECT_EQ(de->languageCode, "de");
+  EXPECT_EQ(de->Get("TITLE"), "Hallo\nWelt");
+  EXPECT_EQ(de->Get("start", "MENU"), "Los");
+  EXPECT_EQ(de->Get("start", "other"), "Nochmal");
+  EXPECT_EQ(de->Get("start"), "Los");  // the first group to define it answers without group
+  EXPECT_EQ(de->Has("// greeting"), 0);
+
+  // An ungrouped entry replaces the plain key; "[]" leaves the group.
+  const auto later = Load("lang_de.txt", "[menu]\nstart = Los\n[]\nstart = x\n");
+  EXPECT_EQ(later->Get("start"), "x");
+  EXPECT_EQ(later->Get("start", "menu"), "Los");
+}
+
+TEST_F(Localization, ParsesEntryLines) {
+  const auto en = Load("lang_en.txt",
+                       "a=b=c\n"
+                       " = x\n"
+                       "plain line\n"
+                       R"(path = C:\\data)"
+                       "\n"
+                       R"(lines = a\\nb)"
+                       "\n"
+                       R"(tabs = a\tb)"
+                       "\n"
+                       "  spaced\t=  value \t\n");
+  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"a", "b=c"},
+                                                         {"path", R"(C:\data)"},
+                                                         {"lines", "a\nb"},
+                                                         {"tabs", "a\tb"},
+                                                         {"spaced", "value"}}));
+}
+
+TEST_F(Localization, CrLfFilesLoseTheirGroups) {
+  const auto en = Load("lang_en.txt", "[menu]\r\nstart = Go\r\nquit=Bye\r\n");
+  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"start", "Go"}, {"quit", "Bye"}}));
+}
+
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char32_t cp : Utf8ToCodePoints(utf8)) {
+    const char hi = static_cast<char>(cp >> 8);
+    const char lo = static_cast<char>(cp & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (const char32_t cp : Utf8ToCodePoints(utf8)) out += static_cast<char>(cp);
+  return out;
+}
+
+TEST_F(Localization, ByteOrderMarkSelectsTheEncoding) {
+  const std::string text = "[Männer]\nÄrger = Größe ü\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"utf8 mark", "\xEF\xBB\xBF" + text},
+      {"utf16 le", Utf16(text, false)},
+      {"utf16 be", Utf16(text, true)},
+      {"latin1", Latin1(text)},
+  };
+  for (const auto& [what, bytes] : files) {
+    const auto language = Load("lang_xx.txt", bytes);
+    EXPECT_EQ(language->map, (std::map<std::string, std::string>{{"männer::ärger", "Größe ü"},
+                                                                 {"ärger", "Größe ü"}}))
+        << what;
+    EXPECT_EQ(language->Get("ÄRGER", "MÄNNER"), "Größe ü") << what;
+  }
+}
+
+TEST_F(Localization, MissingKeysComeBackAsWritten) {
+  EXPECT_EQ(GetLocale("Nothing"), "Nothing");  // no language at all
+  Load("lang_en.txt", "start = Go\n");
+  TLocalization::SetCurrentLanguage("en");
+  EXPECT_EQ(GetLocale("START"), "Go");
+  EXPECT_EQ(GetLocale("Missing"), "Missing");
+  EXPECT_EQ(TLocalization::GetString("Key", "Menu"), "Menu::Key");
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Has("Key", "Menu"), 0);
+}
+
+TEST_F(Localization, CurrentLanguageFirstThenFallback) {
+  Load("lang_en.txt", "hello = Hello\n");
+  Load("lang_de.txt", "hello = Hallo\nbye = Tschuess\n");
+
+  EXPECT_EQ(TLocalization::SetCurrentLanguage("fr"), 0);
+  EXPECT_EQ(TLocalization::SetFallbackLanguage("fr"), 0);
+  EXPECT_EQ(TLocalization::GetCurrentLanguageCode(), "");
+
+  // Fallback only: it answers everything.
+  EXPECT_EQ(TLocalization::SetFallbackLanguage("de"), 1);
+  EXPECT_EQ(TLocalizedString::defaultLanguage, "de");
+  EXPECT_EQ(GetLocale("hello"), "Hallo");
+
+  EXPECT_EQ(TLocalization::SetCurrentLanguage("en"), 1);
+  EXPECT_EQ(TLocalizedString::currentLanguage, "en");
+  EXPECT_EQ(TLocalization::GetCurrentLanguageCode(), "en");
+  EXPECT_EQ(TLocalization::GetFallbackLanguageCode(), "de");
+  EXPECT_EQ(GetLocale("hello"), "Hello");
+  EXPECT_EQ(GetLocale("bye"), "Tschuess");
+  EXPECT_EQ(GetLocale("none"), "none");
+
+  // Current and fallback the same, then no fallback at all: English alone answers.
+  TLocalization::SetFallbackLanguage("en");
+  EXPECT_EQ(GetLocale("bye"), "bye");
+  TLocalization::fallbackLanguage.reset();
+  EXPECT_EQ(GetLocale("bye"), "bye");
+  EXPECT_EQ(GetLocale("hello"), "Hello");
+
+  const auto all = GetLocalizedString("hello");
+  EXPECT_EQ(all->values, (std::map<std::string, std::string>{{"de", "Hallo"}, {"en", "Hello"}}));
+}
+
+TEST_F(Localization, ParamsReplaceInOrder) {
+  Load("lang_en.txt", "greet = %1 meets %2, %2 meets %1\nlast = tenth: %10\n");
+  TLocalization::SetCurrentLanguage("en");
+  EXPECT_EQ(TLocalization::GetStringWithParams("greet", "", {"Ann", "Bob"}),
+            "Ann meets Bob, Bob meets Ann");
+  EXPECT_EQ(TLocalization::GetStringWithParams("greet", "", {}), "%1 meets %2, %2 meets %1");
+  EXPECT_EQ(TLocalization::GetStringWithParams("last", "",
+                                               {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}),
+            "tenth: a0");
+}
+
+TEST_F(Localization, RandomVariantsDrawFromThePlatformGenerator) {
+  Load("lang_en.txt",
+       "tip = Plain\ntip1 = One\ntip2 = Two\ntip3 = Three\ntip5 = Gap\nsolo = Alone\n");
+  TLocalization::SetCurrentLanguage("en");
+
+  std::vector<int32_t> draws;
+  for (int i = 0; i < 30; ++i) draws.push_back(Rand(1, 3));
+  ResetRand();
+  const char* names[] = {"", "One", "Two", "Three"};
+  std::set<std::string> seen;
+  for (const int32_t draw : draws) {
+    const std::string text = GetRandomLocale("tip");
+    EXPECT_EQ(text, names[draw]);
+    seen.insert(text);
+  }
+  EXPECT_EQ(seen.size(), 3u);  // "tip5" sits behind a gap and is never drawn
+
+  EXPECT_EQ(GetRandomLocale("solo"), "Alone");
+  EXPECT_EQ(GetRandomLocale("none"), "none");
+}
+
+TEST_F(Localization, RandomVariantsComeFromTheFallbackWhenCurrentHasNone) {
+  Load("lang_en.txt", "tip = Plain\n");
+  Load("lang_de.txt", "tip1 = Eins\ntip2 = Zwei\n");
+  TLocalization::SetCurrentLanguage("en");
+  TLocalization::SetFallbackLanguage("de");
+  std::set<std::string> seen;
+  for (int i = 0; i < 20; ++i) seen.insert(GetRandomLocale("tip"));
+  EXPECT_EQ(seen, (std::set<std::string>{"Eins", "Zwei"}));
+
+  const auto perLanguage = GetRandomLocalizedString("tip");
+  EXPECT_EQ(perLanguage->GetLanguageKeys(), (std::vector<std::string>{"de", "en"}));
+  EXPECT_EQ(GetRandomLocalizedString("absent")->values.size(), 0u);
+}
+
+TEST_F(Localization, RandomTextAmongSeveralKeys) {
+  Load("lang_en.txt", "hi = Hi\nhi1 = Hey\nbye2 = Ciao\nbye1 = Bye\nyo3 = never\n");
+  TLocalization::SetCurrentLanguage("en");
+
+  const std::string candidates[] = {"Hi", "Hey", "Bye", "Ciao"};
+  std::vector<int32_t> draws;
+  for (int i = 0; i < 30; ++i) draws.push_back(Rand(0, 3));
+  ResetRand();
+  for (const int32_t draw : draws) {
+    EXPECT_EQ(GetRandomLocale2({"hi", "bye", "yo"}), candidates[draw]);
+  }
+  // "yo3" sits behind a missing "yo1"; a missing plain key still lets its variants count.
+  const std::set<std::string> byes{"Bye", "Ciao"};
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(byes.count(GetRandomLocale2({"yo", "bye"})));
+  EXPECT_EQ(GetRandomLocale2({"zip", "zap"}), "zip");
+  EXPECT_EQ(GetRandomLocale2({}), "");
+}
+
+TEST_F(Localization, FindsLanguageFilesByExactPrefixAndSuffix) {
+  TTempWorkingFolder work;
+  const std::string pattern = "assets/locales/lang_*.txt";
+  for (const char* name : {"lang_en.txt", "lang_de.txt", "lang_.txt", "lang_en.txt.bak",
+                           "Lang_fr.txt", "xlang_fr.txt"}) {
+    work.Write(std::string("assets/locales/") + name, "a=" + std::string(name) + "\n");
+  }
+  std::filesystem::create_directories(work.Path("assets/locales/lang_xx.txt"));
+
+  EXPECT_EQ(TLocalization::GetLanguageFiles(pattern),
+            (std::vector<std::string>{"assets/locales/lang_.txt", "assets/locales/lang_de.txt",
+                                      "assets/locales/lang_en.txt"}));
+  EXPECT_TRUE(TLocalization::GetLanguageFiles("assets/locales/lang_en.txt").empty());
+  EXPECT_TRUE(TLocalization::GetLanguageFiles("assets/missing/lang_*.txt").empty());
+
+  // "lang_.txt" names no language: it is skipped and the others still load.
+  EXPECT_EQ(TLocalization::LoadLanguageFiles(pattern), 0);
+  EXPECT_EQ(TLocalization::languages.size(), 2u);
+  EXPECT_EQ(TLocalization::GetLanguage("de")->Get("a"), "lang_de.txt");
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("a"), "lang_en.txt");
+}
+
+TEST_F(Localization, LanguageCodeFromFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"assets/locales/lang_en.txt", "en"},
+      {"lang_pt_br.txt", "br"},
+      {"some_dir/lang", "dir/lang"},
+      {"lang_de", "de"},
+      {"langen.txt", ""},
+  };
+  for (const auto& [path, code] : cases) {
+    EXPECT_EQ(TLocalization::GetLanguageCodeFromFilename(path), code) << path;
+  }
+}
+
+TEST_F(Localization, LoadingFailures) {
+  const auto nameless = folder.Write("strings.txt", "a=1\n").string();
+  try {
+    TLocalizationLanguage::Create(nameless, "");
+    FAIL() << "expected an exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "No language was specified for loading the resource file and the language could "
+                 "not be detected from the filename itself.");
+  }
+  EXPECT_EQ(TLocalizationLanguage::Create(nameless, "en")->Get("a"), "1");
+  EXPECT_THROW(TLocalization::LoadLanguageFile(folder.Path("lang_en.txt").string()),
+               std::exception);
+}
+
+TEST_F(Localization, ReloadingReplacesAndDisposeForgets) {
+  Load("lang_en.txt", "a = 1\nb = 2\n");
+  Load("other_en.txt", "a = 3\n");
+  EXPECT_EQ(TLocalization::languagesCount, 1);
+  EXPECT_EQ(TLocalization::GetLanguage("en")->map.size(), 1u);  // replaced, not merged
+  Load("lang_de.txt", "");
+  EXPECT_EQ(TLocalization::languagesCount, 2);
+
+  TLocalization::SetCurrentLanguage("en");
+  EXPECT_EQ(TLocalization::Dispose(), 0);
+  EXPECT_TRUE(TLocalization::languages.empty());
+  EXPECT_EQ(TLocalization::GetCurrentLanguageCode(), "");
+  EXPECT_EQ(GetLocale("a"), "a");
+}
+
+TEST_F(Localization, TranslationReportComparesWithGerman) {
+  Load("lang_de.txt", "a = Eins\nb = Zwei\n");
+  Load("lang_en.txt", "b = Two\n");
+  TCapturedConsole console;
+  EXPECT_EQ(TLocalization::PrintCurrentTranslationState("en"), 0);
+  const std::string zwsp = "\xE2\x80\x8B";
+  EXPECT_EQ(console.Lines(),
+            (std::vector<std::string>{
+                "=== LANGUAGE FILES =============", "AVAILABLE:", "----------", "de |b = Zwei",
+                "en |b = Two", zwsp, "\t", "MISSING:", "--------", "de |a = Eins", "en |a = ", zwsp,
+                "================================"}));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "quorm/base.util.logger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+
+#include "support/test.support.h"
+
+namespace {
+
+// Lines without their "[hh:mm:ss] " time stamp, which is checked once on its own.
+std::vector<std::string> WithoutTime(const std::vector<std::string>& lines) {
+  std::vector<std::string> result;
+  for (const auto& line : lines) result.push_back(line.substr(11));
+  return result;
+}
+
+class LoggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitLogger(); }
+
+  std::vector<std::string> FileLines() const { return WithoutTime(AppLog->Strings); }
+  std::vector<std::string> ConsoleLines() const { return WithoutTime(console.Lines()); }
+
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+};
+
+}  // namespace
+
+TEST_F(LoggerTest, LineStartsWithTheLocalTime) {
+  TLogger::Log("Main", "started", LOG_INFO);
+  ASSERT_EQ(AppLog->Strings.size(), 1u);
+  ASSERT_EQ(console.Lines().size(), 1u);
+  const std::regex stamp(R"(\[\d\d:\d\d:\d\d\] INFO     \| MAIN: started)");
+  EXPECT_TRUE(std::regex_match(AppLog->Strings[0], stamp)) << AppLog->Strings[0];
+  EXPECT_TRUE(std::regex_match(console.Lines()[0], stamp)) << console.Lines()[0];
+}
+
+TEST_F(LoggerTest, TagColumnIsEightCharactersWide) {
+  const std::pair<int, const char*> cases[] = {
+      {LOG_INFO, "INFO     | "},
+      {LOG_DBG | LOG_WRN, "DBG WRN  | "},
+      {LOG_LOAD | LOG_INFO, "LOAD INF | "},
+      {32, "         | "},
+      {LOG_ERR | LOG_WRN | LOG_INFO, "ERR      | "},
+      {LOG_SAVE | LOG_DEV, "SAVE DEV | "},
+      {LOG_DBG | LOG_LOAD | LOG_AI | LOG_NET, "LOAD AI  | "},
+  };
+  for (const auto& [type, tags] : cases) {
+    TLogger::Log("f", "m", type);
+    EXPECT_EQ(ConsoleLines().back(), std::string(tags) + "F: m") << type;
+  }
+}
+
+TEST_F(LoggerTest, RepeatedNameIsBlanked) {
+  TLogger::Log("TApp.Run", "a", LOG_INFO);
+  TLogger::Log("TApp.Run", "b", LOG_INFO);
+  TLogger::Log("TApp.Run", "c", LOG_WRN);
+  TLogger::Log("Other", "d", LOG_WRN);
+  TLogger::Log("TApp.Run", "e", LOG_WRN);
+  TLogger::Log("TApp.run", "f", LOG_WRN);  // letter case counts
+  TLogger::Log("größe", "g", LOG_WRN);
+  TLogger::Log("größe", "h", LOG_WRN);  // one blank per character
+  const std::vector<std::string> expected = {
+      "INFO     | TAPP.RUN: a", "INFO     |         : b", "WRN      | TAPP.RUN: c",
+      "WRN      | OTHER: d",    "WRN      | TAPP.RUN: e", "WRN      | TAPP.RUN: f",
+      "WRN      | GRÖßE: g",    "WRN      |      : h",
+  };
+  EXPECT_EQ(FileLines(), expected);
+  EXPECT_EQ(ConsoleLines(), expected);
+}
+
+TEST_F(LoggerTest, FileAndConsoleRememberSeparately) {
+  TLogger::setPrintMode(0);
+  TLogger::Log("Load", "file only", LOG_INFO);
+  TLogger::setPrintMode(LOG_ALL);
+  TLogger::changeLogMode(LOG_INFO, 0);
+  TLogger::Log("Load", "console only", LOG_INFO);
+  TLogger::changeLogMode(LOG_INFO, 1);
+  TLogger::Log("Load", "both", LOG_INFO);
+
+  EXPECT_EQ(FileLines(),
+            (std::vector<std::string>{"INFO     | LOAD: file only", "INFO     |     : both"}));
+  EXPECT_EQ(ConsoleLines(),
+            (std::vector<std::string>{"INFO     | LOAD: console only", "INFO     |     : both"}));
+}
+
+TEST_F(LoggerTest, MasksAndExactFlag) {
+  TLogger::setLogMode(LOG_INFO);
+  TLogger::setPrintMode(0);
+  struct Case {
+    int type, exact;
+    bool reachesFile;
+  };
+  const Case cases[] = {{LOG_WRN | LOG_INFO, 0, true},
+                        {LOG_WRN | LOG_INFO, 1, false},
+                        {LOG_INFO, 1, true},
+                        {LOG_WRN, 0, false},
+                        {0, 0, false},
+                        {0, 1, true}};
+  for (const auto& c : cases) {
+    const size_t before = AppLog->Strings.size();
+    TLogger::Log("f", "m", c.type, c.exact);
+    EXPECT_EQ(AppLog->Strings.size() - before, c.reachesFile ? 1u : 0u)
+        << c.type << " exact " << c.exact;
+  }
+  // Even a console mask of 0 holds every bit of type 0.
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"         | F: m"});
+}
+
+TEST_F(LoggerTest, FileGetsEightBitTextConsoleGetsPlainLetters) {
+  TLogger::Log("Save", "Größe „ä“", LOG_INFO);
+  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"INFO     | SAVE: Groesse \"ae\""});
+
+  const std::string bytes = ReadFileBytes("log.app.txt");
+  const std::string title = "App Log v1.0\r\n";
+  ASSERT_EQ(bytes.substr(0, title.size()), title);
+  // The time stamp sits between the title and the tag column.
+  const std::string rest = bytes.substr(title.size() + 11);
+  EXPECT_EQ(rest,
+            "INFO     | SAVE: Gr\xF6\xDF"
+            "e \x1E\xE4\x1C\r\n");
+}
+
+TEST(LogFile, WritesTitleFirstAndAppendsLines) {
+  TTempWorkingFolder folder;
+  {
+    std::FILE* old = std::fopen("own.txt", "wb");
+    std::fputs("old content", old);
+    std::fclose(old);
+  }
+  auto log = TLogFile::Create("Title", "own.txt", 1);
+  EXPECT_EQ(ReadFileBytes("own.txt"), "");  // an existing file is emptied
+
+  EXPECT_EQ(log->AddLog("one"), 1);
+  EXPECT_EQ(ReadFileBytes("own.txt"), "Title\r\none\r\n");
+  log->AddLog("two", 1);
+  const std::string bytes = ReadFileBytes("own.txt");
+  EXPECT_TRUE(
+      std::regex_match(bytes, std::regex("Title\r\none\r\n\\[\\d\\d:\\d\\d:\\d\\d\\] two\r\n")))
+      << bytes;
+  ASSERT_EQ(log->Strings.size(), 2u);
+  EXPECT_EQ(log->Strings[0], "one");
+  EXPECT_EQ(log->Strings[1].substr(11), "two");
+  EXPECT_EQ(log->Strings[1],
+            bytes.substr(bytes.size() - 2 - log->Strings[1].size(), log->Strings[1].size()));
+
+  // A file removed in between is created again and gets the line.
+  std::filesystem::remove("own.txt");
+  log->AddLog("three");
+  EXPECT_EQ(ReadFileBytes("own.txt"), "three\r\n");
+}
+
+TEST(LogFile, DelayedWritingAndDump) {
+  TTempWorkingFolder folder;
+  auto log = TLogFile::Create("Later", "later.txt", 0);
+  log->AddLog("kept");
+  EXPECT_EQ(ReadFileBytes("later.txt"), "");
+  EXPECT_EQ(log->Strings, std::vector<std::string>{"kept"});
+
+  EXPECT_EQ(TLogFile::DumpLogs(), 0);
+  EXPECT_EQ(ReadFileBytes("later.txt"), "Later\r\nkept\r\n");
+  TLogFile::logs.clear();
+}
+
+TEST(LogFile, FileThatCannotBeWritten) {
+  TTempWorkingFolder folder;
+  auto missing = TLogFile::Create("T", "no/such/folder/log.txt", 1);
+  try {
+    missing->AddLog("line");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Cannot create logfile: no/such/folder/log.txt");
+  }
+
+  // A folder where the file should be exists but cannot be opened as a file.
+  std::filesystem::create_directory("taken");
+  auto blocked = TLogFile::Create("T", "taken", 1);
+  EXPECT_EQ(blocked->AddLog("line"), 1);
+  EXPECT_EQ(blocked->Strings, std::vector<std::string>{"line"});
+  TLogFile::logs.clear();
+}

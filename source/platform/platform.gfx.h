@@ -73,6 +73,12 @@ using TGraphicsContextPtr = std::shared_ptr<TGraphicsContext>;
 
 // The OpenGL driver (or the backend installed by SetDrawBackendOverride).
 std::shared_ptr<TDrawBackend> OpenGLDriver();
+#ifdef _WIN32
+// The Windows build's other 2D drivers; null where the machine cannot provide one.
+std::shared_ptr<TDrawBackend> Direct3D11Driver();
+std::shared_ptr<TDrawBackend> Direct3D9Driver();
+std::shared_ptr<TDrawBackend> Direct3D7Driver();
+#endif
 // Tests install a recording backend here; null goes back to OpenGL.
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend);
 // Flag 2 asks for a back buffer (always the case here).

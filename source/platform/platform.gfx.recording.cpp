@@ -19,6 +19,7 @@ void TRecordingBackend::Note(const TDrawCall& call) {
 }
 
 TPixmapPtr TRecordingBackend::Grab(const TPixelRect& rect) {
+  lastGrab = rect;
   return TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
 }
 

@@ -17,6 +17,7 @@ class TRecordingBackend : public TDrawBackend {
   bool mouseVisible = true;
   int desktopWidth = 1920, desktopHeight = 1080;
   int opened = 0;  // successful Open calls
+  TPixelRect lastGrab;
 
   bool Open(int width, int height, int depth, int hertz, int flags) override;
   void Close() override { _open = false; }

@@ -373,3 +373,8 @@ void ResetInput() {
   if (EventsReady()) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   In() = TInput{};
 }
+
+void InjectMousePosition(int x, int y) {
+  In().mouseX = x;
+  In().mouseY = y;
+}

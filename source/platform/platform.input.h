@@ -60,3 +60,5 @@ void Notify(const std::string& text, bool serious = false);
 
 // Back to a fresh input state (for tests).
 void ResetInput();
+// Sets the mouse position as a motion event would (for tests above the platform layer).
+void InjectMousePosition(int x, int y);

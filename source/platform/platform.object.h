@@ -135,31 +135,26 @@ class TStringObject : public TObject {
 TObjectPtr BoxString(std::string text);
 // The text of a boxed string, or null for any other object.
 const std::string* UnboxString(const TObject* object);
-inline const std::string* UnboxString(const TObjectPtr& object) {
-  return UnboxString(object.get());
-}
+inline const std::string* UnboxString(const TObjectPtr& object) { return UnboxString(object.get()); }
 
 // --- declaration macros ------------------------------------------------------------------------
 
 // At the very top of a class body (it leaves access at private, the class default).
-#define QUORM_CLASS(Class, Base)              \
- public:                                      \
-  using BaseClass = Base;                     \
-  static TTypeInfo& StaticType();             \
-  const TTypeInfo& GetType() const override { \
-    return Class::StaticType();               \
-  }                                           \
-                                              \
+#define QUORM_CLASS(Class, Base)                                          \
+ public:                                                                 \
+  using BaseClass = Base;                                                \
+  static TTypeInfo& StaticType();                                        \
+  const TTypeInfo& GetType() const override { return Class::StaticType(); } \
+                                                                         \
  private:
 
 // In the class's .cpp. The _WITH form takes a callable that fills methods and fields:
 //   QUORM_REGISTER_CLASS_WITH(TMyApp, [](TTypeInfo& t) { t.Method("OnClick", &TMyApp::OnClick); })
-#define QUORM_REGISTER_CLASS_WITH(Class, define)                                         \
-  TTypeInfo& Class::StaticType() {                                                       \
-    static TTypeInfo& info =                                                             \
-        QuormDetail::DefineType<Class>(#Class, &Class::BaseClass::StaticType(), define); \
-    return info;                                                                         \
-  }                                                                                      \
+#define QUORM_REGISTER_CLASS_WITH(Class, define)                                          \
+  TTypeInfo& Class::StaticType() {                                                        \
+    static TTypeInfo& info = QuormDetail::DefineType<Class>(#Class, &Class::BaseClass::StaticType(), define); \
+    return info;                                                                          \
+  }                                                                                       \
   [[maybe_unused]] static const TTypeInfo& quormRegistered_##Class = Class::StaticType();
 
 #define QUORM_REGISTER_CLASS(Class) QUORM_REGISTER_CLASS_WITH(Class, nullptr)

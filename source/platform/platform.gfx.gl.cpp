@@ -20,6 +20,7 @@
 
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gl.h"
+#include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 
 void ReportGlError(GLenum error, const char* call, const char* file, int line) {
@@ -214,10 +215,7 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
  private:
-  bool VideoReady() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
+  bool VideoReady() { return InitSdlSubsystem(SDL_INIT_VIDEO); }
 
   bool CreateWindowAndContext(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

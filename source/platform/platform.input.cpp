@@ -6,8 +6,15 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
+
+bool InitSdlSubsystem(uint32_t flags) {
+  // SDL stays up until the process ends: the window and its GL context live that long anyway.
+  if (SDL_WasInit(flags) == flags) return true;
+  return SDL_InitSubSystem(flags) == 0;
+}
 
 namespace {
 
@@ -52,7 +59,7 @@ TInput& In() {
 }
 
 bool EventsReady() {
-  static bool ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  static bool ready = InitSdlSubsystem(SDL_INIT_EVENTS);
   return ready;
 }
 
@@ -364,7 +371,7 @@ void Notify(const std::string& text, bool serious) {
   Print(text);
   if (std::getenv("VORNIX_UNATTENDED") != nullptr) return;
   // A message box needs a usable display; without one the console line is all there is.
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) return;
   SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
                            text.c_str(), SDL_GL_GetCurrentWindow());
 }

@@ -81,7 +81,9 @@ TEST(Pixmap, PngSaveAndLoadKeepEveryPixelAlsoUnderFullTransparency) {
   auto pixmap = TPixmap::Create(5, 3, PF_RGBA8888);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x)
-      pixmap->WritePixel(x, y, static_cast<uint32_t>(x * 0x3F000000 + y * 0x10305 + 0x123456));
+      pixmap->WritePixel(
+          x, y,
+          static_cast<uint32_t>(x) * 0x3F000000u + static_cast<uint32_t>(y) * 0x10305u + 0x123456u);
   }
   pixmap->WritePixel(0, 0, 0x00ABCDEFu);  // invisible, but its colour is kept
   const auto path = folder.Path("a.png").string();

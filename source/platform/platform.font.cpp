@@ -1,5 +1,6 @@
 #include "platform/platform.font.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/platform.unicode.h"
@@ -164,6 +165,35 @@ float TImageFont::TextWidth(const std::string& text) {
     if (auto glyph = LoadGlyph(CharToGlyph(static_cast<int>(c)))) width += glyph->advance;
   }
   return width;
+}
+
+// Glyphs are packed on shelves: left to right in rows as high as their tallest glyph, one
+// transparent pixel apart so that filtering never mixes neighbours.
+bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
+  constexpr int kAtlasSize = 1024;
+  const auto glyph = LoadGlyph(index);
+  if (!glyph || !glyph->image) return false;
+  if (_atlasSlots.size() != _glyphs.size()) _atlasSlots.resize(_glyphs.size());
+  auto& slot = _atlasSlots[static_cast<size_t>(index)];
+  if (slot.x < 0) {
+    const int w = glyph->image->width, h = glyph->image->height;
+    if (!_atlas) _atlas = CreateImage(kAtlasSize, kAtlasSize, 1, imageFlags);
+    if (_shelfX + w + 1 > kAtlasSize) {
+      _shelfX = 0;
+      _shelfY += _shelfHeight + 1;
+      _shelfHeight = 0;
+    }
+    if (w + 1 > kAtlasSize || _shelfY + h + 1 > kAtlasSize) return false;
+    slot.x = _shelfX + 1;
+    slot.y = _shelfY + 1;
+    _shelfX += w + 1;
+    _shelfHeight = std::max(_shelfHeight, h);
+    LockImage(_atlas)->Paste(*glyph->image->frames[0], slot.x, slot.y);
+    UnlockImage(_atlas);
+  }
+  x = slot.x;
+  y = slot.y;
+  return true;
 }
 
 std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {

@@ -78,8 +78,20 @@ class TImageFont : public TObject {
   // Width of a text's advances in pixels.
   float TextWidth(const std::string& text);
 
+  // Places the glyph's pixels in the font's shared atlas image (so that a line of text draws from
+  // one texture) and gives its position there; false when the glyph has no ink or the atlas is
+  // full. Call Atlas() afterwards: placing new glyphs marks it for upload.
+  bool PlaceInAtlas(int index, int& x, int& y);
+  const TImagePtr& Atlas() const { return _atlas; }
+
  private:
   std::vector<std::shared_ptr<TImageGlyph>> _glyphs;
+  struct TAtlasSlot {
+    int x = -1, y = -1;
+  };
+  std::vector<TAtlasSlot> _atlasSlots;
+  TImagePtr _atlas;
+  int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
 };
 
 // Opens the file and makes an image font on it; with the smooth style the glyph images are

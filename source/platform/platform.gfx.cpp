@@ -497,19 +497,37 @@ void DrawText(const std::string& text, float x, float y) {
   if (!font || !ActiveBackend()) return;
   const TTransform t(x, y);
   const uint32_t color = PackColor(call.state);
-  float pen = 0;
-  // Glyphs are separate images, so each one is its own piece of geometry.
-  for (const char32_t c : Utf8ToCodePoints(text)) {
-    auto glyph = font->LoadGlyph(font->CharToGlyph(static_cast<int>(c)));
-    if (!glyph) continue;
-    if (glyph->image) {
-      auto& v = Scratch();
-      const float gx = pen + glyph->x, gy = glyph->y;
-      PushQuad(v, t, gx, gy, gx + glyph->width, gy + glyph->height, 0, 0, 1, 1, color);
-      Submit(glyph->image.get(), 0, v);
-    }
-    pen += glyph->advance;
+  const std::u32string codePoints = Utf8ToCodePoints(text);
+  // Every glyph goes into the font's atlas first, so that the atlas is uploaded at most once and
+  // the whole text is one piece of geometry on one texture.
+  std::vector<std::pair<int, int>> places(codePoints.size(), {-1, -1});
+  for (size_t i = 0; i < codePoints.size(); ++i) {
+    const int index = font->CharToGlyph(static_cast<int>(codePoints[i]));
+    if (!font->PlaceInAtlas(index, places[i].first, places[i].second)) places[i] = {-1, -1};
   }
+  const TImagePtr& atlas = font->Atlas();
+  auto& v = Scratch();
+  float pen = 0;
+  for (size_t i = 0; i < codePoints.size(); ++i) {
+    auto glyph = font->LoadGlyph(font->CharToGlyph(static_cast<int>(codePoints[i])));
+    if (!glyph) continue;
+    const float gx = pen + glyph->x, gy = glyph->y;
+    pen += glyph->advance;
+    if (!glyph->image) continue;
+    if (places[i].first < 0) {
+      // No room left in the atlas: the glyph's own image.
+      std::vector<TVertex> own;
+      PushQuad(own, t, gx, gy, gx + glyph->width, gy + glyph->height, 0, 0, 1, 1, color);
+      Submit(glyph->image.get(), 0, own);
+      continue;
+    }
+    const float aw = static_cast<float>(atlas->width), ah = static_cast<float>(atlas->height);
+    const float u0 = static_cast<float>(places[i].first) / aw;
+    const float v0 = static_cast<float>(places[i].second) / ah;
+    PushQuad(v, t, gx, gy, gx + glyph->width, gy + glyph->height, u0, v0, u0 + glyph->width / aw,
+             v0 + glyph->height / ah, color);
+  }
+  if (atlas) Submit(atlas.get(), 0, v);
 }
 
 void DrawImage(const TImagePtr& image, float x, float y, int frame) {

@@ -78,6 +78,21 @@ TEST_F(Fonts, ImageFontsMakeGlyphImagesOnceAndFailWithoutAFile) {
   EXPECT_FALSE(font->LoadGlyph(font->CountGlyphs()));
   EXPECT_GT(font->TextWidth("WW"), 2 * glyph->advance - 0.01f);
 
+  // The atlas holds each glyph once, apart from the others, with the glyph's own pixels.
+  int ax, ay, bx, by, again, againY;
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('W'), ax, ay));
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('g'), bx, by));
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('W'), again, againY));
+  EXPECT_EQ(again, ax);
+  EXPECT_GE(bx, ax + static_cast<int>(glyph->width) + 1);
+  EXPECT_FALSE(font->PlaceInAtlas(font->CharToGlyph(' '), bx, by));
+  const auto& atlas = font->Atlas()->frames[0];
+  for (int y = 0; y < glyph->image->height; ++y) {
+    for (int x = 0; x < glyph->image->width; ++x) {
+      ASSERT_EQ(atlas->ReadPixel(ax + x, ay + y), glyph->image->frames[0]->ReadPixel(x, y));
+    }
+  }
+
   EXPECT_FALSE(LoadImageFont("no/such/font.ttf", 16));
   EXPECT_FALSE(TTrueTypeFont::Load(kFont, 0, 0));
   EXPECT_FALSE(TTrueTypeFont::Load("/etc/hostname", 12, 0));

@@ -16,7 +16,9 @@ QUORM_REGISTER_CLASS(TImageFont)
 struct TTrueTypeFace {
   FT_Face face = nullptr;
   ~TTrueTypeFace() {
-    if (face) FT_Done_Face(face);
+    if (face) {
+      FT_Done_Face(face);
+    }
   }
 };
 
@@ -26,7 +28,9 @@ namespace {
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library made = nullptr;
-    if (FT_Init_FreeType(&made) != 0) made = nullptr;
+    if (FT_Init_FreeType(&made) != 0) {
+      made = nullptr;
+    }
     return made;
   }();
   return library;
@@ -42,13 +46,17 @@ TTrueTypeFont::TTrueTypeFont() = default;
 TTrueTypeFont::~TTrueTypeFont() = default;
 
 std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style) {
-  if (size <= 0 || !Library()) return nullptr;
+  if (size <= 0 || !Library()) {
+    return nullptr;
+  }
   auto face = std::make_unique<TTrueTypeFace>();
   if (FT_New_Face(Library(), path.c_str(), 0, &face->face) != 0) {
     face->face = nullptr;
     return nullptr;
   }
-  if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(size)) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(size)) != 0) {
+    return nullptr;
+  }
   auto font = std::make_shared<TTrueTypeFont>();
   font->_face = std::move(face);
   font->_size = size;
@@ -61,7 +69,9 @@ int TTrueTypeFont::CountGlyphs() const {
 }
 
 int TTrueTypeFont::CharToGlyph(int codePoint) const {
-  if (codePoint < 0) return -1;
+  if (codePoint < 0) {
+    return -1;
+  }
   const FT_UInt index = FT_Get_Char_Index(_face->face, static_cast<FT_ULong>(codePoint));
   // Index 0 is the font's "missing glyph" box, not the character.
   return index == 0 ? -1 : static_cast<int>(index);
@@ -78,11 +88,15 @@ int TTrueTypeFont::Height() const {
 }
 
 bool TTrueTypeFont::RenderGlyph(int index, TRenderedGlyph& out) const {
-  if (index < 0 || index >= CountGlyphs()) return false;
+  if (index < 0 || index >= CountGlyphs()) {
+    return false;
+  }
   FT_Face face = _face->face;
   const bool smooth = (_style & SMOOTHFONT) != 0;
   const FT_Int32 load = FT_LOAD_NO_BITMAP | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-  if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), load) != 0) return false;
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), load) != 0) {
+    return false;
+  }
   FT_GlyphSlot slot = face->glyph;
   FT_Pos extraAdvance = 0;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -125,7 +139,9 @@ bool TTrueTypeFont::RenderGlyph(int index, TRenderedGlyph& out) const {
 }
 
 std::shared_ptr<TImageFont> TImageFont::Create(std::shared_ptr<TTrueTypeFont> font) {
-  if (!font) return nullptr;
+  if (!font) {
+    return nullptr;
+  }
   auto imageFont = std::make_shared<TImageFont>();
   imageFont->_glyphs.resize(static_cast<size_t>(font->CountGlyphs()));
   imageFont->font = std::move(font);
@@ -143,13 +159,21 @@ int TImageFont::Height() const {
 }
 
 std::shared_ptr<TImageGlyph> TImageFont::LoadGlyph(int index) {
-  if (index < 0 || index >= static_cast<int>(_glyphs.size())) return nullptr;
+  if (index < 0 || index >= static_cast<int>(_glyphs.size())) {
+    return nullptr;
+  }
   auto& slot = _glyphs[static_cast<size_t>(index)];
-  if (slot) return slot;
+  if (slot) {
+    return slot;
+  }
   TRenderedGlyph rendered;
-  if (!font->RenderGlyph(index, rendered)) return nullptr;
+  if (!font->RenderGlyph(index, rendered)) {
+    return nullptr;
+  }
   auto glyph = std::make_shared<TImageGlyph>();
-  if (rendered.pixmap) glyph->image = LoadImage(rendered.pixmap, imageFlags);
+  if (rendered.pixmap) {
+    glyph->image = LoadImage(rendered.pixmap, imageFlags);
+  }
   glyph->x = static_cast<float>(rendered.x);
   glyph->y = static_cast<float>(rendered.y);
   glyph->width = static_cast<float>(rendered.width);
@@ -162,7 +186,9 @@ std::shared_ptr<TImageGlyph> TImageFont::LoadGlyph(int index) {
 float TImageFont::TextWidth(const std::string& text) {
   float width = 0;
   for (const char32_t c : Utf8ToCodePoints(text)) {
-    if (auto glyph = LoadGlyph(CharToGlyph(static_cast<int>(c)))) width += glyph->advance;
+    if (auto glyph = LoadGlyph(CharToGlyph(static_cast<int>(c)))) {
+      width += glyph->advance;
+    }
   }
   return width;
 }
@@ -172,18 +198,26 @@ float TImageFont::TextWidth(const std::string& text) {
 bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
   constexpr int kAtlasSize = 1024;
   const auto glyph = LoadGlyph(index);
-  if (!glyph || !glyph->image) return false;
-  if (_atlasSlots.size() != _glyphs.size()) _atlasSlots.resize(_glyphs.size());
+  if (!glyph || !glyph->image) {
+    return false;
+  }
+  if (_atlasSlots.size() != _glyphs.size()) {
+    _atlasSlots.resize(_glyphs.size());
+  }
   auto& slot = _atlasSlots[static_cast<size_t>(index)];
   if (slot.x < 0) {
     const int w = glyph->image->width, h = glyph->image->height;
-    if (!_atlas) _atlas = CreateImage(kAtlasSize, kAtlasSize, 1, imageFlags);
+    if (!_atlas) {
+      _atlas = CreateImage(kAtlasSize, kAtlasSize, 1, imageFlags);
+    }
     if (_shelfX + w + 1 > kAtlasSize) {
       _shelfX = 0;
       _shelfY += _shelfHeight + 1;
       _shelfHeight = 0;
     }
-    if (w + 1 > kAtlasSize || _shelfY + h + 1 > kAtlasSize) return false;
+    if (w + 1 > kAtlasSize || _shelfY + h + 1 > kAtlasSize) {
+      return false;
+    }
     slot.x = _shelfX + 1;
     slot.y = _shelfY + 1;
     _shelfX += w + 1;
@@ -198,8 +232,12 @@ bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
 
 std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {
   auto font = TTrueTypeFont::Load(path, size, style);
-  if (!font) return nullptr;
+  if (!font) {
+    return nullptr;
+  }
   auto imageFont = TImageFont::Create(font);
-  if (style & SMOOTHFONT) imageFont->imageFlags = FILTEREDIMAGE | MIPMAPPEDIMAGE;
+  if (style & SMOOTHFONT) {
+    imageFont->imageFlags = FILTEREDIMAGE | MIPMAPPEDIMAGE;
+  }
   return imageFont;
 }

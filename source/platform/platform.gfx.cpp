@@ -102,7 +102,9 @@ void PushQuad(std::vector<TVertex>& out, const TTransform& t, float x0, float y0
   t.Map(x0, y1, c[3].x, c[3].y);
   c[0].u = u0, c[0].v = v0, c[1].u = u1, c[1].v = v0;
   c[2].u = u1, c[2].v = v1, c[3].u = u0, c[3].v = v1;
-  for (auto& v : c) v.rgba = color;
+  for (auto& v : c) {
+    v.rgba = color;
+  }
   out.insert(out.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
 }
 
@@ -114,13 +116,19 @@ TDrawCall MakeCall(TDrawKind kind) {
 }
 
 void Note(const TDrawCall& call) {
-  if (TDrawBackend* b = ActiveBackend()) b->Note(call);
+  if (TDrawBackend* b = ActiveBackend()) {
+    b->Note(call);
+  }
 }
 
 void Submit(const TImage* image, int frame, const std::vector<TVertex>& vertices) {
   TDrawBackend* b = ActiveBackend();
-  if (!b || vertices.empty()) return;
-  if (image) G().textureOwner = G().driver;
+  if (!b || vertices.empty()) {
+    return;
+  }
+  if (image) {
+    G().textureOwner = G().driver;
+  }
   b->Draw(G().state.blend, ClipRect(), image, frame, vertices.data(), vertices.size());
 }
 
@@ -142,7 +150,9 @@ TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b
     const uint32_t mask = static_cast<uint32_t>(r << 16 | g << 8 | b);
     for (int y = 0; y < frame->Height(); ++y) {
       for (int x = 0; x < frame->Width(); ++x) {
-        if ((frame->ReadPixel(x, y) & 0xFFFFFFu) == mask) frame->WritePixel(x, y, 0);
+        if ((frame->ReadPixel(x, y) & 0xFFFFFFu) == mask) {
+          frame->WritePixel(x, y, 0);
+        }
       }
     }
   }
@@ -168,23 +178,35 @@ void AddFrame(TImage& image, TPixmapPtr pixmap) {
 TImage::~TImage() {
   std::vector<uint32_t> ids;
   for (const auto& t : textures) {
-    if (t.id) ids.push_back(t.id);
+    if (t.id) {
+      ids.push_back(t.id);
+    }
   }
-  if (ids.empty()) return;
-  if (auto owner = G().textureOwner.lock()) owner->ReleaseTextures(ids);
+  if (ids.empty()) {
+    return;
+  }
+  if (auto owner = G().textureOwner.lock()) {
+    owner->ReleaseTextures(ids);
+  }
 }
 
 // --- window
 // ---------------------------------------------------------------------------------------
 
 std::shared_ptr<TDrawBackend> OpenGLDriver() {
-  if (G().override) return G().override;
-  if (!G().glBackend) G().glBackend = MakeOpenGLBackend();
+  if (G().override) {
+    return G().override;
+  }
+  if (!G().glBackend) {
+    G().glBackend = MakeOpenGLBackend();
+  }
   return G().glBackend;
 }
 
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend) {
-  if (G().context && G().driver) G().driver->Close();
+  if (G().context && G().driver) {
+    G().driver->Close();
+  }
   G().context = nullptr;
   G().driver = nullptr;
   G().override = std::move(backend);
@@ -198,10 +220,18 @@ std::shared_ptr<TDrawBackend> GetGraphicsDriver() {
 }
 
 TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int flags) {
-  if (!G().driver) G().driver = OpenGLDriver();
-  if (G().context) CloseGraphics();
-  if (width <= 0 || height <= 0) return nullptr;
-  if (!G().driver->Open(width, height, depth, hertz, flags)) return nullptr;
+  if (!G().driver) {
+    G().driver = OpenGLDriver();
+  }
+  if (G().context) {
+    CloseGraphics();
+  }
+  if (width <= 0 || height <= 0) {
+    return nullptr;
+  }
+  if (!G().driver->Open(width, height, depth, hertz, flags)) {
+    return nullptr;
+  }
   auto context = std::make_shared<TGraphicsContext>();
   context->width = width;
   context->height = height;
@@ -220,7 +250,9 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
 }
 
 void CloseGraphics() {
-  if (G().context && G().driver) G().driver->Close();
+  if (G().context && G().driver) {
+    G().driver->Close();
+  }
   G().context = nullptr;
 }
 
@@ -256,13 +288,17 @@ int DesktopHeight() {
 }
 
 void Flip(int sync) {
-  if (TDrawBackend* b = ActiveBackend()) b->Flip(sync);
+  if (TDrawBackend* b = ActiveBackend()) {
+    b->Flip(sync);
+  }
   PollSystem();
 }
 
 TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
   TDrawBackend* b = ActiveBackend();
-  if (!b) return nullptr;
+  if (!b) {
+    return nullptr;
+  }
   const int x0 = std::clamp(x, 0, b->Width()), y0 = std::clamp(y, 0, b->Height());
   const int x1 = std::clamp(x + std::max(width, 0), x0, b->Width());
   const int y1 = std::clamp(y + std::max(height, 0), y0, b->Height());
@@ -270,19 +306,27 @@ TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
 }
 
 void EnableLineSmoothing(bool enable) {
-  if (TDrawBackend* b = ActiveBackend()) b->SetLineSmoothing(enable);
+  if (TDrawBackend* b = ActiveBackend()) {
+    b->SetLineSmoothing(enable);
+  }
 }
 
 void SetWindowTitle(const std::string& title) {
-  if (auto driver = G().driver ? G().driver : OpenGLDriver()) driver->SetTitle(title);
+  if (auto driver = G().driver ? G().driver : OpenGLDriver()) {
+    driver->SetTitle(title);
+  }
 }
 
 void HideMouse() {
-  if (TDrawBackend* b = ActiveBackend()) b->SetMouseVisible(false);
+  if (TDrawBackend* b = ActiveBackend()) {
+    b->SetMouseVisible(false);
+  }
 }
 
 void ShowMouse() {
-  if (TDrawBackend* b = ActiveBackend()) b->SetMouseVisible(true);
+  if (TDrawBackend* b = ActiveBackend()) {
+    b->SetMouseVisible(true);
+  }
 }
 
 // --- state
@@ -397,7 +441,9 @@ void ResetDrawState() {
 
 void Cls() {
   TDrawBackend* b = ActiveBackend();
-  if (!b) return;
+  if (!b) {
+    return;
+  }
   const TDrawCall call = MakeCall(TDrawKind::Cls);
   b->Note(call);
   b->Clear(call.state.clsR, call.state.clsG, call.state.clsB, ClipRect());
@@ -468,7 +514,9 @@ void DrawOval(float x, float y, float width, float height) {
 }
 
 void DrawPoly(const std::vector<float>& points) {
-  if (points.size() < 6) return;
+  if (points.size() < 6) {
+    return;
+  }
   TDrawCall call = MakeCall(TDrawKind::Poly);
   call.points = points;
   const TTransform t(0, 0);
@@ -494,7 +542,9 @@ void DrawText(const std::string& text, float x, float y) {
   call.x = x, call.y = y, call.text = text;
   Note(call);
   const auto& font = G().imageFont;
-  if (!font || !ActiveBackend()) return;
+  if (!font || !ActiveBackend()) {
+    return;
+  }
   const TTransform t(x, y);
   const uint32_t color = PackColor(call.state);
   const std::u32string codePoints = Utf8ToCodePoints(text);
@@ -503,17 +553,23 @@ void DrawText(const std::string& text, float x, float y) {
   std::vector<std::pair<int, int>> places(codePoints.size(), {-1, -1});
   for (size_t i = 0; i < codePoints.size(); ++i) {
     const int index = font->CharToGlyph(static_cast<int>(codePoints[i]));
-    if (!font->PlaceInAtlas(index, places[i].first, places[i].second)) places[i] = {-1, -1};
+    if (!font->PlaceInAtlas(index, places[i].first, places[i].second)) {
+      places[i] = {-1, -1};
+    }
   }
   const TImagePtr& atlas = font->Atlas();
   auto& v = Scratch();
   float pen = 0;
   for (size_t i = 0; i < codePoints.size(); ++i) {
     auto glyph = font->LoadGlyph(font->CharToGlyph(static_cast<int>(codePoints[i])));
-    if (!glyph) continue;
+    if (!glyph) {
+      continue;
+    }
     const float gx = pen + glyph->x, gy = glyph->y;
     pen += glyph->advance;
-    if (!glyph->image) continue;
+    if (!glyph->image) {
+      continue;
+    }
     if (places[i].first < 0) {
       // No room left in the atlas: the glyph's own image.
       std::vector<TVertex> own;
@@ -527,11 +583,15 @@ void DrawText(const std::string& text, float x, float y) {
     PushQuad(v, t, gx, gy, gx + glyph->width, gy + glyph->height, u0, v0, u0 + glyph->width / aw,
              v0 + glyph->height / ah, color);
   }
-  if (atlas) Submit(atlas.get(), 0, v);
+  if (atlas) {
+    Submit(atlas.get(), 0, v);
+  }
 }
 
 void DrawImage(const TImagePtr& image, float x, float y, int frame) {
-  if (!ValidFrame(image, frame)) return;
+  if (!ValidFrame(image, frame)) {
+    return;
+  }
   TDrawCall call = MakeCall(TDrawKind::Image);
   call.x = x, call.y = y, call.width = static_cast<float>(image->width);
   call.height = static_cast<float>(image->height);
@@ -545,7 +605,9 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
 
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,
                       float sy, float sw, float sh, float hx, float hy, int frame) {
-  if (!ValidFrame(image, frame)) return;
+  if (!ValidFrame(image, frame)) {
+    return;
+  }
   TDrawCall call = MakeCall(TDrawKind::ImagePart);
   call.x = x, call.y = y, call.width = width, call.height = height;
   call.sx = sx, call.sy = sy, call.sw = sw, call.sh = sh, call.hx = hx, call.hy = hy;
@@ -562,14 +624,20 @@ void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, flo
 // ---------------------------------------------------------------------------------------
 
 TImagePtr CreateImage(int width, int height, int frames, int flags) {
-  if (width <= 0 || height <= 0 || frames <= 0) return nullptr;
+  if (width <= 0 || height <= 0 || frames <= 0) {
+    return nullptr;
+  }
   auto image = NewImage(width, height, flags);
-  for (int i = 0; i < frames; ++i) AddFrame(*image, TPixmap::Create(width, height, PF_RGBA8888));
+  for (int i = 0; i < frames; ++i) {
+    AddFrame(*image, TPixmap::Create(width, height, PF_RGBA8888));
+  }
   return image;
 }
 
 TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
-  if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) return nullptr;
+  if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) {
+    return nullptr;
+  }
   auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
   AddFrame(*image, PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
   return image;
@@ -581,10 +649,14 @@ TImagePtr LoadImage(const std::string& path, int flags) {
 
 TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight, int first,
                         int count, int flags) {
-  if (!pixmap || cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) return nullptr;
+  if (!pixmap || cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) {
+    return nullptr;
+  }
   const int columns = pixmap->Width() / cellWidth;
   const int rows = pixmap->Height() / cellHeight;
-  if (first + count > columns * rows) return nullptr;
+  if (first + count > columns * rows) {
+    return nullptr;
+  }
   auto image = NewImage(cellWidth, cellHeight, flags);
   for (int cell = first; cell < first + count; ++cell) {
     const auto window = pixmap->Window(cell % columns * cellWidth, cell / columns * cellHeight,
@@ -600,22 +672,30 @@ TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, 
 }
 
 TPixmapPtr LockImage(const TImagePtr& image, int frame) {
-  if (!image || frame < 0 || frame >= image->FrameCount()) return nullptr;
+  if (!image || frame < 0 || frame >= image->FrameCount()) {
+    return nullptr;
+  }
   image->textures[static_cast<size_t>(frame)].dirty = true;
   return image->frames[static_cast<size_t>(frame)];
 }
 
 void UnlockImage(const TImagePtr& image, int frame) {
-  if (!image || frame < 0 || frame >= image->FrameCount()) return;
+  if (!image || frame < 0 || frame >= image->FrameCount()) {
+    return;
+  }
   image->textures[static_cast<size_t>(frame)].dirty = true;
 }
 
 void SetImageHandle(const TImagePtr& image, float x, float y) {
-  if (image) image->handleX = x, image->handleY = y;
+  if (image) {
+    image->handleX = x, image->handleY = y;
+  }
 }
 
 void MidHandleImage(const TImagePtr& image) {
-  if (image) SetImageHandle(image, image->width / 2.0f, image->height / 2.0f);
+  if (image) {
+    SetImageHandle(image, image->width / 2.0f, image->height / 2.0f);
+  }
 }
 
 void SetImageFont(std::shared_ptr<TImageFont> font) {

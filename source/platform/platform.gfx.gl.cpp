@@ -82,11 +82,17 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   bool Open(int width, int height, int depth, int hertz, int) override {
-    if (!VideoReady()) return false;
+    if (!VideoReady()) {
+      return false;
+    }
     const bool fullscreen = depth > 0;
-    if (!_window && !CreateWindowAndContext(width, height, fullscreen)) return false;
+    if (!_window && !CreateWindowAndContext(width, height, fullscreen)) {
+      return false;
+    }
     SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) SDL_SetWindowSize(_window, width, height);
+    if (!fullscreen) {
+      SDL_SetWindowSize(_window, width, height);
+    }
     SDL_ShowWindow(_window);
     SDL_PumpEvents();
     if (fullscreen) {
@@ -110,7 +116,9 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void Close() override {
-    if (!_open) return;
+    if (!_open) {
+      return;
+    }
     Flush();
     SDL_HideWindow(_window);
     _open = false;
@@ -130,7 +138,9 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void Flip(int sync) override {
-    if (!_open) return;
+    if (!_open) {
+      return;
+    }
     Flush();
     DeleteReleasedTextures();
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
@@ -146,7 +156,9 @@ class TOpenGLBackend : public TDrawBackend {
       _swapInterval = interval;
     }
     SDL_GL_SwapWindow(_window);
-    if (sync == -1 && _hertz > 0) Pace();
+    if (sync == -1 && _hertz > 0) {
+      Pace();
+    }
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     _lastFrameDrawCalls = _drawCalls;
@@ -154,7 +166,9 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
-    if (!_open) return;
+    if (!_open) {
+      return;
+    }
     Flush();
     ApplyClip(clip);
     GL_CHECK(glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f));
@@ -163,7 +177,9 @@ class TOpenGLBackend : public TDrawBackend {
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
             const TVertex* vertices, size_t count) override {
-    if (!_open || count == 0 || clip.width <= 0 || clip.height <= 0) return;
+    if (!_open || count == 0 || clip.width <= 0 || clip.height <= 0) {
+      return;
+    }
     const GLuint texture = image ? TextureFor(*image, frame) : _white;
     if (!_batch.empty() &&
         (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
@@ -176,10 +192,14 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   TPixmapPtr Grab(const TPixelRect& rect) override {
-    if (!_open) return nullptr;
+    if (!_open) {
+      return nullptr;
+    }
     Flush();
     auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-    if (rect.width == 0 || rect.height == 0) return pixmap;
+    if (rect.width == 0 || rect.height == 0) {
+      return pixmap;
+    }
     std::vector<uint8_t> rows(static_cast<size_t>(rect.width) * rect.height * 4);
     GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
@@ -211,7 +231,9 @@ class TOpenGLBackend : public TDrawBackend {
 
   void SetTitle(const std::string& title) override {
     _title = title;
-    if (_window) SDL_SetWindowTitle(_window, title.c_str());
+    if (_window) {
+      SDL_SetWindowTitle(_window, title.c_str());
+    }
   }
 
  private:
@@ -228,13 +250,19 @@ class TOpenGLBackend : public TDrawBackend {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) {
+      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height, windowFlags);
-    if (!_window) return false;
+    if (!_window) {
+      return false;
+    }
     _context = SDL_GL_CreateContext(_window);
     if (!_context || !CreateGlObjects()) {
-      if (_context) SDL_GL_DeleteContext(_context);
+      if (_context) {
+        SDL_GL_DeleteContext(_context);
+      }
       SDL_DestroyWindow(_window);
       _context = nullptr;
       _window = nullptr;
@@ -249,7 +277,9 @@ class TOpenGLBackend : public TDrawBackend {
   bool CreateGlObjects() {
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
+    if (!vs || !fs) {
+      return false;
+    }
     _program = glCreateProgram();
     GL_CHECK(glAttachShader(_program, vs));
     GL_CHECK(glAttachShader(_program, fs));
@@ -258,13 +288,17 @@ class TOpenGLBackend : public TDrawBackend {
     glDeleteShader(fs);
     GLint linked = 0;
     glGetProgramiv(_program, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
+    if (!linked) {
+      return false;
+    }
     GL_CHECK(glUseProgram(_program));
     _pixelToClip = glGetUniformLocation(_program, "pixelToClip");
     GL_CHECK(glUniform1i(glGetUniformLocation(_program, "picture"), 0));
 
     GL_CHECK(glGenVertexArrays(1, &_vao));
     GL_CHECK(glBindVertexArray(_vao));
+    // GL takes attribute offsets into the bound buffer as pointers.
+    // NOLINTBEGIN(performance-no-int-to-ptr)
     GL_CHECK(glGenBuffers(1, &_vbo));
     GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vbo));
     GL_CHECK(glEnableVertexAttribArray(0));
@@ -276,6 +310,7 @@ class TOpenGLBackend : public TDrawBackend {
     GL_CHECK(glEnableVertexAttribArray(2));
     GL_CHECK(glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TVertex),
                                    reinterpret_cast<void*>(offsetof(TVertex, rgba))));
+    // NOLINTEND(performance-no-int-to-ptr)
 
     // Plain colour draws sample one white texel, so that one shader serves everything.
     const uint32_t white = 0xFFFFFFFFu;
@@ -293,7 +328,9 @@ class TOpenGLBackend : public TDrawBackend {
 
   // The off-screen picture follows the window's pixel size.
   bool ResizeTarget() {
-    if (_width == _targetWidth && _height == _targetHeight) return true;
+    if (_width == _targetWidth && _height == _targetHeight) {
+      return true;
+    }
     Flush();
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -303,7 +340,9 @@ class TOpenGLBackend : public TDrawBackend {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target, 0));
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      return false;
+    }
     _boundTexture = 0;
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glUniform2f(_pixelToClip, 2.0f / _width, 2.0f / _height));
@@ -318,13 +357,17 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void ApplyClip(const TPixelRect& clip) {
-    if (SameRect(clip, _appliedClip)) return;
+    if (SameRect(clip, _appliedClip)) {
+      return;
+    }
     GL_CHECK(glScissor(clip.x, _height - clip.y - clip.height, clip.width, clip.height));
     _appliedClip = clip;
   }
 
   void ApplyBlend(int blend) {
-    if (blend == _appliedBlend) return;
+    if (blend == _appliedBlend) {
+      return;
+    }
     switch (blend) {
       case ALPHABLEND:
         GL_CHECK(glEnable(GL_BLEND));
@@ -343,10 +386,14 @@ class TOpenGLBackend : public TDrawBackend {
 
   GLuint TextureFor(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    if (slot.id != 0 && !slot.dirty) return slot.id;
+    if (slot.id != 0 && !slot.dirty) {
+      return slot.id;
+    }
     // The batch may still use the old pixels of this texture.
     Flush();
-    if (slot.id == 0) GL_CHECK(glGenTextures(1, &slot.id));
+    if (slot.id == 0) {
+      GL_CHECK(glGenTextures(1, &slot.id));
+    }
     const TPixmap& pixels = *image.frames[static_cast<size_t>(frame)];
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, slot.id));
     _boundTexture = slot.id;
@@ -357,7 +404,9 @@ class TOpenGLBackend : public TDrawBackend {
     GL_CHECK(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
     const bool filtered = (image.flags & FILTEREDIMAGE) != 0;
     const bool mipmapped = (image.flags & MIPMAPPEDIMAGE) != 0;
-    if (mipmapped) GL_CHECK(glGenerateMipmap(GL_TEXTURE_2D));
+    if (mipmapped) {
+      GL_CHECK(glGenerateMipmap(GL_TEXTURE_2D));
+    }
     const GLint magFilter = filtered ? GL_LINEAR : GL_NEAREST;
     const GLint minFilter =
         mipmapped ? (filtered ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : magFilter;
@@ -370,7 +419,9 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void Flush() {
-    if (_batch.empty()) return;
+    if (_batch.empty()) {
+      return;
+    }
     ApplyClip(_batchClip);
     ApplyBlend(_batchBlend);
     if (_boundTexture != _batchTexture) {
@@ -386,7 +437,9 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void DeleteReleasedTextures() {
-    if (_released.empty()) return;
+    if (_released.empty()) {
+      return;
+    }
     if (std::find(_released.begin(), _released.end(), _boundTexture) != _released.end()) {
       _boundTexture = 0;
     }

@@ -1,7 +1,9 @@
 #include "platform/platform.gfx.recording.h"
 
 bool TRecordingBackend::Open(int width, int height, int depth, int, int) {
-  if (failOpen) return false;
+  if (failOpen) {
+    return false;
+  }
   _width = depth > 0 ? desktopWidth : width;
   _height = depth > 0 ? desktopHeight : height;
   _open = true;

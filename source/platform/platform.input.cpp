@@ -12,7 +12,9 @@
 
 bool InitSdlSubsystem(uint32_t flags) {
   // SDL stays up until the process ends: the window and its GL context live that long anyway.
-  if (SDL_WasInit(flags) == flags) return true;
+  if (SDL_WasInit(flags) == flags) {
+    return true;
+  }
   return SDL_InitSubSystem(flags) == 0;
 }
 
@@ -27,12 +29,16 @@ struct TPressState {
   int hits = 0;
 
   void BeginPoll() {
-    if (releaseLater) down = false;
+    if (releaseLater) {
+      down = false;
+    }
     releaseLater = false;
     pressedThisPoll = false;
   }
   void Press() {
-    if (!down) ++hits;
+    if (!down) {
+      ++hits;
+    }
     down = true;
     pressedThisPoll = true;
   }
@@ -65,11 +71,18 @@ bool EventsReady() {
 
 // Physical key positions to the Windows virtual key numbering.
 int VirtualKey(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 65 + (code - SDL_SCANCODE_A);
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return 49 + (code - SDL_SCANCODE_1);
-  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return 112 + (code - SDL_SCANCODE_F1);
-  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    return 65 + (code - SDL_SCANCODE_A);
+  }
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
+    return 49 + (code - SDL_SCANCODE_1);
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
+    return 112 + (code - SDL_SCANCODE_F1);
+  }
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
     return 97 + (code - SDL_SCANCODE_KP_1);
+  }
   switch (code) {
     case SDL_SCANCODE_0:
       return 48;
@@ -192,7 +205,9 @@ int CombinedKey(int key) {
 }
 
 void KeyEvent(int key, bool pressed) {
-  if (key <= 0 || key > 255) return;
+  if (key <= 0 || key > 255) {
+    return;
+  }
   TInput& in = In();
   if (pressed) {
     in.keys[static_cast<size_t>(key)].Press();
@@ -228,7 +243,9 @@ void MousePosition(uint32_t windowId, int x, int y) {
   TInput& in = In();
   in.mouseX = x, in.mouseY = y;
   SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
-  if (!window) return;
+  if (!window) {
+    return;
+  }
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -241,15 +258,23 @@ void MousePosition(uint32_t windowId, int x, int y) {
 }  // namespace
 
 void PollSystem() {
-  if (!EventsReady()) return;
+  if (!EventsReady()) {
+    return;
+  }
   TInput& in = In();
-  for (auto& k : in.keys) k.BeginPoll();
-  for (auto& b : in.buttons) b.BeginPoll();
+  for (auto& k : in.keys) {
+    k.BeginPoll();
+  }
+  for (auto& b : in.buttons) {
+    b.BeginPoll();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_KEYDOWN:
-        if (!event.key.repeat) KeyEvent(VirtualKey(event.key.keysym.scancode), true);
+        if (!event.key.repeat) {
+          KeyEvent(VirtualKey(event.key.keysym.scancode), true);
+        }
         break;
       case SDL_KEYUP:
         KeyEvent(VirtualKey(event.key.keysym.scancode), false);
@@ -307,12 +332,16 @@ void PollSystem() {
 }
 
 bool KeyDown(int key) {
-  if (key <= 0 || key > 255) return false;
+  if (key <= 0 || key > 255) {
+    return false;
+  }
   return In().keys[static_cast<size_t>(key)].down;
 }
 
 int KeyHit(int key) {
-  if (key <= 0 || key > 255) return 0;
+  if (key <= 0 || key > 255) {
+    return 0;
+  }
   auto& state = In().keys[static_cast<size_t>(key)];
   const int hits = state.hits;
   state.hits = 0;
@@ -321,7 +350,9 @@ int KeyHit(int key) {
 
 int GetChar() {
   auto& chars = In().chars;
-  if (chars.empty()) return 0;
+  if (chars.empty()) {
+    return 0;
+  }
   const int c = chars.front();
   chars.pop_front();
   return c;
@@ -344,12 +375,16 @@ int MouseZ() {
 }
 
 bool MouseDown(int button) {
-  if (button < 1 || button > 3) return false;
+  if (button < 1 || button > 3) {
+    return false;
+  }
   return In().buttons[static_cast<size_t>(button)].down;
 }
 
 int MouseHit(int button) {
-  if (button < 1 || button > 3) return 0;
+  if (button < 1 || button > 3) {
+    return 0;
+  }
   auto& state = In().buttons[static_cast<size_t>(button)];
   const int hits = state.hits;
   state.hits = 0;
@@ -369,15 +404,21 @@ bool AppTerminate() {
 
 void Notify(const std::string& text, bool serious) {
   Print(text);
-  if (std::getenv("VORNIX_UNATTENDED") != nullptr) return;
+  if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
+    return;
+  }
   // A message box needs a usable display; without one the console line is all there is.
-  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) return;
+  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+    return;
+  }
   SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
                            text.c_str(), SDL_GL_GetCurrentWindow());
 }
 
 void ResetInput() {
-  if (EventsReady()) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  if (EventsReady()) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
   In() = TInput{};
 }
 

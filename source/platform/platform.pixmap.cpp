@@ -84,8 +84,12 @@ void Encode(uint8_t* p, int format, uint32_t argb) {
 
 TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
   const int bpp = BytesPerPixel(format);
-  if (bpp == 0 || width < 0 || height < 0) return nullptr;
-  if (align < 1) align = 1;
+  if (bpp == 0 || width < 0 || height < 0) {
+    return nullptr;
+  }
+  if (align < 1) {
+    align = 1;
+  }
   auto pixmap = std::make_shared<TPixmap>();
   pixmap->_width = width;
   pixmap->_height = height;
@@ -107,43 +111,59 @@ const uint8_t* TPixmap::PixelPtr(int x, int y) const {
 }
 
 uint32_t TPixmap::ReadPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
+  if (x < 0 || y < 0 || x >= _width || y >= _height) {
+    return 0;
+  }
   return Decode(PixelPtr(x, y), _format);
 }
 
 void TPixmap::WritePixel(int x, int y, uint32_t argb) {
-  if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  if (x < 0 || y < 0 || x >= _width || y >= _height) {
+    return;
+  }
   Encode(PixelPtr(x, y), _format, argb);
 }
 
 void TPixmap::ClearPixels(uint32_t argb) {
-  if (_width == 0 || _height == 0) return;
+  if (_width == 0 || _height == 0) {
+    return;
+  }
   const int bpp = BytesPerPixel(_format);
   uint8_t encoded[4] = {};
   Encode(encoded, _format, argb);
   for (int y = 0; y < _height; ++y) {
     uint8_t* row = PixelPtr(0, y);
-    for (int x = 0; x < _width; ++x) std::memcpy(row + x * bpp, encoded, bpp);
+    for (int x = 0; x < _width; ++x) {
+      std::memcpy(row + static_cast<ptrdiff_t>(x) * bpp, encoded, bpp);
+    }
   }
 }
 
 TPixmapPtr TPixmap::Copy() const {
   auto copy = Create(_width, _height, _format);
   const size_t rowBytes = static_cast<size_t>(_width) * BytesPerPixel(_format);
-  for (int y = 0; y < _height; ++y) std::memcpy(copy->PixelPtr(0, y), PixelPtr(0, y), rowBytes);
+  for (int y = 0; y < _height; ++y) {
+    std::memcpy(copy->PixelPtr(0, y), PixelPtr(0, y), rowBytes);
+  }
   return copy;
 }
 
 TPixmapPtr TPixmap::Convert(int format) const {
-  if (format == _format) return Copy();
+  if (format == _format) {
+    return Copy();
+  }
   auto result = Create(_width, _height, format);
-  if (!result) return nullptr;
+  if (!result) {
+    return nullptr;
+  }
   result->Paste(*this, 0, 0);
   return result;
 }
 
 TPixmapPtr TPixmap::Window(int x, int y, int width, int height) const {
-  if (!_buffer) return nullptr;
+  if (!_buffer) {
+    return nullptr;
+  }
   const int x0 = std::clamp(x, 0, _width), y0 = std::clamp(y, 0, _height);
   const int x1 = std::clamp(x + std::max(width, 0), x0, _width);
   const int y1 = std::clamp(y + std::max(height, 0), y0, _height);
@@ -169,7 +189,9 @@ void TPixmap::Paste(const TPixmap& source, int x, int y) {
                    static_cast<size_t>(x1 - x0) * bpp);
       continue;
     }
-    for (int i = x0; i < x1; ++i) WritePixel(x + i, y + j, source.ReadPixel(i, j));
+    for (int i = x0; i < x1; ++i) {
+      WritePixel(x + i, y + j, source.ReadPixel(i, j));
+    }
   }
 }
 
@@ -189,7 +211,9 @@ struct TMemoryReader {
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   auto* reader = static_cast<TMemoryReader*>(png_get_io_ptr(png));
-  if (reader->size - reader->pos < count) png_error(png, "truncated");
+  if (reader->size - reader->pos < count) {
+    png_error(png, "truncated");
+  }
   std::memcpy(out, reader->data + reader->pos, count);
   reader->pos += count;
 }
@@ -207,7 +231,9 @@ struct TDecodeState {
 TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
-  if (!png) return nullptr;
+  if (!png) {
+    return nullptr;
+  }
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -235,7 +261,8 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (width > 32768 || height > 32768 || png_get_rowbytes(png, info) != width * 4) {
+  if (width > 32768 || height > 32768 ||
+      png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
     png_error(png, "unsupported");
   }
   state->pixmap = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888);
@@ -304,23 +331,33 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size) {
 }  // namespace
 
 TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
-  if (!data || size < 4) return nullptr;
+  if (!data || size < 4) {
+    return nullptr;
+  }
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) return DecodePng(data, size);
-  if (data[0] == 0xFF && data[1] == 0xD8) return DecodeJpeg(data, size);
+  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+    return DecodePng(data, size);
+  }
+  if (data[0] == 0xFF && data[1] == 0xD8) {
+    return DecodeJpeg(data, size);
+  }
   return nullptr;
 }
 
 TPixmapPtr LoadPixmap(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
+  if (!in) {
+    return nullptr;
+  }
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
   return LoadPixmapFromMemory(bytes.data(), bytes.size());
 }
 
 bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compression) {
-  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return false;
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) {
+    return false;
+  }
   const bool alpha = FormatHasAlpha(pixmap.Format());
   const int channels = alpha ? 4 : 3;
   // Rows in the file's layout first, so that no C++ object lives across libpng's longjmp.
@@ -331,13 +368,17 @@ bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compressi
     rows[static_cast<size_t>(y)] = row;
     for (int x = 0; x < pixmap.Width(); ++x) {
       const uint32_t p = pixmap.ReadPixel(x, y);
-      uint8_t* o = row + x * channels;
+      uint8_t* o = row + static_cast<ptrdiff_t>(x) * channels;
       o[0] = (p >> 16) & 0xFF, o[1] = (p >> 8) & 0xFF, o[2] = p & 0xFF;
-      if (alpha) o[3] = p >> 24;
+      if (alpha) {
+        o[3] = p >> 24;
+      }
     }
   }
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  if (!file) {
+    return false;
+  }
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

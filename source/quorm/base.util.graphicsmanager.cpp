@@ -57,9 +57,13 @@ int TGraphicsManager::SetDesignedResolution(int width, int height) {
 }
 
 int TGraphicsManager::SetFullscreen(int flag, bool reinit) {
-  if (fullscreen == flag) return 0;
+  if (fullscreen == flag) {
+    return 0;
+  }
   fullscreen = flag;
-  if (_g && reinit) InitGraphics();
+  if (_g && reinit) {
+    InitGraphics();
+  }
   return 1;
 }
 
@@ -99,8 +103,12 @@ int TGraphicsManager::GetRenderer() {
 }
 
 std::string TGraphicsManager::GetRendererName(int id) {
-  if (id == -1) id = renderer;
-  if (id < 0 || id >= static_cast<int>(RENDERER_NAMES.size())) return "UNKNOWN";
+  if (id == -1) {
+    id = renderer;
+  }
+  if (id < 0 || id >= static_cast<int>(RENDERER_NAMES.size())) {
+    return "UNKNOWN";
+  }
   return RENDERER_NAMES[static_cast<size_t>(id)];
 }
 
@@ -123,7 +131,9 @@ int TGraphicsManager::GetRealWidth() {
 }
 
 bool TGraphicsManager::HasBlackBars() {
-  if (designedWidth == -1 && designedHeight == -1) return false;
+  if (designedWidth == -1 && designedHeight == -1) {
+    return false;
+  }
   return designedWidth != realWidth || designedHeight != realHeight;
 }
 
@@ -133,7 +143,9 @@ int TGraphicsManager::SwitchFullscreen() {
 
 int TGraphicsManager::InitGraphics() {
   Log("Initializing graphics.", LOG_DBG);
-  if (!_g) InitVirtualGraphics();
+  if (!_g) {
+    InitVirtualGraphics();
+  }
   if (_g) {
     CloseGraphics();
     _g = nullptr;
@@ -201,7 +213,9 @@ void TGraphicsManager::CenterDisplay() {}
 // -----------------------------------------------------------------------
 
 std::shared_ptr<TGraphicsManager> TGraphicsManagerDefault::GetInstance() {
-  if (!_instance) _instance = std::make_shared<TGraphicsManagerDefault>();
+  if (!_instance) {
+    _instance = std::make_shared<TGraphicsManagerDefault>();
+  }
   return _instance;
 }
 
@@ -268,7 +282,9 @@ void CenteredWindowPosition(int desktopRight, int desktopBottom, int windowWidth
 TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int height, int depth,
                                              int fullscreen, int hertz, int flags,
                                              const std::vector<TRendererDriver>& drivers) {
-  if (drivers.empty()) return nullptr;
+  if (drivers.empty()) {
+    return nullptr;
+  }
   size_t chosen = 0;
   for (size_t i = 0; i < drivers.size(); ++i) {
     if (drivers[i].id == renderer) {
@@ -280,30 +296,40 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
     Log(Quoted(drivers[chosen].name) + " not available or incompatible GPU.", LOG_WRN);
     std::string known = "Known renderers: ";
     for (size_t i = 0; i < drivers.size(); ++i) {
-      if (i > 0) known += ", ";
+      if (i > 0) {
+        known += ", ";
+      }
       known += drivers[i].name + (drivers[i].driver ? " [OK]" : " [--]");
     }
     Log(known, LOG_WRN);
     bool switched = false;
     for (size_t i = 0; i < drivers.size(); ++i) {
-      if (i == chosen || !drivers[i].driver) continue;
+      if (i == chosen || !drivers[i].driver) {
+        continue;
+      }
       Log("Switching to " + Quoted(drivers[i].name) + ".", LOG_WRN);
       chosen = i;
       renderer = drivers[i].id;
       switched = true;
       break;
     }
-    if (!switched) Log("Failed to find an alternative renderer.", LOG_ERR);
+    if (!switched) {
+      Log("Failed to find an alternative renderer.", LOG_ERR);
+    }
   }
 
   const auto open = [&](const TRendererDriver& entry) -> TGraphicsContextPtr {
-    if (!entry.driver) return nullptr;
+    if (!entry.driver) {
+      return nullptr;
+    }
     SetGraphicsDriver(entry.driver, 2);
     return Graphics(width, height, depth * fullscreen, hertz, flags);
   };
 
   Log("SetGraphicsDriver " + Quoted(drivers[chosen].name) + ".", LOG_DBG);
-  if (auto context = open(drivers[chosen])) return context;
+  if (auto context = open(drivers[chosen])) {
+    return context;
+  }
 
   Log("Failed to create graphic context with " + Quoted(drivers[chosen].name) +
           ". Trying alternative renderers.",
@@ -312,7 +338,9 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
              ". Trying alternative renderers.",
          false);
   for (size_t i = 0; i < drivers.size(); ++i) {
-    if (i == chosen || !drivers[i].driver) continue;
+    if (i == chosen || !drivers[i].driver) {
+      continue;
+    }
     if (auto context = open(drivers[i])) {
       Log("Found alternative renderer " + Quoted(drivers[i].name) + ".", LOG_DBG);
       renderer = drivers[i].id;
@@ -338,7 +366,9 @@ std::shared_ptr<TVirtualGfx> TVirtualGfx::Create(int width, int height) {
 }
 
 std::shared_ptr<TVirtualGfx> TVirtualGfx::getInstance() {
-  if (!instance) std::make_shared<TVirtualGfx>()->Create(800, 600);
+  if (!instance) {
+    std::make_shared<TVirtualGfx>()->Create(800, 600);
+  }
   return instance;
 }
 

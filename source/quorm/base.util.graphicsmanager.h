@@ -57,7 +57,7 @@ class TGraphicsManager : public TObject {
   virtual int SwitchFullscreen();
   // Opens or reopens the window; throws when no window can be opened.
   virtual int InitGraphics();
-  virtual void _InitGraphicsDefault() = 0;
+  virtual void _InitGraphicsDefault() = 0;  // NOLINT(bugprone-reserved-identifier): given name
   virtual void ResetVirtualGraphicsArea();
   virtual void SetupVirtualGraphicsArea();
   virtual void Cls();
@@ -77,7 +77,7 @@ class TGraphicsManagerDefault : public TGraphicsManager {
   void CenterDisplay() override;
 
   static std::shared_ptr<TGraphicsManager> GetInstance();
-  virtual void _InitGraphicsWin32();
+  virtual void _InitGraphicsWin32();  // NOLINT(bugprone-reserved-identifier): given name
 };
 
 std::shared_ptr<TGraphicsManager> GetGraphicsManager();

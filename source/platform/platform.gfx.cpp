@@ -20,7 +20,8 @@ namespace {
 struct TGfx {
   std::shared_ptr<TDrawBackend> glBackend;
   std::shared_ptr<TDrawBackend> override;
-  std::shared_ptr<TDrawBackend> driver;
+  std::shared_ptr<TDrawBackend> driver;  // selected for the next opening
+  std::shared_ptr<TDrawBackend> active;  // the one that opened the current context
   TGraphicsContextPtr context;
   // The backend that holds textures; images tell it when they die.
   std::weak_ptr<TDrawBackend> textureOwner;
@@ -30,13 +31,14 @@ struct TGfx {
   std::shared_ptr<TImageFont> imageFont;
 };
 
+// Never destroyed: images held by other static objects may die after this unit's statics.
 TGfx& G() {
-  static TGfx gfx;
-  return gfx;
+  static TGfx* gfx = new TGfx;
+  return *gfx;
 }
 
 TDrawBackend* ActiveBackend() {
-  return G().context ? G().driver.get() : nullptr;
+  return G().context ? G().active.get() : nullptr;
 }
 
 uint32_t PackColor(const TDrawState& s) {
@@ -127,7 +129,7 @@ void Submit(const TImage* image, int frame, const std::vector<TVertex>& vertices
     return;
   }
   if (image) {
-    G().textureOwner = G().driver;
+    G().textureOwner = G().active;
   }
   b->Draw(G().state.blend, ClipRect(), image, frame, vertices.data(), vertices.size());
 }
@@ -204,10 +206,7 @@ std::shared_ptr<TDrawBackend> OpenGLDriver() {
 }
 
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend) {
-  if (G().context && G().driver) {
-    G().driver->Close();
-  }
-  G().context = nullptr;
+  CloseGraphics();
   G().driver = nullptr;
   G().override = std::move(backend);
 }
@@ -239,6 +238,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->hertz = hertz;
   context->flags = flags;
   G().context = context;
+  G().active = G().driver;
   // A fresh window draws in its own pixels.
   G().virtualW = static_cast<float>(G().driver->Width());
   G().virtualH = static_cast<float>(G().driver->Height());
@@ -250,10 +250,11 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
 }
 
 void CloseGraphics() {
-  if (G().context && G().driver) {
-    G().driver->Close();
+  if (G().context && G().active) {
+    G().active->Close();
   }
   G().context = nullptr;
+  G().active = nullptr;
 }
 
 void EndGraphics() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -85,6 +86,11 @@ void Encode(uint8_t* p, int format, uint32_t argb) {
 TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
   const int bpp = BytesPerPixel(format);
   if (bpp == 0 || width < 0 || height < 0) {
+    return nullptr;
+  }
+  // Rows and offsets are counted in int: refuse sizes beyond that instead of overflowing.
+  if (static_cast<int64_t>(width) * bpp + align > INT32_MAX ||
+      static_cast<int64_t>(width) * bpp * height > INT32_MAX) {
     return nullptr;
   }
   if (align < 1) {

@@ -190,6 +190,17 @@ TEST_F(GlDrawing, ReopeningAtAnotherSizeKeepsImagesAndTheGrabReadsTheShownFrame)
   auto outside = GrabPixmap(150, 80, 100, 100);  // cut to the window
   EXPECT_EQ(outside->Width(), 50);
   EXPECT_EQ(outside->Height(), 20);
+
+  // Full screen takes the desktop's own mode; the image still draws there and back in a window.
+  ASSERT_TRUE(Graphics(640, 480, 32));
+  EXPECT_EQ(GraphicsWidth(), DesktopWidth());
+  EXPECT_EQ(GraphicsHeight(), DesktopHeight());
+  EXPECT_EQ(GraphicsDepth(), 32);
+  SetColor(255, 255, 255);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(Pixel(3, 0), kWhite);
+  ASSERT_TRUE(Graphics(320, 240));
+  EXPECT_EQ(GraphicsWidth(), 320);
 }
 
 TEST_F(GlDrawing, TextUsesTheImageFont) {

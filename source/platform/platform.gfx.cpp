@@ -170,12 +170,12 @@ TImagePtr NewImage(int width, int height, int flags) {
   return image;
 }
 
-void AddFrame(TImage& image, TPixmapPtr pixmap) {
-  image.frames.push_back(std::move(pixmap));
-  image.textures.emplace_back();
-}
-
 }  // namespace
+
+void TImage::AddFrame(TPixmapPtr pixmap) {
+  frames.push_back(std::move(pixmap));
+  textures.emplace_back();
+}
 
 TImage::~TImage() {
   std::vector<uint32_t> ids;
@@ -630,7 +630,7 @@ TImagePtr CreateImage(int width, int height, int frames, int flags) {
   }
   auto image = NewImage(width, height, flags);
   for (int i = 0; i < frames; ++i) {
-    AddFrame(*image, TPixmap::Create(width, height, PF_RGBA8888));
+    image->AddFrame(TPixmap::Create(width, height, PF_RGBA8888));
   }
   return image;
 }
@@ -640,7 +640,7 @@ TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
     return nullptr;
   }
   auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
-  AddFrame(*image, PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
+  image->AddFrame(PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
   return image;
 }
 
@@ -662,7 +662,7 @@ TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
   for (int cell = first; cell < first + count; ++cell) {
     const auto window = pixmap->Window(cell % columns * cellWidth, cell / columns * cellHeight,
                                        cellWidth, cellHeight);
-    AddFrame(*image, PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB));
+    image->AddFrame(PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB));
   }
   return image;
 }

@@ -394,7 +394,14 @@ class TOpenGLBackend : public TDrawBackend {
     if (slot.id == 0) {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
-    const TPixmap& pixels = *image.frames[static_cast<size_t>(frame)];
+    // Frames are RGBA as a rule; anything else is converted for the upload.
+    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
+    TPixmapPtr converted;
+    if (source->Format() != PF_RGBA8888) {
+      converted = source->Convert(PF_RGBA8888);
+      source = converted.get();
+    }
+    const TPixmap& pixels = *source;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, slot.id));
     _boundTexture = slot.id;
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));

@@ -52,6 +52,8 @@ class TImage : public TObject {
   std::vector<TFrameTexture> textures;
 
   int FrameCount() const { return static_cast<int>(frames.size()); }
+  // Appends a frame that uses the pixmap as it is (no copy, no masking).
+  void AddFrame(TPixmapPtr pixmap);
 };
 
 using TImagePtr = std::shared_ptr<TImage>;

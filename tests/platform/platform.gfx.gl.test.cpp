@@ -156,6 +156,13 @@ TEST_F(GlDrawing, LockedFramesShowTheirNewPixelsAfterUnlock) {
   UnlockImage(image);
   DrawImage(image, 0, 0);
   EXPECT_EQ(Pixel(0, 0), kBlue);
+
+  // A frame added in another pixel format draws the same.
+  auto bgr = TPixmap::Create(4, 2, PF_BGR888);
+  bgr->ClearPixels(kGreen);
+  image->AddFrame(bgr);
+  DrawImage(image, 10, 10, 1);
+  EXPECT_EQ(Pixel(13, 11), kGreen);
 }
 
 TEST_F(GlDrawing, MaskedImagesDropTheMaskColourOfColourOnlyPixmaps) {

@@ -2,11 +2,11 @@
 #include <exception>
 
 #include "platform/platform.system.h"
-#include "quorm/base.framework.init.h"
+#include "game.init.h"
 
 int main() {
   try {
-    InitQuormFramework();
+    InitVornixGame();
     Print("Vornix v0.11: the framework is being built; the game itself is not playable yet.");
     return 0;
   } catch (const std::exception& e) {

@@ -32,6 +32,9 @@ struct TFieldInfo {
   std::vector<std::string> metadata;  // keys such as "NoClone" or "CloneUseReference"
   std::function<TObjectPtr(const TObject&)> get;
   std::function<void(TObject&, const TObjectPtr&)> set;
+  // The declared class of a field holding an object; null for a plain value (number, flag,
+  // text), which copies take over by value.
+  const TTypeInfo* type = nullptr;
 
   [[nodiscard]] bool HasMetadata(std::string_view key) const;
 };

@@ -1,11 +1,19 @@
 #include "quorm/base.framework.init.h"
 
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.loader.h"
 
 void InitQuormFramework() {
   static bool done = false;
-  if (done) return;
+  if (done) {
+    return;
+  }
   done = true;
   // Everything after this may log.
   InitLogger();
+  // Built-in resource loaders; the graphics loaders register after these.
+  InitRegistryLoaders();
+  // Needs nothing but the random source, which is ready without set-up.
+  InitPersonGenerator();
 }

@@ -6,6 +6,8 @@
 
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.h"
+#include "platform/platform.gl.h"
+#include "support/test.support.h"
 
 namespace {
 
@@ -227,5 +229,19 @@ TEST_F(GlDrawing, TextUsesTheImageFont) {
   EXPECT_GT(lit, 20);
   SetImageFont(nullptr);
 }
+
+#ifndef NDEBUG
+TEST_F(GlDrawing, DebugBuildsReportGlErrorsWithCallFileAndLine) {
+  TCapturedConsole console;
+  const int callLine = __LINE__ + 1;
+  GL_CHECK(glEnable(0xFFFF));
+  ASSERT_EQ(console.Lines().size(), 1u);
+  const std::string& text = console.Lines()[0];
+  EXPECT_EQ(text.rfind("GL error 0x0500 in glEnable(0xFFFF) (", 0), 0u) << text;
+  EXPECT_NE(text.find("platform.gfx.gl.test.cpp:" + std::to_string(callLine) + ")"),
+            std::string::npos)
+      << text;
+}
+#endif
 
 }  // namespace

@@ -48,7 +48,8 @@ class TTileMapEntity : public TEntity {
   int32_t highlighted = 0;
   int32_t selected = 0;
 
-  // Recomputes col and row from the position, then updates the children and moves. Returns 0.
+  // Recomputes col and row from the position (kept without a map info), then updates the
+  // children and moves. Returns 0.
   int Update() override;
   // Walks the route: the reached test, the step handling and the steering, then the framework
   // movement. Without a map info only the framework movement runs. Returns 0.

@@ -123,6 +123,7 @@ class TTileMap : public TObject {
   // Updates the members of an entity layer in list order. Returns 0.
   virtual int UpdateLayer(const TTileMapLayerPtr& layer);
   // Drawing order: below 0 when a goes first. Anything that is not a map entity goes last.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static int _SortEntitiesByZ(const TObject* a, const TObject* b);
   // Draws the tile (when not null) with its screen point at (x, y). Returns 0.
   virtual int RenderTile(const TTileMapTilePtr& tile, int32_t x, int32_t y,

@@ -42,7 +42,9 @@ class TSoundCursor : public TAudioSource {
   int Read(float* stereo, int frames) override {
     const int64_t left = _sound->FrameCount() - _pos;
     const int n = static_cast<int>(std::min<int64_t>(frames, left));
-    if (n <= 0) return 0;
+    if (n <= 0) {
+      return 0;
+    }
     std::memcpy(stereo, _sound->Frames().data() + _pos * 2, sizeof(float) * 2 * n);
     _pos += n;
     return n;
@@ -67,8 +69,12 @@ int ReadVorbis(OggVorbis_File& file, float* stereo, int frames) {
     float** pcm = nullptr;
     int link = 0;
     const long got = ov_read_float(&file, &pcm, frames - done, &link);
-    if (got == OV_HOLE) continue;
-    if (got <= 0) break;
+    if (got == OV_HOLE) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
     const vorbis_info* info = ov_info(&file, link);
     const int channels = info != nullptr ? info->channels : 1;
     for (long i = 0; i < got; ++i) {
@@ -84,16 +90,22 @@ class TVorbisStream : public TAudioSource {
  public:
   TVorbisStream() = default;
   ~TVorbisStream() override {
-    if (_open) ov_clear(&_file);
+    if (_open) {
+      ov_clear(&_file);
+    }
   }
   TVorbisStream(const TVorbisStream&) = delete;
   TVorbisStream& operator=(const TVorbisStream&) = delete;
 
   bool Open(const std::string& path) {
-    if (ov_fopen(path.c_str(), &_file) != 0) return false;
+    if (ov_fopen(path.c_str(), &_file) != 0) {
+      return false;
+    }
     _open = true;
     const vorbis_info* info = ov_info(&_file, -1);
-    if (info == nullptr || info->rate <= 0 || info->channels < 1) return false;
+    if (info == nullptr || info->rate <= 0 || info->channels < 1) {
+      return false;
+    }
     _rate = static_cast<int>(info->rate);
     return true;
   }
@@ -115,7 +127,9 @@ struct TMemoryFile {
 
 size_t MemoryRead(void* into, size_t size, size_t count, void* source) {
   auto* file = static_cast<TMemoryFile*>(source);
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const size_t items = std::min(count, (file->bytes->size() - file->pos) / size);
   std::memcpy(into, file->bytes->data() + file->pos, items * size);
   file->pos += items * size;
@@ -126,10 +140,16 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence) {
   auto* file = static_cast<TMemoryFile*>(source);
   const auto size = static_cast<ogg_int64_t>(file->bytes->size());
   ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(file->pos);
-  if (whence == SEEK_END) base = size;
+  if (whence == SEEK_CUR) {
+    base = static_cast<ogg_int64_t>(file->pos);
+  }
+  if (whence == SEEK_END) {
+    base = size;
+  }
   const ogg_int64_t target = base + offset;
-  if (target < 0 || target > size) return -1;
+  if (target < 0 || target > size) {
+    return -1;
+  }
   file->pos = static_cast<size_t>(target);
   return 0;
 }
@@ -149,15 +169,20 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
   const vorbis_info* info = ov_info(&file, -1);
   const int rate = info != nullptr ? static_cast<int>(info->rate) : 0;
   std::vector<float> frames;
-  std::vector<float> block(4096 * 2);
   bool broken = false;
   for (;;) {
     float** pcm = nullptr;
     int link = 0;
     const long got = ov_read_float(&file, &pcm, 4096, &link);
-    if (got == OV_HOLE) continue;
-    if (got < 0) broken = true;
-    if (got <= 0) break;
+    if (got == OV_HOLE) {
+      continue;
+    }
+    if (got < 0) {
+      broken = true;
+    }
+    if (got <= 0) {
+      break;
+    }
     const vorbis_info* linkInfo = ov_info(&file, link);
     const int channels = linkInfo != nullptr ? linkInfo->channels : 1;
     for (long i = 0; i < got; ++i) {
@@ -204,7 +229,9 @@ float WavSample(const unsigned char* p, int bits, bool isFloat) {
       return static_cast<int16_t>(p[0] | p[1] << 8) / 32768.0f;
     case 24: {
       int32_t v = p[0] | p[1] << 8 | p[2] << 16;
-      if ((v & 0x800000) != 0) v -= 0x1000000;
+      if ((v & 0x800000) != 0) {
+        v -= 0x1000000;
+      }
       return static_cast<float>(v) / 8388608.0f;
     }
     default:
@@ -244,7 +271,9 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
       rate = Le32(b, at + 4);
       block = Le16(b, at + 12);
       bits = Le16(b, at + 14);
-      if (format == 0xFFFE && size >= 26) format = Le16(b, at + 24);
+      if (format == 0xFFFE && size >= 26) {
+        format = Le16(b, at + 24);
+      }
       haveFormat = true;
     } else if (id == "data") {
       if (!haveFormat) {
@@ -279,7 +308,9 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
 
 TSound::TSound(std::vector<float> stereoFrames, int sampleRate)
     : _frames(std::move(stereoFrames)), _sampleRate(sampleRate) {
-  if (_frames.size() % 2 != 0) _frames.pop_back();
+  if (_frames.size() % 2 != 0) {
+    _frames.pop_back();
+  }
 }
 
 TSoundPtr LoadSound(const std::string& path) {
@@ -297,7 +328,9 @@ TSoundPtr LoadSound(const std::string& path) {
   } else {
     Fail(path, "neither WAV nor Ogg Vorbis");
   }
-  if (sound) lastError.clear();
+  if (sound) {
+    lastError.clear();
+  }
   return sound;
 }
 
@@ -320,9 +353,13 @@ class TAudioVoice {
   // Adds `frames` frames scaled by the side gains; false once the sound has ended.
   bool Render(float* out, int frames, float left, float right, float rate, bool loop) {
     const double step = static_cast<double>(_source->Rate()) / kAudioSampleRate * rate;
-    if (step <= 0) return Fill(loop);
-    for (int f = 0; f < frames; ++f) {
-      if (!Fill(loop)) return false;
+    if (step <= 0) {
+      return Fill(loop);
+    }
+    for (size_t f = 0; f < static_cast<size_t>(frames); ++f) {
+      if (!Fill(loop)) {
+        return false;
+      }
       const auto i = static_cast<int64_t>(_pos);
       const int64_t j = i + 1 < _count ? i + 1 : i;
       const auto frac = static_cast<float>(_pos - static_cast<double>(i));
@@ -343,8 +380,12 @@ class TAudioVoice {
   bool Fill(bool loop) {
     for (;;) {
       const auto i = static_cast<int64_t>(_pos);
-      if (i + 1 < _count) return true;
-      if (_sourceEnded) return i < _count;
+      if (i + 1 < _count) {
+        return true;
+      }
+      if (_sourceEnded) {
+        return i < _count;
+      }
       const int64_t drop = std::min(i, _count);
       std::memmove(_window.data(), _window.data() + drop * 2,
                    sizeof(float) * 2 * static_cast<size_t>(_count - drop));
@@ -353,7 +394,9 @@ class TAudioVoice {
       float* into = _window.data() + _count * 2;
       const int space = static_cast<int>(kWindowFrames - _count);
       int got = _source->Read(into, space);
-      if (got == 0 && loop && _source->Rewind()) got = _source->Read(into, space);
+      if (got == 0 && loop && _source->Rewind()) {
+        got = _source->Read(into, space);
+      }
       if (got <= 0) {
         _sourceEnded = true;
       } else {
@@ -411,7 +454,9 @@ struct TAudioKitAccess {
   }
 
   static void Mix(TChannel& channel, float* out, int frames) {
-    if (!channel._voice || channel._ended || channel._paused) return;
+    if (!channel._voice || channel._ended || channel._paused) {
+      return;
+    }
     const float left = channel._volume * (channel._pan > 0 ? 1 - channel._pan : 1);
     const float right = channel._volume * (channel._pan < 0 ? 1 + channel._pan : 1);
     if (!channel._voice->Render(out, frames, left, right, channel._rate, channel._loop)) {
@@ -522,18 +567,24 @@ TChannelPtr AllocChannel() {
 }
 
 TChannelPtr PlaySound(const TSoundPtr& sound, const TChannelPtr& channel) {
-  if (!sound) return nullptr;
+  if (!sound) {
+    return nullptr;
+  }
   TChannelPtr target = channel ? channel : AllocChannel();
   TAudioKitAccess::Attach(target, std::make_unique<TSoundCursor>(sound), false);
   return target;
 }
 
 void PauseChannel(const TChannelPtr& channel) {
-  if (channel) channel->SetPaused(true);
+  if (channel) {
+    channel->SetPaused(true);
+  }
 }
 
 void ResumeChannel(const TChannelPtr& channel) {
-  if (channel) channel->SetPaused(false);
+  if (channel) {
+    channel->SetPaused(false);
+  }
 }
 
 TChannelPtr CueMusic(const std::string& path, bool loop) {
@@ -550,12 +601,16 @@ TChannelPtr CueMusic(const std::string& path, bool loop) {
 }
 
 void MixAudio(float* out, int frames) {
-  if (frames <= 0) return;
+  if (frames <= 0) {
+    return;
+  }
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
   TAudioKit& kit = Kit();
   {
     std::lock_guard guard(kit.lock);
-    for (const TChannelPtr& channel : kit.channels) TAudioKitAccess::Mix(*channel, out, frames);
+    for (const TChannelPtr& channel : kit.channels) {
+      TAudioKitAccess::Mix(*channel, out, frames);
+    }
   }
   for (float* p = out; p != out + static_cast<size_t>(frames) * 2; ++p) {
     *p = std::clamp(*p, -1.0f, 1.0f);
@@ -581,10 +636,16 @@ int OutputCallback(void* out, void* /*in*/, unsigned int frames, double /*time*/
 // Must not hold the kit's lock: closing waits for the audio thread, which may be waiting for it.
 void CloseOutput() {
   std::unique_ptr<RtAudio> output = std::move(Kit().output);
-  if (!output) return;
+  if (!output) {
+    return;
+  }
   try {
-    if (output->isStreamRunning()) output->stopStream();
-    if (output->isStreamOpen()) output->closeStream();
+    if (output->isStreamRunning()) {
+      output->stopStream();
+    }
+    if (output->isStreamOpen()) {
+      output->closeStream();
+    }
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): closing is best effort
   }
 }
@@ -593,7 +654,9 @@ bool OpenDevice(RtAudio::Api api) {
   try {
     auto output = std::make_unique<RtAudio>(api);
     output->showWarnings(Kit().warnings);
-    if (output->getDeviceCount() == 0) return false;
+    if (output->getDeviceCount() == 0) {
+      return false;
+    }
     RtAudio::StreamParameters parameters;
     parameters.deviceId = output->getDefaultOutputDevice();
     parameters.nChannels = kAudioOutputChannels;
@@ -633,7 +696,9 @@ constexpr TEngineApi kEngineApis[] = {
 
 const TEngineApi* FindEngine(const std::string& name) {
   for (const TEngineApi& engine : kEngineApis) {
-    if (name == engine.name) return &engine;
+    if (name == engine.name) {
+      return &engine;
+    }
   }
   return nullptr;
 }
@@ -642,7 +707,9 @@ const TEngineApi* FindEngine(const std::string& name) {
 
 void TRtAudioDriver::showWarnings(bool flag) {
   Kit().warnings = flag;
-  if (Kit().output) Kit().output->showWarnings(flag);
+  if (Kit().output) {
+    Kit().output->showWarnings(flag);
+  }
 }
 
 void TRtAudioDriver::Init(const std::string& engine) {
@@ -656,25 +723,36 @@ const std::string& TRtAudioDriver::GetEngine() {
 const std::vector<std::string>& TRtAudioDriver::EngineNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const TEngineApi& engine : kEngineApis) list.emplace_back(engine.name);
+    for (const TEngineApi& engine : kEngineApis) {
+      list.emplace_back(engine.name);
+    }
     return list;
   }();
   return names;
 }
 
 bool SetAudioDriver(const std::string& name) {
-  if (!EqualsIgnoreCase(name, "RtAudio")) return false;
+  if (!EqualsIgnoreCase(name, "RtAudio")) {
+    return false;
+  }
   CloseOutput();
   TAudioKit& kit = Kit();
   const TEngineApi* engine = FindEngine(kit.engine);
-  if (engine == nullptr) return false;
-  if (kit.probe) return kit.probe(engine->name);
-  if (engine->api != RtAudio::UNSPECIFIED)
+  if (engine == nullptr) {
+    return false;
+  }
+  if (kit.probe) {
+    return kit.probe(engine->name);
+  }
+  if (engine->api != RtAudio::UNSPECIFIED) {
     return IsCompiled(engine->api) && OpenDevice(engine->api);
+  }
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   for (RtAudio::Api api : apis) {
-    if (api != RtAudio::RTAUDIO_DUMMY && OpenDevice(api)) return true;
+    if (api != RtAudio::RTAUDIO_DUMMY && OpenDevice(api)) {
+      return true;
+    }
   }
   return true;  // the silent output
 }

@@ -35,13 +35,21 @@ float TSfxSettings::GetVolume() {
 
 float TSfxSettings::GetVolumeByDistance(const std::shared_ptr<TSoundSourcePosition>& source,
                                         const std::shared_ptr<TSoundSourcePosition>& receiver) {
-  if (!source || !receiver) return minVolume;
+  if (!source || !receiver) {
+    return minVolume;
+  }
   const TVec3DPtr s = source->GetCenter();
   const TVec3DPtr r = receiver->GetCenter();
-  if (!s || !r) return minVolume;
+  if (!s || !r) {
+    return minVolume;
+  }
   const int32_t distance = SaturateToInt(s->DistanceTo(*r, true));
-  if (distance > maxDistanceRange) return minVolume;
-  if (distance < nearbyDistanceRange) return nearbyRangeVolume;
+  if (distance > maxDistanceRange) {
+    return minVolume;
+  }
+  if (distance < nearbyDistanceRange) {
+    return nearbyRangeVolume;
+  }
   // A range of 0 leaves only distance 0, which counts as the start of the middle range.
   const float part = maxDistanceRange == 0
                          ? 0.0f
@@ -56,13 +64,17 @@ std::shared_ptr<TSfxChannel> TSfxChannel::Create() {
 }
 
 TChannelPtr TSfxChannel::GetChannel() {
-  if (!_Channel) _Channel = AllocChannel();
+  if (!_Channel) {
+    _Channel = AllocChannel();
+  }
   return _Channel;
 }
 
 void TSfxChannel::PlaySfx(const std::string& name, const std::shared_ptr<TSfxSettings>& settings) {
   auto manager = GetSoundManager();
-  if (manager->HasMutedSfx()) return;
+  if (manager->HasMutedSfx()) {
+    return;
+  }
   CurrentSfx = name;
   CurrentSettings = settings;
   AdjustSettings(false);
@@ -72,7 +84,9 @@ void TSfxChannel::PlaySfx(const std::string& name, const std::shared_ptr<TSfxSet
 void TSfxChannel::PlayRandomSfx(const std::string& playlist,
                                 const std::shared_ptr<TSfxSettings>& settings) {
   auto manager = GetSoundManager();
-  if (manager->HasMutedSfx()) return;
+  if (manager->HasMutedSfx()) {
+    return;
+  }
   CurrentSfx = playlist;
   CurrentSettings = settings;
   AdjustSettings(false);
@@ -84,11 +98,15 @@ bool TSfxChannel::IsActive() {
 }
 
 void TSfxChannel::Stop() {
-  if (_Channel) _Channel->Stop();
+  if (_Channel) {
+    _Channel->Stop();
+  }
 }
 
 void TSfxChannel::Mute(bool flag) {
-  if (!_Channel) return;
+  if (!_Channel) {
+    return;
+  }
   if (flag) {
     if (MuteAfterCurrentSfx != 0 && _Channel->Playing()) {
       AdjustSettings(true);
@@ -101,7 +119,9 @@ void TSfxChannel::Mute(bool flag) {
 }
 
 void TSfxChannel::AdjustSettings(bool isUpdate) {
-  if (isUpdate) return;
+  if (isUpdate) {
+    return;
+  }
   GetChannel()->SetVolume(GetSoundManager()->sfxVolume * 0.75f * SettingsInUse()->GetVolume());
 }
 
@@ -216,11 +236,15 @@ void TSoundSourceElement::PlaySfx(const std::string& name,
 void TSoundSourceElement::PlaySfxOrPlaylist(const std::string& name,
                                             const std::shared_ptr<TSfxSettings>& settings,
                                             bool fromPlaylist) {
-  if (!GetIsHearable() || !OnPlaySfx(name)) return;
+  if (!GetIsHearable() || !OnPlaySfx(name)) {
+    return;
+  }
   auto manager = GetSoundManager();
   manager->RegisterSoundSource(SelfAs<TSoundSourceElement>());
   const std::shared_ptr<TSfxChannel> channel = GetChannelForSfx(name);
-  if (!channel) return;
+  if (!channel) {
+    return;
+  }
   const std::shared_ptr<TSfxSettings> used = settings ? settings : GetSfxSettings(name);
   if (auto dynamic = std::dynamic_pointer_cast<TDynamicSfxChannel>(channel)) {
     dynamic->SetReceiver(manager->GetDefaultReceiver());
@@ -246,24 +270,34 @@ void TSoundSourceElement::PlayOrContinueSfxOrPlaylist(const std::string& name,
                                                       const std::shared_ptr<TSfxSettings>& settings,
                                                       bool fromPlaylist) {
   const std::shared_ptr<TSfxChannel> channel = GetChannelForSfx(name);
-  if (channel && !channel->IsActive()) PlaySfxOrPlaylist(name, settings, fromPlaylist);
+  if (channel && !channel->IsActive()) {
+    PlaySfxOrPlaylist(name, settings, fromPlaylist);
+  }
 }
 
 void TSoundSourceElement::Stop(const std::string& name) {
-  if (const std::shared_ptr<TSfxChannel> channel = GetChannelForSfx(name)) channel->Stop();
+  if (const std::shared_ptr<TSfxChannel> channel = GetChannelForSfx(name)) {
+    channel->Stop();
+  }
 }
 
 void TSoundSourceElement::Mute(bool flag) {
-  for (const auto& [name, channel] : SfxChannels) channel->Mute(flag);
+  for (const auto& [name, channel] : SfxChannels) {
+    channel->Mute(flag);
+  }
 }
 
 void TSoundSourceElement::Update() {
   if (GetIsHearable()) {
     for (const auto& [name, channel] : SfxChannels) {
-      if (channel->IsActive()) channel->AdjustSettings(true);
+      if (channel->IsActive()) {
+        channel->AdjustSettings(true);
+      }
     }
   } else {
-    for (const auto& [name, channel] : SfxChannels) channel->Mute(true);
+    for (const auto& [name, channel] : SfxChannels) {
+      channel->Mute(true);
+    }
   }
 }
 

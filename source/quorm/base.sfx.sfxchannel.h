@@ -69,7 +69,7 @@ class TSfxChannel : public TObject {
   virtual void AdjustSettings(bool isUpdate);
 
  protected:
-  TChannelPtr _Channel;
+  TChannelPtr _Channel;  // NOLINT(bugprone-reserved-identifier): the name callers know
 
   // The settings last used, or the defaults when none were given.
   std::shared_ptr<TSfxSettings> SettingsInUse();

@@ -26,7 +26,9 @@ std::string Quoted(const std::string& text) {
 
 std::string TrimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
+  if (first == std::string::npos) {
+    return "";
+  }
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
@@ -67,7 +69,9 @@ int32_t TQuormAudioStream::GetLoopedPlaytime() {
 }
 
 int32_t TQuormAudioStream::GetLoopedTimePlayed() {
-  if (lastChannelTime == 0) return 0;
+  if (lastChannelTime == 0) {
+    return 0;
+  }
   return static_cast<int32_t>(Time::MilliSecsLong() - lastChannelTime);
 }
 
@@ -76,9 +80,13 @@ int32_t TQuormAudioStream::GetLoopedPlaytimeLeft() {
 }
 
 TChannelPtr TQuormAudioStream::GetChannel(float volume) {
-  if (url.empty()) throw std::runtime_error("no url to play");
+  if (url.empty()) {
+    throw std::runtime_error("no url to play");
+  }
   TChannelPtr channel = CueMusic(url, loop != 0);
-  if (!channel) throw std::runtime_error("TQuormAudioStream.GetChannel() failed to CueMusic");
+  if (!channel) {
+    throw std::runtime_error("TQuormAudioStream.GetChannel() failed to CueMusic");
+  }
   lastChannelTime = Time::MilliSecsLong();
   playing = 1;
   channel->SetVolume(volume);
@@ -100,17 +108,23 @@ std::shared_ptr<TQuormAudioStreamOgg> TQuormAudioStreamOgg::CreateWithFile(const
 // --- engine ------------------------------------------------------------------------------------
 
 std::vector<std::string> AudioEngineTryList(const std::string& configured, bool windowsBuild) {
-  if (configured == "NONE") return {};
+  if (configured == "NONE") {
+    return {};
+  }
   std::vector<std::string> list{configured};
   if (windowsBuild) {
     // Both Windows engines follow even when one of them was the configured engine, so that it
     // gets a second try after the driver's own choice.
-    if (configured != "AUTOMATIC") list.emplace_back("AUTOMATIC");
+    if (configured != "AUTOMATIC") {
+      list.emplace_back("AUTOMATIC");
+    }
     list.emplace_back("WINDOWS_ASIO");
     list.emplace_back("WINDOWS_DS");
   } else {
     for (const char* engine : {"AUTOMATIC", "LINUX_PULSE", "LINUX_ALSA", "LINUX_OSS"}) {
-      if (configured != engine) list.emplace_back(engine);
+      if (configured != engine) {
+        list.emplace_back(engine);
+      }
     }
   }
   return list;
@@ -118,7 +132,9 @@ std::vector<std::string> AudioEngineTryList(const std::string& configured, bool 
 
 bool TSoundManager::SetAudioEngine(const std::string& name) {
   const std::string upper = UpperCase(name);
-  if (upper == audioEngine) return false;
+  if (upper == audioEngine) {
+    return false;
+  }
   static const char* const kKnown[] = {"NONE",        "LINUX_ALSA",   "LINUX_PULSE", "LINUX_OSS",
                                        "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS"};
   const bool known = std::any_of(std::begin(kKnown), std::end(kKnown),
@@ -172,7 +188,9 @@ std::shared_ptr<TSoundManager> TSoundManager::Create() {
 }
 
 std::shared_ptr<TSoundManager> TSoundManager::GetInstance() {
-  if (!instance) instance = Create();
+  if (!instance) {
+    instance = Create();
+  }
   return instance;
 }
 
@@ -212,7 +230,9 @@ void TSoundManager::AddSound(const std::string& name, const TObjectPtr& sound,
   for (;;) {
     const size_t comma = playlists.find(',', start);
     AddSoundToPlaylist(TrimBlanks(playlists.substr(start, comma - start)), name, sound);
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos) {
+      break;
+    }
     start = comma + 1;
   }
 }
@@ -261,7 +281,9 @@ TSoundPtr TSoundManager::GetRandomSfxFromPlaylist(const std::string& playlist) {
 std::shared_ptr<TQuormAudioStream> TSoundManager::GetRandomMusicFromPlaylist(
     const std::string& playlist, const std::shared_ptr<TQuormAudioStream>& avoid) {
   auto it = playlists.find(PREFIX_MUSIC + LowerCase(playlist));
-  if (it == playlists.end() || it->second.empty()) return nullptr;
+  if (it == playlists.end() || it->second.empty()) {
+    return nullptr;
+  }
   const std::vector<TObjectPtr>& list = it->second;
   const auto last = static_cast<int32_t>(list.size()) - 1;
   auto draw = [&] {
@@ -270,14 +292,20 @@ std::shared_ptr<TQuormAudioStream> TSoundManager::GetRandomMusicFromPlaylist(
   // A list that holds nothing but the stream to avoid would never give another: one draw then.
   const bool onlyAvoid =
       std::all_of(list.begin(), list.end(), [&avoid](const TObjectPtr& e) { return e == avoid; });
-  if (!avoid || list.size() == 1 || onlyAvoid) return draw();
+  if (!avoid || list.size() == 1 || onlyAvoid) {
+    return draw();
+  }
   std::shared_ptr<TQuormAudioStream> stream = draw();
-  while (stream == avoid) stream = draw();
+  while (stream == avoid) {
+    stream = draw();
+  }
   return stream;
 }
 
 void TSoundManager::RegisterSoundSource(const std::shared_ptr<TSoundSourceElement>& source) {
-  if (!source) return;
+  if (!source) {
+    return;
+  }
   soundSources.try_emplace(source->GetGUID(), source);
 }
 
@@ -288,24 +316,33 @@ std::shared_ptr<TSoundSourceElement> TSoundManager::GetSoundSource(const std::st
 
 std::shared_ptr<TQuormAudioStream> TSoundManager::GetQuormAudioStream(const std::string& name,
                                                                       const std::string& playlist) {
-  if (!playlist.empty()) return GetRandomMusicFromPlaylist(playlist, nextMusicTitleStream);
+  if (!playlist.empty()) {
+    return GetRandomMusicFromPlaylist(playlist, nextMusicTitleStream);
+  }
   TLogger::Log("TSoundManager.GetQuormAudioStream()", "Play music: " + name, LOG_DBG);
   auto it = soundFiles.find(LowerCase(name));
-  if (it == soundFiles.end()) return nullptr;
+  if (it == soundFiles.end()) {
+    return nullptr;
+  }
   return std::dynamic_pointer_cast<TQuormAudioStream>(it->second);
 }
 
 bool TSoundManager::HasMusicStream(const std::string& name, const std::string& playlist) {
-  if (!playlist.empty())
+  if (!playlist.empty()) {
     return GetRandomMusicFromPlaylist(playlist, nextMusicTitleStream) != nullptr;
+  }
   auto it = soundFiles.find(LowerCase(name));
   return it != soundFiles.end() && dynamic_cast<TQuormAudioStream*>(it->second.get()) != nullptr;
 }
 
 TSoundPtr TSoundManager::GetSfx(const std::string& name, const std::string& playlist) {
-  if (!playlist.empty()) return GetRandomSfxFromPlaylist(playlist);
+  if (!playlist.empty()) {
+    return GetRandomSfxFromPlaylist(playlist);
+  }
   auto it = soundFiles.find(LowerCase(name));
-  if (it == soundFiles.end()) return nullptr;
+  if (it == soundFiles.end()) {
+    return nullptr;
+  }
   return std::dynamic_pointer_cast<TSound>(it->second);
 }
 
@@ -324,8 +361,12 @@ bool TSoundManager::IsPlaying() {
 }
 
 void TSoundManager::PlaySfx(const TSoundPtr& sound, const TChannelPtr& channel) {
-  if (audioEngineEnabled == 0) return;
-  if (sfxOn != 0 && sound) PlaySound(sound, channel);
+  if (audioEngineEnabled == 0) {
+    return;
+  }
+  if (sfxOn != 0 && sound) {
+    PlaySound(sound, channel);
+  }
 }
 
 void TSoundManager::PlayMusicPlaylist(const std::string& name) {
@@ -337,7 +378,9 @@ void TSoundManager::PlayMusic(const std::string& name) {
 }
 
 void TSoundManager::PlayMusicOrPlaylist(const std::string& name, bool fromPlaylist) {
-  if (audioEngineEnabled == 0 || musicOn == 0) return;
+  if (audioEngineEnabled == 0 || musicOn == 0) {
+    return;
+  }
   if (fromPlaylist) {
     nextMusicTitleStream = GetQuormAudioStream("", name);
     nextMusicVolume = GetMusicVolume(name);
@@ -368,7 +411,9 @@ void TSoundManager::PlayMusicOrPlaylist(const std::string& name, bool fromPlayli
 
   // Nothing heard yet: the title starts at once. Otherwise the updates fade it in.
   if (!activeMusicChannel || !activeMusicChannel->Playing()) {
-    if (!nextMusicTitleStream) return;
+    if (!nextMusicTitleStream) {
+      return;
+    }
     TLogger::Log("PlayMusicOrPlaylist", "start activeMusicChannel", LOG_DBG);
     activeMusicChannel = nextMusicTitleStream->GetChannel(nextMusicVolume);
     ResumeChannel(activeMusicChannel);
@@ -378,13 +423,19 @@ void TSoundManager::PlayMusicOrPlaylist(const std::string& name, bool fromPlayli
 }
 
 void TSoundManager::Update() {
-  if (sfxOn == 0 && musicOn == 0) return;
+  if (sfxOn == 0 && musicOn == 0) {
+    return;
+  }
   if (sfxOn != 0) {
     // A copy: a source's update may play and so register further sources.
     const auto sources = soundSources;
-    for (const auto& [guid, source] : sources) source->Update();
+    for (const auto& [guid, source] : sources) {
+      source->Update();
+    }
   }
-  if (musicOn == 0 || !activeMusicChannel) return;
+  if (musicOn == 0 || !activeMusicChannel) {
+    return;
+  }
 
   if (activeMusicChannel->Playing()) {
     if (currentMusicStream && currentMusicStream->IsPlaying() && autoCrossFadeTime > 0 &&
@@ -407,7 +458,9 @@ void TSoundManager::Update() {
 // rate. Its last step would reach -5 and 1005 thousandths; the levels are held to 0..1000 there
 // so that the faded-in title ends exactly at its own volume.
 void TSoundManager::FadeOverToNextTitle() {
-  if (audioEngineEnabled == 0) return;
+  if (audioEngineEnabled == 0) {
+    return;
+  }
   if (fadeProcess == 0 && nextMusicTitleStream) {
     fadeProcess = 1;
     inactiveMusicChannel = nextMusicTitleStream->GetChannel(0);
@@ -439,7 +492,9 @@ void TSoundManager::FadeOverToNextTitle() {
 
 void TSoundManager::SwitchMusicChannels() {
   std::swap(activeMusicChannel, inactiveMusicChannel);
-  if (inactiveMusicChannel) inactiveMusicChannel->Stop();
+  if (inactiveMusicChannel) {
+    inactiveMusicChannel->Stop();
+  }
 }
 
 // --- muting ------------------------------------------------------------------------------------
@@ -451,23 +506,37 @@ void TSoundManager::Mute(bool flag) {
 }
 
 bool TSoundManager::MuteSfx(bool flag) {
-  if ((sfxOn == 0) == flag) return false;
+  if ((sfxOn == 0) == flag) {
+    return false;
+  }
   TLogger::Log("TSoundManager.MuteSfx()",
                flag ? "Muting all sound effects" : "Unmuting all sound effects", LOG_DBG);
-  for (const auto& [guid, source] : soundSources) source->Mute(flag);
+  for (const auto& [guid, source] : soundSources) {
+    source->Mute(flag);
+  }
   sfxOn = flag ? 0 : 1;
   return true;
 }
 
 bool TSoundManager::MuteMusic(bool flag) {
-  if ((musicOn == 0) == flag) return false;
-  if (audioEngineEnabled == 0) return false;
+  if ((musicOn == 0) == flag) {
+    return false;
+  }
+  if (audioEngineEnabled == 0) {
+    return false;
+  }
   TLogger::Log("TSoundManager.MuteMusic()", flag ? "Muting music" : "Unmuting music", LOG_DBG);
   if (flag) {
-    if (activeMusicChannel) PauseChannel(activeMusicChannel);
-    if (inactiveMusicChannel) inactiveMusicChannel->Stop();
+    if (activeMusicChannel) {
+      PauseChannel(activeMusicChannel);
+    }
+    if (inactiveMusicChannel) {
+      inactiveMusicChannel->Stop();
+    }
   } else {
-    if (activeMusicChannel) ResumeChannel(activeMusicChannel);
+    if (activeMusicChannel) {
+      ResumeChannel(activeMusicChannel);
+    }
   }
   musicOn = flag ? 0 : 1;
   return true;

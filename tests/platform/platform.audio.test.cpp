@@ -46,7 +46,9 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 // 16-bit mono PCM from sample values in -1..1 (multiples of 1/32768 come back exactly).
 std::string Pcm16(const std::vector<float>& samples) {
   std::string data;
-  for (float s : samples) Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32768)));
+  for (float s : samples) {
+    Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32768)));
+  }
   return data;
 }
 
@@ -54,6 +56,10 @@ std::vector<float> Mix(int frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
   MixAudio(out.data(), frames);
   return out;
+}
+
+float RampValue(int i) {
+  return static_cast<float>(i) / 32768;
 }
 
 class AudioKit : public ::testing::Test {
@@ -72,17 +78,15 @@ class AudioKit : public ::testing::Test {
   }
   // A mono 44,100 Hz sound holding 0, 1/32768, 2/32768 ... so that every frame is recognisable.
   TSoundPtr Ramp(int frames) {
-    std::vector<float> samples;
-    for (int i = 0; i < frames; ++i) samples.push_back(static_cast<float>(i) / 32768);
+    std::vector<float> samples(frames);
+    for (int i = 0; i < frames; ++i) {
+      samples[i] = RampValue(i);
+    }
     return LoadWav(Wav(1, 1, 44100, 16, Pcm16(samples)));
   }
 
   TTempFolder folder;
 };
-
-float RampValue(int i) {
-  return static_cast<float>(i) / 32768;
-}
 
 }  // namespace
 
@@ -170,9 +174,14 @@ TEST_F(AudioKit, VolumeAndPanScaleTheSides) {
     float volume, pan, left, right;
   };
   const std::vector<Case> cases = {
-      {1, 0, 0.5f, 0.5f},     {0.5f, 0, 0.25f, 0.25f}, {1, -1, 0.5f, 0},   {1, 1, 0, 0.5f},
-      {1, 0.5f, 0.25f, 0.5f}, {1, -0.5f, 0.5f, 0.25f}, {2, 0, 0.5f, 0.5f},  // volumes are clamped
-                                                                            // to 0..1
+      {1, 0, 0.5f, 0.5f},
+      {0.5f, 0, 0.25f, 0.25f},
+      {1, -1, 0.5f, 0},
+      {1, 1, 0, 0.5f},
+      {1, 0.5f, 0.25f, 0.5f},
+      {1, -0.5f, 0.5f, 0.25f},
+      {2, 0, 0.5f, 0.5f},  // volumes are clamped
+                           // to 0..1
       {-1, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -204,7 +213,9 @@ TEST_F(AudioKit, SoundEndsOrLoops) {
 
   TChannelPtr once = PlaySound(sound);
   std::vector<float> out = Mix(150);
-  for (int i = 0; i < 150; ++i) ASSERT_FLOAT_EQ(out[i * 2], i < 100 ? RampValue(i) : 0) << i;
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], i < 100 ? RampValue(i) : 0) << i;
+  }
   EXPECT_FALSE(once->Playing());
   // An ended channel leaves the kit's list at the next start and can play again.
   TChannelPtr looped = AllocChannel();
@@ -213,7 +224,9 @@ TEST_F(AudioKit, SoundEndsOrLoops) {
   EXPECT_EQ(ActiveChannelCount(), 1);
 
   out = Mix(250);
-  for (int i = 0; i < 250; ++i) ASSERT_FLOAT_EQ(out[i * 2], RampValue(i % 100)) << i;
+  for (int i = 0; i < 250; ++i) {
+    ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], RampValue(i % 100)) << i;
+  }
   EXPECT_TRUE(looped->Playing());
   PlaySound(sound, once);
   EXPECT_TRUE(once->Playing());
@@ -240,15 +253,19 @@ TEST_F(AudioKit, PauseHoldsThePlaceAndStopEnds) {
 TEST_F(AudioKit, RateAndSampleRateResampleLinearly) {
   // Half speed and a 22,050 Hz sound both step half a frame per output frame.
   TSoundPtr fast = Ramp(8);
-  std::vector<float> samples;
-  for (int i = 0; i < 8; ++i) samples.push_back(RampValue(i));
+  std::vector<float> samples(8);
+  for (int i = 0; i < 8; ++i) {
+    samples[i] = RampValue(i);
+  }
   TSoundPtr slow = LoadWav(Wav(1, 1, 22050, 16, Pcm16(samples)));
   TChannelPtr channel = AllocChannel();
   channel->SetRate(0.5f);
   for (int run = 0; run < 2; ++run) {
     PlaySound(run == 0 ? fast : slow, run == 0 ? channel : nullptr);
     const std::vector<float> out = Mix(16);
-    for (int i = 0; i < 14; ++i) ASSERT_FLOAT_EQ(out[i * 2], RampValue(i) / 2) << run << " " << i;
+    for (int i = 0; i < 14; ++i) {
+      ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], RampValue(i) / 2) << run << " " << i;
+    }
     ResetAudioForTests();
   }
   // Double speed skips every other frame.
@@ -272,7 +289,9 @@ TEST_F(AudioKit, MusicStreamsDecodeWhilePlaying) {
   EXPECT_FLOAT_EQ(Mix(64)[0], 0);  // cued channels wait for a resume
   ResumeChannel(channel);
   std::vector<float> out = Mix(12000);
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_FLOAT_EQ(out[i], expected[i]) << i;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_FLOAT_EQ(out[i], expected[i]) << i;
+  }
   EXPECT_FLOAT_EQ(out[expected.size()], 0);
   EXPECT_FALSE(channel->Playing());
 

@@ -222,7 +222,9 @@ TEST_F(SfxTest, SourcePlaysOnlyWhenHearableAndAllowed) {
 TEST_F(SfxTest, PlayOrContinueLeavesAPlayingEffectAlone) {
   auto source = Source(0, 0, 0);
   source->PlayOrContinueSfx("Step", nullptr);
-  for (int i = 0; i < 10; ++i) MixOne();
+  for (int i = 0; i < 10; ++i) {
+    MixOne();
+  }
   source->PlayOrContinueSfx("Step", nullptr);
   EXPECT_NEAR(MixOne(), 10 * 0.8f, 1e-3);
   source->PlaySfx("Step", nullptr);  // a plain play restarts

@@ -43,12 +43,16 @@ class SoundManagerTest : public ::testing::Test {
   // Log lines without their time stamp, the tag column kept ("DBG      | NAME: text").
   std::vector<std::string> Logged() const {
     std::vector<std::string> lines;
-    for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
+    for (const auto& line : AppLog->Strings) {
+      lines.push_back(line.substr(11));
+    }
     return lines;
   }
   bool WasLogged(const std::string& tag, const std::string& message) const {
     for (const auto& line : Logged()) {
-      if (line.starts_with(tag) && line.ends_with(": " + message)) return true;
+      if (line.starts_with(tag) && line.ends_with(": " + message)) {
+        return true;
+      }
     }
     return false;
   }
@@ -204,12 +208,16 @@ TEST_F(SoundManagerTest, NullSoundsAreLoggedAndThrown) {
 TEST_F(SoundManagerTest, RandomChoiceFromPlaylists) {
   auto manager = GetSoundManager();
   const std::vector<TSoundPtr> sfx = {Beep(), Beep(), Beep()};
-  for (const auto& s : sfx) manager->AddSoundToPlaylist("Hits", "hit", s);
+  for (const auto& s : sfx) {
+    manager->AddSoundToPlaylist("Hits", "hit", s);
+  }
   // The platform generator is never seeded: the draws repeat on every run.
   ResetRand();
   const std::vector<int32_t> draws = {Rand(0, 2), Rand(0, 2), Rand(0, 2), Rand(0, 2)};
   ResetRand();
-  for (int32_t index : draws) EXPECT_EQ(manager->GetRandomSfxFromPlaylist("hits"), sfx[index]);
+  for (int32_t index : draws) {
+    EXPECT_EQ(manager->GetRandomSfxFromPlaylist("hits"), sfx[index]);
+  }
 
   EXPECT_EQ(manager->GetRandomSfxFromPlaylist("Missing"), nullptr);
   EXPECT_TRUE(WasLogged("WRN", "Playlist \"Missing\" not found."));
@@ -334,7 +342,7 @@ TEST_F(SoundManagerTest, EndedTitleIsFollowedAtOnce) {
   manager->AddSound("Second", Tone(0), "default");
   manager->PlayMusicPlaylist("default");
   const TChannelPtr first = manager->activeMusicChannel;
-  std::vector<float> out(12000 * 2);
+  std::vector<float> out(size_t{12000} * 2);
   MixAudio(out.data(), 12000);  // the whole title
   ASSERT_FALSE(first->Playing());
 

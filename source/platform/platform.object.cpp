@@ -141,3 +141,10 @@ const std::string* UnboxString(const TObject* object) {
   const auto* boxed = dynamic_cast<const TStringObject*>(object);
   return boxed ? &boxed->value : nullptr;
 }
+
+TTypeInfo& TObjectArray::StaticType() {
+  static TTypeInfo& info =
+      QuormDetail::DefineType<TObjectArray>("TObjectArray", &TObject::StaticType(), nullptr);
+  return info;
+}
+[[maybe_unused]] static const TTypeInfo& quormRegistered_TObjectArray = TObjectArray::StaticType();

@@ -140,6 +140,19 @@ TObjectPtr BoxString(std::string text);
 const std::string* UnboxString(const TObject* object);
 inline const std::string* UnboxString(const TObjectPtr& object) { return UnboxString(object.get()); }
 
+// A list of objects stored where any object may stand (a record value holding several records,
+// such as a sprite pack's children or a collection's animations). Entries may be null.
+class TObjectArray : public TObject {
+ public:
+  static TTypeInfo& StaticType();
+  const TTypeInfo& GetType() const override { return StaticType(); }
+
+  TObjectArray() = default;
+  explicit TObjectArray(std::vector<TObjectPtr> entries) : items(std::move(entries)) {}
+
+  std::vector<TObjectPtr> items;
+};
+
 // --- declaration macros ------------------------------------------------------------------------
 
 // At the very top of a class body (it leaves access at private, the class default).

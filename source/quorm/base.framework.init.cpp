@@ -1,6 +1,8 @@
 #include "quorm/base.framework.init.h"
 
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.loader.h"
 
 void InitQuormFramework() {
   static bool done = false;
@@ -10,4 +12,8 @@ void InitQuormFramework() {
   done = true;
   // Everything after this may log.
   InitLogger();
+  // Built-in resource loaders; the graphics loaders register after these.
+  InitRegistryLoaders();
+  // Needs nothing but the random source, which is ready without set-up.
+  InitPersonGenerator();
 }

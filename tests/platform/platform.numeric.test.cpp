@@ -13,7 +13,8 @@ TEST(Numeric, SaturatingConversions) {
   EXPECT_EQ(SaturateToInt(1e30), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(SaturateToInt(-1e30), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(SaturateToInt(2147483647.5), 2147483647);
-  EXPECT_EQ(SaturateToInt(std::numeric_limits<double>::infinity()), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(SaturateToInt(std::numeric_limits<double>::infinity()),
+            std::numeric_limits<int32_t>::max());
   EXPECT_EQ(SaturateToLong(9.3e18), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(SaturateToLong(-9.3e18), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(SaturateToLong(-3e9), -3000000000LL);
@@ -24,8 +25,18 @@ TEST(Numeric, IntegerReading) {
     const char* text;
     int64_t value;
   } cases[] = {
-      {"12px", 12}, {"1.9", 1},    {"  -42", -42}, {"+7", 7},     {"$FF", 255}, {"$ff", 255},
-      {"FF", 0},    {"%101", 5},   {"-$10", -16},  {"", 0},       {"abc", 0},   {"%12", 1},
+      {"12px", 12},
+      {"1.9", 1},
+      {"  -42", -42},
+      {"+7", 7},
+      {"$FF", 255},
+      {"$ff", 255},
+      {"FF", 0},
+      {"%101", 5},
+      {"-$10", -16},
+      {"", 0},
+      {"abc", 0},
+      {"%12", 1},
       {"3000000000", 3000000000LL},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseLong(c.text), c.value) << c.text;

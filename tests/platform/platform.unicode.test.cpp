@@ -7,10 +7,9 @@ TEST(Unicode, FoldTableIsTheUnicode51Mapping) {
   struct Case {
     char32_t from, to;
   } cases[] = {
-      {U'A', U'a'},       {U'Z', U'z'},       {U'@', U'@'},       {U'[', U'['},
-      {0x00B5, 0x00B5},   {0x00C4, 0x00E4},   {0x00D7, 0x00D7},   {0x0130, U'i'},
-      {0x212A, U'k'},     {0x03A3, 0x03C3},   {0x03C2, 0x03C2},   {0x0524, 0x0524},
-      {0x13A0, 0x13A0},   {0xFF21, 0xFF41},   {0x1F600, 0x1F600},
+      {U'A', U'a'},     {U'Z', U'z'},     {U'@', U'@'},     {U'[', U'['},     {0x00B5, 0x00B5},
+      {0x00C4, 0x00E4}, {0x00D7, 0x00D7}, {0x0130, U'i'},   {0x212A, U'k'},   {0x03A3, 0x03C3},
+      {0x03C2, 0x03C2}, {0x0524, 0x0524}, {0x13A0, 0x13A0}, {0xFF21, 0xFF41}, {0x1F600, 0x1F600},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FoldCase(c.from), c.to) << std::hex << static_cast<uint32_t>(c.from);

@@ -1,0 +1,243 @@
+#include "platform/platform.font.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform.unicode.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+QUORM_REGISTER_CLASS(TTrueTypeFont)
+QUORM_REGISTER_CLASS(TImageGlyph)
+QUORM_REGISTER_CLASS(TImageFont)
+
+struct TTrueTypeFace {
+  FT_Face face = nullptr;
+  ~TTrueTypeFace() {
+    if (face) {
+      FT_Done_Face(face);
+    }
+  }
+};
+
+namespace {
+
+// One FreeType library for the program; it lives until the end, like the fonts made from it.
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    if (FT_Init_FreeType(&made) != 0) {
+      made = nullptr;
+    }
+    return made;
+  }();
+  return library;
+}
+
+int CeilPixels(FT_Pos value) {
+  return static_cast<int>((value + 63) >> 6);
+}
+
+}  // namespace
+
+TTrueTypeFont::TTrueTypeFont() = default;
+TTrueTypeFont::~TTrueTypeFont() = default;
+
+std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style) {
+  if (size <= 0 || !Library()) {
+    return nullptr;
+  }
+  auto face = std::make_unique<TTrueTypeFace>();
+  if (FT_New_Face(Library(), path.c_str(), 0, &face->face) != 0) {
+    face->face = nullptr;
+    return nullptr;
+  }
+  if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(size)) != 0) {
+    return nullptr;
+  }
+  auto font = std::make_shared<TTrueTypeFont>();
+  font->_face = std::move(face);
+  font->_size = size;
+  font->_style = style;
+  return font;
+}
+
+int TTrueTypeFont::CountGlyphs() const {
+  return static_cast<int>(_face->face->num_glyphs);
+}
+
+int TTrueTypeFont::CharToGlyph(int codePoint) const {
+  if (codePoint < 0) {
+    return -1;
+  }
+  const FT_UInt index = FT_Get_Char_Index(_face->face, static_cast<FT_ULong>(codePoint));
+  // Index 0 is the font's "missing glyph" box, not the character.
+  return index == 0 ? -1 : static_cast<int>(index);
+}
+
+int TTrueTypeFont::Ascend() const {
+  return CeilPixels(_face->face->size->metrics.ascender);
+}
+int TTrueTypeFont::Descend() const {
+  return CeilPixels(_face->face->size->metrics.descender);
+}
+int TTrueTypeFont::Height() const {
+  return CeilPixels(_face->face->size->metrics.height);
+}
+
+bool TTrueTypeFont::RenderGlyph(int index, TRenderedGlyph& out) const {
+  if (index < 0 || index >= CountGlyphs()) {
+    return false;
+  }
+  FT_Face face = _face->face;
+  const bool smooth = (_style & SMOOTHFONT) != 0;
+  const FT_Int32 load = FT_LOAD_NO_BITMAP | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), load) != 0) {
+    return false;
+  }
+  FT_GlyphSlot slot = face->glyph;
+  FT_Pos extraAdvance = 0;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (_style & BOLDFONT) {
+      const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
+      FT_Outline_Embolden(&slot->outline, strength);
+      extraAdvance = strength;
+    }
+    if (_style & ITALICFONT) {
+      const FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+  }
+  if (FT_Render_Glyph(slot, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) {
+    return false;
+  }
+  const FT_Bitmap& bitmap = slot->bitmap;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.x = slot->bitmap_left;
+  out.y = Ascend() - slot->bitmap_top;
+  out.advance = static_cast<float>(slot->advance.x + extraAdvance) / 64.0f;
+  out.pixmap = nullptr;
+  if (out.width > 0 && out.height > 0) {
+    out.pixmap = TPixmap::Create(out.width, out.height, PF_RGBA8888);
+    for (int y = 0; y < out.height; ++y) {
+      const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+      for (int x = 0; x < out.width; ++x) {
+        uint32_t coverage;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+          coverage = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        } else {
+          coverage = row[x];
+        }
+        out.pixmap->WritePixel(x, y, coverage << 24 | 0xFFFFFFu);
+      }
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<TImageFont> TImageFont::Create(std::shared_ptr<TTrueTypeFont> font) {
+  if (!font) {
+    return nullptr;
+  }
+  auto imageFont = std::make_shared<TImageFont>();
+  imageFont->_glyphs.resize(static_cast<size_t>(font->CountGlyphs()));
+  imageFont->font = std::move(font);
+  return imageFont;
+}
+
+int TImageFont::CountGlyphs() const {
+  return font->CountGlyphs();
+}
+int TImageFont::CharToGlyph(int codePoint) const {
+  return font->CharToGlyph(codePoint);
+}
+int TImageFont::Height() const {
+  return font->Height();
+}
+
+std::shared_ptr<TImageGlyph> TImageFont::LoadGlyph(int index) {
+  if (index < 0 || index >= static_cast<int>(_glyphs.size())) {
+    return nullptr;
+  }
+  auto& slot = _glyphs[static_cast<size_t>(index)];
+  if (slot) {
+    return slot;
+  }
+  TRenderedGlyph rendered;
+  if (!font->RenderGlyph(index, rendered)) {
+    return nullptr;
+  }
+  auto glyph = std::make_shared<TImageGlyph>();
+  if (rendered.pixmap) {
+    glyph->image = LoadImage(rendered.pixmap, imageFlags);
+  }
+  glyph->x = static_cast<float>(rendered.x);
+  glyph->y = static_cast<float>(rendered.y);
+  glyph->width = static_cast<float>(rendered.width);
+  glyph->height = static_cast<float>(rendered.height);
+  glyph->advance = rendered.advance;
+  slot = glyph;
+  return glyph;
+}
+
+float TImageFont::TextWidth(const std::string& text) {
+  float width = 0;
+  for (const char32_t c : Utf8ToCodePoints(text)) {
+    if (auto glyph = LoadGlyph(CharToGlyph(static_cast<int>(c)))) {
+      width += glyph->advance;
+    }
+  }
+  return width;
+}
+
+// Glyphs are packed on shelves: left to right in rows as high as their tallest glyph, one
+// transparent pixel apart so that filtering never mixes neighbours.
+bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
+  constexpr int kAtlasSize = 1024;
+  const auto glyph = LoadGlyph(index);
+  if (!glyph || !glyph->image) {
+    return false;
+  }
+  if (_atlasSlots.size() != _glyphs.size()) {
+    _atlasSlots.resize(_glyphs.size());
+  }
+  auto& slot = _atlasSlots[static_cast<size_t>(index)];
+  if (slot.x < 0) {
+    const int w = glyph->image->width, h = glyph->image->height;
+    if (!_atlas) {
+      _atlas = CreateImage(kAtlasSize, kAtlasSize, 1, imageFlags);
+    }
+    if (_shelfX + w + 1 > kAtlasSize) {
+      _shelfX = 0;
+      _shelfY += _shelfHeight + 1;
+      _shelfHeight = 0;
+    }
+    if (w + 1 > kAtlasSize || _shelfY + h + 1 > kAtlasSize) {
+      return false;
+    }
+    slot.x = _shelfX + 1;
+    slot.y = _shelfY + 1;
+    _shelfX += w + 1;
+    _shelfHeight = std::max(_shelfHeight, h);
+    LockImage(_atlas)->Paste(*glyph->image->frames[0], slot.x, slot.y);
+    UnlockImage(_atlas);
+  }
+  x = slot.x;
+  y = slot.y;
+  return true;
+}
+
+std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {
+  auto font = TTrueTypeFont::Load(path, size, style);
+  if (!font) {
+    return nullptr;
+  }
+  auto imageFont = TImageFont::Create(font);
+  if (style & SMOOTHFONT) {
+    imageFont->imageFlags = FILTEREDIMAGE | MIPMAPPEDIMAGE;
+  }
+  return imageFont;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// TrueType glyph services (FreeType underneath) and image fonts: glyphs rendered on demand into
+// images that the drawing layer draws. Fonts are shared by reference and live while used.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.gfx.h"
+
+constexpr int BOLDFONT = 1;
+constexpr int ITALICFONT = 2;
+constexpr int SMOOTHFONT = 4;
+
+struct TTrueTypeFace;
+
+// One glyph as rendered: pixels (white, coverage in alpha; null when the glyph has no ink, as a
+// space), offsets from the pen position and from the top of the line box, and the advance.
+struct TRenderedGlyph {
+  TPixmapPtr pixmap;
+  int x = 0, y = 0, width = 0, height = 0;
+  float advance = 0;
+};
+
+// A TrueType file opened at one pixel size and style.
+class TTrueTypeFont : public TObject {
+  QUORM_CLASS(TTrueTypeFont, TObject)
+ public:
+  TTrueTypeFont();
+  ~TTrueTypeFont() override;
+
+  // Null when the file is missing or not a font, or the size is not above 0.
+  [[nodiscard]] static std::shared_ptr<TTrueTypeFont> Load(const std::string& path, int size,
+                                                           int style);
+
+  int Size() const { return _size; }
+  int Style() const { return _style; }
+  int CountGlyphs() const;
+  // Negative when the font has no glyph for the character.
+  int CharToGlyph(int codePoint) const;
+  // False for an index outside the font.
+  bool RenderGlyph(int index, TRenderedGlyph& out) const;
+  // Line metrics in pixels.
+  int Ascend() const;
+  int Descend() const;
+  int Height() const;
+
+ private:
+  std::unique_ptr<TTrueTypeFace> _face;
+  int _size = 0;
+  int _style = 0;
+};
+
+// A glyph as an image.
+class TImageGlyph : public TObject {
+  QUORM_CLASS(TImageGlyph, TObject)
+ public:
+  TImagePtr image;  // null for a glyph without ink
+  float x = 0, y = 0, width = 0, height = 0;
+  float advance = 0;
+};
+
+// Glyph images over a TrueType font, made when first asked for and kept.
+class TImageFont : public TObject {
+  QUORM_CLASS(TImageFont, TObject)
+ public:
+  // Room for every glyph of the font, none loaded yet.
+  [[nodiscard]] static std::shared_ptr<TImageFont> Create(std::shared_ptr<TTrueTypeFont> font);
+
+  std::shared_ptr<TTrueTypeFont> font;
+  int imageFlags = kDefaultImageFlags;  // flags of the glyph images
+
+  int CountGlyphs() const;
+  int CharToGlyph(int codePoint) const;
+  // Null for an index outside the font.
+  std::shared_ptr<TImageGlyph> LoadGlyph(int index);
+  int Height() const;
+  // Width of a text's advances in pixels.
+  float TextWidth(const std::string& text);
+
+  // Places the glyph's pixels in the font's shared atlas image (so that a line of text draws from
+  // one texture) and gives its position there; false when the glyph has no ink or the atlas is
+  // full. Call Atlas() afterwards: placing new glyphs marks it for upload.
+  bool PlaceInAtlas(int index, int& x, int& y);
+  const TImagePtr& Atlas() const { return _atlas; }
+
+ private:
+  std::vector<std::shared_ptr<TImageGlyph>> _glyphs;
+  struct TAtlasSlot {
+    int x = -1, y = -1;
+  };
+  std::vector<TAtlasSlot> _atlasSlots;
+  TImagePtr _atlas;
+  int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+};
+
+// Opens the file and makes an image font on it; with the smooth style the glyph images are
+// filtered and mipmapped (flags 6). Null on failure.
+[[nodiscard]] std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size,
+                                                        int style = SMOOTHFONT);

@@ -1,0 +1,80 @@
+#pragma once
+// What the drawing layer hands to a backend: finished draw calls with the state they were made
+// in, and their geometry in window pixels. The OpenGL backend batches the geometry; the
+// recording backend (tests) keeps the calls. No GL types appear here.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.gfx.h"
+
+// One vertex in window pixels; colour as bytes R, G, B, A.
+struct TVertex {
+  float x, y;
+  float u, v;
+  uint32_t rgba;
+};
+
+// Pixel rectangle, y downwards from the top of the window.
+struct TPixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The drawing state as the caller set it (virtual units).
+struct TDrawState {
+  int r = 255, g = 255, b = 255;
+  float alpha = 1;
+  int clsR = 0, clsG = 0, clsB = 0;
+  int blend = SOLIDBLEND;
+  float originX = 0, originY = 0;
+  float scaleX = 1, scaleY = 1;
+  float rotation = 0;
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+};
+
+enum class TDrawKind { Cls, Rect, Line, Oval, Poly, Text, Image, ImagePart };
+
+struct TDrawCall {
+  TDrawKind kind = TDrawKind::Rect;
+  TDrawState state;
+  float x = 0, y = 0, width = 0, height = 0;  // rect, oval, image part target; line x1, y1, x2, y2
+  float sx = 0, sy = 0, sw = 0, sh = 0;       // image part source
+  float hx = 0, hy = 0;                       // image part handle
+  int frame = 0;
+  const TImage* image = nullptr;  // observed: compare, but do not use after the image died
+  std::string text;
+  std::vector<float> points;
+};
+
+class TDrawBackend {
+ public:
+  virtual ~TDrawBackend() = default;
+
+  // A window of that size (full screen at the desktop's mode when depth > 0); false on failure.
+  virtual bool Open(int width, int height, int depth, int hertz, int flags) = 0;
+  virtual void Close() = 0;
+  virtual int Width() const = 0;  // drawable pixels; 0 while closed
+  virtual int Height() const = 0;
+  virtual int DesktopWidth() = 0;
+  virtual int DesktopHeight() = 0;
+  virtual void Flip(int sync) = 0;
+
+  // Every drawing call as made, before its geometry (the recording backend keeps these).
+  virtual void Note(const TDrawCall&) {}
+  // Fills `clip` (the viewport in pixels) with the colour.
+  virtual void Clear(int red, int green, int blue, const TPixelRect& clip) = 0;
+  // Triangles in the blend mode; `image` null means plain colour.
+  virtual void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
+                    const TVertex* vertices, size_t count) = 0;
+  virtual TPixmapPtr Grab(const TPixelRect& rect) = 0;
+
+  virtual void SetLineSmoothing(bool) {}
+  virtual void SetMouseVisible(bool) {}
+  // Textures of a dying image.
+  virtual void ReleaseTextures(const std::vector<uint32_t>&) {}
+  // Draw calls the backend made for the last finished frame (for benchmarks).
+  virtual int LastFrameDrawCalls() const { return 0; }
+  virtual void SetTitle(const std::string&) {}
+};

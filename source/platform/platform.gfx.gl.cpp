@@ -1,0 +1,497 @@
+// The OpenGL 3.3 core backend: one SDL window with one GL context for the whole program, one
+// shader program, and one vertex buffer into which all drawing is batched.
+//
+// Everything is drawn into an off-screen framebuffer; Flip copies it to the window. The picture
+// of the last frame therefore stays readable after the flip (screenshots read what was shown).
+// A batch is drawn (one draw call) only when the texture, the blend mode or the clip rectangle
+// changes, or when something needs the pixels (clear, grab, flip).
+//
+// Closing the graphics only hides the window; opening again resizes it. The context, and with it
+// every texture, outlives any number of reopenings.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.gfx.backend.h"
+#include "platform/platform.gl.h"
+#include "platform/platform.sdl.h"
+#include "platform/platform.system.h"
+
+void ReportGlError(GLenum error, const char* call, const char* file, int line) {
+  char text[512];
+  std::snprintf(text, sizeof text, "GL error 0x%04X in %s (%s:%d)", error, call, file, line);
+  Print(text);
+}
+
+namespace {
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in vec4 color;
+uniform vec2 pixelToClip;
+out vec2 uv;
+out vec4 tint;
+void main() {
+  gl_Position = vec4(position.x * pixelToClip.x - 1.0, 1.0 - position.y * pixelToClip.y, 0.0, 1.0);
+  uv = texCoord;
+  tint = color;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+uniform sampler2D picture;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(picture, uv) * tint;
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source) {
+  const GLuint shader = glCreateShader(type);
+  GL_CHECK(glShaderSource(shader, 1, &source, nullptr));
+  GL_CHECK(glCompileShader(shader));
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    Print(std::string("Shader compilation failed: ") + log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+bool SameRect(const TPixelRect& a, const TPixelRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+class TOpenGLBackend : public TDrawBackend {
+ public:
+  ~TOpenGLBackend() override {
+    // The context goes with the program; GL objects need no deletion at exit.
+  }
+
+  bool Open(int width, int height, int depth, int hertz, int) override {
+    if (!VideoReady()) {
+      return false;
+    }
+    const bool fullscreen = depth > 0;
+    if (!_window && !CreateWindowAndContext(width, height, fullscreen)) {
+      return false;
+    }
+    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+      SDL_SetWindowSize(_window, width, height);
+    }
+    SDL_ShowWindow(_window);
+    SDL_PumpEvents();
+    if (fullscreen) {
+      SDL_DisplayMode mode;
+      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
+      _width = mode.w, _height = mode.h;
+    } else {
+      _width = width, _height = height;
+    }
+    // On HiDPI screens the drawable has more pixels than the window has points.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    SDL_GL_GetDrawableSize(_window, &dw, &dh);
+    if (ww > 0 && wh > 0 && dw > ww) {
+      _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
+      _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
+    }
+    _hertz = hertz;
+    _open = true;
+    return ResizeTarget();
+  }
+
+  void Close() override {
+    if (!_open) {
+      return;
+    }
+    Flush();
+    SDL_HideWindow(_window);
+    _open = false;
+  }
+
+  int Width() const override { return _open ? _width : 0; }
+  int Height() const override { return _open ? _height : 0; }
+
+  int DesktopWidth() override {
+    SDL_DisplayMode mode{};
+    return VideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
+  }
+
+  int DesktopHeight() override {
+    SDL_DisplayMode mode{};
+    return VideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : 0;
+  }
+
+  void Flip(int sync) override {
+    if (!_open) {
+      return;
+    }
+    Flush();
+    DeleteReleasedTextures();
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(_window, &dw, &dh);
+    GL_CHECK(
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    const int interval = sync == 1 ? 1 : 0;
+    if (interval != _swapInterval) {
+      SDL_GL_SetSwapInterval(interval);
+      _swapInterval = interval;
+    }
+    SDL_GL_SwapWindow(_window);
+    if (sync == -1 && _hertz > 0) {
+      Pace();
+    }
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    _lastFrameDrawCalls = _drawCalls;
+    _drawCalls = 0;
+  }
+
+  void Clear(int red, int green, int blue, const TPixelRect& clip) override {
+    if (!_open) {
+      return;
+    }
+    Flush();
+    ApplyClip(clip);
+    GL_CHECK(glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f));
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+  }
+
+  void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
+            const TVertex* vertices, size_t count) override {
+    if (!_open || count == 0 || clip.width <= 0 || clip.height <= 0) {
+      return;
+    }
+    const GLuint texture = image ? TextureFor(*image, frame) : _white;
+    if (!_batch.empty() &&
+        (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
+      Flush();
+    }
+    _batchTexture = texture;
+    _batchBlend = blend;
+    _batchClip = clip;
+    _batch.insert(_batch.end(), vertices, vertices + count);
+  }
+
+  TPixmapPtr Grab(const TPixelRect& rect) override {
+    if (!_open) {
+      return nullptr;
+    }
+    Flush();
+    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
+    if (rect.width == 0 || rect.height == 0) {
+      return pixmap;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(rect.width) * rect.height * 4);
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, rows.data()));
+    // GL rows run bottom-up; window pixels are opaque.
+    for (int y = 0; y < rect.height; ++y) {
+      const uint8_t* src = rows.data() + static_cast<size_t>(rect.height - 1 - y) * rect.width * 4;
+      uint8_t* dst = pixmap->PixelPtr(0, y);
+      for (int x = 0; x < rect.width; ++x) {
+        dst[x * 4 + 0] = src[x * 4 + 0];
+        dst[x * 4 + 1] = src[x * 4 + 1];
+        dst[x * 4 + 2] = src[x * 4 + 2];
+        dst[x * 4 + 3] = 255;
+      }
+    }
+    return pixmap;
+  }
+
+  void SetMouseVisible(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void ReleaseTextures(const std::vector<uint32_t>& ids) override {
+    _released.insert(_released.end(), ids.begin(), ids.end());
+  }
+
+  int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
+
+  void SetTitle(const std::string& title) override {
+    _title = title;
+    if (_window) {
+      SDL_SetWindowTitle(_window, title.c_str());
+    }
+  }
+
+ private:
+  bool VideoReady() { return InitSdlSubsystem(SDL_INIT_VIDEO); }
+
+  bool CreateWindowAndContext(int width, int height, bool fullscreen) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Never a 16-bit framebuffer, whatever depth was asked for.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (fullscreen) {
+      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, windowFlags);
+    if (!_window) {
+      return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context || !CreateGlObjects()) {
+      if (_context) {
+        SDL_GL_DeleteContext(_context);
+      }
+      SDL_DestroyWindow(_window);
+      _context = nullptr;
+      _window = nullptr;
+      return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    _swapInterval = 0;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  bool CreateGlObjects() {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+      return false;
+    }
+    _program = glCreateProgram();
+    GL_CHECK(glAttachShader(_program, vs));
+    GL_CHECK(glAttachShader(_program, fs));
+    GL_CHECK(glLinkProgram(_program));
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(_program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      return false;
+    }
+    GL_CHECK(glUseProgram(_program));
+    _pixelToClip = glGetUniformLocation(_program, "pixelToClip");
+    GL_CHECK(glUniform1i(glGetUniformLocation(_program, "picture"), 0));
+
+    GL_CHECK(glGenVertexArrays(1, &_vao));
+    GL_CHECK(glBindVertexArray(_vao));
+    // GL takes attribute offsets into the bound buffer as pointers.
+    // NOLINTBEGIN(performance-no-int-to-ptr)
+    GL_CHECK(glGenBuffers(1, &_vbo));
+    GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vbo));
+    GL_CHECK(glEnableVertexAttribArray(0));
+    GL_CHECK(glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(TVertex),
+                                   reinterpret_cast<void*>(offsetof(TVertex, x))));
+    GL_CHECK(glEnableVertexAttribArray(1));
+    GL_CHECK(glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TVertex),
+                                   reinterpret_cast<void*>(offsetof(TVertex, u))));
+    GL_CHECK(glEnableVertexAttribArray(2));
+    GL_CHECK(glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TVertex),
+                                   reinterpret_cast<void*>(offsetof(TVertex, rgba))));
+    // NOLINTEND(performance-no-int-to-ptr)
+
+    // Plain colour draws sample one white texel, so that one shader serves everything.
+    const uint32_t white = 0xFFFFFFFFu;
+    GL_CHECK(glGenTextures(1, &_white));
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, _white));
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+
+    GL_CHECK(glGenFramebuffers(1, &_framebuffer));
+    GL_CHECK(glGenTextures(1, &_target));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    return true;
+  }
+
+  // The off-screen picture follows the window's pixel size.
+  bool ResizeTarget() {
+    if (_width == _targetWidth && _height == _targetHeight) {
+      return true;
+    }
+    Flush();
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          nullptr));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target, 0));
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      return false;
+    }
+    _boundTexture = 0;
+    GL_CHECK(glViewport(0, 0, _width, _height));
+    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / _width, 2.0f / _height));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glClearColor(0, 0, 0, 1));
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    _targetWidth = _width;
+    _targetHeight = _height;
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    return true;
+  }
+
+  void ApplyClip(const TPixelRect& clip) {
+    if (SameRect(clip, _appliedClip)) {
+      return;
+    }
+    GL_CHECK(glScissor(clip.x, _height - clip.y - clip.height, clip.width, clip.height));
+    _appliedClip = clip;
+  }
+
+  void ApplyBlend(int blend) {
+    if (blend == _appliedBlend) {
+      return;
+    }
+    switch (blend) {
+      case ALPHABLEND:
+        GL_CHECK(glEnable(GL_BLEND));
+        GL_CHECK(glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+        break;
+      case LIGHTBLEND:
+        GL_CHECK(glEnable(GL_BLEND));
+        GL_CHECK(glBlendFunc(GL_SRC_ALPHA, GL_ONE));
+        break;
+      default:
+        GL_CHECK(glDisable(GL_BLEND));
+        break;
+    }
+    _appliedBlend = blend;
+  }
+
+  GLuint TextureFor(const TImage& image, int frame) {
+    auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
+    if (slot.id != 0 && !slot.dirty) {
+      return slot.id;
+    }
+    // The batch may still use the old pixels of this texture.
+    Flush();
+    if (slot.id == 0) {
+      GL_CHECK(glGenTextures(1, &slot.id));
+    }
+    // Frames are RGBA as a rule; anything else is converted for the upload.
+    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
+    TPixmapPtr converted;
+    if (source->Format() != PF_RGBA8888) {
+      converted = source->Convert(PF_RGBA8888);
+      source = converted.get();
+    }
+    const TPixmap& pixels = *source;
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, slot.id));
+    _boundTexture = slot.id;
+    GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
+    GL_CHECK(glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.Pitch() / 4));
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.Width(), pixels.Height(), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, pixels.PixelPtr(0, 0)));
+    GL_CHECK(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
+    const bool filtered = (image.flags & FILTEREDIMAGE) != 0;
+    const bool mipmapped = (image.flags & MIPMAPPEDIMAGE) != 0;
+    if (mipmapped) {
+      GL_CHECK(glGenerateMipmap(GL_TEXTURE_2D));
+    }
+    const GLint magFilter = filtered ? GL_LINEAR : GL_NEAREST;
+    const GLint minFilter =
+        mipmapped ? (filtered ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : magFilter;
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    slot.dirty = false;
+    return slot.id;
+  }
+
+  void Flush() {
+    if (_batch.empty()) {
+      return;
+    }
+    ApplyClip(_batchClip);
+    ApplyBlend(_batchBlend);
+    if (_boundTexture != _batchTexture) {
+      GL_CHECK(glBindTexture(GL_TEXTURE_2D, _batchTexture));
+      _boundTexture = _batchTexture;
+    }
+    const auto bytes = static_cast<GLsizeiptr>(_batch.size() * sizeof(TVertex));
+    // A fresh store each time lets the driver keep drawing from the old one meanwhile.
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _batch.data(), GL_STREAM_DRAW));
+    GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_batch.size())));
+    ++_drawCalls;
+    _batch.clear();
+  }
+
+  void DeleteReleasedTextures() {
+    if (_released.empty()) {
+      return;
+    }
+    if (std::find(_released.begin(), _released.end(), _boundTexture) != _released.end()) {
+      _boundTexture = 0;
+    }
+    GL_CHECK(glDeleteTextures(static_cast<GLsizei>(_released.size()), _released.data()));
+    _released.clear();
+  }
+
+  // Mode -1: no faster than the refresh rate given when opening.
+  void Pace() {
+    using clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::microseconds(1000000 / _hertz);
+    const auto now = clock::now();
+    if (_nextFrame > now) {
+      std::this_thread::sleep_until(_nextFrame);
+      _nextFrame += interval;
+    } else {
+      _nextFrame = now + interval;
+    }
+  }
+
+  SDL_Window* _window = nullptr;
+  SDL_GLContext _context = nullptr;
+  std::string _title = "Vornix";
+  bool _open = false;
+  int _width = 0, _height = 0, _hertz = 0;
+  int _swapInterval = -2;
+  std::chrono::steady_clock::time_point _nextFrame{};
+
+  GLuint _program = 0, _vao = 0, _vbo = 0, _white = 0, _framebuffer = 0, _target = 0;
+  GLint _pixelToClip = -1;
+  int _targetWidth = 0, _targetHeight = 0;
+  TPixelRect _appliedClip{-1, -1, -1, -1};
+  int _appliedBlend = -1;
+  GLuint _boundTexture = 0;
+
+  std::vector<TVertex> _batch;
+  GLuint _batchTexture = 0;
+  int _batchBlend = SOLIDBLEND;
+  TPixelRect _batchClip;
+  std::vector<GLuint> _released;
+  int _drawCalls = 0, _lastFrameDrawCalls = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<TDrawBackend> MakeOpenGLBackend() {
+  return std::make_shared<TOpenGLBackend>();
+}

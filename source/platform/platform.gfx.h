@@ -1,0 +1,183 @@
+#pragma once
+// The 2D drawing layer: window and graphics context, drawing state, primitives, images.
+//
+// All coordinates are in virtual-resolution units (by default the window's pixels). The drawing
+// state lives here; the backend (OpenGL, or a recording one in tests) receives finished calls.
+// Images keep their pixels on the CPU side, one pixmap per frame, and the backend makes textures
+// from them when they are first drawn; they therefore survive closing and reopening the graphics.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+#include "platform/platform.pixmap.h"
+
+class TDrawBackend;
+class TImageFont;
+
+constexpr int MASKEDIMAGE = 1;
+constexpr int FILTEREDIMAGE = 2;
+constexpr int MIPMAPPEDIMAGE = 4;
+constexpr int DYNAMICIMAGE = 8;
+// What a flags value of -1 stands for.
+constexpr int kDefaultImageFlags = MASKEDIMAGE | FILTEREDIMAGE;
+
+constexpr int SOLIDBLEND = 1;  // no blending; the initial mode
+constexpr int ALPHABLEND = 3;  // source alpha, one minus source alpha
+constexpr int LIGHTBLEND = 4;  // additive: source alpha, one
+
+// A drawable picture of one or more frames of equal size. Shared by reference; lives while used.
+class TImage : public TObject {
+  QUORM_CLASS(TImage, TObject)
+ public:
+  TImage() = default;
+  ~TImage() override;
+
+  int width = 0;
+  int height = 0;
+  int flags = 0;
+  float handleX = 0;
+  float handleY = 0;
+  int maskR = 0, maskG = 0, maskB = 0;
+  std::vector<TPixmapPtr> frames;  // RGBA pixmaps, one per frame
+
+  // Backend texture per frame; `dirty` asks for a new upload before the next draw.
+  struct TFrameTexture {
+    uint32_t id = 0;
+    bool dirty = true;
+  };
+  std::vector<TFrameTexture> textures;
+
+  int FrameCount() const { return static_cast<int>(frames.size()); }
+  // Appends a frame that uses the pixmap as it is (no copy, no masking).
+  void AddFrame(TPixmapPtr pixmap);
+};
+
+using TImagePtr = std::shared_ptr<TImage>;
+
+// --- window and graphics context ---------------------------------------------------------------
+
+// An open window (or full screen). Only one exists at a time.
+class TGraphicsContext : public TObject {
+  QUORM_CLASS(TGraphicsContext, TObject)
+ public:
+  int width = 0;
+  int height = 0;
+  int depth = 0;  // 0 = window
+  int hertz = 0;
+  int flags = 0;
+};
+
+using TGraphicsContextPtr = std::shared_ptr<TGraphicsContext>;
+
+// The OpenGL driver (or the backend installed by SetDrawBackendOverride).
+std::shared_ptr<TDrawBackend> OpenGLDriver();
+#ifdef _WIN32
+// The Windows build's other 2D drivers; null where the machine cannot provide one.
+std::shared_ptr<TDrawBackend> Direct3D11Driver();
+std::shared_ptr<TDrawBackend> Direct3D9Driver();
+std::shared_ptr<TDrawBackend> Direct3D7Driver();
+#endif
+// Tests install a recording backend here; null goes back to OpenGL.
+void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend);
+// Flag 2 asks for a back buffer (always the case here).
+void SetGraphicsDriver(std::shared_ptr<TDrawBackend> driver, int flags = 2);
+std::shared_ptr<TDrawBackend> GetGraphicsDriver();
+
+// Opens a window, or full screen in the desktop's own mode when depth is above 0; null when no
+// window can be opened. An open one is reused (the window and its GL context are kept).
+[[nodiscard]] TGraphicsContextPtr Graphics(int width, int height, int depth = 0, int hertz = 60,
+                                           int flags = 0);
+void CloseGraphics();
+void EndGraphics();  // the same: closes every graphics
+TGraphicsContextPtr CurrentGraphics();
+// Drawable size in pixels; 0 while closed. Depth is 0 for a window.
+int GraphicsWidth();
+int GraphicsHeight();
+int GraphicsDepth();
+int DesktopWidth();
+int DesktopHeight();
+// 1 waits for the display, 0 presents at once, -1 paces by the refresh rate given when opening.
+void Flip(int sync = -1);
+// Window pixels into a new RGBA pixmap (opaque); the rectangle is cut to the window.
+[[nodiscard]] TPixmapPtr GrabPixmap(int x, int y, int width, int height);
+void EnableLineSmoothing(bool enable);
+void SetWindowTitle(const std::string& title);
+void HideMouse();
+void ShowMouse();
+
+// --- drawing state -------------------------------------------------------------------------------
+
+void SetVirtualResolution(float width, float height);
+float VirtualResolutionWidth();
+float VirtualResolutionHeight();
+float VirtualMouseX();
+float VirtualMouseY();
+
+void SetColor(int red, int green, int blue);
+void GetColor(int& red, int& green, int& blue);
+void SetAlpha(float alpha);
+float GetAlpha();
+void SetClsColor(int red, int green, int blue);
+void GetClsColor(int& red, int& green, int& blue);
+void SetBlend(int mode);
+int GetBlend();
+void SetOrigin(float x, float y);
+void GetOrigin(float& x, float& y);
+void SetScale(float x, float y);
+void GetScale(float& x, float& y);
+void SetRotation(float degrees);
+float GetRotation();
+// Drawing outside the viewport is clipped; a negative size counts as 0.
+void SetViewport(int x, int y, int width, int height);
+void GetViewport(int& x, int& y, int& width, int& height);
+// The colour that masked images loaded from colour-only pixmaps make transparent.
+void SetMaskColor(int red, int green, int blue);
+void GetMaskColor(int& red, int& green, int& blue);
+
+// Back to the state of a fresh program (for tests).
+void ResetDrawState();
+
+// --- drawing -------------------------------------------------------------------------------------
+
+// Clears the viewport with the clear colour.
+void Cls();
+// Primitives turn by the rotation and grow by the scale around their first point.
+void DrawRect(float x, float y, float width, float height);
+void DrawLine(float x1, float y1, float x2, float y2);
+void DrawOval(float x, float y, float width, float height);
+// Points x0, y0, x1, y1, ...; turned and scaled around the origin.
+void DrawPoly(const std::vector<float>& points);
+// In the current image font; nothing without one.
+void DrawText(const std::string& text, float x, float y);
+// The frame with its handle at (x, y).
+void DrawImage(const TImagePtr& image, float x, float y, int frame = 0);
+// The source rectangle stretched to the target size, with the target's handle point at (x, y).
+void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,
+                      float sy, float sw, float sh, float hx = 0, float hy = 0, int frame = 0);
+
+// --- images --------------------------------------------------------------------------------------
+
+// Flags -1 mean kDefaultImageFlags. Null on failure.
+[[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
+[[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
+[[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
+// Cells laid out left to right, top to bottom; `first` and `count` pick the frames.
+[[nodiscard]] TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight,
+                                      int first, int count, int flags = -1);
+[[nodiscard]] TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
+                                      int first, int count, int flags = -1);
+// The frame's pixmap itself; changes show after UnlockImage. Null for a missing frame.
+TPixmapPtr LockImage(const TImagePtr& image, int frame = 0);
+void UnlockImage(const TImagePtr& image, int frame = 0);
+void SetImageHandle(const TImagePtr& image, float x, float y);
+void MidHandleImage(const TImagePtr& image);
+
+// --- image fonts
+// -----------------------------------------------------------------------------------
+
+void SetImageFont(std::shared_ptr<TImageFont> font);
+std::shared_ptr<TImageFont> GetImageFont();

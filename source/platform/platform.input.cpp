@@ -1,0 +1,428 @@
+#include "platform/platform.input.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/platform.sdl.h"
+#include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
+
+bool InitSdlSubsystem(uint32_t flags) {
+  // SDL stays up until the process ends: the window and its GL context live that long anyway.
+  if (SDL_WasInit(flags) == flags) {
+    return true;
+  }
+  return SDL_InitSubSystem(flags) == 0;
+}
+
+namespace {
+
+// Press state of one key or button. A press and its release seen in the same poll leave the
+// key down until the next poll (`releaseLater`), so a short tap is never lost.
+struct TPressState {
+  bool down = false;
+  bool pressedThisPoll = false;
+  bool releaseLater = false;
+  int hits = 0;
+
+  void BeginPoll() {
+    if (releaseLater) {
+      down = false;
+    }
+    releaseLater = false;
+    pressedThisPoll = false;
+  }
+  void Press() {
+    if (!down) {
+      ++hits;
+    }
+    down = true;
+    pressedThisPoll = true;
+  }
+  void Release() {
+    if (pressedThisPoll) {
+      releaseLater = true;
+    } else {
+      down = false;
+    }
+  }
+};
+
+struct TInput {
+  std::array<TPressState, 256> keys;
+  std::array<TPressState, 4> buttons;
+  std::deque<int> chars;
+  int mouseX = 0, mouseY = 0, wheel = 0;
+  bool focusLost = false, minimised = false, terminate = false;
+};
+
+TInput& In() {
+  static TInput input;
+  return input;
+}
+
+bool EventsReady() {
+  static bool ready = InitSdlSubsystem(SDL_INIT_EVENTS);
+  return ready;
+}
+
+// Physical key positions to the Windows virtual key numbering.
+int VirtualKey(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    return 65 + (code - SDL_SCANCODE_A);
+  }
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
+    return 49 + (code - SDL_SCANCODE_1);
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
+    return 112 + (code - SDL_SCANCODE_F1);
+  }
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
+    return 97 + (code - SDL_SCANCODE_KP_1);
+  }
+  switch (code) {
+    case SDL_SCANCODE_0:
+      return 48;
+    case SDL_SCANCODE_RETURN:
+      return 13;
+    case SDL_SCANCODE_ESCAPE:
+      return 27;
+    case SDL_SCANCODE_BACKSPACE:
+      return 8;
+    case SDL_SCANCODE_TAB:
+      return 9;
+    case SDL_SCANCODE_SPACE:
+      return 32;
+    case SDL_SCANCODE_MINUS:
+      return 189;
+    case SDL_SCANCODE_EQUALS:
+      return 187;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 219;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 221;
+    case SDL_SCANCODE_BACKSLASH:
+      return 220;
+    case SDL_SCANCODE_SEMICOLON:
+      return 186;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 222;
+    case SDL_SCANCODE_GRAVE:
+      return 192;
+    case SDL_SCANCODE_COMMA:
+      return 188;
+    case SDL_SCANCODE_PERIOD:
+      return 190;
+    case SDL_SCANCODE_SLASH:
+      return 191;
+    case SDL_SCANCODE_CAPSLOCK:
+      return 20;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return 44;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return 145;
+    case SDL_SCANCODE_PAUSE:
+      return 19;
+    case SDL_SCANCODE_INSERT:
+      return 45;
+    case SDL_SCANCODE_HOME:
+      return 36;
+    case SDL_SCANCODE_PAGEUP:
+      return 33;
+    case SDL_SCANCODE_DELETE:
+      return 46;
+    case SDL_SCANCODE_END:
+      return 35;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 34;
+    case SDL_SCANCODE_RIGHT:
+      return 39;
+    case SDL_SCANCODE_LEFT:
+      return 37;
+    case SDL_SCANCODE_DOWN:
+      return 40;
+    case SDL_SCANCODE_UP:
+      return 38;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return 144;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 111;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 106;
+    case SDL_SCANCODE_KP_MINUS:
+      return 109;
+    case SDL_SCANCODE_KP_PLUS:
+      return 107;
+    case SDL_SCANCODE_KP_ENTER:
+      return 13;
+    case SDL_SCANCODE_KP_0:
+      return 96;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 110;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 226;
+    case SDL_SCANCODE_APPLICATION:
+      return 93;
+    case SDL_SCANCODE_LCTRL:
+      return 162;
+    case SDL_SCANCODE_RCTRL:
+      return 163;
+    case SDL_SCANCODE_LSHIFT:
+      return 160;
+    case SDL_SCANCODE_RSHIFT:
+      return 161;
+    case SDL_SCANCODE_LALT:
+      return 164;
+    case SDL_SCANCODE_RALT:
+      return 165;
+    case SDL_SCANCODE_LGUI:
+      return 91;
+    case SDL_SCANCODE_RGUI:
+      return 92;
+    default:
+      return 0;
+  }
+}
+
+// The side-less modifier codes follow their two sides.
+int CombinedKey(int key) {
+  switch (key) {
+    case 160:
+    case 161:
+      return KEY_SHIFT;
+    case 162:
+    case 163:
+      return KEY_CONTROL;
+    case 164:
+    case 165:
+      return KEY_ALT;
+    default:
+      return 0;
+  }
+}
+
+void KeyEvent(int key, bool pressed) {
+  if (key <= 0 || key > 255) {
+    return;
+  }
+  TInput& in = In();
+  if (pressed) {
+    in.keys[static_cast<size_t>(key)].Press();
+  } else {
+    in.keys[static_cast<size_t>(key)].Release();
+  }
+  if (const int combined = CombinedKey(key)) {
+    const int other = (key % 2 == 0) ? key + 1 : key - 1;
+    if (pressed) {
+      in.keys[static_cast<size_t>(combined)].Press();
+    } else if (!in.keys[static_cast<size_t>(other)].down) {
+      in.keys[static_cast<size_t>(combined)].Release();
+    }
+  }
+}
+
+// SDL numbers the middle button 2 and the right one 3.
+int ButtonNumber(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// Window coordinates to drawable pixels.
+void MousePosition(uint32_t windowId, int x, int y) {
+  TInput& in = In();
+  in.mouseX = x, in.mouseY = y;
+  SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
+  if (!window) {
+    return;
+  }
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+    in.mouseX = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
+    in.mouseY = static_cast<int>(static_cast<int64_t>(y) * dh / wh);
+  }
+}
+
+}  // namespace
+
+void PollSystem() {
+  if (!EventsReady()) {
+    return;
+  }
+  TInput& in = In();
+  for (auto& k : in.keys) {
+    k.BeginPoll();
+  }
+  for (auto& b : in.buttons) {
+    b.BeginPoll();
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) {
+          KeyEvent(VirtualKey(event.key.keysym.scancode), true);
+        }
+        break;
+      case SDL_KEYUP:
+        KeyEvent(VirtualKey(event.key.keysym.scancode), false);
+        break;
+      case SDL_TEXTINPUT:
+        for (const char32_t c : Utf8ToCodePoints(event.text.text)) {
+          in.chars.push_back(static_cast<int>(c));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        MousePosition(event.motion.windowID, event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (const int b = ButtonNumber(event.button.button)) {
+          if (event.type == SDL_MOUSEBUTTONDOWN) {
+            in.buttons[static_cast<size_t>(b)].Press();
+          } else {
+            in.buttons[static_cast<size_t>(b)].Release();
+          }
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        in.wheel +=
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            in.focusLost = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            in.focusLost = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            in.minimised = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            in.minimised = false;
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            in.terminate = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_QUIT:
+        in.terminate = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool KeyDown(int key) {
+  if (key <= 0 || key > 255) {
+    return false;
+  }
+  return In().keys[static_cast<size_t>(key)].down;
+}
+
+int KeyHit(int key) {
+  if (key <= 0 || key > 255) {
+    return 0;
+  }
+  auto& state = In().keys[static_cast<size_t>(key)];
+  const int hits = state.hits;
+  state.hits = 0;
+  return hits;
+}
+
+int GetChar() {
+  auto& chars = In().chars;
+  if (chars.empty()) {
+    return 0;
+  }
+  const int c = chars.front();
+  chars.pop_front();
+  return c;
+}
+
+void FlushKeys() {
+  auto& in = In();
+  in.keys = {};
+  in.chars.clear();
+}
+
+int MouseX() {
+  return In().mouseX;
+}
+int MouseY() {
+  return In().mouseY;
+}
+int MouseZ() {
+  return In().wheel;
+}
+
+bool MouseDown(int button) {
+  if (button < 1 || button > 3) {
+    return false;
+  }
+  return In().buttons[static_cast<size_t>(button)].down;
+}
+
+int MouseHit(int button) {
+  if (button < 1 || button > 3) {
+    return 0;
+  }
+  auto& state = In().buttons[static_cast<size_t>(button)];
+  const int hits = state.hits;
+  state.hits = 0;
+  return hits;
+}
+
+void FlushMouse() {
+  In().buttons = {};
+}
+
+bool AppSuspended() {
+  return In().focusLost || In().minimised;
+}
+bool AppTerminate() {
+  return In().terminate;
+}
+
+void Notify(const std::string& text, bool serious) {
+  Print(text);
+  if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
+    return;
+  }
+  // A message box needs a usable display; without one the console line is all there is.
+  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+    return;
+  }
+  SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
+                           text.c_str(), SDL_GL_GetCurrentWindow());
+}
+
+void ResetInput() {
+  if (EventsReady()) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  In() = TInput{};
+}
+
+void InjectMousePosition(int x, int y) {
+  In().mouseX = x;
+  In().mouseY = y;
+}

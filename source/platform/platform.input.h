@@ -1,0 +1,64 @@
+#pragma once
+// Polled input and the system's small services around the window: keys by the platform's virtual
+// key codes (1 to 255, numbered as on Windows: 27 Escape, 32 Space, 37 to 40 the arrows, 48 to 57
+// the digits, 65 to 90 the letters, 112 to 123 F1 to F12), typed characters, mouse, wheel,
+// suspension, the terminate request, message boxes.
+//
+// PollSystem() takes the pending window events into this state; Flip() calls it too. Key codes
+// come from physical key positions, so they do not depend on the keyboard layout. A key or
+// button pressed and released between two polls still reads as down until the next poll.
+// Main thread only.
+
+#include <string>
+
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_SHIFT = 16;
+constexpr int KEY_CONTROL = 17;
+constexpr int KEY_ALT = 18;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+constexpr int KEY_DELETE = 46;
+constexpr int KEY_0 = 48;
+constexpr int KEY_A = 65;
+constexpr int KEY_F1 = 112;
+constexpr int KEY_F12 = 123;
+
+void PollSystem();
+
+// Whether the key is held (or was pressed since the poll before the last one).
+bool KeyDown(int key);
+// Presses since the last call for this key.
+int KeyHit(int key);
+// The next typed character (a code point), 0 when none is queued.
+int GetChar();
+void FlushKeys();
+
+// Mouse position in window pixels (drawable pixels on HiDPI screens).
+int MouseX();
+int MouseY();
+// Wheel position: one step per notch, up counts positive.
+int MouseZ();
+// Buttons 1 left, 2 right, 3 middle.
+bool MouseDown(int button);
+int MouseHit(int button);
+void FlushMouse();
+
+// True while the window has no focus or is minimised.
+bool AppSuspended();
+// True once the user asked to close the window (it stays set).
+bool AppTerminate();
+
+// Prints the text to the console and shows a message box, unless no display is usable or the
+// run is unattended (environment variable VORNIX_UNATTENDED set): nothing may block a test run.
+void Notify(const std::string& text, bool serious = false);
+
+// Back to a fresh input state (for tests).
+void ResetInput();
+// Sets the mouse position as a motion event would (for tests above the platform layer).
+void InjectMousePosition(int x, int y);

@@ -1,0 +1,73 @@
+#pragma once
+// Pixmaps: pixel buffers in memory, in one of six formats, read and written as 0xAARRGGBB.
+// A window onto a pixmap shares its parent's pixels (the buffer lives while any window uses it).
+// Loading PNG and JPEG never ends the process: a broken file gives null.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+
+constexpr int PF_I8 = 1;        // 8-bit grey
+constexpr int PF_A8 = 2;        // 8-bit alpha (white)
+constexpr int PF_RGB888 = 3;    // bytes R, G, B
+constexpr int PF_BGR888 = 4;    // bytes B, G, R
+constexpr int PF_BGRA8888 = 5;  // bytes B, G, R, A
+constexpr int PF_RGBA8888 = 6;  // bytes R, G, B, A
+
+// Bytes per pixel of a format; 0 for an unknown one.
+int BytesPerPixel(int format);
+// True for the two formats with an alpha channel per colour pixel (5, 6) and the alpha-only one
+// (2).
+bool FormatHasAlpha(int format);
+
+class TPixmap : public TObject {
+  QUORM_CLASS(TPixmap, TObject)
+ public:
+  // An empty 0 x 0 pixmap; use Create for a real one.
+  TPixmap() = default;
+
+  // A new pixmap with undefined pixels (cleared to 0 here); rows padded to `align` bytes.
+  [[nodiscard]] static std::shared_ptr<TPixmap> Create(int width, int height, int format,
+                                                       int align = 4);
+
+  int Width() const { return _width; }
+  int Height() const { return _height; }
+  int Format() const { return _format; }
+  int Pitch() const { return _pitch; }
+  uint8_t* PixelPtr(int x, int y);
+  const uint8_t* PixelPtr(int x, int y) const;
+
+  // Positions outside the pixmap read 0 and are not written.
+  uint32_t ReadPixel(int x, int y) const;
+  void WritePixel(int x, int y, uint32_t argb);
+  void ClearPixels(uint32_t argb);
+
+  // A copy with its own pixels in the same format.
+  [[nodiscard]] std::shared_ptr<TPixmap> Copy() const;
+  // A copy in another format (alpha is dropped or becomes opaque as the format requires).
+  [[nodiscard]] std::shared_ptr<TPixmap> Convert(int format) const;
+  // A pixmap sharing the pixels of the rectangle; the rectangle is cut to this pixmap.
+  [[nodiscard]] std::shared_ptr<TPixmap> Window(int x, int y, int width, int height) const;
+  // Copies `source` into this pixmap at (x, y), converting the format; pixels outside are skipped.
+  void Paste(const TPixmap& source, int x, int y);
+
+ private:
+  std::shared_ptr<std::vector<uint8_t>> _buffer;
+  size_t _offset = 0;
+  int _width = 0;
+  int _height = 0;
+  int _format = PF_RGBA8888;
+  int _pitch = 0;
+};
+
+using TPixmapPtr = std::shared_ptr<TPixmap>;
+
+// PNG (any colour type, loaded as format 6) or JPEG (format 3), chosen by the file's contents.
+[[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path);
+[[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
+// Writes RGBA for formats with alpha, RGB otherwise; compression 0 to 9. False on failure.
+[[nodiscard]] bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path,
+                                 int compression = 5);

@@ -1,0 +1,515 @@
+#include "quorm/base.util.graphicsmanager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/platform.input.h"
+#include "platform/platform.numeric.h"
+#include "quorm/base.util.logger.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+QUORM_REGISTER_CLASS(TGraphicsManager)
+QUORM_REGISTER_CLASS(TGraphicsManagerDefault)
+QUORM_REGISTER_CLASS(TVirtualGfx)
+
+std::shared_ptr<TGraphicsManager> TGraphicsManager::_instance;
+TGraphicsContextPtr TGraphicsManager::_g;
+std::array<std::string, 6> TGraphicsManager::RENDERER_NAMES = {
+    "OpenGL", "DirectX 7", "DirectX 9", "DirectX 11", "Buffered OpenGL", "GL2SDL"};
+
+std::shared_ptr<TVirtualGfx> TVirtualGfx::instance;
+int TVirtualGfx::DTInitComplete = 0;
+int TVirtualGfx::DTW = 0;
+int TVirtualGfx::DTH = 0;
+
+namespace {
+
+const char* const kLogName = "GraphicsManager.InitGraphics()";
+
+void Log(const std::string& message, int type) {
+  TLogger::Log(kLogName, message, type);
+}
+
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+}  // namespace
+
+// --- TGraphicsManager
+// ------------------------------------------------------------------------------
+
+int TGraphicsManager::SetResolution(int width, int height) {
+  const int changed = (realWidth != width || realHeight != height) ? 1 : 0;
+  realWidth = width;
+  realHeight = height;
+  return changed;
+}
+
+int TGraphicsManager::SetDesignedResolution(int width, int height) {
+  designedWidth = width;
+  designedHeight = height;
+  return 0;
+}
+
+int TGraphicsManager::SetFullscreen(int flag, bool reinit) {
+  if (fullscreen == flag) {
+    return 0;
+  }
+  fullscreen = flag;
+  if (_g && reinit) {
+    InitGraphics();
+  }
+  return 1;
+}
+
+bool TGraphicsManager::GetFullscreen() {
+  return fullscreen == 1;
+}
+
+int TGraphicsManager::SetVSync(int flag) {
+  const int changed = vsync != flag ? 1 : 0;
+  vsync = flag;
+  return changed;
+}
+
+int TGraphicsManager::SetHertz(int hz) {
+  hertz = hz;
+  return 0;
+}
+
+int TGraphicsManager::SetColordepth(int bits) {
+  const int changed = colorDepth != bits ? 1 : 0;
+  colorDepth = bits;
+  return changed;
+}
+
+int TGraphicsManager::GetColordepth() {
+  return colorDepth;
+}
+
+int TGraphicsManager::SetRenderer(int id) {
+  const int changed = renderer != id ? 1 : 0;
+  renderer = id;
+  return changed;
+}
+
+int TGraphicsManager::GetRenderer() {
+  return renderer;
+}
+
+std::string TGraphicsManager::GetRendererName(int id) {
+  if (id == -1) {
+    id = renderer;
+  }
+  if (id < 0 || id >= static_cast<int>(RENDERER_NAMES.size())) {
+    return "UNKNOWN";
+  }
+  return RENDERER_NAMES[static_cast<size_t>(id)];
+}
+
+int TGraphicsManager::SetFlags(int value) {
+  flags = value;
+  return 0;
+}
+
+int TGraphicsManager::GetHeight() {
+  return designedHeight == -1 ? realHeight : designedHeight;
+}
+int TGraphicsManager::GetWidth() {
+  return designedWidth == -1 ? realWidth : designedWidth;
+}
+int TGraphicsManager::GetRealHeight() {
+  return realHeight;
+}
+int TGraphicsManager::GetRealWidth() {
+  return realWidth;
+}
+
+bool TGraphicsManager::HasBlackBars() {
+  if (designedWidth == -1 && designedHeight == -1) {
+    return false;
+  }
+  return designedWidth != realWidth || designedHeight != realHeight;
+}
+
+int TGraphicsManager::SwitchFullscreen() {
+  return SetFullscreen(1 - (GetFullscreen() ? 1 : 0), true);
+}
+
+int TGraphicsManager::InitGraphics() {
+  Log("Initializing graphics.", LOG_DBG);
+  if (!_g) {
+    InitVirtualGraphics();
+  }
+  if (_g) {
+    CloseGraphics();
+    _g = nullptr;
+  }
+  _InitGraphicsDefault();
+  if (!_g) {
+    Log("Failed to initialize graphics.", LOG_ERR);
+    throw std::runtime_error("Failed to initialize graphics! No render engine available.");
+  }
+  Log("Initialized graphics with " + Quoted(GetRendererName(-1)) + ".", LOG_DBG);
+  SetBlend(ALPHABLEND);
+  SetMaskColor(0, 0, 0);
+  HideMouse();
+  ::SetVirtualGraphics(GetWidth(), GetHeight(), false);
+  Log("Initialized virtual graphics (for optional letterboxes).", LOG_DBG);
+  return 0;
+}
+
+void TGraphicsManager::ResetVirtualGraphicsArea() {
+  TVirtualGfx::ResetVirtualGraphicsArea();
+}
+void TGraphicsManager::SetupVirtualGraphicsArea() {
+  TVirtualGfx::SetupVirtualGraphicsArea();
+}
+
+void TGraphicsManager::Cls() {
+  int x, y, w, h;
+  ::GetViewport(x, y, w, h);
+  // The window's pixel size taken as virtual units: the whole window only at a scale of 1.
+  ::SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+  ::Cls();
+  ::SetViewport(x, y, w, h);
+}
+
+void TGraphicsManager::Flip(bool restrictFPS) {
+  if (vsync) {
+    ::Flip(1);
+  } else {
+    ::Flip(restrictFPS ? -1 : 0);
+  }
+}
+
+void TGraphicsManager::SetViewport(int x, int y, int width, int height) {
+  const auto& v = TVirtualGfx::getInstance();
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  width = std::max(0, std::min(width, v->vwidth - x));
+  height = std::max(0, std::min(height, v->vheight - y));
+  ::SetViewport(v->vxoff + x, v->vyoff + y, width, height);
+}
+
+void TGraphicsManager::GetViewport(int& x, int& y, int& width, int& height) {
+  const auto& v = TVirtualGfx::getInstance();
+  ::GetViewport(x, y, width, height);
+  x -= v->vxoff;
+  y -= v->vyoff;
+}
+
+int TGraphicsManager::EnableSmoothLines() {
+  return 0;
+}
+void TGraphicsManager::CenterDisplay() {}
+
+// --- TGraphicsManagerDefault
+// -----------------------------------------------------------------------
+
+std::shared_ptr<TGraphicsManager> TGraphicsManagerDefault::GetInstance() {
+  if (!_instance) {
+    _instance = std::make_shared<TGraphicsManagerDefault>();
+  }
+  return _instance;
+}
+
+std::shared_ptr<TGraphicsManager> GetGraphicsManager() {
+  return TGraphicsManagerDefault::GetInstance();
+}
+
+void TGraphicsManagerDefault::_InitGraphicsDefault() {
+#ifdef _WIN32
+  _InitGraphicsWin32();
+#else
+  Log("SetGraphicsDriver " + Quoted("OpenGL") + ".", LOG_DBG);
+  SetGraphicsDriver(OpenGLDriver(), 2);
+  renderer = RENDERER_OPENGL;
+  _g = Graphics(realWidth, realHeight, colorDepth * fullscreen, hertz, flags);
+#endif
+}
+
+void TGraphicsManagerDefault::_InitGraphicsWin32() {
+#ifdef _WIN32
+  const std::vector<TRendererDriver> drivers = {
+      {RENDERER_DIRECTX11, "DirectX 11", Direct3D11Driver()},
+      {RENDERER_DIRECTX9, "DirectX 9", Direct3D9Driver()},
+      {RENDERER_DIRECTX7, "DirectX 7", Direct3D7Driver()},
+      {RENDERER_OPENGL, "OpenGL", OpenGLDriver()},
+  };
+  _g = InitGraphicsWithFallback(renderer, realWidth, realHeight, colorDepth, fullscreen, hertz,
+                                flags, drivers);
+#endif
+}
+
+int TGraphicsManagerDefault::EnableSmoothLines() {
+  if (renderer == RENDERER_OPENGL || renderer == RENDERER_BUFFEREDOPENGL ||
+      renderer == RENDERER_GL2SDL) {
+    EnableLineSmoothing(true);
+    return 1;
+  }
+  return 0;
+}
+
+void TGraphicsManagerDefault::CenterDisplay() {
+#ifdef _WIN32
+  if (fullscreen != 0) return;
+  HWND window = GetActiveWindow();
+  RECT desktop, rect;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  int x, y;
+  CenteredWindowPosition(desktop.right, desktop.bottom, width, height, x, y);
+  SetWindowPos(window, HWND_NOTOPMOST, x, y, width, height, 0);
+#endif
+}
+
+void CenteredWindowPosition(int desktopRight, int desktopBottom, int windowWidth, int windowHeight,
+                            int& x, int& y) {
+  x = (desktopRight - windowWidth) / 2;
+  y = (desktopBottom - windowHeight) / 2;
+}
+
+// --- renderer fallback
+// -------------------------------------------------------------------------------
+
+TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int height, int depth,
+                                             int fullscreen, int hertz, int flags,
+                                             const std::vector<TRendererDriver>& drivers) {
+  if (drivers.empty()) {
+    return nullptr;
+  }
+  size_t chosen = 0;
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    if (drivers[i].id == renderer) {
+      chosen = i;
+      break;
+    }
+  }
+  if (!drivers[chosen].driver) {
+    Log(Quoted(drivers[chosen].name) + " not available or incompatible GPU.", LOG_WRN);
+    std::string known = "Known renderers: ";
+    for (size_t i = 0; i < drivers.size(); ++i) {
+      if (i > 0) {
+        known += ", ";
+      }
+      known += drivers[i].name + (drivers[i].driver ? " [OK]" : " [--]");
+    }
+    Log(known, LOG_WRN);
+    bool switched = false;
+    for (size_t i = 0; i < drivers.size(); ++i) {
+      if (i == chosen || !drivers[i].driver) {
+        continue;
+      }
+      Log("Switching to " + Quoted(drivers[i].name) + ".", LOG_WRN);
+      chosen = i;
+      renderer = drivers[i].id;
+      switched = true;
+      break;
+    }
+    if (!switched) {
+      Log("Failed to find an alternative renderer.", LOG_ERR);
+    }
+  }
+
+  const auto open = [&](const TRendererDriver& entry) -> TGraphicsContextPtr {
+    if (!entry.driver) {
+      return nullptr;
+    }
+    SetGraphicsDriver(entry.driver, 2);
+    return Graphics(width, height, depth * fullscreen, hertz, flags);
+  };
+
+  Log("SetGraphicsDriver " + Quoted(drivers[chosen].name) + ".", LOG_DBG);
+  if (auto context = open(drivers[chosen])) {
+    return context;
+  }
+
+  Log("Failed to create graphic context with " + Quoted(drivers[chosen].name) +
+          ". Trying alternative renderers.",
+      LOG_DBG);
+  Notify("Failed to open graphics context for " + Quoted(drivers[chosen].name) +
+             ". Trying alternative renderers.",
+         false);
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    if (i == chosen || !drivers[i].driver) {
+      continue;
+    }
+    if (auto context = open(drivers[i])) {
+      Log("Found alternative renderer " + Quoted(drivers[i].name) + ".", LOG_DBG);
+      renderer = drivers[i].id;
+      return context;
+    }
+    const auto& next = drivers[(i + 1) % drivers.size()];
+    Log("Failed to create graphic context with alternative renderer " + Quoted(drivers[i].name) +
+            ". Trying " + Quoted(next.name) + " now.",
+        LOG_DBG);
+  }
+  Log("Failed to find an alternative way to create the graphics context.", LOG_ERR);
+  return nullptr;
+}
+
+// --- TVirtualGfx
+// -----------------------------------------------------------------------------------
+
+std::shared_ptr<TVirtualGfx> TVirtualGfx::Create(int width, int height) {
+  instance = SelfAs<TVirtualGfx>();
+  vwidth = width;
+  vheight = height;
+  return instance;
+}
+
+std::shared_ptr<TVirtualGfx> TVirtualGfx::getInstance() {
+  if (!instance) {
+    std::make_shared<TVirtualGfx>()->Create(800, 600);
+  }
+  return instance;
+}
+
+void TVirtualGfx::Init() {
+  if (GraphicsWidth() > 0 || GraphicsHeight() > 0) {
+    EndGraphics();
+    Notify("Programmer error! Call InitVirtualGraphics BEFORE Graphics!", true);
+  }
+  DTW = DesktopWidth();
+  DTH = DesktopHeight();
+  DTInitComplete = 1;
+}
+
+// The letterbox. The designed picture keeps its aspect ratio: when the window is relatively
+// wider than the picture, the height decides the scale and bars fill the left and right; else
+// the width decides and bars fill the top and bottom. The platform's virtual resolution becomes
+// the whole window measured in designed units (the effective size), and the origin and viewport
+// move the designed picture into the middle, so (0, 0) is the picture's top left corner.
+// Everything is computed in single precision, as the stored results depend on it (a 1920 x 1200
+// window gives an effective height of 1199, not 1200).
+void TVirtualGfx::SetVirtualGraphics(int width, int height, bool monitorStretch) {
+  if (DTInitComplete) {
+    if (GraphicsWidth() == 0 || GraphicsHeight() == 0) {
+      Notify("Programmer error! Must call Graphics before SetVirtualGraphics", true);
+    }
+  } else {
+    EndGraphics();
+    Notify("Programmer error! Call InitVirtualGraphics before Graphics!", true);
+  }
+  ResetVirtualGraphicsArea();
+
+  int r, g, b;
+  GetClsColor(r, g, b);
+  SetClsColor(0, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    ::Cls();
+    ::Flip(-1);
+  }
+  SetClsColor(r, g, b);
+
+  const auto v = getInstance()->Create(width, height);
+  float gw = static_cast<float>(GraphicsWidth());
+  float gh = static_cast<float>(GraphicsHeight());
+  if (monitorStretch && GraphicsDepth() != 0) {
+    gw = static_cast<float>(DTW);
+    gh = static_cast<float>(DTH);
+  }
+  const float ga = gw / gh;
+  const float va = static_cast<float>(v->vwidth) / static_cast<float>(v->vheight);
+  if (ga >= va) {
+    v->vscale = gh / static_cast<float>(v->vheight);
+    const int scaledW = SaturateToInt(static_cast<float>(v->vwidth) * v->vscale);
+    v->effectiveVWidth = SaturateToInt(std::floor(static_cast<float>(v->vwidth) * (ga / va)));
+    v->effectiveVHeight = v->vheight;
+    v->vxoff =
+        SaturateToInt(std::floor((gw - static_cast<float>(scaledW)) * (0.5f / v->vscale) + 0.5f));
+    v->vyoff = 0;
+  } else {
+    v->vscale = gw / static_cast<float>(v->vwidth);
+    const int scaledH = SaturateToInt(static_cast<float>(v->vheight) * v->vscale);
+    v->effectiveVWidth = v->vwidth;
+    v->effectiveVHeight = SaturateToInt(std::floor(static_cast<float>(v->vheight) * (va / ga)));
+    v->vxoff = 0;
+    v->vyoff =
+        SaturateToInt(std::floor((gh - static_cast<float>(scaledH)) * (0.5f / v->vscale) + 0.5f));
+  }
+  SetupVirtualGraphicsArea();
+}
+
+void TVirtualGfx::ResetVirtualGraphicsArea() {
+  SetVirtualResolution(static_cast<float>(GraphicsWidth()), static_cast<float>(GraphicsHeight()));
+  ::SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+  SetOrigin(0, 0);
+}
+
+void TVirtualGfx::SetupVirtualGraphicsArea() {
+  const auto& v = getInstance();
+  SetVirtualResolution(static_cast<float>(v->effectiveVWidth),
+                       static_cast<float>(v->effectiveVHeight));
+  ::SetViewport(v->vxoff, v->vyoff, v->vwidth, v->vheight);
+  SetOrigin(static_cast<float>(v->vxoff), static_cast<float>(v->vyoff));
+}
+
+float TVirtualGfx::VMouseX() {
+  const float x = VirtualMouseX() - static_cast<float>(vxoff);
+  return std::clamp(x, 0.0f, static_cast<float>(vwidth - 1));
+}
+
+float TVirtualGfx::VMouseY() {
+  const float y = VirtualMouseY() - static_cast<float>(vyoff);
+  return std::clamp(y, 0.0f, static_cast<float>(vheight - 1));
+}
+
+int TVirtualGfx::VirtualWidth() {
+  return vwidth;
+}
+int TVirtualGfx::VirtualHeight() {
+  return vheight;
+}
+
+// One scale for both axes (the picture is scaled uniformly), and the bars are in virtual units
+// too, so they are scaled before they are added. The platform cuts the rectangle to the window.
+TPixmapPtr TVirtualGfx::VirtualGrabPixmap(int x, int y, int width, int height) {
+  const int px = SaturateToInt(static_cast<float>(x + vxoff) * vscale);
+  const int py = SaturateToInt(static_cast<float>(y + vyoff) * vscale);
+  const int pw = SaturateToInt(static_cast<float>(width) * vscale);
+  const int ph = SaturateToInt(static_cast<float>(height) * vscale);
+  return GrabPixmap(px, py, pw, ph);
+}
+
+void InitVirtualGraphics() {
+  TVirtualGfx::getInstance()->Init();
+}
+
+void SetVirtualGraphics(int width, int height, bool monitorStretch) {
+  TVirtualGfx::SetVirtualGraphics(width, height, monitorStretch);
+}
+
+float VMouseX() {
+  return TVirtualGfx::getInstance()->VMouseX();
+}
+float VMouseY() {
+  return TVirtualGfx::getInstance()->VMouseY();
+}
+int VirtualWidth() {
+  return TVirtualGfx::getInstance()->VirtualWidth();
+}
+int VirtualHeight() {
+  return TVirtualGfx::getInstance()->VirtualHeight();
+}
+
+TPixmapPtr VirtualGrabPixmap(int x, int y, int width, int height) {
+  return TVirtualGfx::getInstance()->VirtualGrabPixmap(x, y, width, height);
+}
+
+void ResetGraphicsManagerForTests() {
+  EndGraphics();
+  TGraphicsManager::_instance = nullptr;
+  TGraphicsManager::_g = nullptr;
+  TVirtualGfx::instance = nullptr;
+  TVirtualGfx::DTInitComplete = 0;
+  TVirtualGfx::DTW = 0;
+  TVirtualGfx::DTH = 0;
+}

@@ -1,0 +1,70 @@
+#include "quorm/base.util.registry.h"
+
+#include "platform/platform.unicode.h"
+
+QUORM_REGISTER_CLASS(TRegistry)
+
+std::shared_ptr<TRegistry> TRegistry::_instance;
+
+std::shared_ptr<TRegistry> TRegistry::GetInstance() {
+  if (!_instance) {
+    _instance = std::make_shared<TRegistry>();
+  }
+  return _instance;
+}
+
+void TRegistry::ResetInstance() {
+  _instance.reset();
+}
+
+void TRegistry::Init() {
+  data.clear();
+}
+
+void TRegistry::Set(const std::string& name, TObjectPtr object) {
+  data[UpperCase(name)] = std::move(object);
+}
+
+TObjectPtr TRegistry::GetDefault(const std::string& resourceType) const {
+  const auto found = defaults.find(UpperCase(resourceType));
+  return found == defaults.end() ? nullptr : found->second;
+}
+
+void TRegistry::SetDefault(const std::string& resourceType, TObjectPtr object) {
+  defaults[UpperCase(resourceType)] = std::move(object);
+}
+
+TObjectPtr TRegistry::Get(const std::string& name, const TObjectPtr& defaultObject,
+                          const std::string& resourceType) const {
+  // A name stored with nothing under it counts as missing, so its lookups get the default.
+  if (const auto found = data.find(UpperCase(name)); found != data.end() && found->second) {
+    return found->second;
+  }
+  TObjectPtr result = defaultObject;
+  if (const std::string* otherName = UnboxString(defaultObject); otherName && !otherName->empty()) {
+    const auto other = data.find(UpperCase(*otherName));
+    result = other == data.end() ? nullptr : other->second;
+  }
+  if (!result && !resourceType.empty()) {
+    return GetDefault(resourceType);
+  }
+  return result;
+}
+
+std::string TRegistry::ToString() const {
+  return "TRegistry: " + std::to_string(data.size()) + " data elements.";
+}
+
+std::shared_ptr<TRegistry> GetRegistry() {
+  return TRegistry::GetInstance();
+}
+
+std::shared_ptr<TData> GetDataFromRegistry(const std::string& name,
+                                           const TObjectPtr& defaultObject) {
+  return std::dynamic_pointer_cast<TData>(GetRegistry()->Get(name, defaultObject, "data"));
+}
+
+std::string GetStringFromRegistry(const std::string& name, const TObjectPtr& defaultObject) {
+  const std::string* text = UnboxString(GetRegistry()->Get(name, defaultObject, "string"));
+  return text ? *text : "";
+}

@@ -1,0 +1,47 @@
+#pragma once
+// TRegistry: the process-wide store of named resources (images, sprites, fonts, data blocks...)
+// and of one default object per resource type, which stands in for a missing name. Names and
+// types are upper-cased before use, so both compare without regard to case. Entries live until
+// the program ends; only Init removes the named ones.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/platform.object.h"
+#include "quorm/base.util.data.h"
+
+class TRegistry : public TObject {
+  QUORM_CLASS(TRegistry, TObject)
+ public:
+  std::map<std::string, TObjectPtr> data;      // upper-cased name -> resource
+  std::map<std::string, TObjectPtr> defaults;  // upper-cased type -> default object
+
+  static std::shared_ptr<TRegistry> GetInstance();
+  // Drops the single registry, so the next GetInstance starts empty (for tests).
+  static void ResetInstance();
+
+  // Removes every named resource; the defaults stay.
+  void Init();
+  void Set(const std::string& name, TObjectPtr object);
+  TObjectPtr GetDefault(const std::string& resourceType) const;
+  void SetDefault(const std::string& resourceType, TObjectPtr object);
+  // The named resource. When it is missing: a non-empty string default names another resource to
+  // take instead; any other default is used as it is; a null result falls back to the type's
+  // default object when a type is given.
+  TObjectPtr Get(const std::string& name, const TObjectPtr& defaultObject = nullptr,
+                 const std::string& resourceType = "") const;
+
+  std::string ToString() const override;
+
+ private:
+  static std::shared_ptr<TRegistry> _instance;
+};
+
+std::shared_ptr<TRegistry> GetRegistry();
+// Get(name, default, "data") when that is a TData, else null.
+std::shared_ptr<TData> GetDataFromRegistry(const std::string& name,
+                                           const TObjectPtr& defaultObject = nullptr);
+// Get(name, default, "string") when that is a string, else "".
+std::string GetStringFromRegistry(const std::string& name,
+                                  const TObjectPtr& defaultObject = nullptr);

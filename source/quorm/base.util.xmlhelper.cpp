@@ -1,0 +1,488 @@
+#include "quorm/base.util.xmlhelper.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlmemory.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "platform/platform.numeric.h"
+#include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
+
+QUORM_REGISTER_CLASS(TXmlHelper)
+
+namespace {
+
+// Local input only: no network, and libxml2's own error printing stays quiet (failures are
+// reported by the callers in their own words).
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+const char* AsChars(const xmlChar* text) {
+  return reinterpret_cast<const char*>(text);
+}
+const xmlChar* AsXml(const std::string& text) {
+  return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+// Takes over a string that libxml2 allocated.
+std::string TakeXmlString(xmlChar* text) {
+  if (!text) {
+    return {};
+  }
+  std::string result(AsChars(text));
+  xmlFree(text);
+  return result;
+}
+
+bool IsElement(xmlNodePtr node) {
+  return node && node->type == XML_ELEMENT_NODE;
+}
+
+bool NameIs(const xmlChar* name, std::string_view wanted) {
+  return name && EqualsIgnoreCase(AsChars(name), wanted);
+}
+
+xmlNodePtr FirstElementChild(xmlNodePtr node) {
+  if (!node) {
+    return nullptr;
+  }
+  for (xmlNodePtr child = node->children; child; child = child->next) {
+    if (IsElement(child)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+xmlNodePtr NextElement(xmlNodePtr node) {
+  for (xmlNodePtr next = node->next; next; next = next->next) {
+    if (IsElement(next)) {
+      return next;
+    }
+  }
+  return nullptr;
+}
+
+xmlAttrPtr FindAttr(xmlNodePtr node, std::string_view name) {
+  if (!IsElement(node)) {
+    return nullptr;
+  }
+  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+    if (NameIs(attr->name, name)) {
+      return attr;
+    }
+  }
+  return nullptr;
+}
+
+std::string AttrValue(xmlAttrPtr attr) {
+  return TakeXmlString(xmlNodeListGetString(attr->doc, attr->children, 1));
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) {
+      return parts;
+    }
+    start = end + 1;
+  }
+}
+
+bool InNameList(const xmlChar* nodeName, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    if (NameIs(nodeName, name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The search behind HasValue and the FindValue family; nothing found gives no value.
+std::optional<std::string> LookupValue(xmlNodePtr node,
+                                       const std::vector<std::string>& alternatives,
+                                       const std::vector<std::string>& childNames) {
+  if (!IsElement(node)) {
+    return std::nullopt;
+  }
+  const bool anyChild = !childNames.empty() && childNames.front() == "*";
+  for (const auto& alternative : alternatives) {
+    if (xmlAttrPtr attr = FindAttr(node, alternative)) {
+      return AttrValue(attr);
+    }
+    for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
+      if (NameIs(child->name, alternative)) {
+        return TXmlHelper::GetNodeContent(child);
+      }
+      if (NameIs(child->name, "data")) {
+        if (xmlAttrPtr attr = FindAttr(child, alternative)) {
+          return AttrValue(attr);
+        }
+      }
+      // A listed child takes over the whole lookup, found or not.
+      if (!childNames.empty() && (anyChild || InNameList(child->name, childNames))) {
+        return LookupValue(child, alternatives, childNames);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LookupValue(xmlNodePtr node, const std::string& fieldNames,
+                                       const std::vector<std::string>& childNames) {
+  return LookupValue(node, Split(LowerCase(fieldNames), '|'), childNames);
+}
+
+// LookupValue that prints the log text when it comes back empty-handed.
+std::optional<std::string> LookupValueOrLog(xmlNodePtr node, const std::string& fieldNames,
+                                            const std::string& logText,
+                                            const std::vector<std::string>& childNames) {
+  auto value = LookupValue(node, fieldNames, childNames);
+  if (!value && !logText.empty()) {
+    Print(logText);
+  }
+  return value;
+}
+
+std::string Tabs(int count) {
+  return std::string(static_cast<std::size_t>(count), '\t');
+}
+
+bool IsRegularFile(const std::string& file) {
+  std::error_code error;
+  return !file.empty() && std::filesystem::is_regular_file(file, error);
+}
+
+// Reads the bytes ourselves and hands them to the memory parser, so a file name is only ever a
+// local path (no URI handling, no transparent decompression).
+xmlDocPtr ParseFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return nullptr;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return nullptr;
+  }
+  return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
+                       kParseOptions);
+}
+
+}  // namespace
+
+const TLowerStringPtr& TXmlHelper::dataLS() {
+  static const TLowerStringPtr data = TLowerString::Create("data");
+  return data;
+}
+
+TXmlHelper::~TXmlHelper() {
+  if (xmlDoc) {
+    xmlFreeDoc(xmlDoc);
+  }
+}
+
+std::shared_ptr<TXmlHelper> TXmlHelper::Create(const std::string& file, const std::string& rootName,
+                                               bool createIfMissing) {
+  auto helper = std::make_shared<TXmlHelper>();
+  (void)helper->LoadDocument(file, rootName, createIfMissing);
+  return helper;
+}
+
+xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& rootName,
+                                   bool createIfMissing) {
+  if (xmlDoc) {
+    xmlFreeDoc(xmlDoc);
+    xmlDoc = nullptr;
+  }
+  filename = file;
+  // Names that are not local files have nothing else to be opened as: nothing is fetched.
+  const bool exists = IsRegularFile(file);
+  if (exists) {
+    xmlDoc = ParseFile(file);
+  }
+  if (xmlDoc) {
+    return xmlDoc;
+  }
+  if (createIfMissing) {
+    xmlDoc = CreateDocument(rootName);
+    return xmlDoc;
+  }
+  Print(exists ? "Document ~" + file + "~ not parsed successfully."
+               : "Document ~" + file + "~ not found.");
+  return nullptr;
+}
+
+std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text) {
+  auto helper = std::make_shared<TXmlHelper>();
+  helper->filename = "memory";
+  if (text.size() <= static_cast<std::size_t>(INT_MAX)) {
+    helper->xmlDoc =
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions);
+  }
+  return helper;
+}
+
+xmlDocPtr TXmlHelper::CreateDocument(const std::string& rootName) {
+  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  if (!rootName.empty()) {
+    CreateRootNode(doc, rootName);
+  }
+  return doc;
+}
+
+xmlNodePtr TXmlHelper::GetRootNode() const {
+  return xmlDoc ? xmlDocGetRootElement(xmlDoc) : nullptr;
+}
+
+xmlNodePtr TXmlHelper::CreateRootNode(xmlDocPtr doc, const std::string& name) {
+  if (!doc) {
+    return nullptr;
+  }
+  xmlNodePtr root = xmlNewDocNode(doc, nullptr, AsXml(name.empty() ? "root" : name), nullptr);
+  xmlNodeAddContent(root, reinterpret_cast<const xmlChar*>("\n"));
+  if (xmlNodePtr old = xmlDocSetRootElement(doc, root)) {
+    xmlFreeNode(old);
+  }
+  return root;
+}
+
+xmlNodePtr TXmlHelper::_FindElementNodeLS(xmlNodePtr start, const TLowerString& name) {
+  if (!IsElement(start)) {
+    return nullptr;
+  }
+  if (name.EqualsLower(AsChars(start->name))) {
+    return start;
+  }
+  for (xmlNodePtr child = FirstElementChild(start); child; child = NextElement(child)) {
+    if (name.EqualsLower(AsChars(child->name))) {
+      return child;
+    }
+    for (xmlNodePtr grandchild = FirstElementChild(child); grandchild;
+         grandchild = NextElement(grandchild)) {
+      if (xmlNodePtr found = _FindElementNodeLS(grandchild, name)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+xmlNodePtr TXmlHelper::FindElementNode(xmlNodePtr start, const std::string& name) {
+  return _FindElementNodeLS(start, TLowerString(name));
+}
+
+xmlNodePtr TXmlHelper::FindElementNodeLS(xmlNodePtr start, const TLowerString& name) const {
+  return _FindElementNodeLS(start ? start : GetRootNode(), name);
+}
+
+xmlNodePtr TXmlHelper::FindRootChild(const std::string& name) const {
+  return FindChild(GetRootNode(), name);
+}
+
+std::string TXmlHelper::FindAttribute(xmlNodePtr node, const std::string& name,
+                                      const std::string& defaultValue) {
+  xmlAttrPtr attr = FindAttr(node, name);
+  return attr ? AttrValue(attr) : defaultValue;
+}
+
+std::vector<xmlNodePtr> TXmlHelper::GetNodeChildElements(xmlNodePtr node) {
+  std::vector<xmlNodePtr> children;
+  for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+xmlNodePtr TXmlHelper::FindChild(xmlNodePtr node, const std::string& name) {
+  for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
+    if (NameIs(child->name, name)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool TXmlHelper::HasAttribute(xmlNodePtr node, const std::string& name) {
+  return FindAttr(node, name) != nullptr;
+}
+
+std::string TXmlHelper::GetAttribute(xmlNodePtr node, const std::string& name) {
+  return FindAttribute(node, name, "");
+}
+
+int TXmlHelper::GetNodeDepth(xmlNodePtr node) {
+  if (!node) {
+    return 0;
+  }
+  int depth = 0;
+  for (xmlNodePtr parent = node->parent; IsElement(parent); parent = parent->parent) {
+    ++depth;
+  }
+  return depth;
+}
+
+std::shared_ptr<TData> TXmlHelper::LoadValuesToData(xmlNodePtr node, std::shared_ptr<TData> data,
+                                                    const std::vector<std::string>& fieldNames,
+                                                    const std::vector<std::string>& childNames) {
+  if (!IsElement(node) || !data) {
+    return data;
+  }
+  for (const auto& fields : fieldNames) {
+    if (auto value = LookupValue(node, fields, childNames)) {
+      data->AddString(fields.substr(0, fields.find('|')), *value);
+    }
+  }
+  return data;
+}
+
+std::shared_ptr<TData> TXmlHelper::LoadAllValuesToData(xmlNodePtr node, std::shared_ptr<TData> data,
+                                                       const std::vector<std::string>& ignore) {
+  if (!IsElement(node) || !data) {
+    return data;
+  }
+  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+    if (InNameList(attr->name, ignore)) {
+      continue;
+    }
+    data->AddString(AsChars(attr->name), AttrValue(attr));
+  }
+  for (xmlNodePtr child = FirstElementChild(node); child; child = NextElement(child)) {
+    if (InNameList(child->name, ignore)) {
+      continue;
+    }
+    const bool isData = NameIs(child->name, "data");
+    if (isData || child->properties || FirstElementChild(child)) {
+      auto nested = LoadAllValuesToData(child, std::make_shared<TData>(), ignore);
+      if (isData) {
+        data->Add(dataLS(), nested);
+      } else {
+        data->Add(GetNodeName(child), nested);
+      }
+    } else {
+      data->AddString(GetNodeName(child), GetNodeContent(child));
+    }
+  }
+  return data;
+}
+
+xmlNodePtr TXmlHelper::_GetNode(xmlNodePtr start, const std::string& path) {
+  if (!IsElement(start)) {
+    return nullptr;
+  }
+  xmlNodePtr current = start;
+  for (const auto& part : Split(LowerCase(path), '/')) {
+    // "a//b" or a trailing "/" name no element; creating one without a name would spoil the file.
+    if (part.empty()) {
+      continue;
+    }
+    if (xmlNodePtr found = FindElementNode(current, part)) {
+      current = found;
+      continue;
+    }
+    const int depth = GetNodeDepth(current);
+    const std::string ownText =
+        TakeXmlString(xmlNodeListGetString(current->doc, current->children, 1));
+    if (ownText.find('\n') == std::string::npos) {
+      xmlNodeAddContent(current, AsXml("\n" + Tabs(depth)));
+    }
+    xmlNodeAddContent(current, AsXml("\t"));
+    xmlNodePtr created = xmlNewChild(current, nullptr, AsXml(part), nullptr);
+    xmlNodeAddContent(current, AsXml("\n" + Tabs(depth)));
+    current = created;
+  }
+  return current;
+}
+
+xmlNodePtr TXmlHelper::GetNode(xmlNodePtr start, const std::string& path) const {
+  return _GetNode(start ? start : GetRootNode(), path);
+}
+
+bool TXmlHelper::_SetNodeContent(const std::string& path, const std::string& text,
+                                 xmlNodePtr start) {
+  xmlNodePtr node = _GetNode(start, path);
+  if (!node) {
+    return false;
+  }
+  // Clear, then add as plain text: setting content directly would read "&" as an entity start.
+  xmlNodeSetContent(node, nullptr);
+  xmlNodeAddContent(node, AsXml(text));
+  return true;
+}
+
+bool TXmlHelper::_SetNodeAttribute(const std::string& path, const std::string& name,
+                                   const std::string& value, xmlNodePtr start) {
+  xmlNodePtr node = _GetNode(start, path);
+  if (!node) {
+    return false;
+  }
+  xmlSetProp(node, AsXml(name), AsXml(value));
+  return true;
+}
+
+bool TXmlHelper::HasValue(xmlNodePtr node, const std::string& fieldNames,
+                          const std::vector<std::string>& childNames) {
+  return LookupValue(node, fieldNames, childNames).has_value();
+}
+
+std::string TXmlHelper::FindValue(xmlNodePtr node, const std::string& fieldNames,
+                                  const std::string& defaultValue, const std::string& logText,
+                                  const std::vector<std::string>& childNames) {
+  return LookupValueOrLog(node, fieldNames, logText, childNames).value_or(defaultValue);
+}
+
+int TXmlHelper::FindValueInt(xmlNodePtr node, const std::string& fieldNames, int defaultValue,
+                             const std::string& logText,
+                             const std::vector<std::string>& childNames) {
+  const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
+  if (!value || value->empty()) {
+    return defaultValue;
+  }
+  return ParseInt(*value);
+}
+
+float TXmlHelper::FindValueFloat(xmlNodePtr node, const std::string& fieldNames, float defaultValue,
+                                 const std::string& logText,
+                                 const std::vector<std::string>& childNames) {
+  const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
+  if (!value || value->empty()) {
+    return defaultValue;
+  }
+  return static_cast<float>(ParseDouble(*value));
+}
+
+bool TXmlHelper::FindValueBool(xmlNodePtr node, const std::string& fieldNames, bool defaultValue,
+                               const std::string& logText,
+                               const std::vector<std::string>& childNames) {
+  const auto value = LookupValueOrLog(node, fieldNames, logText, childNames);
+  if (!value) {
+    return defaultValue;
+  }
+  const std::string text = LowerCase(*value);
+  if (text == "0" || text == "false") {
+    return false;
+  }
+  if (text == "1" || text == "true") {
+    return true;
+  }
+  return defaultValue;
+}
+
+std::string TXmlHelper::GetNodeName(xmlNodePtr node) {
+  return node && node->name ? AsChars(node->name) : "";
+}
+
+std::string TXmlHelper::GetNodeContent(xmlNodePtr node) {
+  return node ? TakeXmlString(xmlNodeGetContent(node)) : "";
+}
+
+bool TXmlHelper::IsValidElementName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos &&
+         xmlValidateNCName(AsXml(name), 0) == 0;
+}

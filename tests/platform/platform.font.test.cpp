@@ -1,0 +1,101 @@
+#include "platform/platform.font.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class Fonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+  }
+};
+
+TEST_F(Fonts, GlyphIndicesAndRenderedGlyphs) {
+  auto font = TTrueTypeFont::Load(kFont, 24, SMOOTHFONT);
+  ASSERT_TRUE(font);
+  EXPECT_GT(font->CountGlyphs(), 1000);
+  EXPECT_GE(font->CharToGlyph('A'), 0);
+  EXPECT_GE(font->CharToGlyph(0x20AC), 0);  // the euro sign
+  EXPECT_LT(font->CharToGlyph(0xE000), 0);  // a private-use character the font lacks
+  EXPECT_LT(font->CharToGlyph(-5), 0);
+
+  TRenderedGlyph capital, small, space;
+  ASSERT_TRUE(font->RenderGlyph(font->CharToGlyph('A'), capital));
+  ASSERT_TRUE(font->RenderGlyph(font->CharToGlyph('a'), small));
+  ASSERT_TRUE(font->RenderGlyph(font->CharToGlyph(' '), space));
+  EXPECT_FALSE(font->RenderGlyph(font->CountGlyphs(), space));
+  ASSERT_TRUE(capital.pixmap);
+  EXPECT_EQ(capital.pixmap->Width(), capital.width);
+  EXPECT_GT(capital.height, 10);
+  EXPECT_GT(capital.advance, 10);
+  // Offsets count from the top of the line box: a small letter starts lower than a capital.
+  EXPECT_GT(small.y, capital.y);
+  EXPECT_GE(capital.y, 0);
+  // White ink, coverage in alpha, smoothed edges.
+  bool partial = false, full = false;
+  for (int y = 0; y < capital.height; ++y) {
+    for (int x = 0; x < capital.width; ++x) {
+      const uint32_t p = capital.pixmap->ReadPixel(x, y);
+      EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu);
+      partial |= (p >> 24) > 0 && (p >> 24) < 255;
+      full |= (p >> 24) == 255;
+    }
+  }
+  EXPECT_TRUE(partial);
+  EXPECT_TRUE(full);
+  EXPECT_FALSE(space.pixmap);
+  EXPECT_GT(space.advance, 0);
+
+  TRenderedGlyph bold, sharp;
+  auto boldFont = TTrueTypeFont::Load(kFont, 24, BOLDFONT);
+  ASSERT_TRUE(boldFont->RenderGlyph(boldFont->CharToGlyph('A'), bold));
+  EXPECT_GT(bold.advance, capital.advance);
+  for (int y = 0; y < bold.height; ++y) {
+    for (int x = 0; x < bold.width; ++x) {
+      const uint32_t alpha = bold.pixmap->ReadPixel(x, y) >> 24;
+      ASSERT_TRUE(alpha == 0 || alpha == 255);  // without the smooth bit: no grey edges
+    }
+  }
+}
+
+TEST_F(Fonts, ImageFontsMakeGlyphImagesOnceAndFailWithoutAFile) {
+  auto font = LoadImageFont(kFont, 16, SMOOTHFONT);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->imageFlags, FILTEREDIMAGE | MIPMAPPEDIMAGE);
+  EXPECT_EQ(LoadImageFont(kFont, 16, 0)->imageFlags, kDefaultImageFlags);
+  auto glyph = font->LoadGlyph(font->CharToGlyph('W'));
+  ASSERT_TRUE(glyph);
+  ASSERT_TRUE(glyph->image);
+  EXPECT_EQ(glyph->image->width, static_cast<int>(glyph->width));
+  EXPECT_EQ(glyph->image->flags, FILTEREDIMAGE | MIPMAPPEDIMAGE);
+  EXPECT_EQ(font->LoadGlyph(font->CharToGlyph('W')), glyph);
+  EXPECT_FALSE(font->LoadGlyph(-1));
+  EXPECT_FALSE(font->LoadGlyph(font->CountGlyphs()));
+  EXPECT_GT(font->TextWidth("WW"), 2 * glyph->advance - 0.01f);
+
+  // The atlas holds each glyph once, apart from the others, with the glyph's own pixels.
+  int ax, ay, bx, by, again, againY;
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('W'), ax, ay));
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('g'), bx, by));
+  ASSERT_TRUE(font->PlaceInAtlas(font->CharToGlyph('W'), again, againY));
+  EXPECT_EQ(again, ax);
+  EXPECT_GE(bx, ax + static_cast<int>(glyph->width) + 1);
+  EXPECT_FALSE(font->PlaceInAtlas(font->CharToGlyph(' '), bx, by));
+  const auto& atlas = font->Atlas()->frames[0];
+  for (int y = 0; y < glyph->image->height; ++y) {
+    for (int x = 0; x < glyph->image->width; ++x) {
+      ASSERT_EQ(atlas->ReadPixel(ax + x, ay + y), glyph->image->frames[0]->ReadPixel(x, y));
+    }
+  }
+
+  EXPECT_FALSE(LoadImageFont("no/such/font.ttf", 16));
+  EXPECT_FALSE(TTrueTypeFont::Load(kFont, 0, 0));
+  EXPECT_FALSE(TTrueTypeFont::Load("/etc/hostname", 12, 0));
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// Real drawing under a display (Xvfb with Mesa in the test command): draw, read back, compare.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/platform.font.h"
+#include "platform/platform.gfx.h"
+#include "platform/platform.gl.h"
+#include "support/test.support.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+
+class GlDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Graphics(320, 240)) GTEST_SKIP() << "no display";
+    ResetDrawState();
+    SetClsColor(0, 0, 0);
+    Cls();
+  }
+  void TearDown() override { ResetDrawState(); }
+
+  static uint32_t Pixel(int x, int y) {
+    auto grab = GrabPixmap(x, y, 1, 1);
+    return grab ? grab->ReadPixel(0, 0) : 0;
+  }
+
+  // A 4 x 2 picture with a different colour in every pixel, drawn without filtering.
+  static TImagePtr Pattern() {
+    auto pixmap = TPixmap::Create(4, 2, PF_RGBA8888);
+    const uint32_t colours[8] = {kRed,   kGreen,      kBlue,       kWhite,
+                                 kBlack, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (int i = 0; i < 8; ++i) pixmap->WritePixel(i % 4, i / 4, colours[i]);
+    return LoadImage(pixmap, 0);
+  }
+};
+
+TEST_F(GlDrawing, VirtualResolutionScalesAFullRectangleOntoTheWindow) {
+  auto context = Graphics(960, 540);
+  ASSERT_TRUE(context);
+  EXPECT_EQ(GraphicsWidth(), 960);
+  EXPECT_EQ(GraphicsDepth(), 0);
+  SetVirtualResolution(1920, 1080);
+  SetViewport(0, 0, 1920, 1080);
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 1920, 1080);
+  auto grab = GrabPixmap(0, 0, 960, 540);
+  ASSERT_EQ(grab->Width(), 960);
+  for (int y = 0; y < 540; y += 7) {
+    for (int x = 0; x < 960; x += 7) ASSERT_EQ(grab->ReadPixel(x, y), kRed) << x << "," << y;
+  }
+  EXPECT_EQ(grab->ReadPixel(959, 539), kRed);
+}
+
+TEST_F(GlDrawing, AlphaAndAdditiveBlending) {
+  SetColor(100, 100, 100);
+  DrawRect(0, 0, 40, 10);
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  SetAlpha(0.5f);
+  DrawRect(0, 0, 10, 10);
+  SetBlend(LIGHTBLEND);
+  DrawRect(10, 0, 10, 10);
+  SetColor(255, 0, 0);
+  SetAlpha(1);
+  DrawRect(20, 0, 10, 10);
+  const auto channel = [](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+  const uint32_t blended = Pixel(5, 5);
+  EXPECT_NEAR(channel(blended, 16), 178, 1);  // 100 + (255 - 100) / 2
+  const uint32_t added = Pixel(15, 5);
+  EXPECT_NEAR(channel(added, 16), 228, 1);  // 100 + 255 / 2
+  const uint32_t light = Pixel(25, 5);
+  EXPECT_EQ(channel(light, 16), 255);
+  EXPECT_EQ(channel(light, 8), 100);
+  EXPECT_EQ(Pixel(35, 5), 0xFF646464u);  // untouched by the blends
+}
+
+TEST_F(GlDrawing, ViewportClipsAndClsClearsOnlyTheViewport) {
+  SetViewport(10, 10, 20, 20);
+  SetColor(0, 255, 0);
+  DrawRect(0, 0, 100, 100);
+  EXPECT_EQ(Pixel(5, 5), kBlack);
+  EXPECT_EQ(Pixel(10, 10), kGreen);
+  EXPECT_EQ(Pixel(29, 29), kGreen);
+  EXPECT_EQ(Pixel(30, 30), kBlack);
+  SetClsColor(0, 0, 255);
+  SetViewport(20, 20, 5, 5);
+  Cls();
+  EXPECT_EQ(Pixel(22, 22), kBlue);
+  EXPECT_EQ(Pixel(15, 15), kGreen);
+}
+
+TEST_F(GlDrawing, OriginScaleRotationAndHandles) {
+  SetColor(255, 0, 0);
+  SetOrigin(100, 0);
+  SetScale(2, 3);
+  DrawRect(10, 10, 5, 5);  // x 110..120, y 10..25
+  EXPECT_EQ(Pixel(110, 10), kRed);
+  EXPECT_EQ(Pixel(119, 24), kRed);
+  EXPECT_EQ(Pixel(120, 24), kBlack);
+  EXPECT_EQ(Pixel(119, 25), kBlack);
+  EXPECT_EQ(Pixel(15, 15), kBlack);
+
+  SetOrigin(0, 0);
+  SetScale(1, 1);
+  SetRotation(90);  // clockwise on screen: the rectangle's width now runs downwards
+  SetColor(0, 255, 0);
+  DrawRect(50, 100, 20, 4);  // x 46..50, y 100..120
+  EXPECT_EQ(Pixel(47, 118), kGreen);
+  EXPECT_EQ(Pixel(52, 102), kBlack);
+  SetRotation(0);
+
+  auto image = Pattern();
+  ASSERT_TRUE(image);
+  SetImageHandle(image, 2, 1);
+  SetColor(255, 255, 255);
+  DrawImage(image, 200, 100);  // top left at 198, 99
+  EXPECT_EQ(Pixel(198, 99), kRed);
+  EXPECT_EQ(Pixel(201, 99), kWhite);
+  EXPECT_EQ(Pixel(199, 100), 0xFFFFFF00u);
+  SetScale(2, 2);
+  DrawImage(image, 200, 150);  // handle scaled too: top left at 196, 148, pixels 2 x 2
+  EXPECT_EQ(Pixel(196, 148), kRed);
+  EXPECT_EQ(Pixel(197, 149), kRed);
+  EXPECT_EQ(Pixel(198, 148), kGreen);
+  SetScale(1, 1);
+  // Part of the image, stretched, with the handle in target units.
+  DrawSubImageRect(image, 250, 50, 8, 8, 2, 0, 2, 1, 4, 4);  // blue and white, 4 x 8 each
+  EXPECT_EQ(Pixel(246, 46), kBlue);
+  EXPECT_EQ(Pixel(250, 53), kWhite);
+  EXPECT_EQ(Pixel(254, 50), kBlack);
+}
+
+TEST_F(GlDrawing, LinesOvalsAndPolygonsCoverTheirPixels) {
+  SetColor(255, 255, 255);
+  DrawLine(10, 50, 60, 50);
+  EXPECT_EQ(Pixel(30, 50), kWhite);
+  EXPECT_EQ(Pixel(30, 53), kBlack);
+  DrawOval(100, 100, 40, 20);
+  EXPECT_EQ(Pixel(120, 110), kWhite);
+  EXPECT_EQ(Pixel(101, 101), kBlack);  // the corner of the bounding box stays empty
+  DrawPoly({200, 10, 240, 10, 200, 50});
+  EXPECT_EQ(Pixel(205, 15), kWhite);
+  EXPECT_EQ(Pixel(235, 45), kBlack);
+}
+
+TEST_F(GlDrawing, LockedFramesShowTheirNewPixelsAfterUnlock) {
+  auto image = Pattern();
+  SetColor(255, 255, 255);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(Pixel(0, 0), kRed);
+  auto pixels = LockImage(image);
+  pixels->WritePixel(0, 0, kBlue);
+  UnlockImage(image);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(Pixel(0, 0), kBlue);
+
+  // A frame added in another pixel format draws the same.
+  auto bgr = TPixmap::Create(4, 2, PF_BGR888);
+  bgr->ClearPixels(kGreen);
+  image->AddFrame(bgr);
+  DrawImage(image, 10, 10, 1);
+  EXPECT_EQ(Pixel(13, 11), kGreen);
+}
+
+TEST_F(GlDrawing, MaskedImagesDropTheMaskColourOfColourOnlyPixmaps) {
+  auto pixmap = TPixmap::Create(2, 1, PF_RGB888);
+  pixmap->WritePixel(0, 0, 0xFFFF00FFu);
+  pixmap->WritePixel(1, 0, kGreen);
+  SetMaskColor(255, 0, 255);
+  auto image = LoadImage(pixmap, MASKEDIMAGE);
+  SetMaskColor(0, 0, 0);
+  EXPECT_EQ(image->frames[0]->ReadPixel(0, 0) >> 24, 0u);
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  DrawImage(image, 10, 10);
+  EXPECT_EQ(Pixel(10, 10), kBlack);
+  EXPECT_EQ(Pixel(11, 10), kGreen);
+}
+
+TEST_F(GlDrawing, ReopeningAtAnotherSizeKeepsImagesAndTheGrabReadsTheShownFrame) {
+  auto image = Pattern();
+  SetColor(255, 255, 255);
+  DrawImage(image, 0, 0);  // the texture exists before the reopening
+  ASSERT_TRUE(Graphics(200, 100));
+  EXPECT_EQ(GraphicsWidth(), 200);
+  int x, y, w, h;
+  GetViewport(x, y, w, h);
+  EXPECT_EQ(w, 200);
+  SetColor(255, 255, 255);
+  DrawImage(image, 190, 90);
+  Flip(0);
+  EXPECT_EQ(Pixel(190, 90), kRed);
+  EXPECT_EQ(Pixel(193, 91), 0xFFFF00FFu);
+  auto outside = GrabPixmap(150, 80, 100, 100);  // cut to the window
+  EXPECT_EQ(outside->Width(), 50);
+  EXPECT_EQ(outside->Height(), 20);
+
+  // Full screen takes the desktop's own mode; the image still draws there and back in a window.
+  ASSERT_TRUE(Graphics(640, 480, 32));
+  EXPECT_EQ(GraphicsWidth(), DesktopWidth());
+  EXPECT_EQ(GraphicsHeight(), DesktopHeight());
+  EXPECT_EQ(GraphicsDepth(), 32);
+  SetColor(255, 255, 255);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(Pixel(3, 0), kWhite);
+  ASSERT_TRUE(Graphics(320, 240));
+  EXPECT_EQ(GraphicsWidth(), 320);
+}
+
+TEST_F(GlDrawing, TextUsesTheImageFont) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no DejaVu font";
+  auto font = LoadImageFont(path, 20, 0);
+  ASSERT_TRUE(font);
+  SetImageFont(font);
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  DrawText("II", 10, 10);
+  auto grab = GrabPixmap(0, 0, 60, 40);
+  int lit = 0;
+  for (int yy = 0; yy < 40; ++yy) {
+    for (int xx = 0; xx < 60; ++xx) lit += grab->ReadPixel(xx, yy) == kWhite;
+  }
+  EXPECT_GT(lit, 20);
+  SetImageFont(nullptr);
+}
+
+#ifndef NDEBUG
+TEST_F(GlDrawing, DebugBuildsReportGlErrorsWithCallFileAndLine) {
+  TCapturedConsole console;
+  const int callLine = __LINE__ + 1;
+  GL_CHECK(glEnable(0xFFFF));
+  ASSERT_EQ(console.Lines().size(), 1u);
+  const std::string& text = console.Lines()[0];
+  EXPECT_EQ(text.rfind("GL error 0x0500 in glEnable(0xFFFF) (", 0), 0u) << text;
+  EXPECT_NE(text.find("platform.gfx.gl.test.cpp:" + std::to_string(callLine) + ")"),
+            std::string::npos)
+      << text;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The drawing layer's state, images and call recording, without a window.
+
+#include "platform/platform.gfx.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.gfx.recording.h"
+
+namespace {
+
+TEST(DrawState, SettersAndGettersRoundTripAndViewportSizesStayPositive) {
+  TRecordingGraphics recording;
+  SetColor(300, -4, 7);
+  int r, g, b;
+  GetColor(r, g, b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(b, 7);
+  SetClsColor(1, 2, 3);
+  GetClsColor(r, g, b);
+  EXPECT_EQ(r + g + b, 6);
+  SetAlpha(0.25f);
+  EXPECT_EQ(GetAlpha(), 0.25f);
+  SetBlend(LIGHTBLEND);
+  EXPECT_EQ(GetBlend(), LIGHTBLEND);
+  SetOrigin(3, 4);
+  SetScale(2, 0.5f);
+  SetRotation(-90);
+  float x, y;
+  GetOrigin(x, y);
+  EXPECT_EQ(x + y, 7);
+  GetScale(x, y);
+  EXPECT_EQ(x * y, 1);
+  EXPECT_EQ(GetRotation(), -90);
+  SetViewport(-5, 6, -10, 20);
+  int vx, vy, vw, vh;
+  GetViewport(vx, vy, vw, vh);
+  EXPECT_EQ(vx, -5);
+  EXPECT_EQ(vy, 6);
+  EXPECT_EQ(vw, 0);
+  EXPECT_EQ(vh, 20);
+  SetMaskColor(255, 0, 255);
+  GetMaskColor(r, g, b);
+  EXPECT_EQ(r + g + b, 510);
+  ResetDrawState();
+  EXPECT_EQ(GetBlend(), SOLIDBLEND);
+}
+
+TEST(DrawState, WindowsOpenAtTheirSizeOrTheDesktopsAndReportFailure) {
+  TRecordingGraphics recording;
+  EXPECT_EQ(GraphicsWidth(), 0);
+  auto context = Graphics(640, 480, 0, 60);
+  ASSERT_TRUE(context);
+  EXPECT_EQ(GraphicsWidth(), 640);
+  EXPECT_EQ(VirtualResolutionWidth(), 640);
+  int vx, vy, vw, vh;
+  GetViewport(vx, vy, vw, vh);
+  EXPECT_EQ(vw, 640);
+  EXPECT_EQ(vh, 480);
+  ASSERT_TRUE(Graphics(800, 600, 32, 60));
+  EXPECT_EQ(GraphicsWidth(), 1920);  // full screen keeps the desktop's mode
+  EXPECT_EQ(GraphicsDepth(), 32);
+  EndGraphics();
+  EXPECT_FALSE(CurrentGraphics());
+  EXPECT_EQ(GraphicsHeight(), 0);
+  recording.Backend().failOpen = true;
+  EXPECT_FALSE(Graphics(640, 480));
+  EXPECT_FALSE(Graphics(0, 480));
+}
+
+TEST(DrawState, TheRecordingBackendKeepsCallsWithTheirState) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(100, 100));
+  auto& calls = recording.Backend().calls;
+  SetColor(10, 20, 30);
+  SetAlpha(0.5f);
+  Cls();
+  DrawRect(1, 2, 3, 4);
+  SetRotation(45);
+  auto image = CreateImage(8, 4, 2);
+  SetImageHandle(image, 4, 2);
+  DrawImage(image, 5, 6, 1);
+  DrawImage(image, 5, 6, 2);  // no such frame: nothing drawn
+  DrawSubImageRect(image, 1, 1, 16, 8, 0, 0, 8, 4, 8, 4, 0);
+  DrawText("hi", 7, 8);
+  DrawPoly({0, 0, 1, 0, 1, 1});
+  Flip(1);
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[0].kind, TDrawKind::Cls);
+  EXPECT_EQ(calls[1].kind, TDrawKind::Rect);
+  EXPECT_EQ(calls[1].state.r, 10);
+  EXPECT_EQ(calls[1].state.alpha, 0.5f);
+  EXPECT_EQ(calls[1].height, 4);
+  EXPECT_EQ(calls[2].kind, TDrawKind::Image);
+  EXPECT_EQ(calls[2].image, image.get());
+  EXPECT_EQ(calls[2].frame, 1);
+  EXPECT_EQ(calls[2].hx, 4);
+  EXPECT_EQ(calls[2].state.rotation, 45);
+  EXPECT_EQ(calls[3].kind, TDrawKind::ImagePart);
+  EXPECT_EQ(calls[3].sw, 8);
+  EXPECT_EQ(calls[4].text, "hi");
+  EXPECT_EQ(calls[5].points.size(), 6u);
+  EXPECT_EQ(recording.Backend().flips, 1);
+  EXPECT_EQ(recording.Backend().lastSync, 1);
+  HideMouse();
+  EXPECT_FALSE(recording.Backend().mouseVisible);
+}
+
+TEST(Images, FramesFromCellsLockAndHandles) {
+  auto sheet = TPixmap::Create(6, 4, PF_RGBA8888);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) sheet->WritePixel(x, y, 0xFF000000u | (y / 2 * 3 + x / 2));
+  }
+  auto image = LoadAnimImage(sheet, 2, 2, 1, 4, 0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->FrameCount(), 4);
+  EXPECT_EQ(image->width, 2);
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(image->frames[f]->ReadPixel(1, 1), 0xFF000000u | (f + 1));
+  EXPECT_FALSE(LoadAnimImage(sheet, 2, 2, 3, 4, 0));  // more cells than the sheet holds
+
+  // Frames own their pixels: changing the sheet afterwards does not reach them.
+  sheet->ClearPixels(0);
+  EXPECT_EQ(image->frames[0]->ReadPixel(0, 0), 0xFF000001u);
+
+  image->textures[2].dirty = false;
+  auto locked = LockImage(image, 2);
+  ASSERT_EQ(locked, image->frames[2]);
+  UnlockImage(image, 2);
+  EXPECT_TRUE(image->textures[2].dirty);
+  EXPECT_FALSE(LockImage(image, 4));
+
+  MidHandleImage(image);
+  EXPECT_EQ(image->handleX, 1);
+  EXPECT_EQ(CreateImage(4, 4)->flags, kDefaultImageFlags);
+  EXPECT_FALSE(CreateImage(0, 4));
+  EXPECT_FALSE(LoadImage(std::string("no/such.png")));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "platform/platform.input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
+#include "support/test.support.h"
+
+namespace {
+
+void PushKey(SDL_Scancode code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.keysym.scancode = code;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void PushButton(uint8_t button, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void PushMotion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x, event.motion.y = y;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInput(); }
+  void TearDown() override { ResetInput(); }
+};
+
+TEST_F(Input, KeysMapFromPhysicalPositionsToVirtualKeyCodes) {
+  const struct {
+    SDL_Scancode code;
+    int key;
+  } table[] = {
+      {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_LEFT, 37},
+      {SDL_SCANCODE_UP, 38},     {SDL_SCANCODE_RIGHT, 39}, {SDL_SCANCODE_DOWN, 40},
+      {SDL_SCANCODE_0, 48},      {SDL_SCANCODE_1, 49},     {SDL_SCANCODE_9, 57},
+      {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},     {SDL_SCANCODE_F1, 112},
+      {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_TAB, 9},    {SDL_SCANCODE_RETURN, 13},
+  };
+  for (const auto& row : table) {
+    PushKey(row.code, true);
+    PollSystem();
+    EXPECT_TRUE(KeyDown(row.key)) << row.key;
+    EXPECT_EQ(KeyHit(row.key), 1) << row.key;
+    EXPECT_EQ(KeyHit(row.key), 0) << row.key;
+    PushKey(row.code, false);
+    PollSystem();
+    EXPECT_FALSE(KeyDown(row.key)) << row.key;
+  }
+  // Either shift key holds the side-less shift code.
+  PushKey(SDL_SCANCODE_LSHIFT, true);
+  PushKey(SDL_SCANCODE_RSHIFT, true);
+  PushKey(SDL_SCANCODE_LSHIFT, false);
+  PollSystem();
+  PollSystem();
+  EXPECT_TRUE(KeyDown(KEY_SHIFT));
+  EXPECT_FALSE(KeyDown(160));
+  EXPECT_TRUE(KeyDown(161));
+  EXPECT_FALSE(KeyDown(0));
+  EXPECT_FALSE(KeyDown(256));
+}
+
+TEST_F(Input, ATapShorterThanOnePollIsSeenAsDownInTheNextPoll) {
+  PushKey(SDL_SCANCODE_SPACE, true);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  PushButton(SDL_BUTTON_LEFT, true);
+  PushButton(SDL_BUTTON_LEFT, false);
+  PollSystem();
+  EXPECT_TRUE(KeyDown(KEY_SPACE));
+  EXPECT_TRUE(MouseDown(1));
+  PollSystem();
+  EXPECT_FALSE(KeyDown(KEY_SPACE));
+  EXPECT_FALSE(MouseDown(1));
+  EXPECT_EQ(KeyHit(KEY_SPACE), 1);
+  EXPECT_EQ(MouseHit(1), 1);
+}
+
+TEST_F(Input, MouseCharactersAndWindowState) {
+  PushMotion(123, 45);
+  PushButton(SDL_BUTTON_RIGHT, true);
+  PushButton(SDL_BUTTON_MIDDLE, true);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  SDL_PushEvent(&wheel);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "a\xC3\xA9\xE2\x82\xAC");
+  SDL_PushEvent(&text);
+  PollSystem();
+  EXPECT_EQ(MouseX(), 123);
+  EXPECT_EQ(MouseY(), 45);
+  EXPECT_TRUE(MouseDown(2));
+  EXPECT_TRUE(MouseDown(3));
+  EXPECT_FALSE(MouseDown(1));
+  EXPECT_EQ(MouseZ(), 2);
+  EXPECT_EQ(GetChar(), 'a');
+  EXPECT_EQ(GetChar(), 0xE9);
+  EXPECT_EQ(GetChar(), 0x20AC);
+  EXPECT_EQ(GetChar(), 0);
+  FlushMouse();
+  EXPECT_FALSE(MouseDown(2));
+
+  EXPECT_FALSE(AppSuspended());
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  PollSystem();
+  EXPECT_TRUE(AppSuspended());
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&focus);
+  PollSystem();
+  EXPECT_FALSE(AppSuspended());
+
+  EXPECT_FALSE(AppTerminate());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  PollSystem();
+  EXPECT_TRUE(AppTerminate());
+  PollSystem();
+  EXPECT_TRUE(AppTerminate());
+}
+
+TEST_F(Input, MousePositionInVirtualUnits) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(960, 540));
+  SetVirtualResolution(1920, 1080);
+  PushMotion(480, 270);
+  PollSystem();
+  EXPECT_FLOAT_EQ(VirtualMouseX(), 960);
+  EXPECT_FLOAT_EQ(VirtualMouseY(), 540);
+}
+
+TEST_F(Input, NotifyPrintsAndNeverBlocksAnUnattendedRun) {
+  setenv("VORNIX_UNATTENDED", "1", 1);
+  TCapturedConsole console;
+  Notify("Something went wrong", true);
+  ASSERT_EQ(console.Lines().size(), 1u);
+  EXPECT_EQ(console.Lines()[0], "Something went wrong");
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "platform/platform.pixmap.h"
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "support/test.support.h"
+
+namespace {
+
+struct TFormatCase {
+  int format;
+  uint32_t read;               // what 0x80A0B0C0 reads back as
+  std::vector<uint8_t> bytes;  // how it is stored
+};
+
+TEST(Pixmap, EachFormatStoresAndReadsArgb) {
+  const TFormatCase cases[] = {
+      {PF_I8, 0xFFB0B0B0u, {176}},
+      {PF_A8, 0x80FFFFFFu, {0x80}},
+      {PF_RGB888, 0xFFA0B0C0u, {0xA0, 0xB0, 0xC0}},
+      {PF_BGR888, 0xFFA0B0C0u, {0xC0, 0xB0, 0xA0}},
+      {PF_BGRA8888, 0x80A0B0C0u, {0xC0, 0xB0, 0xA0, 0x80}},
+      {PF_RGBA8888, 0x80A0B0C0u, {0xA0, 0xB0, 0xC0, 0x80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    auto pixmap = TPixmap::Create(3, 2, c.format);
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->Pitch() % 4, 0);
+    EXPECT_EQ(pixmap->PixelPtr(2, 1)[0], 0);  // new pixmaps start cleared
+    pixmap->WritePixel(2, 1, 0x80A0B0C0u);
+    EXPECT_EQ(pixmap->ReadPixel(2, 1), c.read);
+    EXPECT_EQ(std::vector<uint8_t>(pixmap->PixelPtr(2, 1), pixmap->PixelPtr(2, 1) + c.bytes.size()),
+              c.bytes);
+    pixmap->WritePixel(3, 0, 0xFFFFFFFFu);  // outside: ignored
+    EXPECT_EQ(pixmap->ReadPixel(-1, 0), 0u);
+    pixmap->ClearPixels(0xFF102030u);
+    EXPECT_EQ(pixmap->ReadPixel(0, 0), pixmap->ReadPixel(2, 1));
+  }
+  EXPECT_EQ(TPixmap::Create(3, 3, PF_RGB888)->Pitch(), 12);
+  EXPECT_FALSE(TPixmap::Create(3, 3, 7));
+}
+
+TEST(Pixmap, ConvertCopyWindowAndPaste) {
+  auto rgba = TPixmap::Create(4, 4, PF_RGBA8888);
+  rgba->WritePixel(1, 1, 0x40112233u);
+  auto rgb = rgba->Convert(PF_RGB888);
+  EXPECT_EQ(rgb->Format(), PF_RGB888);
+  EXPECT_EQ(rgb->ReadPixel(1, 1), 0xFF112233u);
+  EXPECT_EQ(rgb->Convert(PF_BGRA8888)->ReadPixel(1, 1), 0xFF112233u);
+
+  auto copy = rgba->Copy();
+  copy->WritePixel(0, 0, 0xFFFFFFFFu);
+  EXPECT_EQ(rgba->ReadPixel(0, 0), 0u);
+
+  // A window shares its parent's pixels and is cut to the parent.
+  auto window = rgba->Window(1, 1, 10, 2);
+  EXPECT_EQ(window->Width(), 3);
+  EXPECT_EQ(window->Height(), 2);
+  EXPECT_EQ(window->ReadPixel(0, 0), 0x40112233u);
+  window->WritePixel(2, 1, 0xFF00FF00u);
+  EXPECT_EQ(rgba->ReadPixel(3, 2), 0xFF00FF00u);
+  auto inner = window->Window(1, 1, 2, 1);
+  inner->WritePixel(0, 0, 0xFF0000FFu);
+  EXPECT_EQ(rgba->ReadPixel(2, 2), 0xFF0000FFu);
+
+  // Paste converts and skips what falls outside.
+  auto target = TPixmap::Create(3, 3, PF_BGR888);
+  target->Paste(*rgba, -1, -1);
+  EXPECT_EQ(target->ReadPixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(target->ReadPixel(2, 1), 0xFF00FF00u);
+}
+
+TEST(Pixmap, PngSaveAndLoadKeepEveryPixelAlsoUnderFullTransparency) {
+  TTempFolder folder;
+  auto pixmap = TPixmap::Create(5, 3, PF_RGBA8888);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x)
+      pixmap->WritePixel(
+          x, y,
+          static_cast<uint32_t>(x) * 0x3F000000u + static_cast<uint32_t>(y) * 0x10305u + 0x123456u);
+  }
+  pixmap->WritePixel(0, 0, 0x00ABCDEFu);  // invisible, but its colour is kept
+  const auto path = folder.Path("a.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*pixmap, path));
+  auto loaded = LoadPixmap(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->Format(), PF_RGBA8888);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(loaded->ReadPixel(x, y), pixmap->ReadPixel(x, y));
+  }
+
+  // Colour-only pixmaps stay colour-only.
+  auto rgb = pixmap->Convert(PF_BGR888);
+  ASSERT_TRUE(SavePixmapPNG(*rgb, folder.Path("b.png").string()));
+  auto loadedRgb = LoadPixmap(folder.Path("b.png").string());
+  ASSERT_TRUE(loadedRgb);
+  EXPECT_EQ(loadedRgb->Format(), PF_RGB888);
+  EXPECT_EQ(loadedRgb->ReadPixel(4, 2), rgb->ReadPixel(4, 2));
+
+  EXPECT_FALSE(SavePixmapPNG(*pixmap, folder.Path("missing/c.png").string()));
+}
+
+std::vector<uint8_t> EncodeJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(Pixmap, JpegLoadsAsColourPixels) {
+  const auto bytes = EncodeJpeg(16, 8, 200, 40, 90);
+  auto pixmap = LoadPixmapFromMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(pixmap);
+  EXPECT_EQ(pixmap->Format(), PF_RGB888);
+  EXPECT_EQ(pixmap->Width(), 16);
+  EXPECT_EQ(pixmap->Height(), 8);
+  const uint32_t p = pixmap->ReadPixel(7, 4);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 200, 3);
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 40, 3);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 90, 3);
+}
+
+TEST(Pixmap, BrokenFilesGiveNullAndTheProcessGoesOn) {
+  TTempFolder folder;
+  auto pixmap = TPixmap::Create(8, 8, PF_RGBA8888);
+  ASSERT_TRUE(SavePixmapPNG(*pixmap, folder.Path("ok.png").string()));
+  const std::string png = ReadFileBytes(folder.Path("ok.png"));
+  auto jpeg = EncodeJpeg(8, 8, 1, 2, 3);
+  std::vector<uint8_t> garbledJpeg(jpeg.begin(), jpeg.begin() + 4);
+  garbledJpeg.insert(garbledJpeg.end(), 64, 0x5A);
+  std::vector<uint8_t> damagedPng(png.begin(), png.end());
+  damagedPng[20] ^= 0xFF;  // inside the header chunk: its checksum fails
+
+  const std::vector<std::vector<uint8_t>> broken = {
+      {},
+      {'n', 'o', 'p', 'e'},
+      std::vector<uint8_t>(png.begin(), png.begin() + 40),  // truncated
+      damagedPng,
+      garbledJpeg,
+  };
+  for (size_t i = 0; i < broken.size(); ++i) {
+    EXPECT_FALSE(LoadPixmapFromMemory(broken[i].data(), broken[i].size())) << i;
+  }
+  EXPECT_FALSE(LoadPixmap(folder.Path("absent.png").string()));
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+#include "quorm/base.util.registry.loader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.h"
+#include "support/test.support.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using Journal = std::vector<std::string>;
+
+// Log lines without their "[hh:mm:ss] " time stamp.
+Journal LogLines() {
+  Journal lines;
+  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
+  return lines;
+}
+
+// A loader for test types. An entry's "fail" attribute says how many loads fail before one works;
+// every load, failure and default creation is written to the journal.
+class TTestLoader : public TRegistryBaseLoader {
+ public:
+  TTestLoader(std::string label, std::string types, int direct, Journal& journal, Journal& defaults)
+      : _label(std::move(label)),
+        _types(std::move(types)),
+        _direct(direct),
+        _journal(journal),
+        _defaults(defaults) {}
+
+  void Init() override {
+    name = _label;
+    resourceNames = _types;
+    directLoading = _direct;
+    if (!registered) Register();
+  }
+  std::shared_ptr<TData> GetConfigFromXML(TRegistryLoader&, xmlNodePtr node) override {
+    auto config = std::make_shared<TData>();
+    config->AddString("name", TXmlHelper::FindValue(node, "name"));
+    config->AddNumber("fail", TXmlHelper::FindValueInt(node, "fail", 0));
+    return config;
+  }
+  std::string GetNameFromConfig(const std::shared_ptr<TData>&) override { return "nameless"; }
+  TObjectPtr LoadFromConfig(const std::shared_ptr<TData>& config, const std::string&) override {
+    const std::string entry = config->GetString("name", "");
+    const int failures = config->GetInt("fail", 0);
+    if (failures > 0) {
+      config->AddNumber("fail", failures - 1);
+      _journal.push_back("fail " + entry);
+      return nullptr;
+    }
+    _journal.push_back("load " + entry);
+    GetRegistry()->Set(entry, config);
+    return config;
+  }
+  void CreateDefaultResource() override { _defaults.push_back(_label); }
+
+ private:
+  std::string _label;
+  std::string _types;
+  int _direct;
+  Journal& _journal;
+  Journal& _defaults;
+};
+
+class RegistryLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitLogger();
+    ResetEventManager();
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    InitRegistryLoaders();
+  }
+  void TearDown() override {
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    ResetEventManager();
+  }
+
+  std::shared_ptr<TTestLoader> AddLoader(const std::string& label, const std::string& types,
+                                         int direct = 0) {
+    auto loader = std::make_shared<TTestLoader>(label, types, direct, _journal, _defaults);
+    loader->Init();
+    return loader;
+  }
+  static std::shared_ptr<TRegistryUnloadedResourceCollection> Queue() {
+    return TRegistryUnloadedResourceCollection::GetInstance();
+  }
+  static void WorkQueue() {
+    while (!Queue()->FinishedLoading()) Queue()->Update();
+  }
+
+  TTempWorkingFolder _folder;
+  Journal _journal;
+  Journal _defaults;
+};
+
+TEST_F(RegistryLoaderTest, LoadersAreRegisteredByUpperCasedType) {
+  const auto file = TRegistryLoader::GetResourceLoader("File");
+  const auto data = TRegistryLoader::GetResourceLoader("DATA");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(file->ToString(), "TRegistryFILELoader");
+  EXPECT_EQ(file->id, 1);
+  EXPECT_EQ(data->id, 2);
+  EXPECT_EQ(file->directLoading, 1);
+  EXPECT_EQ(data->directLoading, 0);
+  EXPECT_LT(file->Compare(data.get()), 0);
+  EXPECT_EQ(file->Compare(nullptr), 0);
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("nothing"), nullptr);
+
+  // A later registration takes a type name over.
+  const auto first = AddLoader("First", "image|pixmap");
+  const auto second = AddLoader("Second", "sprite|Image");
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("image"), second);
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("PIXMAP"), first);
+}
+
+TEST_F(RegistryLoaderTest, DefaultsAreCreatedOnceInLoaderOrder) {
+  AddLoader("A", "a|shared");
+  AddLoader("B", "b");
+  AddLoader("C", "shared|c");  // takes "shared" from A, so C is asked twice
+  TRegistryLoader first;
+  TRegistryLoader second;
+  EXPECT_THAT(_defaults, ElementsAre("A", "B", "C", "C"));
+}
+
+TEST_F(RegistryLoaderTest, WorkedExampleWithInclude) {
+  _folder.Write("config/gui.xml",
+                "<resources>"
+                "<data name='N' merge='0'><value name='A' value='2'/><B>1000</B></data>"
+                "<file url='config/hud.xml'/>"
+                "</resources>");
+  _folder.Write("config/hud.xml",
+                "<hud><settings type='data'><width>5</width><skip name=''>x</skip></settings>"
+                "</hud>");
+  auto old = std::make_shared<TData>();
+  old->AddString("C", "3");
+  GetRegistry()->Set("n", old);
+
+  auto loader = std::make_shared<TRegistryLoader>();
+  EXPECT_TRUE(loader->LoadFromXML("config/gui.xml", true));
+  auto block = GetDataFromRegistry("N");
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block, old);
+  EXPECT_EQ(block->data.size(), 2u);
+  ASSERT_NE(UnboxString(block->Get("a")), nullptr);  // values are strings
+  EXPECT_EQ(*UnboxString(block->Get("a")), "2");
+  EXPECT_EQ(block->GetString("b"), "1000");
+  auto settings = GetDataFromRegistry("settings");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->GetString("width"), "5");
+  EXPECT_EQ(settings->data.size(), 1u);
+  // Forced, the top file loads its entries at once; the include is read with direct loading off.
+  EXPECT_THAT(Queue()->loadedLog, ElementsAre("settings"));
+}
+
+TEST_F(RegistryLoaderTest, DataBlocksMergeOrReplace) {
+  _folder.Write("d.xml",
+                "<r><data name='m'><a>1</a><b>2</b></data>"
+                "<data name='M'><value name='b' value='3'/><c>4</c></data>"
+                "<data name='x'><a>1</a></data><data name='X' merge='false'><b>2</b></data>"
+                "<data/><data name='Data'/><sound name='s'/><file/></r>");
+  TCapturedConsole console;
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("d.xml", false));
+  EXPECT_EQ(Queue()->toLoadCount, 4);
+  WorkQueue();
+  auto merged = GetDataFromRegistry("m");
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->GetString("a"), "1");
+  EXPECT_EQ(merged->GetString("b"), "3");
+  EXPECT_EQ(merged->GetString("c"), "4");
+  auto replaced = GetDataFromRegistry("x");
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_FALSE(replaced->Get("a"));
+  EXPECT_EQ(replaced->GetString("b"), "2");
+  // The nameless blocks, the unknown type and the file without url leave nothing behind; only
+  // the nameless blocks are reported.
+  EXPECT_EQ(GetRegistry()->data.size(), 2u);
+  EXPECT_EQ(LogLines(),
+            (Journal{"WRN      | TREGISTRYDATALOADER.LOADFROMXML: Node \"<data>\" contained no or "
+                     "invalid name field. Skipped.",
+                     "WRN      |                                : Node \"<data>\" contained no or "
+                     "invalid name field. Skipped."}));
+}
+
+TEST_F(RegistryLoaderTest, GroupsPassDirectLoadingDown) {
+  AddLoader("Thing", "thing");
+  _folder.Write("g.xml",
+                "<root><thing name='t1'/>"
+                "<resources directload='1'><thing name='t2'/>"
+                "<resources><thing name='t3'/></resources>"
+                "<resources directload='false'><thing name='t4'/></resources></resources>"
+                "<group type='Resources' directload='TRUE'><thing name='t5'/></group>"
+                "</root>");
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("g.xml", false));
+  EXPECT_THAT(_journal, ElementsAre("load t2", "load t3", "load t5"));
+  EXPECT_EQ(Queue()->GetUnloadedCount(), 2);
+  EXPECT_EQ(Queue()->unloadedResources.front()->resourceName, "thing");
+  EXPECT_EQ(Queue()->unloadedResources.front()->config->GetString("_xmlSource"), "g.xml");
+  WorkQueue();
+  EXPECT_THAT(_journal, ElementsAre("load t2", "load t3", "load t5", "load t1", "load t4"));
+
+  // With force, a group that turns direct loading off still defers its content, which is loaded
+  // before LoadFromXML returns.
+  _journal.clear();
+  EXPECT_TRUE(loader.LoadFromXML("g.xml", true));
+  EXPECT_THAT(_journal, ElementsAre("load t1", "load t2", "load t3", "load t5", "load t4"));
+}
+
+TEST_F(RegistryLoaderTest, FailingEntriesAreDeferredAndStayFailed) {
+  AddLoader("Direct", "direct", 1);
+  AddLoader("Later", "later", 0);
+  _folder.Write("f.xml",
+                "<r><direct name='d1' fail='1'/><direct name='d2'/>"
+                "<later name='l1' fail='5'/><later name='l2'/><later fail='0'/></r>");
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("f.xml", false));
+  // The direct load that failed was queued; the deferred entries wait untouched.
+  EXPECT_THAT(_journal, ElementsAre("fail d1", "load d2"));
+  auto queue = Queue();
+  EXPECT_EQ(queue->toLoadCount, 4);
+  EXPECT_FALSE(queue->FinishedLoading());
+  std::vector<std::string> waiting;
+  for (const auto& entry : queue->unloadedResources) waiting.push_back(entry->name);
+  EXPECT_THAT(waiting, ElementsAre("d1", "l1", "l2", "nameless"));
+
+  WorkQueue();
+  EXPECT_THAT(_journal,
+              ElementsAre("fail d1", "load d2", "load d1", "fail l1", "load l2", "load "));
+  EXPECT_EQ(queue->loadedCount, 3);
+  EXPECT_THAT(queue->loadedLog, ElementsAre("d1", "l2", "nameless"));
+  EXPECT_THAT(queue->failedLog, ElementsAre("l1"));
+  EXPECT_EQ(queue->GetFailedCount(), 1);
+  EXPECT_EQ(queue->failedResources.front()->loadAttempts, 1);
+  EXPECT_EQ(queue->GetUnloadedCount(), 0);
+  EXPECT_TRUE(queue->FinishedLoading());
+  EXPECT_TRUE(queue->Update());  // no retries of its own
+
+  // Another forced file finishes although l1 keeps failing.
+  _folder.Write("g.xml", "<r><later name='l3'/></r>");
+  EXPECT_TRUE(loader.LoadFromXML("g.xml", true));
+  EXPECT_EQ(_journal.back(), "load l3");
+  EXPECT_EQ(queue->GetFailedCount(), 1);
+}
+
+TEST_F(RegistryLoaderTest, RetriedEntryThatLoadsKeepsTheQueueGoing) {
+  AddLoader("Later", "later");
+  auto queue = Queue();
+  auto config = std::make_shared<TData>();
+  config->AddString("name", "x");
+  config->AddNumber("fail", 1);
+  TRegistryLoader::AddLazyLoadedResource("x", "LATER", config);
+  EXPECT_FALSE(queue->LoadNext());
+  EXPECT_EQ(queue->GetFailedCount(), 1);
+  // Called while nothing waits, LoadNext takes the failed entries up again.
+  EXPECT_TRUE(queue->LoadNext());
+  EXPECT_EQ(queue->failedResourceLoaded, 1);
+  EXPECT_FALSE(queue->FinishedLoading());
+  EXPECT_TRUE(queue->LoadNext());
+  EXPECT_EQ(queue->failedResourceLoaded, 0);
+  EXPECT_TRUE(queue->FinishedLoading());
+  EXPECT_EQ(queue->PopFirstUnloadedResource(), nullptr);
+
+  // An entry whose type has no loader fails.
+  TRegistryLoader::AddLazyLoadedResource("y", "unknown", config);
+  EXPECT_FALSE(queue->LoadNext());
+}
+
+TEST_F(RegistryLoaderTest, MissingIncludeIsLoggedAndTheRestLoads) {
+  AddLoader("Thing", "thing", 1);
+  _folder.Write("base/main.xml",
+                "<r><thing name='before'/><file url='missing.xml'/><thing name='after'/></r>");
+  TCapturedConsole console;
+  TRegistryLoader loader;
+  loader.SetBaseURI("base/");
+  EXPECT_TRUE(loader.LoadFromXML("main.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load before", "load after"));
+  EXPECT_THAT(console.Lines(), Contains("Document ~base/missing.xml~ not found."));
+  EXPECT_EQ(LogLines(), (Journal{"LOAD     | TREGISTRYLOADER.LOADFROMXML: file 'base/missing.xml' "
+                                 "not found or invalid."}));
+
+  TRegistryLoader other;
+  EXPECT_FALSE(other.LoadFromXML("nowhere.xml"));
+  _folder.Write("broken.xml", "<r>");
+  EXPECT_FALSE(other.LoadFromXML("broken.xml", true));
+  EXPECT_THAT(console.Lines(), Contains("Document ~broken.xml~ not parsed successfully."));
+}
+
+TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
+  AddLoader("Thing", "thing", 1);
+  _folder.Write("a.xml", "<r><thing name='a'/><file url='a.xml'/><file url='./b.xml'/></r>");
+  _folder.Write("b.xml", "<r><thing name='b'/><file url='a.xml'/></r>");
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load a", "load b"));
+  EXPECT_EQ(LogLines(), (Journal{"LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'a.xml' is already "
+                                 "being read (it includes itself). Skipped.",
+                                 "LOAD WRN |                            : file 'a.xml' is already "
+                                 "being read (it includes itself). Skipped."}));
+  // Read again from the top, the file is no longer in its own include chain.
+  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+  EXPECT_EQ(_journal.size(), 4u);
+}
+
+TEST_F(RegistryLoaderTest, LoaderEvents) {
+  Journal events;
+  TObjectPtr sender;
+  auto record = [&](const TEventPtr& event) {
+    auto data = event->GetData();
+    std::string line = event->getTrigger();
+    for (const char* key : {"resourceName", "name", "uri"}) {
+      if (data->Has(key)) line += std::string(" ") + key + "=" + data->GetString(key);
+    }
+    if (auto node = std::dynamic_pointer_cast<TXmlNodeObject>(data->Get("xmlNode"))) {
+      line += " node=" + TXmlHelper::GetNodeName(node->node);
+    }
+    if (event->GetReceiver()) line += " to " + event->GetReceiver()->ToString();
+    if (event->GetSender()) sender = event->GetSender();
+    events.push_back(line);
+    return 1;
+  };
+  for (const char* trigger :
+       {"RegistryLoader.onLoadResourceFromXML", "RegistryLoader.onLoadXmlFromFinished",
+        "RegistryLoader.onBeginLoadResource", "RegistryLoader.onLoadResource"}) {
+    EventManager->registerListenerFunction(trigger, record);
+  }
+  _folder.Write("e.xml",
+                "<r><data name='n'><a>1</a></data><Sound/>"
+                "<resources><data name='m'><b>2</b></data></resources></r>");
+  auto loader = std::make_shared<TRegistryLoader>();
+  EXPECT_TRUE(loader->LoadFromXML("e.xml"));
+  EXPECT_EQ(sender, loader);
+  EXPECT_EQ(events,
+            (Journal{"registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
+                     "registryloader.onloadresourcefromxml resourceName=Sound node=Sound to SOUND",
+                     "registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
+                     "registryloader.onloadresourcefromxml resourceName=resources "
+                     "node=resources to RESOURCES",
+                     "registryloader.onloadxmlfromfinished uri=e.xml"}));
+  events.clear();
+  WorkQueue();
+  EXPECT_EQ(events, (Journal{"registryloader.onbeginloadresource resourceName=data name=n",
+                             "registryloader.onloadresource resourceName=data name=n",
+                             "registryloader.onbeginloadresource resourceName=data name=m",
+                             "registryloader.onloadresource resourceName=data name=m"}));
+  // A file that cannot be read triggers nothing.
+  events.clear();
+  EXPECT_FALSE(loader->LoadFromXML("missing.xml"));
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace

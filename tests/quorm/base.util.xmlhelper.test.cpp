@@ -1,0 +1,244 @@
+#include "quorm/base.util.xmlhelper.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test.support.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The root element of a parsed inline document; the helper is kept alive by the fixture.
+class XmlHelperTest : public ::testing::Test {
+ protected:
+  xmlNodePtr Root(const std::string& xml) {
+    _helper = TXmlHelper::CreateFromString(xml);
+    EXPECT_NE(_helper->xmlDoc, nullptr) << xml;
+    return _helper->GetRootNode();
+  }
+  std::shared_ptr<TXmlHelper> _helper;
+};
+
+struct FindValueCase {
+  const char* xml;
+  const char* fields;
+  Names childNames;
+  const char* expected;  // nullptr: not found, the default comes back
+};
+
+TEST_F(XmlHelperTest, FindValueLooksInAttributesChildrenAndDataChild) {
+  const FindValueCase cases[] = {
+      {R"(<e W="32"/>)", "w|width", {}, "32"},
+      {R"(<e W="32"/>)", "width|w", {}, "32"},
+      // The attribute wins over a child of the same name.
+      {R"(<e x="1"><x>2</x></e>)", "x", {}, "1"},
+      // Each alternative tries attribute and children before the next one is tried.
+      {R"(<e x="1"><y>3</y></e>)", "y|x", {}, "3"},
+      {R"(<e><data x="5"/></e>)", "x", {}, "5"},
+      {R"(<e><DATA X="5"/></e>)", "x", {}, "5"},
+      // A child's whole text content, nested text included.
+      {R"(<e><x>a<b>c</b>d</x></e>)", "X", {}, "acd"},
+      {R"(<e x=""/>)", "x", {}, ""},
+      {R"(<e><y x="1"/></e>)", "x", {}, nullptr},
+      // Descent into a listed child decides the lookup, found or not.
+      {R"(<e><a/><b x="1"/></e>)", "x", {"a", "b"}, nullptr},
+      {R"(<e><b x="1"/></e>)", "x", {"a", "B"}, "1"},
+      {R"(<e><q><r x="7"/></q></e>)", "x", {"*"}, "7"},  // "*" descends at every level
+      {R"(<e><q x="7"/><r x="8"/></e>)", "x", {"*"}, "7"},
+      {R"(<e><c/><x>9</x></e>)", "x", {"a"}, "9"},
+      // Values keep their text as stored; entities are expanded.
+      {R"(<e v="a &amp; &lt;b&gt; &#228;"/>)", "v", {}, "a & <b> \xC3\xA4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xml) + " / " + c.fields);
+    xmlNodePtr root = Root(c.xml);
+    EXPECT_EQ(TXmlHelper::HasValue(root, c.fields, c.childNames), c.expected != nullptr);
+    EXPECT_EQ(TXmlHelper::FindValue(root, c.fields, "DEF", "", c.childNames),
+              c.expected ? c.expected : "DEF");
+  }
+}
+
+TEST_F(XmlHelperTest, TypedFindValues) {
+  xmlNodePtr root =
+      Root(R"(<e a="TRUE" b="1" c="False" d="0" y="yes" n="" i="12px" h="$ff" f="2.5" g="-1"/>)");
+  struct BoolCase {
+    const char* field;
+    bool defaultValue;
+    bool expected;
+  };
+  const BoolCase bools[] = {{"a", false, true}, {"b", false, true},     {"c", true, false},
+                            {"d", true, false}, {"y", false, false},    {"y", true, true},
+                            {"n", true, true},  {"missing", true, true}};
+  for (const auto& c : bools) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(TXmlHelper::FindValueBool(root, c.field, c.defaultValue), c.expected);
+  }
+  EXPECT_EQ(TXmlHelper::FindValueInt(root, "n", 7), 7);
+  EXPECT_EQ(TXmlHelper::FindValueInt(root, "missing", -3), -3);
+  EXPECT_EQ(TXmlHelper::FindValueInt(root, "i", 0), 12);
+  EXPECT_EQ(TXmlHelper::FindValueInt(root, "h", 0), 255);
+  EXPECT_EQ(TXmlHelper::FindValueInt(root, "g", 0), -1);
+  EXPECT_EQ(TXmlHelper::FindValueFloat(root, "f", 0), 2.5f);
+  EXPECT_EQ(TXmlHelper::FindValueFloat(root, "n", 4), 4.0f);
+}
+
+TEST_F(XmlHelperTest, LogTextIsPrintedOnlyWhenFallingBack) {
+  TCapturedConsole console;
+  xmlNodePtr root = Root(R"(<e><a/><x>1</x></e>)");
+  EXPECT_EQ(TXmlHelper::FindValue(root, "x", "", "no x"), "1");
+  EXPECT_TRUE(console.Lines().empty());
+  EXPECT_EQ(TXmlHelper::FindValue(root, "x", "d", "no x", {"a"}), "d");  // inside the descent
+  EXPECT_EQ(TXmlHelper::FindValueInt(nullptr, "x", 3, "no x"), 3);
+  EXPECT_FALSE(TXmlHelper::HasValue(root, "zz"));  // HasValue never prints
+  EXPECT_EQ(console.Lines(), (Names{"no x", "no x"}));
+}
+
+TEST_F(XmlHelperTest, NullElementsGiveEmptyResults) {
+  EXPECT_EQ(TXmlHelper::FindElementNode(nullptr, "a"), nullptr);
+  EXPECT_EQ(TXmlHelper::FindChild(nullptr, "a"), nullptr);
+  EXPECT_TRUE(TXmlHelper::GetNodeChildElements(nullptr).empty());
+  EXPECT_FALSE(TXmlHelper::HasAttribute(nullptr, "a"));
+  EXPECT_EQ(TXmlHelper::GetAttribute(nullptr, "a"), "");
+  EXPECT_EQ(TXmlHelper::FindAttribute(nullptr, "a", "d"), "d");
+  EXPECT_EQ(TXmlHelper::GetNodeDepth(nullptr), 0);
+  EXPECT_FALSE(TXmlHelper::HasValue(nullptr, "a"));
+  EXPECT_EQ(TXmlHelper::_GetNode(nullptr, "a/b"), nullptr);
+  EXPECT_FALSE(TXmlHelper::_SetNodeContent("a", "x", nullptr));
+  auto data = std::make_shared<TData>();
+  EXPECT_EQ(TXmlHelper::LoadAllValuesToData(nullptr, data), data);
+  EXPECT_TRUE(data->data.empty());
+  // A string that does not parse: no document and no root.
+  auto broken = TXmlHelper::CreateFromString("<a><b></a>");
+  EXPECT_EQ(broken->filename, "memory");
+  EXPECT_EQ(broken->xmlDoc, nullptr);
+  EXPECT_EQ(broken->GetRootNode(), nullptr);
+  EXPECT_EQ(broken->FindRootChild("b"), nullptr);
+}
+
+TEST_F(XmlHelperTest, ElementSearchChildrenAndAttributes) {
+  xmlNodePtr root = Root(
+      "<Root A='1' a='2'>text<!-- c --><One><Deep><Target n='1'/></Deep></One>"
+      "<target n='2'/><two/></Root>");
+  EXPECT_EQ(TXmlHelper::FindElementNode(root, "ROOT"), root);
+  // Pre-order: the deep one inside the first subtree comes before the later sibling.
+  EXPECT_EQ(TXmlHelper::GetAttribute(TXmlHelper::FindElementNode(root, "target"), "N"), "1");
+  EXPECT_EQ(TXmlHelper::FindElementNode(root, "missing"), nullptr);
+  EXPECT_EQ(_helper->FindElementNodeLS(nullptr, TLowerString("DEEP")),
+            TXmlHelper::FindElementNode(root, "deep"));
+  EXPECT_EQ(TXmlHelper::GetNodeName(_helper->FindRootChild("TWO")), "two");
+  EXPECT_EQ(TXmlHelper::FindChild(root, "deep"), nullptr);  // children only
+  // The first attribute of the name counts, read under its own spelling.
+  EXPECT_EQ(TXmlHelper::GetAttribute(root, "a"), "1");
+  EXPECT_TRUE(TXmlHelper::HasAttribute(root, "A"));
+  EXPECT_EQ(TXmlHelper::FindAttribute(root, "b", "none"), "none");
+
+  std::vector<std::string> names;
+  for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(root)) {
+    names.push_back(TXmlHelper::GetNodeName(child));
+  }
+  EXPECT_EQ(names, (Names{"One", "target", "two"}));
+  EXPECT_TRUE(TXmlHelper::GetNodeChildElements(Root("<a>only text</a>")).empty());
+}
+
+TEST_F(XmlHelperTest, LoadValuesToData) {
+  xmlNodePtr root = Root(R"(<font name="a" cw="8"><data h="9"/><size>12</size></font>)");
+  auto data = TXmlHelper::LoadValuesToData(root, std::make_shared<TData>(),
+                                           {"Name", "frameW|cellwidth|cw", "h", "missing"});
+  EXPECT_EQ(data->GetString("name"), "a");
+  EXPECT_EQ(data->GetString("frameW"), "8");
+  EXPECT_EQ(data->GetString("h"), "9");
+  EXPECT_EQ(data->data.size(), 3u);
+}
+
+TEST_F(XmlHelperTest, LoadAllValuesToData) {
+  xmlNodePtr root =
+      Root(R"(<font name="a"><size>12</size><data k="v"/><style b="1"/><empty/></font>)");
+  auto data = TXmlHelper::LoadAllValuesToData(root, std::make_shared<TData>());
+  EXPECT_EQ(data->GetString("name"), "a");
+  EXPECT_EQ(data->GetString("size"), "12");
+  EXPECT_EQ(data->GetString("empty"), "");
+  ASSERT_NE(data->GetData("data"), nullptr);
+  EXPECT_EQ(data->GetData("data")->GetString("k"), "v");
+  ASSERT_NE(data->GetData("style"), nullptr);
+  EXPECT_EQ(data->GetData("style")->GetString("b"), "1");
+
+  auto ignored = TXmlHelper::LoadAllValuesToData(root, std::make_shared<TData>(), {"NAME", "Size"});
+  EXPECT_FALSE(ignored->Get("name"));
+  EXPECT_FALSE(ignored->Get("size"));
+  EXPECT_TRUE(ignored->Get("style"));
+
+  // A child without attributes but with element children becomes a record; a later equal key wins.
+  auto nested = TXmlHelper::LoadAllValuesToData(Root("<r><a><b>1</b></a><A>2</A></r>"),
+                                                std::make_shared<TData>());
+  EXPECT_EQ(nested->GetString("a"), "2");
+}
+
+TEST_F(XmlHelperTest, DocumentsCreatedInMemory) {
+  xmlDocPtr noRoot = TXmlHelper::CreateDocument("");
+  TXmlHelper holder;
+  holder.xmlDoc = noRoot;
+  EXPECT_EQ(holder.GetRootNode(), nullptr);
+  EXPECT_EQ(TXmlHelper::CreateRootNode(nullptr, "x"), nullptr);
+  xmlNodePtr root = TXmlHelper::CreateRootNode(noRoot, "");
+  EXPECT_EQ(TXmlHelper::GetNodeName(root), "root");
+  EXPECT_EQ(TXmlHelper::GetNodeContent(root), "\n");
+  EXPECT_EQ(holder.GetRootNode(), root);
+}
+
+TEST_F(XmlHelperTest, GetNodeCreatesIndentedPath) {
+  auto helper = std::make_shared<TXmlHelper>();
+  helper->xmlDoc = TXmlHelper::CreateDocument("cfg");
+  xmlNodePtr leaf = helper->GetNode(nullptr, "Video/Mode");
+  EXPECT_EQ(TXmlHelper::GetNodeName(leaf), "mode");
+  EXPECT_EQ(TXmlHelper::GetNodeDepth(leaf), 2);
+  EXPECT_EQ(helper->GetNode(nullptr, "video/MODE"), leaf);  // found, not created again
+  EXPECT_TRUE(TXmlHelper::_SetNodeAttribute("video/mode", "w", "1 & 2", helper->GetRootNode()));
+  EXPECT_TRUE(TXmlHelper::_SetNodeContent("audio", "a<b", helper->GetRootNode()));
+
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(helper->xmlDoc, &text, &size);
+  const std::string dumped(reinterpret_cast<char*>(text), static_cast<std::size_t>(size));
+  xmlFree(text);
+  EXPECT_EQ(dumped,
+            "<?xml version=\"1.0\"?>\n"
+            "<cfg>\n"
+            "\t<video>\n"
+            "\t\t<mode w=\"1 &amp; 2\"/>\n"
+            "\t</video>\n"
+            "\t<audio>a&lt;b</audio>\n"
+            "</cfg>\n");
+}
+
+TEST_F(XmlHelperTest, LoadDocumentFromFiles) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  folder.Write("good.xml", "<a><b/></a>");
+  folder.Write("bad.xml", "<a><b></a>");
+  std::filesystem::create_directory("sub");
+
+  TXmlHelper helper;
+  EXPECT_NE(helper.LoadDocument("good.xml"), nullptr);
+  EXPECT_EQ(helper.filename, "good.xml");
+  EXPECT_NE(helper.FindRootChild("b"), nullptr);
+  // Loading again frees the earlier document (the leak check of the sanitizer build sees it).
+  EXPECT_EQ(helper.LoadDocument("missing.xml"), nullptr);
+  EXPECT_EQ(helper.xmlDoc, nullptr);
+  EXPECT_EQ(helper.LoadDocument("bad.xml"), nullptr);
+  EXPECT_EQ(helper.LoadDocument("sub"), nullptr);
+  EXPECT_EQ(console.Lines(),
+            (Names{"Document ~missing.xml~ not found.",
+                   "Document ~bad.xml~ not parsed successfully.", "Document ~sub~ not found."}));
+
+  console.Clear();
+  auto created = TXmlHelper::Create("missing.xml", "settings", true);
+  ASSERT_NE(created->xmlDoc, nullptr);
+  EXPECT_EQ(TXmlHelper::GetNodeName(created->GetRootNode()), "settings");
+  auto createdBad = TXmlHelper::Create("bad.xml", "", true);
+  ASSERT_NE(createdBad->xmlDoc, nullptr);
+  EXPECT_EQ(createdBad->GetRootNode(), nullptr);
+  EXPECT_TRUE(console.Lines().empty());
+  EXPECT_FALSE(std::filesystem::exists("missing.xml"));
+}
+
+}  // namespace

@@ -1,9 +1,9 @@
 #include "quorm/base.sfx.soundmanager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.sfx.sfxchannel.h"
@@ -48,8 +48,7 @@ std::shared_ptr<TQuormAudioStream> TQuormAudioStream::Clone(int32_t /*n*/) {
 }
 
 bool TQuormAudioStream::isValid() {
-  std::error_code error;
-  return !url.empty() && !std::filesystem::is_regular_file(url, error);
+  return !url.empty() && FileType(url) != FILETYPE_FILE;
 }
 
 bool TQuormAudioStream::IsPlaying() {

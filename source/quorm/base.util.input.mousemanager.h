@@ -50,7 +50,7 @@ class TMouseManager : public TObject {
   virtual bool isHit(int32_t button) const;
   // Exactly two presses in the sequence that closed in this update; with exactlyTwo false,
   // three or more.
-  virtual bool isDoubleClicked(int32_t button, bool exactlyTwo = true) const;
+  virtual bool isDoubleClicked(int32_t button, bool exactlyTwo) const;
   virtual bool isSingleClicked(int32_t button) const;
   // The update that handled a release.
   virtual bool isClicked(int32_t button) const;

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.mathhelper.h"
 
 namespace {
@@ -124,6 +126,15 @@ double THelper::LogisticalInfluence_Tangens(double x, double strength, int32_t r
 double THelper::LogisticalInfluence_Euler(double x, double strength, int32_t ripple) {
   const double wave = ripple * std::fabs(0.01f * std::sin(155 * x * kRadPerDeg));
   return 1 - (std::exp(-strength * x) + wave);
+}
+
+bool THelper::MouseIn(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return IsIn(SaturateToInt(MOUSEMANAGER->x), SaturateToInt(MOUSEMANAGER->y), x, y, w, h);
+}
+
+bool THelper::MouseInRect(const TRectangle& rect) {
+  return MouseIn(SaturateToInt(rect.position->x), SaturateToInt(rect.position->y),
+                 SaturateToInt(rect.dimension->x), SaturateToInt(rect.dimension->y));
 }
 
 bool THelper::IsIn(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t rw, int32_t rh) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quorm/base.util.data.h"
+#include "quorm/base.util.input.mousemanager.h"
 
 // Small classes that expose fields to the deep copy.
 
@@ -136,6 +137,20 @@ TEST(Helper, IsInExcludesTheFarEdges) {
   EXPECT_FALSE(THelper::IsIn(-1, 5, 0, 0, 10, 10));
   EXPECT_FALSE(THelper::IsIn(5, 10, 0, 0, 10, 10));
   EXPECT_TRUE(THelper::IsIn(INT32_MAX - 1, 5, INT32_MAX - 10, 0, 100, 10));  // no wrap-around
+}
+
+TEST(Helper, MouseTestsTruncateTowardZero) {
+  ResetMouseManagerForTests();
+  MOUSEMANAGER->x = 9.9f;
+  MOUSEMANAGER->y = -0.5f;
+  EXPECT_TRUE(THelper::MouseIn(0, 0, 10, 1));
+  EXPECT_FALSE(THelper::MouseIn(0, 0, 9, 1));
+  EXPECT_FALSE(THelper::MouseIn(0, -1, 10, 1));                        // -0.5 counts as 0
+  auto rect = std::make_shared<TRectangle>()->Init(5.9f, 0, 4.9f, 1);  // 5 .. 9 once truncated
+  EXPECT_FALSE(THelper::MouseInRect(*rect));
+  rect->Init(6, 0, 4, 1);
+  EXPECT_TRUE(THelper::MouseInRect(*rect));
+  ResetMouseManagerForTests();
 }
 
 TEST(Helper, DoMeetIncludesTouchingEnds) {

@@ -51,6 +51,20 @@ TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& pat
     }
   }
 
+  // A list of objects: the deep copies of its non-null elements, in order.
+  if (const auto* list = dynamic_cast<const TObjectArray*>(object.get())) {
+    auto copy = std::make_shared<TObjectArray>();
+    path.emplace_back(object.get(), copy);
+    const TSkipList none({});
+    for (const TObjectPtr& item : list->items) {
+      if (item) {
+        copy->items.push_back(Clone(item, none, path));
+      }
+    }
+    path.pop_back();
+    return copy;
+  }
+
   const TTypeInfo& type = object->GetType();
   TObjectPtr copy = type.CreateInstance();
   if (!copy) {

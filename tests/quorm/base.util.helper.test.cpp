@@ -245,6 +245,18 @@ TEST(Helper, CloneObjectSkipsListedFieldsInAnyCase) {
   EXPECT_EQ(THelper::CloneObject(text), text);
 }
 
+TEST(Helper, CloneObjectCopiesListsElementByElement) {
+  auto part = std::make_shared<TPart>();
+  part->level = 2;
+  auto list = std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part});
+  auto copy = std::dynamic_pointer_cast<TObjectArray>(THelper::CloneObject(list));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->items.size(), 2u);  // null elements are dropped
+  EXPECT_NE(copy->items[0], part);
+  EXPECT_NE(copy->items[0], copy->items[1]);  // the same object twice gives two copies
+  EXPECT_EQ(std::dynamic_pointer_cast<TPart>(copy->items[1])->level, 2);
+}
+
 TEST(Helper, CloneObjectUsesTheClassOwnCopy) {
   auto source = std::make_shared<TSelfCopier>();
   source->value = 2;

@@ -189,6 +189,15 @@ TEST(TileMapLayout, LoadingReadsUpperCaseXAsBlocked) {
   EXPECT_EQ(tile->GetHeight(), 50.0f);
   EXPECT_EQ(map.GetTile(1, 1, layer, -1), nullptr);
   EXPECT_EQ(map.GetTile(0, 0, nullptr, 0), nullptr);  // no layer on the map
+
+  // Nothing to read keeps what the layer had.
+  const TTileMapDataBasePtr grid = layer->mapData;
+  for (const char* nothing : {"", "\n.."}) {
+    EXPECT_EQ(map.LoadLayerFromString(nothing, layer), layer);
+    EXPECT_EQ(layer->mapData, grid);
+    EXPECT_EQ(layer->cols, 2);
+    EXPECT_EQ(layer->rows, 2);
+  }
 }
 
 TEST(TileMapLayout, SavingWritesDotsAndHashes) {

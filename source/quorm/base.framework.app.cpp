@@ -10,6 +10,8 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 
 QUORM_REGISTER_CLASS(TApp)
 QUORM_REGISTER_CLASS(TGraphicalApp)
@@ -21,33 +23,11 @@ namespace {
 
 constexpr int kEscape = 27;
 
-TAppInputHooks gInputHooks;
-
 void EndProgramNow() {
   std::exit(0);
 }
 
 std::function<void()> gEndProgram = EndProgramNow;
-
-void UpdateMouseManager() {
-  if (gInputHooks.updateMouse) {
-    gInputHooks.updateMouse();
-  }
-}
-
-void UpdateKeyManager() {
-  if (gInputHooks.updateKeys) {
-    gInputHooks.updateKeys();
-  }
-}
-
-bool KeyManagerHit(int key) {
-  return gInputHooks.isKeyHit ? gInputHooks.isKeyHit(key) : false;
-}
-
-bool TerminateRequested() {
-  return gInputHooks.terminateRequested ? gInputHooks.terminateRequested() : AppTerminate();
-}
 
 void Fire(const std::string& trigger) {
   EventManager->triggerEvent(TEventSimple::Create(trigger));
@@ -78,12 +58,7 @@ TApp* TApp::GetInstance() {
 void TApp::ResetForTests() {
   _ownedInstance.reset();
   _instance = nullptr;
-  gInputHooks = TAppInputHooks{};
   gEndProgram = EndProgramNow;
-}
-
-void TApp::SetInputHooks(TAppInputHooks hooks) {
-  gInputHooks = std::move(hooks);
 }
 
 void TApp::SetEndProgram(std::function<void()> endProgram) {
@@ -111,8 +86,8 @@ int TApp::__SystemUpdate() {
 }
 
 int TApp::__UpdateInput() {
-  UpdateMouseManager();
-  UpdateKeyManager();
+  MOUSEMANAGER->Update();
+  KEYMANAGER->Update();
   return 0;
 }
 
@@ -155,7 +130,7 @@ int TApp::Run() {
   do {
     GetDeltaTimer().Loop();
     EventManager->update(0);
-  } while (!TerminateRequested() && exitApp == 0);
+  } while (!AppTerminate() && exitApp == 0);
   ShutDown();
   return 0;
 }
@@ -176,7 +151,7 @@ int TGraphicalApp::Update() {
       screen->Update();
     }
   }
-  if (KeyManagerHit(kEscape)) {
+  if (KEYMANAGER->isHit(kEscape)) {
     exitApp = 1;
     Print("exit now");
   }

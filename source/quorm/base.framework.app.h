@@ -11,16 +11,6 @@
 
 #include "platform/platform.object.h"
 
-// What the loop asks of input: the input step of every fixed update, the key hit test that
-// Escape goes through, and the window's close request. Members left empty use the framework's
-// own.
-struct TAppInputHooks {
-  std::function<void()> updateMouse;
-  std::function<void()> updateKeys;
-  std::function<bool(int key)> isKeyHit;
-  std::function<bool()> terminateRequested;
-};
-
 class TApp : public TObject {
   QUORM_CLASS(TApp, TObject)
 
@@ -36,10 +26,8 @@ class TApp : public TObject {
 
   // The application object; a plain TApp is made when none exists.
   static TApp* GetInstance();
-  // Forgets the application object and restores the input hooks and the program end (for tests).
+  // Forgets the application object and restores the program end (for tests).
   static void ResetForTests();
-  // Replaces what the loop asks of input (for tests, and for builds without the input managers).
-  static void SetInputHooks(TAppInputHooks hooks);
   // What ShutDown does to end the program; std::exit(0) unless replaced (for tests).
   static void SetEndProgram(std::function<void()> endProgram);
 

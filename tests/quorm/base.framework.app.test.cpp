@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.h"
 
@@ -112,8 +116,6 @@ class AppTest : public ::testing::Test {
     ResetAll();
     ASSERT_TRUE(Graphics(100, 100));
     TApp::SetEndProgram([this] { ++programEnds; });
-    TApp::SetInputHooks({[] { gLog.push_back("mouse"); }, [] { gLog.push_back("keys"); },
-                         [this](int key) { return key == 27 && escapeHit; }, [] { return false; }});
     for (const char* trigger : {"App.onSystemUpdate", "App.onUpdate", "App.onDraw"}) {
       const std::string name = trigger;
       EventManager->registerListenerFunction(name, [name](const TEventPtr&) {
@@ -130,6 +132,9 @@ class AppTest : public ::testing::Test {
     TDeltaTimer::ResetForTests();
     ResetGraphicsManagerForTests();
     ResetEventManager();
+    ResetInput();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
   }
 
   std::shared_ptr<TProbeScreen> StartScreen() {
@@ -165,7 +170,6 @@ class AppTest : public ::testing::Test {
   TCapturedConsole console;
   TRecordingGraphics recording;
   int programEnds = 0;
-  bool escapeHit = false;
 };
 
 TEST_F(AppTest, PlainAppRunsOnePassAndEndsTheProgram) {
@@ -193,6 +197,16 @@ TEST_F(AppTest, OneLoopStepRunsSystemUpdatesThenUpdatesThenOneRenderAndFlips) {
   screen->layers.push_back(std::make_shared<TDrawnLayer>());
   screen->layers.back()->zIndex = 1;
   app.debugLevel = 1;
+  // The managers have taken in the input by the time "App.onUpdate" fires.
+  EventManager->registerListenerFunction("App.onUpdate", [](const TEventPtr&) {
+    if (KEYMANAGER->isHit(KEY_A) && MOUSEMANAGER->isHit(1)) {
+      gLog.push_back("input seen");
+    }
+    return 0;
+  });
+  InjectKey(KEY_A, true);
+  InjectMouseButton(1, true);
+  PollSystem();
   GetDeltaTimer().Reset();
   gLog.clear();
 
@@ -200,9 +214,9 @@ TEST_F(AppTest, OneLoopStepRunsSystemUpdatesThenUpdatesThenOneRenderAndFlips) {
   GetDeltaTimer().Loop();
   EXPECT_EQ(gLog, (std::vector<std::string>{
                       "App.onSystemUpdate", "SystemUpdate", "App.onSystemUpdate", "SystemUpdate",
-                      "mouse", "keys", "App.onUpdate", "Update", "s.Update", "App.onDraw",
-                      "layer-1", "screen.Render", "layer1", "screen.ExtraRender",
-                      "screen.DebugRender", "RenderContent", "RenderHUD"}));
+                      "App.onUpdate", "input seen", "Update", "s.Update", "App.onDraw", "layer-1",
+                      "screen.Render", "layer1", "screen.ExtraRender", "screen.DebugRender",
+                      "RenderContent", "RenderHUD"}));
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"Cls", "layer-1", "screen.Render", "layer1",
                                                "screen.ExtraRender", "screen.DebugRender",
                                                "RenderContent", "FPS: 0", "RenderHUD"}));
@@ -261,8 +275,10 @@ TEST_F(AppTest, EscapeEndsTheLoopAfterThePassHasRendered) {
   StartScreen();
   int passes = 0;
   GetDeltaTimer().SetSystemUpdateFunc([&] {
-    // Escape arrives with the fourth pass.
-    escapeHit = ++passes >= 4;
+    if (++passes == 4) {
+      InjectKey(KEY_ESCAPE, true);
+      PollSystem();
+    }
     return 0;
   });
   app.Run();
@@ -279,10 +295,9 @@ TEST_F(AppTest, CloseRequestEndsTheLoop) {
   TProbeApp app;
   app.clock = &clock;
   app.Init(30, -1, 60);
-  int frames = 0;
-  TApp::SetInputHooks({nullptr, nullptr, nullptr, [&] { return ++frames == 3; }});
+  InjectTerminate();  // taken in by the first frame's flip
   app.Run();
-  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "RenderHUD"), 1);
   EXPECT_EQ(app.exitApp, 0);
   EXPECT_EQ(gLog.back(), "ShutDown");
 }

@@ -5,6 +5,7 @@
 #include "common.misc.helper.h"
 #include "game.gameconfig.h"
 #include "game.gameconstants.h"
+#include "game.personunit.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
@@ -53,6 +54,19 @@ TGamePtr TGame::GetInstance() {
 }
 
 void TGame::ResetForTests() {
+  // Units keep their listeners (which keep the units) until they let go of their persons.
+  if (_instance && _instance->buildingTileMap) {
+    if (auto map = _instance->buildingTileMap->GetTileMap()) {
+      for (const auto& layer : map->layers) {
+        auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
+        if (!entities) continue;
+        for (const auto& entity : entities->entities) {
+          if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity))
+            unit->UnsetPerson();
+        }
+      }
+    }
+  }
   if (EventManager) EventManager->unregisterListenersByLinks(_eventListeners);
   _eventListeners.clear();
   _eventListenersRegistered = 0;

@@ -235,12 +235,20 @@ TPixmapPtr blurPixmap(const TPixmapPtr& pixmap, float factor, int32_t ignoreColo
     pixmap->WritePixel(x, y, static_cast<uint32_t>(blend(p, n)));
   };
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 1; x < w; ++x) step(x, y, x - 1, y);
-    for (int32_t x = w - 2; x >= 0; --x) step(x, y, x + 1, y);
+    for (int32_t x = 1; x < w; ++x) {
+      step(x, y, x - 1, y);
+    }
+    for (int32_t x = w - 2; x >= 0; --x) {
+      step(x, y, x + 1, y);
+    }
   }
   for (int32_t x = 0; x < w; ++x) {
-    for (int32_t y = 1; y < h; ++y) step(x, y, x, y - 1);
-    for (int32_t y = h - 2; y >= 0; --y) step(x, y, x, y + 1);
+    for (int32_t y = 1; y < h; ++y) {
+      step(x, y, x, y - 1);
+    }
+    for (int32_t y = h - 2; y >= 0; --y) {
+      step(x, y, x, y + 1);
+    }
   }
   return pixmap;
 }
@@ -410,13 +418,17 @@ TImagePtr TrimImage(const TObjectPtr& picture, const TRectanglePtr& offsets,
   };
   const auto columnHasContent = [&](int32_t x) {
     for (int32_t y = 0; y < h; ++y) {
-      if (isContent(pixel(x, y))) return true;
+      if (isContent(pixel(x, y))) {
+        return true;
+      }
     }
     return false;
   };
   const auto rowHasContent = [&](int32_t y) {
     for (int32_t x = 0; x < w; ++x) {
-      if (isContent(pixel(x, y))) return true;
+      if (isContent(pixel(x, y))) {
+        return true;
+      }
     }
     return false;
   };

@@ -412,10 +412,14 @@ int32_t TSprite::GetWidth(bool withoutOffsets) {
   float width = 0;
   if (rotated != 90 && rotated != -90) {
     width = area->GetW() - (padding->GetLeft() + padding->GetRight()) - marker;
-    if (withoutOffsets) width -= offset->GetLeft() + offset->GetRight();
+    if (withoutOffsets) {
+      width -= offset->GetLeft() + offset->GetRight();
+    }
   } else {
     width = area->GetH() - (padding->GetTop() + padding->GetBottom()) - marker;
-    if (withoutOffsets) width -= offset->GetTop() + offset->GetBottom();
+    if (withoutOffsets) {
+      width -= offset->GetTop() + offset->GetBottom();
+    }
   }
   return Int(width);
 }
@@ -425,10 +429,14 @@ int32_t TSprite::GetHeight(bool withoutOffsets) {
   float height = 0;
   if (rotated != 90 && rotated != -90) {
     height = area->GetH() - (padding->GetTop() + padding->GetBottom()) - marker;
-    if (withoutOffsets) height -= offset->GetTop() + offset->GetBottom();
+    if (withoutOffsets) {
+      height -= offset->GetTop() + offset->GetBottom();
+    }
   } else {
     height = area->GetW() - (padding->GetLeft() + padding->GetRight()) - marker;
-    if (withoutOffsets) height -= offset->GetLeft() + offset->GetRight();
+    if (withoutOffsets) {
+      height -= offset->GetLeft() + offset->GetRight();
+    }
   }
   return Int(height);
 }
@@ -523,9 +531,15 @@ void TSprite::Draw(float x, float y, int32_t frame, const TVec2DPtr& alignment, 
 
 void TSprite::DrawArea(float x, float y, float width, float height, int32_t frame,
                        int32_t skipBorders, const TRectanglePtr& clipRect) {
-  if (width == -1) width = area->GetW();
-  if (height == -1) height = area->GetH();
-  if (frames <= 0) frame = -1;
+  if (width == -1) {
+    width = area->GetW();
+  }
+  if (height == -1) {
+    height = area->GetH();
+  }
+  if (frames <= 0) {
+    frame = -1;
+  }
   if (width <= 0 || height <= 0) {
     return;
   }
@@ -550,16 +564,28 @@ void TSprite::DrawResized(const TRectanglePtr& targetRect, const TRectanglePtr& 
     const int32_t columns = std::max(1, Int(std::floor(aw / static_cast<float>(frameW))));
     source->SetXY(static_cast<float>((frame % columns) * frameW),
                   static_cast<float>((frame / columns) * frameH));
-    if (!(source->GetW() > 0)) source->SetW(static_cast<float>(frameW));
-    if (!(source->GetH() > 0)) source->SetH(static_cast<float>(frameH));
+    if (!(source->GetW() > 0)) {
+      source->SetW(static_cast<float>(frameW));
+    }
+    if (!(source->GetH() > 0)) {
+      source->SetH(static_cast<float>(frameH));
+    }
   } else {
-    if (!(source->GetW() > 0)) source->SetW(aw);
-    if (!(source->GetH() > 0)) source->SetH(ah);
+    if (!(source->GetW() > 0)) {
+      source->SetW(aw);
+    }
+    if (!(source->GetH() > 0)) {
+      source->SetH(ah);
+    }
   }
   source->SetW(std::min(source->GetW(), aw));
   source->SetH(std::min(source->GetH(), ah));
-  if (!(target->GetW() > 0)) target->SetW(source->GetW());
-  if (!(target->GetH() > 0)) target->SetH(source->GetH());
+  if (!(target->GetW() > 0)) {
+    target->SetW(source->GetW());
+  }
+  if (!(target->GetH() > 0)) {
+    target->SetH(source->GetH());
+  }
 
   // Offsets widen a piece that starts at the area's top or left edge (or ends at its bottom)
   // into the offset space, so edge pieces keep the spacing the artist gave the sprite.

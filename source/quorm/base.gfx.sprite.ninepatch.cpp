@@ -195,9 +195,13 @@ void TSprite::DrawNinePatchArea(float x, float y, float width, float height, int
                            {true, x1, mwid, sx1, c->x},
                            {dRight != 0, x2, rw, sx2, b.GetRight()}};
   for (const auto& r : rows) {
-    if (!r.used) continue;
+    if (!r.used) {
+      continue;
+    }
     for (const auto& col : columns) {
-      if (!col.used) continue;
+      if (!col.used) {
+        continue;
+      }
       DrawResized(MakeRect(col.target, r.target, col.size, r.size),
                   MakeRect(col.source, r.source, col.sourceSize, r.sourceSize), frame, false,
                   clipRect);

@@ -257,7 +257,7 @@ TPixmapPtr ColorizePixmapCopy(const TPixmapPtr& pixmap, const TColor& color, int
   if (!pixmap) {
     return nullptr;
   }
-  const TPixmapPtr result = pixmap->Convert(PF_RGBA8888);
+  TPixmapPtr result = pixmap->Convert(PF_RGBA8888);
   if (mode < 0 || mode > 2) {
     return result;
   }
@@ -345,7 +345,7 @@ TPixmapPtr ExtractPixmapFromPixmap(const TPixmapPtr& source, const TPixmapPtr& m
   if (!source || !mask) {
     return nullptr;
   }
-  const TPixmapPtr result = mask->Copy();
+  TPixmapPtr result = mask->Copy();
   const int32_t i0 = std::max(0, x);
   const int32_t i1 = std::min(source->Width(), x + mask->Width());
   const int32_t j0 = std::max(0, y);
@@ -407,7 +407,7 @@ TImagePtr TrimImage(const TObjectPtr& picture, const TRectanglePtr& offsets,
       trimColor
           ? trimColor
           : std::make_shared<TColor>()->FromInt(static_cast<int32_t>(source->ReadPixel(0, 0)));
-  const int32_t trimAlpha = static_cast<int32_t>(trim->a * 255.0f + 0.5f);
+  const int32_t trimAlpha = static_cast<int32_t>(std::lround(trim->a * 255.0f));
   const auto isContent = [&](int32_t p) {
     return (trim->a >= 0 && ARGB_Alpha(p) - trimAlpha > 4) ||
            (trim->r >= 0 && ARGB_Red(p) != trim->r) || (trim->g >= 0 && ARGB_Green(p) != trim->g) ||
@@ -515,7 +515,7 @@ TPixmapPtr ExtractPixmapFromPixmapByPolyShape(const TPixmapPtr& pixmap,
     minY = std::min(minY, polygon[i + 1]);
     maxY = std::max(maxY, polygon[i + 1]);
   }
-  const TPixmapPtr result = TPixmap::Create(maxX - minX, maxY - minY, pixmap->Format());
+  TPixmapPtr result = TPixmap::Create(maxX - minX, maxY - minY, pixmap->Format());
   if (!result) {
     return nullptr;
   }

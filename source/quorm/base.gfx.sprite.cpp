@@ -562,8 +562,9 @@ void TSprite::DrawResized(const TRectanglePtr& targetRect, const TRectanglePtr& 
   if (frame >= 0 && frameW > 0 && frameH > 0) {
     // At least one column, also for an area narrower than a frame.
     const int32_t columns = std::max(1, Int(std::floor(aw / static_cast<float>(frameW))));
-    source->SetXY(static_cast<float>((frame % columns) * frameW),
-                  static_cast<float>((frame / columns) * frameH));
+    const int32_t row = frame / columns;
+    const int32_t column = frame % columns;
+    source->SetXY(static_cast<float>(column * frameW), static_cast<float>(row * frameH));
     if (!(source->GetW() > 0)) {
       source->SetW(static_cast<float>(frameW));
     }

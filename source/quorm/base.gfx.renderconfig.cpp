@@ -11,15 +11,12 @@ std::vector<TRenderConfigPtr> TRenderConfig::list;
 
 TRenderConfigPtr TRenderConfig::Push() {
   auto config = std::make_shared<TRenderConfig>();
-  int r = 0, g = 0, b = 0;
-  GetColor(r, g, b);
-  config->color = TColor::Create(r, g, b, GetAlpha());
-  // The clear colour is kept with the drawing alpha, as colours read from the layer are.
-  GetClsColor(r, g, b);
-  config->clsColor = TColor::Create(r, g, b, GetAlpha());
+  config->color = std::make_shared<TColor>()->get();
+  config->clsColor = std::make_shared<TColor>()->getFromClsColor();
   config->blendMode = GetBlend();
   config->rotation = GetRotation();
-  float x = 0, y = 0;
+  float x = 0;
+  float y = 0;
   GetOrigin(x, y);
   config->origin = std::make_shared<TVec2D>()->Init(x, y);
   GetScale(x, y);
@@ -39,9 +36,8 @@ TRenderConfigPtr TRenderConfig::Pop() {
   }
   TRenderConfigPtr config = list.back();
   list.pop_back();
-  SetColor(config->color->r, config->color->g, config->color->b);
-  SetAlpha(config->color->a);
-  SetClsColor(config->clsColor->r, config->clsColor->g, config->clsColor->b);
+  config->color->setRGBA();
+  config->clsColor->setCls();
   SetBlend(config->blendMode);
   SetOrigin(config->origin->x, config->origin->y);
   SetScale(config->scale->x, config->scale->y);

@@ -10,6 +10,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS_WITH(TTileMapPersonUnit, [](TTypeInfo& t) {
@@ -364,13 +365,19 @@ int TTileMapPersonUnit::Render(float xOffset, float yOffset, const TVec2DPtr& al
   const float y = GetScreenY() + yOffset;
   const float savedAlpha = GetAlpha();
   SetAlpha(GetSpawnFade() * savedAlpha);
-  if (frameAnimations && drawSprite) {
+  if (frameAnimations) {
     auto current = frameAnimations->GetCurrent();
     auto info = GetMapInfo();
     const float tileHeight = info ? static_cast<float>(info->tileHeight) : 0.0f;
     if (current) {
-      drawSprite(spriteBaseName + "_" + current->GetCurrentSpriteName(), x,
-                 y + tileHeight + 12.0f - 240.0f);
+      const std::string name = spriteBaseName + "_" + current->GetCurrentSpriteName();
+      // The figure is 240 pixels tall and stands 12 pixels below its tile.
+      const float top = y + tileHeight + 12.0f - 240.0f;
+      if (drawSprite) {
+        drawSprite(name, x, top);
+      } else if (auto sprite = GetSpriteFromRegistry(name)) {
+        sprite->Draw(x, top, 0, ALIGN_LEFT_TOP, 1.0f);
+      }
     }
   }
   SetAlpha(savedAlpha);

@@ -32,8 +32,8 @@ class TTileMapPersonUnit : public TTileMapEntity {
   // Makes a thought bubble entity (rising, fading text) for a unit; null: no bubble is shown.
   static std::function<TRenderableEntityPtr(const std::string& text, int32_t stayTime)>
       thoughtBubbleFactory;
-  // Draws a registry sprite with its top-left at (x, y); 0 when the sprite is unknown. Null: the
-  // person is not drawn.
+  // Draws a sprite by name with its top-left at (x, y) in place of the sprite registry (tests
+  // watch the drawing through it). Null: the registry's sprite is drawn.
   static std::function<int(const std::string& spriteName, float x, float y)> drawSprite;
 
   std::shared_ptr<TPerson> person;

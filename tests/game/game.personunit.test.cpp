@@ -6,6 +6,7 @@
 #include "game.game.h"
 #include "game.gameconstants.h"
 #include "game.world.worldtime.h"
+#include "platform/platform.gfx.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.h"
@@ -238,6 +239,28 @@ TEST_F(PersonUnitTest, SpareTimeSearchNearTheDoorLooksHigher) {
   EXPECT_GE(target->y, 9);
   EXPECT_LE(target->y, 14);
   EXPECT_EQ(unit->person->actionState, S::MOVING);
+}
+
+TEST_F(PersonUnitTest, SpawningPersonFadesInAtItsSprite) {
+  auto unit = NewUnit(true);
+  unit->Update();
+  ASSERT_EQ(unit->person->actionState, S::SPAWNING);
+  std::vector<std::string> names;
+  std::vector<float> alphas;
+  std::vector<float> tops;
+  TTileMapPersonUnit::drawSprite = [&](const std::string& name, float, float y) {
+    names.push_back(name);
+    alphas.push_back(GetAlpha());
+    tops.push_back(y);
+    return 1;
+  };
+  SetAlpha(1.0f);
+  clock.Advance(250);
+  unit->Render(0, 0, nullptr);
+  EXPECT_EQ(names, std::vector<std::string>{"unit_Man_Office_idle_up_1"});
+  EXPECT_NEAR(alphas.at(0), 0.25f, 0.01f);
+  EXPECT_FLOAT_EQ(tops.at(0), unit->GetScreenY() + unit->GetMapInfo()->tileHeight + 12 - 240);
+  EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
 }
 
 TEST_F(PersonUnitTest, UpdateWithoutPersonThrows) {

@@ -54,19 +54,7 @@ TGamePtr TGame::GetInstance() {
 }
 
 void TGame::ResetForTests() {
-  // Units keep their listeners (which keep the units) until they let go of their persons.
-  if (_instance && _instance->buildingTileMap) {
-    if (auto map = _instance->buildingTileMap->GetTileMap()) {
-      for (const auto& layer : map->layers) {
-        auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
-        if (!entities) continue;
-        for (const auto& entity : entities->entities) {
-          if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity))
-            unit->UnsetPerson();
-        }
-      }
-    }
-  }
+  if (_instance) _instance->ReleasePersonUnits();
   if (EventManager) EventManager->unregisterListenersByLinks(_eventListeners);
   _eventListeners.clear();
   _eventListenersRegistered = 0;
@@ -78,6 +66,20 @@ void TGame::ResetForTests() {
 
 TGamePtr GetGameBase() {
   return TGame::GetInstance();
+}
+
+// A unit's listeners keep the unit alive, so a unit taken off the map must let go of its person
+// or it would go on listening (and never be freed).
+void TGame::ReleasePersonUnits() {
+  auto map = buildingTileMap ? buildingTileMap->GetTileMap() : nullptr;
+  if (!map) return;
+  for (const auto& layer : map->layers) {
+    auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
+    if (!entities) continue;
+    for (const auto& entity : entities->entities) {
+      if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity)) unit->UnsetPerson();
+    }
+  }
 }
 
 void TGame::FireEvent(const std::string& trigger, const std::string& key, const TObjectPtr& value) {

@@ -83,6 +83,7 @@ int TGame::Initialize() {
   if (!buildingTileMap) return 0;
   auto office = buildingTileMap;
   auto map = office->GetTileMap();
+  ReleasePersonUnits();
   for (int32_t index = 0; index <= 3; ++index) map->SetLayer(nullptr, index);
 
   GetWorldTime().SetStartYear(1985);

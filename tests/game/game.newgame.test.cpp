@@ -161,7 +161,10 @@ TEST_F(NewGameTest, RandomDrawsArePinned) {
 TEST_F(NewGameTest, GoHomeListenerIsRegisteredOnce) {
   ASSERT_EQ(TGame::_eventListeners.size(), 1u);
   const auto first = TGame::_eventListeners[0];
+  auto oldUnit = std::static_pointer_cast<TTileMapPersonUnit>(office->units.at(0));
   game->Initialize();
+  // The units of the cleared map let go of their persons.
+  EXPECT_EQ(oldUnit->person, nullptr);
   EXPECT_EQ(TGame::_eventListeners.size(), 1u);
   EXPECT_EQ(TGame::_eventListeners[0], first);
   EXPECT_EQ(TGame::_eventListenersRegistered, 1);

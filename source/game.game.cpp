@@ -49,13 +49,19 @@ TGame::TGame() : camera(std::make_shared<TEntity>()) {
 }
 
 TGamePtr TGame::GetInstance() {
-  if (!_instance) _instance = std::make_shared<TGame>();
+  if (!_instance) {
+    _instance = std::make_shared<TGame>();
+  }
   return _instance;
 }
 
 void TGame::ResetForTests() {
-  if (_instance) _instance->ReleasePersonUnits();
-  if (EventManager) EventManager->unregisterListenersByLinks(_eventListeners);
+  if (_instance) {
+    _instance->ReleasePersonUnits();
+  }
+  if (EventManager) {
+    EventManager->unregisterListenersByLinks(_eventListeners);
+  }
   _eventListeners.clear();
   _eventListenersRegistered = 0;
   debug = 0;
@@ -72,12 +78,18 @@ TGamePtr GetGameBase() {
 // or it would go on listening (and never be freed).
 void TGame::ReleasePersonUnits() {
   auto map = buildingTileMap ? buildingTileMap->GetTileMap() : nullptr;
-  if (!map) return;
+  if (!map) {
+    return;
+  }
   for (const auto& layer : map->layers) {
     auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
-    if (!entities) continue;
+    if (!entities) {
+      continue;
+    }
     for (const auto& entity : entities->entities) {
-      if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity)) unit->UnsetPerson();
+      if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity)) {
+        unit->UnsetPerson();
+      }
     }
   }
 }
@@ -95,13 +107,17 @@ void TGame::FireTimeEvent(const std::string& trigger) {
 }
 
 int32_t TGame::ScreenXYToMapCol(int32_t x, int32_t y) {
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   return SaturateToInt(buildingTileMap->GetTileMap()->mapInfo->ScreenXYToMapCol(
       static_cast<float>(x), static_cast<float>(y), camera->area->GetX(), camera->area->GetY()));
 }
 
 int32_t TGame::ScreenXYToMapRow(int32_t x, int32_t y) {
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   return SaturateToInt(buildingTileMap->GetTileMap()->mapInfo->ScreenXYToMapRow(
       static_cast<float>(x), static_cast<float>(y), camera->area->GetX(), camera->area->GetY()));
 }
@@ -117,7 +133,9 @@ int TGame::CreateContractedProduction() {
     RandRange(100, 200);
   }
   for (size_t index = 1; index <= 5; ++index) {
-    if (RandRange(0, 100) > 74) contract->requiredProductionPoints[index] = RandRange(100, 200);
+    if (RandRange(0, 100) > 74) {
+      contract->requiredProductionPoints[index] = RandRange(100, 200);
+    }
   }
   auto production = std::make_shared<TProduction>();
   production->contract = contract;
@@ -132,10 +150,14 @@ std::shared_ptr<TProductionDevice> TGame::CreateDevice(int32_t deviceTypeID, int
   device->deviceTypeID = deviceTypeID;
   device->name =
       GetLocaleUCFirst("DEVICE_" + TProductionDeviceTypes::GetAsString(deviceTypeID)) + "#1";
-  if (skills == -1) skills = TProductionDevice::GetSkillsForDevice(deviceTypeID);
+  if (skills == -1) {
+    skills = TProductionDevice::GetSkillsForDevice(deviceTypeID);
+  }
   for (int index = 1; index <= 5; ++index) {
     const int flag = TSkillTypes::GetAtIndex(index);
-    if ((skills & flag) == flag) device->SetUseableSkill(flag, 1);
+    if ((skills & flag) == flag) {
+      device->SetUseableSkill(flag, 1);
+    }
   }
   productionDevices.push_back(device);
   return device;
@@ -144,7 +166,9 @@ std::shared_ptr<TProductionDevice> TGame::CreateDevice(int32_t deviceTypeID, int
 TGameDeviceItemLayout TGame::CreateDeviceItem(const std::shared_ptr<TProductionDevice>& device,
                                               int32_t lookDirection) {
   TGameDeviceItemLayout item;
-  if (!device) return item;
+  if (!device) {
+    return item;
+  }
   std::string spriteBase;
   switch (device->deviceTypeID) {
     case 1:
@@ -178,7 +202,9 @@ TGameDeviceItemLayout TGame::CreateDeviceItem(const std::shared_ptr<TProductionD
                               {0, 1, " X\nXX", 1, 0, 3, "2x1"},
                               {0, 0, "XX\nX", 0, 1, 2, "2x1"}};
   const Row* table = nullptr;
-  if (device->deviceTypeID == 2) table = miniature;
+  if (device->deviceTypeID == 2) {
+    table = miniature;
+  }
   if (device->deviceTypeID == 1 || device->deviceTypeID == 3 || device->deviceTypeID == 4) {
     table = desk;
   }
@@ -206,7 +232,9 @@ struct LayoutCells {
   int rows = 1;
   std::vector<std::string> lines;
   bool Used(int col, int row) const {
-    if (row < 0 || row >= static_cast<int>(lines.size())) return false;
+    if (row < 0 || row >= static_cast<int>(lines.size())) {
+      return false;
+    }
     const std::string& line = lines[static_cast<size_t>(row)];
     return col >= 0 && col < static_cast<int>(line.size()) && line[static_cast<size_t>(col)] == 'X';
   }
@@ -214,35 +242,46 @@ struct LayoutCells {
 
 LayoutCells ParseLayout(const std::string& layout) {
   LayoutCells cells;
-  if (layout.empty()) return cells;
+  if (layout.empty()) {
+    return cells;
+  }
   size_t start = 0;
   while (true) {
     const size_t end = layout.find('\n', start);
     cells.lines.push_back(layout.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) break;
+    if (end == std::string::npos) {
+      break;
+    }
     start = end + 1;
   }
   cells.rows = static_cast<int>(cells.lines.size());
   cells.cols = 0;
-  for (const auto& line : cells.lines)
+  for (const auto& line : cells.lines) {
     cells.cols = std::max(cells.cols, static_cast<int>(line.size()));
+  }
   return cells;
 }
 
 }  // namespace
 
 int TGame::CanPlaceDeviceItem(const TGameDeviceItemLayout& item, int32_t col, int32_t row) {
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   auto map = buildingTileMap->GetTileMap();
   auto layer = map ? map->GetTileLayer(0) : nullptr;
-  if (!layer || !layer->mapData) return 0;
+  if (!layer || !layer->mapData) {
+    return 0;
+  }
   TTileMapDataSimple grid;
   grid.CopyFrom(*layer->mapData);
   const LayoutCells cells = ParseLayout(item.cellLayout);
   for (int i = 0; i < cells.cols; ++i) {
     for (int j = 0; j < cells.rows; ++j) {
       const bool seat = i == item.seatCellCol && j == item.seatCellRow;
-      if (!seat && (cells.Used(i, j) || (i == 0 && j == 0))) grid.SetWalkable(0, col + i, row + j);
+      if (!seat && (cells.Used(i, j) || (i == 0 && j == 0))) {
+        grid.SetWalkable(0, col + i, row + j);
+      }
     }
   }
   // Every seat must stay reachable from the path cell just outside the door.
@@ -250,23 +289,33 @@ int TGame::CanPlaceDeviceItem(const TGameDeviceItemLayout& item, int32_t col, in
     auto path = map->FindPath(10, 15, targetCol, targetRow, &grid);
     return path && !path->empty();
   };
-  if (!reachable(col + item.seatCellCol, row + item.seatCellRow)) return 0;
+  if (!reachable(col + item.seatCellCol, row + item.seatCellRow)) {
+    return 0;
+  }
   for (const auto& other : buildingTileMap->GetDeviceItems()) {
-    if (!reachable(other.GetSeatCol(), other.GetSeatRow())) return 0;
+    if (!reachable(other.GetSeatCol(), other.GetSeatRow())) {
+      return 0;
+    }
   }
   return 1;
 }
 
 std::string TGame::PlaceDevice(const std::shared_ptr<TProductionDevice>& device, int32_t col,
                                int32_t row, int32_t lookDirection) {
-  if (!device || !buildingTileMap) return "";
+  if (!device || !buildingTileMap) {
+    return "";
+  }
   const TGameDeviceItemLayout item = CreateDeviceItem(device, lookDirection);
-  if (CanPlaceDeviceItem(item, col, row) != 1) return "";
+  if (CanPlaceDeviceItem(item, col, row) != 1) {
+    return "";
+  }
   return buildingTileMap->AddDeviceItem(device, item, col, row);
 }
 
 int TGame::BuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   auto spot = buildingTileMap->GetBuildingSpotByPos(col, row, 1, 1);
   if (!spot) {
     Print("no building spot at " + std::to_string(col) + "," + std::to_string(row));
@@ -299,9 +348,13 @@ int TGame::BuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
 }
 
 int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& device) {
-  if (!device || !buildingTileMap) return 0;
+  if (!device || !buildingTileMap) {
+    return 0;
+  }
   TGameDeviceItemInfo item;
-  if (!buildingTileMap->FindDeviceItemByDeviceGUID(device->GetGUID(), item)) return 0;
+  if (!buildingTileMap->FindDeviceItemByDeviceGUID(device->GetGUID(), item)) {
+    return 0;
+  }
   auto spot = buildingTileMap->GetBuildingSpotByPos(static_cast<int32_t>(item.col),
                                                     static_cast<int32_t>(item.row),
                                                     item.cellColSpan, item.cellRowSpan);
@@ -317,7 +370,9 @@ int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& device) {
 }
 
 int TGame::AddProductionDevice(const std::shared_ptr<TProductionDevice>& device) {
-  if (!device) return 0;
+  if (!device) {
+    return 0;
+  }
   if (std::find(productionDevices.begin(), productionDevices.end(), device) !=
       productionDevices.end()) {
     return 0;
@@ -329,7 +384,9 @@ int TGame::AddProductionDevice(const std::shared_ptr<TProductionDevice>& device)
 
 int TGame::RemoveProductionDevice(const std::shared_ptr<TProductionDevice>& device) {
   auto it = std::find(productionDevices.begin(), productionDevices.end(), device);
-  if (!device || it == productionDevices.end()) return 0;
+  if (!device || it == productionDevices.end()) {
+    return 0;
+  }
   productionDevices.erase(it);
   FireEvent("game.onRemoveProductionDevice", "productionDevice", device);
   device->RemoveAssignedWorkers();
@@ -341,7 +398,9 @@ template <class T>
 std::shared_ptr<T> FindByGUID(const std::vector<std::shared_ptr<T>>& list,
                               const std::string& guid) {
   for (const auto& element : list) {
-    if (element->GetGUID() == guid) return element;
+    if (element->GetGUID() == guid) {
+      return element;
+    }
   }
   return nullptr;
 }
@@ -352,7 +411,9 @@ std::shared_ptr<TProductionDevice> TGame::GetProductionDevice(const std::string&
 }
 
 int TGame::AddPerson(const std::shared_ptr<TPerson>& person) {
-  if (!person || std::find(persons.begin(), persons.end(), person) != persons.end()) return 0;
+  if (!person || std::find(persons.begin(), persons.end(), person) != persons.end()) {
+    return 0;
+  }
   persons.push_back(person);
   FireEvent("game.onAddPerson", "person", person);
   return 1;
@@ -368,14 +429,18 @@ int TGame::AddEmployee(const std::shared_ptr<TPerson>& person) {
   }
   AddPerson(person);
   employees.push_back(person);
-  if (!person->IsHired()) person->SetHired(1, -1, -1);
+  if (!person->IsHired()) {
+    person->SetHired(1, -1, -1);
+  }
   FireEvent("game.onAddEmployee", "employee", person);
   return 1;
 }
 
 int TGame::RemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) {
   auto it = std::find(employees.begin(), employees.end(), person);
-  if (!person || it == employees.end()) return 0;
+  if (!person || it == employees.end()) {
+    return 0;
+  }
   employees.erase(it);
   if (person->IsHired()) {
     if (!person->IsWagePaid()) {
@@ -417,9 +482,13 @@ int TGame::PayMoney(int32_t value) {
 }
 
 int TGame::UpdateDevInput() {
-  if (KeyHit(KEY_TAB)) debug = 1 - debug;
+  if (KeyHit(KEY_TAB)) {
+    debug = 1 - debug;
+  }
   for (int key = 0; key < 4; ++key) {
-    if (KeyHit(49 + key)) SetGameSpeedPreset(key);
+    if (KeyHit(49 + key)) {
+      SetGameSpeedPreset(key);
+    }
   }
   if (KeyDown(KEY_LEFT)) {
     moveXBy = std::max(-10.0f, std::min(-1.0f, moveXBy - 0.1f));
@@ -444,18 +513,26 @@ int TGame::UpdateDevInput() {
 // through those minutes; what lies beyond the last whole minute is dropped.
 int TGame::HandleWorldTime() {
   TWorldTime& worldTime = GetWorldTime();
-  if (lastTimeMinuteGone == 0) lastTimeMinuteGone = static_cast<int64_t>(worldTime.GetTimeGone());
+  if (lastTimeMinuteGone == 0) {
+    lastTimeMinuteGone = static_cast<int64_t>(worldTime.GetTimeGone());
+  }
   const double difference = worldTime.GetTimeGone() - static_cast<double>(lastTimeMinuteGone);
-  if (difference < 60.0) return 0;
+  if (difference < 60.0) {
+    return 0;
+  }
   const int64_t minutes = SaturateToLong(static_cast<float>(difference) / 60.0f);
   for (int64_t k = 1; k <= minutes; ++k) {
     worldTime._timeGone = static_cast<double>(lastTimeMinuteGone + 60 * k);
     const int minute = worldTime.GetDayMinute(-1);
     if (worldTime.GetDayHour(-1) == 0 && minute == 0) {
-      if (worldTime.GetDayOfYear(-1) == 1) OnWorldTimeYear();
+      if (worldTime.GetDayOfYear(-1) == 1) {
+        OnWorldTimeYear();
+      }
       OnWorldTimeDay();
     }
-    if (minute == 0) OnWorldTimeHour();
+    if (minute == 0) {
+      OnWorldTimeHour();
+    }
     OnWorldTimeMinute();
   }
   lastTimeMinuteGone += 60 * minutes;
@@ -469,7 +546,9 @@ int TGame::OnWorldTimeYear() {
 
 int TGame::OnWorldTimeDay() {
   FireTimeEvent("Game.OnDay");
-  for (const auto& employee : employees) employee->SetWagePaid(0);
+  for (const auto& employee : employees) {
+    employee->SetWagePaid(0);
+  }
   return 0;
 }
 
@@ -480,7 +559,9 @@ int TGame::OnWorldTimeHour() {
 
 int TGame::OnWorldTimeMinute() {
   FireTimeEvent("Game.OnMinute");
-  for (const auto& person : persons) person->UpdateOnMinute();
+  for (const auto& person : persons) {
+    person->UpdateOnMinute();
+  }
   return 0;
 }
 
@@ -491,7 +572,9 @@ int TGame::OnPersonGoHome(const TEventPtr& /*event*/) {
 int TGame::GoToGameOver() {
   TScreenManager& screens = GetScreenManager();
   auto current = screens.GetCurrent();
-  if (current) current->FadeToScreen(screens.Get("gameover"), 0.0f, 1);
+  if (current) {
+    current->FadeToScreen(screens.Get("gameover"), 0.0f, 1);
+  }
   return 0;
 }
 
@@ -499,8 +582,12 @@ int TGame::Update() {
   GetWorldTime().Update();
   HandleWorldTime();
   UpdateDevInput();
-  if (buildingTileMap) buildingTileMap->GetTileMap()->Update();
-  if (money < 0 || KeyHit(KEY_SPACE)) GoToGameOver();
+  if (buildingTileMap) {
+    buildingTileMap->GetTileMap()->Update();
+  }
+  if (money < 0 || KeyHit(KEY_SPACE)) {
+    GoToGameOver();
+  }
   if (currentProduction) {
     currentProduction->Update();
     if (currentProduction->HasEnded()) {
@@ -516,15 +603,23 @@ int TGame::Update() {
   }
   // Copies: an update may hire, fire or sell.
   const auto personsNow = persons;
-  for (const auto& person : personsNow) person->Update();
+  for (const auto& person : personsNow) {
+    person->Update();
+  }
   const auto devicesNow = productionDevices;
-  for (const auto& device : devicesNow) device->Update();
-  if (currentProduction) currentProduction->Update();
+  for (const auto& device : devicesNow) {
+    device->Update();
+  }
+  if (currentProduction) {
+    currentProduction->Update();
+  }
   return 0;
 }
 
 int TGame::Render() {
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   int x = 0;
   int y = 0;
   int w = 0;

@@ -44,7 +44,9 @@ std::vector<std::string> SplitCountries(const std::string& text) {
   while (true) {
     const size_t end = text.find('|', start);
     entries.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) return entries;
+    if (end == std::string::npos) {
+      return entries;
+    }
     start = end + 1;
   }
 }
@@ -80,11 +82,15 @@ const std::array<TStartSpot, 15> kStartSpots = {{
 
 int TGame::Initialize() {
   camera->area->SetXY(-600.0f, -150.0f);
-  if (!buildingTileMap) return 0;
+  if (!buildingTileMap) {
+    return 0;
+  }
   auto office = buildingTileMap;
   auto map = office->GetTileMap();
   ReleasePersonUnits();
-  for (int32_t index = 0; index <= 3; ++index) map->SetLayer(nullptr, index);
+  for (int32_t index = 0; index <= 3; ++index) {
+    map->SetLayer(nullptr, index);
+  }
 
   GetWorldTime().SetStartYear(1985);
   SetGameSpeedPreset(0);
@@ -120,7 +126,9 @@ int TGame::Initialize() {
   blocks->rows = 20;
   for (int32_t c = 0; c < 20; ++c) {
     for (int32_t r = 0; r < 20; ++r) {
-      if (floor->mapData->IsWalkable(c, r)) continue;
+      if (floor->mapData->IsWalkable(c, r)) {
+        continue;
+      }
       auto block = office->CreateDemoBlock();
       block->mapInfo = info;
       block->SetPosition(info->ColToMapX(static_cast<float>(c)),
@@ -135,7 +143,9 @@ int TGame::Initialize() {
 
   for (int32_t c = 2; c <= 18; ++c) {
     for (int32_t r = 0; r <= 14; ++r) {
-      if (c != 2 && c != 18 && r != 0 && r != 14) continue;
+      if (c != 2 && c != 18 && r != 0 && r != 14) {
+        continue;
+      }
       int32_t wall = 0;
       if (c == 2) {
         wall = r == 0 ? 1 : (r == 14 ? 3 : 2);
@@ -186,7 +196,9 @@ int TGame::Initialize() {
   while (hiredCount < 2) {
     auto person =
         persons[static_cast<size_t>(RandRange(0, static_cast<int32_t>(persons.size()) - 1))];
-    if (person->IsHired()) continue;
+    if (person->IsHired()) {
+      continue;
+    }
     AddEmployee(person);
     person->AssignProduction(currentProduction);
     ++hiredCount;
@@ -202,13 +214,19 @@ int TGame::Initialize() {
     const int32_t direction = RandRange(0, 3);
     office->PlaceDecoration(RandRange(4, 5), c, r, direction);
   };
-  for (int number = 1; number <= 4; ++number) placeSpot(number);
+  for (int number = 1; number <= 4; ++number) {
+    placeSpot(number);
+  }
   placePlant(5, 7);
   placeSpot(5);
   placePlant(6, 10);
-  for (int number = 6; number <= 8; ++number) placeSpot(number);
+  for (int number = 6; number <= 8; ++number) {
+    placeSpot(number);
+  }
   office->PlaceDecoration(TItemDecorationTypes::BIN, 3, 11, 0);
-  for (int number = 9; number <= 14; ++number) placeSpot(number);
+  for (int number = 9; number <= 14; ++number) {
+    placeSpot(number);
+  }
   placePlant(17, 12);
   placePlant(17, 9);
   placePlant(16, 1);

@@ -26,7 +26,9 @@ namespace {
 
 std::vector<std::string> FrameNames(const std::string& prefix, int count) {
   std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) names.push_back(prefix + "_" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) {
+    names.push_back(prefix + "_" + std::to_string(i));
+  }
   return names;
 }
 
@@ -38,7 +40,9 @@ std::shared_ptr<TGameOfficeMap> OfficeMap() {
 bool DeviceItemAt(int32_t col, int32_t row, TGameDeviceItemInfo& item,
                   std::shared_ptr<TProductionDevice>& device) {
   auto office = OfficeMap();
-  if (!office) return false;
+  if (!office) {
+    return false;
+  }
   for (const auto& candidate : office->GetDeviceItemsAtGridPos(col, row)) {
     auto found = GetGameBase()->GetProductionDevice(candidate.deviceGUID);
     if (found) {
@@ -85,8 +89,12 @@ int TTileMapPersonUnit::PathLength() const {
 // --- binding ------------------------------------------------------------------------------------
 
 int TTileMapPersonUnit::UnsetPerson() {
-  if (!person) return 0;
-  if (EventManager) EventManager->unregisterListenersByLinks(_registeredPersonEventListeners);
+  if (!person) {
+    return 0;
+  }
+  if (EventManager) {
+    EventManager->unregisterListenersByLinks(_registeredPersonEventListeners);
+  }
   _registeredPersonEventListeners.clear();
   person = nullptr;
   return 0;
@@ -94,7 +102,9 @@ int TTileMapPersonUnit::UnsetPerson() {
 
 int TTileMapPersonUnit::SetPerson(const std::shared_ptr<TPerson>& newPerson) {
   UnsetPerson();
-  if (!newPerson) return 0;
+  if (!newPerson) {
+    return 0;
+  }
   person = newPerson;
   if (person->assignedProductionDevice) {
     MoveToProductionDevice(person->assignedProductionDevice->GetGUID());
@@ -107,12 +117,18 @@ int TTileMapPersonUnit::SetPerson(const std::shared_ptr<TPerson>& newPerson) {
 }
 
 int TTileMapPersonUnit::onAssignWorker(const TEventPtr& event) {
-  if (!event) return 0;
+  if (!event) {
+    return 0;
+  }
   auto device = std::dynamic_pointer_cast<TProductionDevice>(event->GetSender());
-  if (!device) return 0;
+  if (!device) {
+    return 0;
+  }
   auto data = event->GetData();
   const std::string worker = data ? data->GetString("workerGUID", "") : "";
-  if (person && person->GetGUID() == worker) MoveToProductionDevice(device->GetGUID());
+  if (person && person->GetGUID() == worker) {
+    MoveToProductionDevice(device->GetGUID());
+  }
   return 0;
 }
 
@@ -139,7 +155,9 @@ int TTileMapPersonUnit::StartFromSpawnPoint() {
 }
 
 int TTileMapPersonUnit::GoToSpawnPoint() {
-  if (GetPersonCurrentTask() == TPersonTasks::GO_TO_SPAWN_POINT) return 0;
+  if (GetPersonCurrentTask() == TPersonTasks::GO_TO_SPAWN_POINT) {
+    return 0;
+  }
   RemoveTarget();
   SetTarget(spawnCol, spawnRow);
   SetPersonCurrentTask(TPersonTasks::GO_TO_SPAWN_POINT);
@@ -149,7 +167,9 @@ int TTileMapPersonUnit::GoToSpawnPoint() {
 int TTileMapPersonUnit::SetTarget(int32_t column, int32_t rowIndex) {
   if (auto office = OfficeMap()) {
     const auto items = office->GetDeviceItemsAtGridPos(column, rowIndex);
-    if (!items.empty()) targetItemGUID = items.front().guid;
+    if (!items.empty()) {
+      targetItemGUID = items.front().guid;
+    }
   }
   SetPersonActionState(TPersonActionStates::MOVING);
   return TTileMapEntity::SetTarget(column, rowIndex);
@@ -163,19 +183,25 @@ int TTileMapPersonUnit::RemoveTarget() {
 int TTileMapPersonUnit::MoveToProductionDevice(const std::string& deviceGUID) {
   auto office = OfficeMap();
   TGameDeviceItemInfo item;
-  if (!office || !office->FindDeviceItemByDeviceGUID(deviceGUID, item)) return 0;
+  if (!office || !office->FindDeviceItemByDeviceGUID(deviceGUID, item)) {
+    return 0;
+  }
   RemoveTarget();
   PlaceOnMapGrid(item.GetSeatCol(), item.GetSeatRow());
   return 0;
 }
 
 int TTileMapPersonUnit::OnReachTargetStep() {
-  if (person && person->assignedProductionDevice) person->RemoveAssignedProductionDevice();
+  if (person && person->assignedProductionDevice) {
+    person->RemoveAssignedProductionDevice();
+  }
   return 0;
 }
 
 int TTileMapPersonUnit::OnReachTarget() {
-  if (!person) return 0;
+  if (!person) {
+    return 0;
+  }
   TGameDeviceItemInfo item;
   std::shared_ptr<TProductionDevice> device;
   if (DeviceItemAt(CellCol(), CellRow(), item, device)) {
@@ -199,13 +225,19 @@ int TTileMapPersonUnit::OnReachTarget() {
 }
 
 int TTileMapPersonUnit::TargetUsableProductionDevice() {
-  if (person && person->assignedProductionDevice) return 1;
+  if (person && person->assignedProductionDevice) {
+    return 1;
+  }
   auto office = OfficeMap();
   for (const auto& device : GetGameBase()->productionDevices) {
-    if (device->GetAssignedWorkerCount() > 0) continue;
+    if (device->GetAssignedWorkerCount() > 0) {
+      continue;
+    }
     // Only the first free device is tried; without a map item it cannot be reached.
     TGameDeviceItemInfo item;
-    if (!office || !office->FindDeviceItemByDeviceGUID(device->GetGUID(), item)) return 0;
+    if (!office || !office->FindDeviceItemByDeviceGUID(device->GetGUID(), item)) {
+      return 0;
+    }
     SetTarget(item.GetSeatCol(), item.GetSeatRow());
     return PathLength() >= 1 ? 1 : 0;
   }
@@ -235,10 +267,16 @@ int TTileMapPersonUnit::TargetSparetimeDevice() {
   bool done = false;
   for (const int32_t c : cols) {
     for (const int32_t r : rows) {
-      if (col == static_cast<float>(c) && row == static_cast<float>(r)) continue;
+      if (col == static_cast<float>(c) && row == static_cast<float>(r)) {
+        continue;
+      }
       auto tile = owner ? owner->GetTile(c, r, nullptr, 0) : nullptr;
-      if (!tile || !tile->IsWalkable()) continue;
-      if (office && office->HasItemAtGridPos(c, r)) continue;
+      if (!tile || !tile->IsWalkable()) {
+        continue;
+      }
+      if (office && office->HasItemAtGridPos(c, r)) {
+        continue;
+      }
       SetTarget(c, r);
       const int steps = PathLength();
       if (steps >= 1 && steps < 15) {
@@ -246,18 +284,26 @@ int TTileMapPersonUnit::TargetSparetimeDevice() {
         break;
       }
     }
-    if (done || PathLength() >= 1) break;
+    if (done || PathLength() >= 1) {
+      break;
+    }
   }
   return PathLength() >= 1 ? 1 : 0;
 }
 
 int TTileMapPersonUnit::CheckTargetItem() {
-  if (targetItemGUID.empty()) return 1;
+  if (targetItemGUID.empty()) {
+    return 1;
+  }
   auto office = OfficeMap();
   TGameDeviceItemInfo item;
-  if (!office || !office->FindDeviceItemByGUID(targetItemGUID, item)) return 1;
+  if (!office || !office->FindDeviceItemByGUID(targetItemGUID, item)) {
+    return 1;
+  }
   auto device = GetGameBase()->GetProductionDevice(item.deviceGUID);
-  if (!device || device->GetAssignedWorkerCount() < 1) return 1;
+  if (!device || device->GetAssignedWorkerCount() < 1) {
+    return 1;
+  }
   return PathLength() <= 2 ? 0 : 1;
 }
 
@@ -276,15 +322,23 @@ int TTileMapPersonUnit::SetPersonCurrentTask(int task) {
 }
 
 int TTileMapPersonUnit::SetPersonActionState(int state) {
-  if (!person) return 1;
+  if (!person) {
+    return 1;
+  }
   const int previous = person->actionState;
-  if (person->SetActionState(state) == 0) return 0;
-  if (previous == TPersonActionStates::IDLE) StopIdling();
+  if (person->SetActionState(state) == 0) {
+    return 0;
+  }
+  if (previous == TPersonActionStates::IDLE) {
+    StopIdling();
+  }
   return 1;
 }
 
 int TTileMapPersonUnit::StartIdling() {
-  if (!person) return 0;
+  if (!person) {
+    return 0;
+  }
   person->StartIdling();
   CreateThoughtBubble(1, "Start Idle", 0);
   SetTarget(CellCol(), CellRow());
@@ -292,7 +346,9 @@ int TTileMapPersonUnit::StartIdling() {
 }
 
 int TTileMapPersonUnit::StopIdling() {
-  if (!person) return 0;
+  if (!person) {
+    return 0;
+  }
   person->StopIdling();
   CreateThoughtBubble(1, "Stop Idle", 0);
   return 0;
@@ -305,7 +361,9 @@ int TTileMapPersonUnit::IsIdling() {
 // --- animation and drawing ----------------------------------------------------------------------
 
 TSpriteFrameAnimationCollectionPtr TTileMapPersonUnit::GetFrameAnimations() {
-  if (!frameAnimations) frameAnimations = std::make_shared<TSpriteFrameAnimationCollection>();
+  if (!frameAnimations) {
+    frameAnimations = std::make_shared<TSpriteFrameAnimationCollection>();
+  }
   return frameAnimations;
 }
 
@@ -337,30 +395,44 @@ int TTileMapPersonUnit::UpdateAnimation() {
       lookDirection = TLookDirection::DOWN;
     }
   }
-  if (frameAnimations) frameAnimations->Update(GetDeltaTime());
+  if (frameAnimations) {
+    frameAnimations->Update(GetDeltaTime());
+  }
   GetFrameAnimations()->SetCurrent(GetAnimationToUse(), 1, 1);
   return 0;
 }
 
 int TTileMapPersonUnit::CreateThoughtBubble(int32_t /*kind*/, const std::string& text,
                                             int32_t stayTime) {
-  if (!thoughtBubbleFactory) return 0;
+  if (!thoughtBubbleFactory) {
+    return 0;
+  }
   auto bubble = thoughtBubbleFactory(text, stayTime);
-  if (bubble) AddChild(bubble, std::make_shared<TVec2D>()->Init(0.0f, -70.0f), -1);
+  if (bubble) {
+    AddChild(bubble, std::make_shared<TVec2D>()->Init(0.0f, -70.0f), -1);
+  }
   return 0;
 }
 
 float TTileMapPersonUnit::GetSpawnFade() const {
-  if (!person) return 1.0f;
+  if (!person) {
+    return 1.0f;
+  }
   const float gone = static_cast<float>(Time::GetTimeGone() - person->actionStateTime) / 1000.0f;
   const float fade = std::clamp(gone, 0.0f, 1.0f);
-  if (person->actionState == TPersonActionStates::SPAWNING) return fade;
-  if (person->actionState == TPersonActionStates::DESPAWNING) return 1.0f - fade;
+  if (person->actionState == TPersonActionStates::SPAWNING) {
+    return fade;
+  }
+  if (person->actionState == TPersonActionStates::DESPAWNING) {
+    return 1.0f - fade;
+  }
   return 1.0f;
 }
 
 int TTileMapPersonUnit::Render(float xOffset, float yOffset, const TVec2DPtr& alignment) {
-  if (person && person->actionState == TPersonActionStates::DESPAWNED) return 0;
+  if (person && person->actionState == TPersonActionStates::DESPAWNED) {
+    return 0;
+  }
   const float x = GetScreenX() + xOffset;
   const float y = GetScreenY() + yOffset;
   const float savedAlpha = GetAlpha();
@@ -393,7 +465,9 @@ int32_t TTileMapPersonUnit::InShiftWindow(int hour) const {
 }
 
 int TTileMapPersonUnit::UpdateSpawningAndDespawningAction() {
-  if (!person || person->actionStateTime + spawnDuration >= Time::GetTimeGone()) return 0;
+  if (!person || person->actionStateTime + spawnDuration >= Time::GetTimeGone()) {
+    return 0;
+  }
   const int state = person->actionState;
   if (state == TPersonActionStates::SPAWNING) {
     TargetSparetimeDevice();
@@ -412,7 +486,9 @@ int TTileMapPersonUnit::UpdateSpawningAndDespawningAction() {
 }
 
 int TTileMapPersonUnit::Update() {
-  if (!person) throw std::runtime_error("person entity without person");
+  if (!person) {
+    throw std::runtime_error("person entity without person");
+  }
   using S = TPersonActionStates;
   using T = TPersonTasks;
   TWorldTime& world = GetWorldTime();
@@ -423,7 +499,9 @@ int TTileMapPersonUnit::Update() {
   const int state = person->actionState;
   const bool leaving = state == S::DESPAWNING || person->currentTask == T::GO_TO_SPAWN_POINT;
   if (person->IsFired() && state != S::DESPAWNED) {
-    if (!leaving) GoToSpawnPoint();
+    if (!leaving) {
+      GoToSpawnPoint();
+    }
   } else if (state == S::DESPAWNED) {
     if (person->IsHired() && InShiftWindow(hour)) {
       if (person->assignedProductionDevice) {

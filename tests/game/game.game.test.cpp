@@ -208,8 +208,9 @@ TEST_F(GameTest, DeviceItemLayoutByTypeAndDirection) {
 TEST_F(GameTest, PlacingIsRefusedWhenASeatWouldBeCutOffFromTheDoor) {
   // A corridor of one column (10) leads from the door up to row 0.
   std::string layout;
-  for (int row = 0; row < 16; ++row)
+  for (int row = 0; row < 16; ++row) {
     layout += (row < 3 ? "            " : "XXXXXXXXXX XX") + std::string("\n");
+  }
   auto local = std::make_shared<TFakeOfficeMap>(layout);
   game->buildingTileMap = local;
   auto device = game->CreateDevice(1, -1);
@@ -371,9 +372,13 @@ TEST_F(GameTest, ContractedProductionDrawsAndEndedProductionPays) {
   std::array<int, 6> required{};
   const int first = RandRange(1, 6);
   const int firstPoints = RandRange(100, 200);
-  if (first < 6) required[static_cast<size_t>(first)] = firstPoints;
+  if (first < 6) {
+    required[static_cast<size_t>(first)] = firstPoints;
+  }
   for (size_t index = 1; index <= 5; ++index) {
-    if (RandRange(0, 100) > 74) required[index] = RandRange(100, 200);
+    if (RandRange(0, 100) > 74) {
+      required[index] = RandRange(100, 200);
+    }
   }
   auto production = game->currentProduction;
   ASSERT_TRUE(production);

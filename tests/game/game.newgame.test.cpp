@@ -34,7 +34,9 @@ class NewGameTest : public ::testing::Test {
   }
   int SpotIndex(int col, int row) {
     for (size_t i = 0; i < office->spots.size(); ++i) {
-      if (office->spots[i]->col == col && office->spots[i]->row == row) return static_cast<int>(i);
+      if (office->spots[i]->col == col && office->spots[i]->row == row) {
+        return static_cast<int>(i);
+      }
     }
     return -1;
   }
@@ -103,8 +105,12 @@ TEST_F(NewGameTest, FloorWallsAndOutsideBlocks) {
   auto floor = map->GetTileLayer(0);
   ASSERT_TRUE(floor);
   auto walkable = [&](int c, int r) { return floor->mapData->IsWalkable(c, r); };
-  for (auto [c, r] : {std::pair{0, 0}, {1, 5}, {19, 3}, {4, 15}}) EXPECT_EQ(walkable(c, r), 0);
-  for (int r = 15; r <= 19; ++r) EXPECT_EQ(walkable(10, r), 1) << r;
+  for (auto [c, r] : {std::pair{0, 0}, {1, 5}, {19, 3}, {4, 15}}) {
+    EXPECT_EQ(walkable(c, r), 0);
+  }
+  for (int r = 15; r <= 19; ++r) {
+    EXPECT_EQ(walkable(10, r), 1) << r;
+  }
   EXPECT_EQ(floor->mapData->GetTile(10, 17)->tileTypeID, 15);
   EXPECT_EQ(floor->mapData->GetTile(5, 5)->tileTypeID, 1);
   const int blockType = floor->mapData->GetTile(0, 0)->tileTypeID;
@@ -119,7 +125,9 @@ TEST_F(NewGameTest, FloorWallsAndOutsideBlocks) {
 
   auto wallAt = [&](int c, int r) {
     for (const auto& wall : office->walls) {
-      if (wall.col == c && wall.row == r) return wall.type;
+      if (wall.col == c && wall.row == r) {
+        return wall.type;
+      }
     }
     return 0;
   };
@@ -140,19 +148,26 @@ TEST_F(NewGameTest, RandomDrawsArePinned) {
         std::find(game->persons.begin(), game->persons.end(), employee) - game->persons.begin()));
   }
   std::vector<std::vector<int>> decorations;
-  for (const auto& d : office->decorations)
+  for (const auto& d : office->decorations) {
     decorations.push_back({d.type, d.col, d.row, d.direction});
+  }
   std::vector<std::string> desks;
-  for (const auto& item : office->items) desks.push_back(item.layout.spriteBaseName);
+  for (const auto& item : office->items) {
+    desks.push_back(item.layout.spriteBaseName);
+  }
   std::string text;
-  for (size_t h : hired) text += std::to_string(h) + " ";
+  for (size_t h : hired) {
+    text += std::to_string(h) + " ";
+  }
   text += "|";
   for (const auto& d : decorations) {
     text += " " + std::to_string(d[0]) + "@" + std::to_string(d[1]) + "," + std::to_string(d[2]) +
             "/" + std::to_string(d[3]);
   }
   text += " |";
-  for (const auto& desk : desks) text += " " + desk;
+  for (const auto& desk : desks) {
+    text += " " + desk;
+  }
   EXPECT_EQ(text,
             "4 6 | 5@5,7/0 5@6,10/3 1@3,11/0 4@17,12/2 5@17,9/3 4@16,1/2 1@9,13/3 | "
             "item_desk_computer_%ON%_right_1x2 item_desk_computer_%ON%_up_2x1");

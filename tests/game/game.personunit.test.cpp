@@ -82,7 +82,9 @@ class PersonUnitTest : public ::testing::Test {
     for (int i = 0; i < limit; ++i) {
       clock.Advance(33);
       unit->Update();
-      if (unit->person->actionState == state) return true;
+      if (unit->person->actionState == state) {
+        return true;
+      }
     }
     return false;
   }
@@ -102,7 +104,9 @@ TEST_F(PersonUnitTest, NewUnitWaitsDespawnedAtTheSpawnPoint) {
   EXPECT_LE(applicant->baseVelocity, 100.0f);
   int drawn = 0;
   TTileMapPersonUnit::drawSprite = [&](const std::string&, float, float) { return ++drawn; };
-  for (int i = 0; i < 10; ++i) applicant->Update();
+  for (int i = 0; i < 10; ++i) {
+    applicant->Update();
+  }
   applicant->Render(0, 0, nullptr);
   EXPECT_EQ(applicant->person->actionState, S::DESPAWNED);
   EXPECT_EQ(drawn, 0);

@@ -9,6 +9,7 @@
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
+#include "quorm/base.util.mathhelper.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
@@ -21,6 +22,8 @@ QUORM_REGISTER_CLASS_WITH(TTileMapPersonUnit, [](TTypeInfo& t) {
 std::function<TRenderableEntityPtr(const std::string&, int32_t)>
     TTileMapPersonUnit::thoughtBubbleFactory;
 std::function<int(const std::string&, float, float)> TTileMapPersonUnit::drawSprite;
+std::function<bool(const TPerson&)> TTileMapPersonUnit::isSelectedPerson;
+std::function<void(const std::string&, float, float, float)> TTileMapPersonUnit::drawDebugLine;
 
 namespace {
 
@@ -452,8 +455,36 @@ int TTileMapPersonUnit::Render(float xOffset, float yOffset, const TVec2DPtr& al
       }
     }
   }
+  if (TGame::debug == 1 && person && isSelectedPerson && isSelectedPerson(*person)) {
+    RenderDebug(x, y);
+  }
   SetAlpha(savedAlpha);
   return TTileMapEntity::Render(xOffset, yOffset, alignment);
+}
+
+int TTileMapPersonUnit::RenderDebug(float x, float y) {
+  if (!person || !drawDebugLine) {
+    return 0;
+  }
+  auto percent = [](float fraction) {
+    return MathHelper::NumberToString(static_cast<double>(fraction * 100.0f), 1, false);
+  };
+  const auto& device = person->assignedProductionDevice;
+  drawDebugLine("workTime:" + std::to_string(person->workStartHour) + " - " +
+                    std::to_string(person->workEndHour),
+                x + 70, y - 50, 100);
+  drawDebugLine("Tsk: " + TPersonTasks::GetAsString(person->currentTask), x + 70, y - 40, 110);
+  drawDebugLine("Act: " + TPersonActionStates::GetAsString(person->actionState), x + 70, y - 30,
+                110);
+  drawDebugLine("Dev: " + (device ? device->name : std::string("/")), x + 70, y - 20, 110);
+  drawDebugLine("path:" + (path ? std::to_string(path->size()) : std::string("/")), x + 70, y - 10,
+                100);
+  drawDebugLine("ID:" + GetGUID(), x + 70, y, 100);
+  drawDebugLine("E: " + percent(person->GetEnergyPercentage()) + "%", x + 20, y - 80, 120);
+  drawDebugLine("RE:" + percent(person->GetEnergyRecoverAtPercentage()) + "%" + " -> " +
+                    percent(person->GetEnergyRecoverToPercentage()) + "%",
+                x + 20, y - 90, 120);
+  return 0;
 }
 
 // --- update -------------------------------------------------------------------------------------

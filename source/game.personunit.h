@@ -36,6 +36,12 @@ class TTileMapPersonUnit : public TTileMapEntity {
   // watch the drawing through it). Null: the registry's sprite is drawn.
   static std::function<int(const std::string& spriteName, float x, float y)> drawSprite;
 
+  // Whether the in-game screen has this person selected; null: none is.
+  static std::function<bool(const TPerson& person)> isSelectedPerson;
+  // Draws one line of the debug overlay as a text block of height 12 (bitmap font "default",
+  // size 11). Null: the overlay is not drawn.
+  static std::function<void(const std::string& text, float x, float y, float width)> drawDebugLine;
+
   std::shared_ptr<TPerson> person;
   std::string spriteBaseName;
   int32_t lookDirection = 0;
@@ -78,6 +84,8 @@ class TTileMapPersonUnit : public TTileMapEntity {
   virtual int UpdateAnimation();
   virtual int UpdateSpawningAndDespawningAction();
 
+  // The overlay drawn (while TGame::debug is on) for the selected person at (x, y).
+  virtual int RenderDebug(float x, float y);
   // Fade of the person while spawning or despawning, 0 to 1.
   float GetSpawnFade() const;
 

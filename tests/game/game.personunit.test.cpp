@@ -267,6 +267,33 @@ TEST_F(PersonUnitTest, SpawningPersonFadesInAtItsSprite) {
   EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
 }
 
+TEST_F(PersonUnitTest, DebugOverlayOnlyForTheSelectedPersonInDebugMode) {
+  auto unit = NewUnit(true);
+  unit->Update();
+  std::vector<std::string> lines;
+  TTileMapPersonUnit::drawDebugLine = [&](const std::string& text, float, float, float) {
+    lines.push_back(text);
+  };
+  const TPerson* selected = nullptr;
+  TTileMapPersonUnit::isSelectedPerson = [&](const TPerson& person) { return &person == selected; };
+  unit->person->energy = 95500;
+  TGame::debug = 1;
+  unit->Render(0, 0, nullptr);
+  EXPECT_TRUE(lines.empty());
+  selected = unit->person.get();
+  TGame::debug = 0;
+  unit->Render(0, 0, nullptr);
+  EXPECT_TRUE(lines.empty());
+  TGame::debug = 1;
+  unit->Render(0, 0, nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "workTime:8 - 17", "Tsk: " + TPersonTasks::GetAsString(T::NONE),
+                       "Act: " + TPersonActionStates::GetAsString(S::SPAWNING), "Dev: /", "path:/",
+                       "ID:" + unit->GetGUID(), "E: 95.5%", "RE:50.0% -> 60.0%"}));
+  TTileMapPersonUnit::drawDebugLine = nullptr;
+  TTileMapPersonUnit::isSelectedPerson = nullptr;
+}
+
 TEST_F(PersonUnitTest, UpdateWithoutPersonThrows) {
   TTileMapPersonUnit unit;
   EXPECT_THROW(unit.Update(), std::runtime_error);

@@ -1,5 +1,7 @@
 // The game's run-time files: the resource definition files, the pictures they and the asset
 // loader name, and the English texts.
+#include "game.assets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.audio.h"
 #include "platform/platform.pixmap.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.loader.h"
@@ -294,6 +299,64 @@ TEST_F(GameFilesTest, EnglishTextsCoverEveryKeyOfTheGame) {
   }
   for (const auto& key : keys) EXPECT_TRUE(english->Has(key)) << key;
   EXPECT_NE(english->Get("JOB__HIRE_FOR_X_A_DAY").find("%X%"), std::string::npos);
+}
+
+class SimpleSoundSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitLogger();
+    ResetAudioForTests();
+    TSoundManager::ResetForTests();
+    SetAudioEngineProbe([](const std::string&) { return true; });
+    TSoundSourcePosition::ResetIDsForTests();
+  }
+  void TearDown() override {
+    TSoundManager::ResetForTests();
+    ResetAudioForTests();
+    SetAudioEngineProbe(nullptr);
+  }
+
+  TTempWorkingFolder _folder;
+  TCapturedConsole _console;
+};
+
+TEST_F(SimpleSoundSourceTest, MakesAChannelOnTheFirstPlayEvenWhileMuted) {
+  auto manager = GetSoundManager();
+  manager->MuteSfx(true);
+  auto source = TSimpleSoundSource::Create();
+  EXPECT_EQ(source->GetSfxChannelByName("click"), nullptr);
+  source->PlaySfx("click", nullptr);
+  auto channel = source->GetSfxChannelByName("click");
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(source->GetChannelForSfx("click"), channel);
+  // The base class's map is not where the channel lives.
+  EXPECT_TRUE(source->TSoundSourceElement::SfxChannels.empty());
+  // A second play keeps the channel, and the source is registered once under its GUID.
+  source->PlaySfxOrPlaylist("click", nullptr, true);
+  EXPECT_EQ(source->GetSfxChannelByName("click"), channel);
+  EXPECT_EQ(source->GetGUID(), "SimpleSfx-1");
+  EXPECT_EQ(manager->GetSoundSource("SimpleSfx-1"), source);
+  source->Stop("never played");
+}
+
+TEST_F(SimpleSoundSourceTest, SitsInTheScreenCentreAndPlaysLouder) {
+  // Odd sizes show the halves are whole numbers.
+  auto graphics = GetGraphicsManager();
+  const int width = graphics->designedWidth, height = graphics->designedHeight;
+  graphics->designedWidth = 1921;
+  graphics->designedHeight = 1081;
+  auto source = TSimpleSoundSource::Create();
+  auto center = source->GetCenter();
+  graphics->designedWidth = width;
+  graphics->designedHeight = height;
+  EXPECT_EQ(center->x, 960);
+  EXPECT_EQ(center->y, 540);
+  EXPECT_EQ(center->z, 0);
+  EXPECT_FALSE(source->IsMovable());
+  EXPECT_TRUE(source->GetIsHearable());
+  auto first = source->GetSfxSettings("a");
+  EXPECT_FLOAT_EQ(first->defaultVolume, 1.5f);
+  EXPECT_NE(source->GetSfxSettings("a"), first);
 }
 
 }  // namespace

@@ -244,6 +244,14 @@ def wall_sheet(parts):
         iso.box(0, 0, 1, t, 0, WALL_H, WALL)
         iso.quad([(0, 0, WALL_H), (1, 0, WALL_H), (1, t, WALL_H), (0, t, WALL_H)], WALL_TOP)
         iso.quad([(0, t, 0), (1, t, 0), (1, t, 8), (0, t, 8)], shade(WALL, 0.5))
+        if "window" in parts:
+            # a window in every back-right wall cell makes a long glass front
+            iso.quad([(0.12, t, 48), (0.88, t, 48), (0.88, t, 118), (0.12, t, 118)], (95, 95, 100))
+            iso.quad([(0.15, t, 52), (0.85, t, 52), (0.85, t, 114), (0.15, t, 114)], (170, 210, 235))
+            iso.quad([(0.15, t, 95), (0.85, t, 95), (0.85, t, 114), (0.15, t, 114)], (200, 230, 245))
+            iso.quad([(0.48, t, 52), (0.52, t, 52), (0.52, t, 114), (0.48, t, 114)], (95, 95, 100))
+            iso.quad([(0.1, t + 0.04, 46), (0.9, t + 0.04, 46), (0.9, t + 0.04, 49), (0.1, t + 0.04, 49)],
+                     shade(WALL, 0.8))
     if "tl" in parts and "tr" in parts:
         iso.box(0, 0, t, t, 0, WALL_H, shade(WALL, 0.95))
     if "br" in parts:
@@ -995,7 +1003,7 @@ def main():
         save(ground_tile(shade(GRASS, 1.0 - 0.03 * (k - 1)), grass[k - 1]), "tile_grass_1x1_%d.png" % k)
     save(path_tile(), "tile_path_up.png")
     save(door_tile(), "tile_door_up.png")
-    walls = {"top_left": "tl tr", "top": "tr", "top_right": "tr br", "left": "tl", "right": "br",
+    walls = {"top_left": "tl tr", "top": "tr window", "top_right": "tr br", "left": "tl", "right": "br",
              "bottom_left": "tl bl", "bottom": "bl", "bottom_right": "br bl"}
     for name, parts in walls.items():
         save(wall_sheet(parts.split()), "tile_wall_%s.png" % name)

@@ -1,11 +1,50 @@
 #pragma once
-// The game's sound source: effect channels made on demand, heard everywhere.
+// The game's pictures, fonts and texts, loaded once at start-up into the resource registry and
+// a few fields; the game's sound source; and two glyph effects for bitmap fonts.
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/platform.gfx.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.sfxchannel.h"
+#include "quorm/base.util.data.h"
+
+class TSimpleSoundSource;
+
+// Everything the game draws and says. The first GetAssets() loads it all; the map, the items,
+// the person units and the screens then fetch sprites from the registry by name, and the screens
+// read the logo, the game-over picture and the cursor from here.
+class TAssets : public TObject {
+  QUORM_CLASS(TAssets, TObject)
+ public:
+  // Background pictures the screens draw when set; nothing sets them.
+  TSpritePtr bg;
+  TSpritePtr bgStartScreen;
+  TSpritePtr logo;
+  TSpritePtr gameover;
+  // Three frames of 32 x 32.
+  TImagePtr mouseCursor;
+  int initialized = 0;
+  std::shared_ptr<TSimpleSoundSource> SimpleSoundSource;
+
+  static std::shared_ptr<TAssets> _instance;
+
+  TAssets();
+
+  // The one assets object; the first call loads everything.
+  static std::shared_ptr<TAssets> GetInstance();
+  virtual std::shared_ptr<TAssets> Initialize();
+  // Registers a one-frame sprite under the name, made from the source image or, without one,
+  // from "assets/gfx/" + name + ".png"; a picture that cannot be loaded ends the start-up.
+  static TObjectPtr LoadSimpleSprite(const std::string& name, const TImagePtr& source = nullptr);
+
+  // Forgets the assets object (tests).
+  static void ResetForTests();
+};
+
+std::shared_ptr<TAssets> GetAssets();
 
 // A sound source in the middle of the screen whose channels come into being on the first play of
 // an effect. Its channel map is its own; the base class's map of the same name stays empty, so

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,11 +14,16 @@
 
 #include "platform/platform.audio.h"
 #include "platform/platform.pixmap.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imageloader.h"
 #include "quorm/base.util.registry.loader.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.xmlhelper.h"
 #include "support/test.support.h"
 
@@ -136,9 +143,29 @@ void CollectSprites(const fs::path& root, const std::string& file,
   }
 }
 
+// The framework's loaders as the program registers them, on a fresh registry.
+void StartLoaders() {
+  ResetEventManager();
+  ResetRegistryLoaders();
+  TRegistry::ResetInstance();
+  InitRegistryLoaders();
+  InitRegistryImageLoader();
+  InitRegistrySpriteLoader();
+}
+
+void StopLoaders() {
+  ResetRegistryLoaders();
+  TRegistry::ResetInstance();
+  ResetEventManager();
+}
+
 class GameFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitLogger(); }
+  void SetUp() override {
+    InitLogger();
+    StartLoaders();
+  }
+  void TearDown() override { StopLoaders(); }
 
   TTempWorkingFolder _folder;
 };
@@ -155,6 +182,16 @@ TEST_F(GameFilesTest, DefinitionFilesLoadWithoutComplaint) {
     EXPECT_EQ(line.find("WRN "), std::string::npos) << line;
     EXPECT_EQ(line.find("not found"), std::string::npos) << line;
   }
+  for (const auto& name : FetchedSpriteNames()) {
+    auto sprite = GetSpriteFromRegistry(name);
+    ASSERT_NE(sprite, nullptr) << name;
+    EXPECT_NE(sprite->GetName(), "defaultsprite") << name;
+  }
+  // The skin's insets come from the border's content marks.
+  auto insets = GetSpriteFromRegistry("gfx_datasheet_border")->GetNinePatchContentBorder();
+  EXPECT_EQ(insets->GetLeft(), 7);
+  EXPECT_EQ(insets->GetTop(), 8);
+  EXPECT_EQ(insets->GetBottom(), 12);
 }
 
 TEST_F(GameFilesTest, EveryFetchedSpriteIsDeclaredInsideItsPicture) {
@@ -357,6 +394,102 @@ TEST_F(SimpleSoundSourceTest, SitsInTheScreenCentreAndPlaysLouder) {
   auto first = source->GetSfxSettings("a");
   EXPECT_FLOAT_EQ(first->defaultVolume, 1.5f);
   EXPECT_NE(source->GetSfxSettings("a"), first);
+}
+
+// Loads the assets from a copy of the game's files in a fresh working folder, so single files
+// can be taken away.
+class AssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitLogger();
+    StartLoaders();
+    TLocalization::ResetForTests();
+    TAssets::ResetForTests();
+    const fs::path root = RepositoryRoot();
+    fs::copy(root / "config", "config", fs::copy_options::recursive);
+    fs::copy(root / "assets", "assets", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    TAssets::ResetForTests();
+    TLocalization::ResetForTests();
+    StopLoaders();
+  }
+
+  static bool Logged(const std::string& text) {
+    for (const auto& line : AppLog->Strings) {
+      if (line.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TTempWorkingFolder _folder;
+  TCapturedConsole _console;
+};
+
+TEST_F(AssetsTest, LoadsOnceAndRegistersEveryName) {
+  auto assets = GetAssets();
+  ASSERT_NE(assets, nullptr);
+  EXPECT_EQ(assets->initialized, 1);
+  EXPECT_EQ(GetAssets(), assets);
+  EXPECT_TRUE(Logged("Loaded assets"));
+  ASSERT_NE(assets->mouseCursor, nullptr);
+  EXPECT_EQ(assets->mouseCursor->FrameCount(), 3);
+  ASSERT_NE(assets->logo, nullptr);
+  EXPECT_EQ(assets->logo->GetName(), "logo");
+  ASSERT_NE(assets->gameover, nullptr);
+  EXPECT_EQ(GetRegistry()->Get("logo", nullptr, ""), nullptr);
+  EXPECT_EQ(assets->bg, nullptr);
+  ASSERT_NE(assets->SimpleSoundSource, nullptr);
+
+  std::vector<std::string> names = FetchedSpriteNames();
+  for (const std::string wall :
+       {"top_left", "top", "top_right", "left", "right", "bottom_left", "bottom", "bottom_right"}) {
+    names.push_back("tile_wall_" + wall);
+  }
+  for (const std::string tile :
+       {"tile_floor_1x1", "tile_door_up_1x1", "tile_path_up_1x1", "tile_grass_1x1",
+        "tile_grass_1x1_5", "item_item_bin_left_1x1", "item_item_plant2_down_1x1",
+        "item_desk_computer_off_down_2x1_1x0", "item_desk_lightbox_on_left_1x2_0x1",
+        "item_desk_miniature_on_left_2x2_0x1", "item_desk_computer_list",
+        "item_desk_miniature_list", "item_desk_soundpult_list", "item_desk_lightbox_list"}) {
+    names.push_back(tile);
+  }
+  for (const auto& name : names) {
+    auto sprite = GetSpriteFromRegistry(name);
+    ASSERT_NE(sprite, nullptr) << name;
+    EXPECT_NE(sprite->GetName(), "defaultsprite") << name;
+  }
+  EXPECT_NE(GetSpritePackFromRegistry("tile_floor_1x1_pack")->name, "defaultsprite_pack");
+  EXPECT_NE(GetSpritePackFromRegistry("item_desk_computer_off_down_2x1_pack")->name,
+            "defaultsprite_pack");
+  // The empty cell of a four-cell layout leaves three cell sprites, and only switched-off desks
+  // give list pictures.
+  EXPECT_EQ(GetSpritePackFromRegistry("item_desk_miniature_off_down_2x2_pack")->sprites.size(), 3u);
+  EXPECT_EQ(GetRegistry()->Get("item_desk_computer_on_list", nullptr, ""), nullptr);
+
+  EXPECT_EQ(TLocalization::GetCurrentLanguageCode(), "en");
+  EXPECT_EQ(TLocalization::GetString("CURRENCY"), "$");
+}
+
+TEST_F(AssetsTest, MissingHudFileIsLoggedAndLoadingGoesOn) {
+  fs::remove("config/hud.xml");
+  auto assets = GetAssets();
+  EXPECT_EQ(assets->initialized, 1);
+  EXPECT_TRUE(Logged("file 'config/hud.xml' not found or invalid."));
+  EXPECT_EQ(GetSpriteFromRegistry("gfx_hud_top")->GetName(), "defaultsprite");
+  EXPECT_NE(GetSpriteFromRegistry("gfx_gui_button.default")->GetName(), "defaultsprite");
+}
+
+TEST_F(AssetsTest, MissingDecorationPictureStopsTheStart) {
+  fs::remove("assets/gfx/item_item_bin_up_1x1.png");
+  EXPECT_THROW(GetAssets(), std::exception);
+  const auto& lines = _console.Lines();
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "failed to load: assets/gfx/item_item_bin_up_1x1.png"),
+      lines.end());
+  EXPECT_TRUE(Logged("Image is null. Cannot create \"item_item_bin_up_1x1\"."));
 }
 
 }  // namespace

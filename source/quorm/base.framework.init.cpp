@@ -2,6 +2,7 @@
 
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
 #include "quorm/base.util.registry.loader.h"
 
 void InitQuormFramework() {
@@ -14,6 +15,8 @@ void InitQuormFramework() {
   InitLogger();
   // Built-in resource loaders; the graphics loaders register after these.
   InitRegistryLoaders();
+  // Fonts come after the sprite loaders.
+  InitRegistryBitmapFontLoader();
   // Needs nothing but the random source, which is ready without set-up.
   InitPersonGenerator();
 }

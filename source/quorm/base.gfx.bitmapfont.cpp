@@ -44,8 +44,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   font->FFile = file;
   font->FSize = size;
   font->FStyle = style;
-  font->uniqueID =
-      name + "_" + file + "_" + std::to_string(size) + "_" + std::to_string(style);
+  font->uniqueID = name + "_" + file + "_" + std::to_string(size) + "_" + std::to_string(style);
   font->gfx = CurrentGraphics();
   font->FImageFont = LoadTrueTypeFont(file, size, style);
   if (!font->FImageFont) {

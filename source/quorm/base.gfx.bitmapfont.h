@@ -139,9 +139,8 @@ class TBitmapFont : public TObject {
   virtual TVec2DPtr drawLinesBlock(const std::vector<std::string>& lines, float x, float y,
                                    float width, float height, const TVec2DPtr& alignment,
                                    const TColorPtr& color, int effect = STYLE_NONE,
-                                   bool doDraw = true, float strength = 1.0f,
-                                   bool ignored = true, bool singleLine = false,
-                                   float fixedLineHeight = -1);
+                                   bool doDraw = true, float strength = 1.0f, bool ignored = true,
+                                   bool singleLine = false, float fixedLineHeight = -1);
   virtual TVec2DPtr drawBlock(const std::string& text, float x, float y, float width, float height,
                               const TVec2DPtr& alignment = nullptr,
                               const TColorPtr& color = nullptr, int effect = STYLE_NONE,
@@ -160,8 +159,7 @@ class TBitmapFont : public TObject {
                                bool doDraw = true, float strength = -1);
   // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   virtual TVec2DPtr __drawStyled(const std::string& text, float x, float y, const TColorPtr& color,
-                                 int effect, bool doDraw, float strength,
-                                 TBitmapFontStyle& style);
+                                 int effect, bool doDraw, float strength, TBitmapFontStyle& style);
   // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   virtual TVec2DPtr __draw(const std::string& text, float x, float y, const TColorPtr& color,
                            bool doDraw, TBitmapFontStyle& style);
@@ -237,8 +235,7 @@ class TBitmapFontManager : public TObject {
   // A font of the source's file under a new name (kept as given, not lower-cased).
   virtual TBitmapFontPtr Copy(const std::string& sourceName, const std::string& newName, int size,
                               int style);
-  virtual TBitmapFontPtr Add(const std::string& name, const std::string& file, int size,
-                             int style);
+  virtual TBitmapFontPtr Add(const std::string& name, const std::string& file, int size, int style);
 
  private:
   static std::shared_ptr<TBitmapFontManager> _instance;

@@ -41,10 +41,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-void ReadDrawColor(TColor& out) {
+TColorPtr ReadDrawColor() {
   int r = 0, g = 0, b = 0;
   GetColor(r, g, b);
-  out.InitRGBA(r, g, b, GetAlpha());
+  return TColor::Create(r, g, b, GetAlpha());
 }
 
 void SetDrawColor(const TColor& color) {
@@ -106,15 +106,15 @@ void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) 
 TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
                               bool doDraw, TBitmapFontStyle& style) {
   const auto lines = SplitLines(text);
-  TColor previous;
+  TColorPtr previous;
   TColorPtr inUse;
   if (doDraw) {
-    ReadDrawColor(previous);
+    previous = ReadDrawColor();
     if (color) {
       inUse = color->Copy();
-      inUse->a *= previous.a;
+      inUse->a *= previous->a;
     } else {
-      inUse = previous.Copy();
+      inUse = previous->Copy();
     }
     SetDrawColor(*inUse);
   }
@@ -149,8 +149,7 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
     penX = 0;
     for (size_t i = 0; i < line.size(); ++i) {
       const char32_t c = line[i];
-      if (c > 256 && MaxSigns == 256 && glyphCount > 256 &&
-          extra.find(c) == std::u32string::npos) {
+      if (c > 256 && MaxSigns == 256 && glyphCount > 256 && extra.find(c) == std::u32string::npos) {
         LoadExtendedCharacters();
       }
       if (inCommand) {
@@ -188,11 +187,9 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
           if (c > kSpace) {
             h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
             if (doDraw && code < styleFont->charsSprites.size() && styleFont->charsSprites[code]) {
-              styleFont->DrawGlyph(static_cast<int>(code),
-                                   static_cast<float>(SaturateToInt(x + penX + dx)),
-                                   static_cast<float>(
-                                       SaturateToInt(y + penY + dy - styleFont->displaceY)),
-                                   inUse);
+              styleFont->DrawGlyph(
+                  static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
+                  static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
             }
           }
           if (rotation == -90) {
@@ -219,7 +216,7 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
     }
   }
   if (doDraw) {
-    SetDrawColor(previous);
+    SetDrawColor(*previous);
   }
   style.PopColor();
   return std::make_shared<TVec2D>()->Init(width, penY);
@@ -232,17 +229,16 @@ TVec2DPtr TBitmapFont::draw(const std::string& text, float x, float y, const TCo
   return __draw(text, x, y, color, doDraw, style);
 }
 
-TVec2DPtr TBitmapFont::drawStyled(const std::string& text, float x, float y,
-                                  const TColorPtr& color, int effect, bool doDraw,
-                                  float strength) {
+TVec2DPtr TBitmapFont::drawStyled(const std::string& text, float x, float y, const TColorPtr& color,
+                                  int effect, bool doDraw, float strength) {
   TBitmapFontStyle style;
   style.Push(FName, FSize, FStyle, color);
   return __drawStyled(text, x, y, color, effect, doDraw, strength, style);
 }
 
 TVec2DPtr TBitmapFont::__drawStyled(const std::string& text, float x, float y,
-                                    const TColorPtr& color, int effect, bool doDraw,
-                                    float strength, TBitmapFontStyle& style) {
+                                    const TColorPtr& color, int effect, bool doDraw, float strength,
+                                    TBitmapFontStyle& style) {
   if (strength == -1.0f) {
     strength = 1.0f;
   }
@@ -250,10 +246,10 @@ TVec2DPtr TBitmapFont::__drawStyled(const std::string& text, float x, float y,
     x = std::trunc(x);
     y = std::trunc(y);
   }
-  TColor previous;
+  TColorPtr previous;
   if (doDraw) {
-    ReadDrawColor(previous);
-    const float a = previous.a;
+    previous = ReadDrawColor();
+    const float a = previous->a;
     // Effect passes keep their own colour: colour commands are ignored while they draw.
     auto pass = [&](float alpha, float px, float py, const TColorPtr& passColor) {
       ++style.ignoreColorTag;
@@ -284,24 +280,22 @@ TVec2DPtr TBitmapFont::__drawStyled(const std::string& text, float x, float y,
   }
   auto result = __draw(text, x, y, color, doDraw, style);
   if (doDraw) {
-    SetDrawColor(previous);
+    SetDrawColor(*previous);
   }
   return result;
 }
 
 TVec2DPtr TBitmapFont::drawWithBG(const std::string& text, float x, float y, float bgAlpha,
                                   int bgGrey, int effect) {
-  TColor previous;
-  ReadDrawColor(previous);
+  const auto previous = ReadDrawColor();
   const auto size = drawStyled(text, 0, 0, nullptr, effect, false, -1);
   SetAlpha(bgAlpha);
   SetColor(bgGrey, bgGrey, bgGrey);
   DrawRect(x, y, size->x, size->y);
-  SetDrawColor(previous);
-  const auto previousColor = previous.Copy();
+  SetDrawColor(*previous);
   TBitmapFontStyle style;
-  style.Push(FName, FSize, FStyle, previousColor);
-  return __drawStyled(text, x, y, previousColor, effect, true, -1, style);
+  style.Push(FName, FSize, FStyle, previous);
+  return __drawStyled(text, x, y, previous, effect, true, -1, style);
 }
 
 // --- measuring -----------------------------------------------------------------------------------
@@ -387,7 +381,8 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
         size_t breakAt = 0;
         if (!lastParagraph || wrapLastLine) {
           for (size_t i = 0; i + 1 < candidate.size(); ++i) {
-            const bool spaceStartsRun = candidate[i] == U' ' && (i == 0 || candidate[i - 1] != U' ');
+            const bool spaceStartsRun =
+                candidate[i] == U' ' && (i == 0 || candidate[i - 1] != U' ');
             if (spaceStartsRun || candidate[i] == U'-') {
               breakAt = i + 1;
             }

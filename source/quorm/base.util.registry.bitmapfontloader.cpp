@@ -30,7 +30,7 @@ void TRegistryBitmapFontLoader::Init() {
 }
 
 std::shared_ptr<TData> TRegistryBitmapFontLoader::GetConfigFromXML(TRegistryLoader& registryLoader,
-                                                                  xmlNodePtr node) {
+                                                                   xmlNodePtr node) {
   const std::string elementName = TXmlHelper::GetNodeName(node);
   if (LowerCase(TXmlHelper::FindValue(node, "name", elementName)) == "bitmapfonts") {
     for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(node)) {
@@ -45,9 +45,9 @@ std::shared_ptr<TData> TRegistryBitmapFontLoader::GetConfigFromXML(TRegistryLoad
     }
     return nullptr;
   }
-  auto config = TXmlHelper::LoadValuesToData(node, std::make_shared<TData>(),
-                                              {"name", "url", "size", "default", "flags",
-                                               "lineHeightModifier", "spaceWidthModifier"});
+  auto config = TXmlHelper::LoadValuesToData(
+      node, std::make_shared<TData>(),
+      {"name", "url", "size", "default", "flags", "lineHeightModifier", "spaceWidthModifier"});
   config->AddString("url", registryLoader.GetUri(config->GetString("url", "")));
   return config;
 }

@@ -138,7 +138,8 @@ TEST_F(BitmapFonts, GlyphsAndCharMap) {
   for (int y = 0; y < glyphPixels->Height(); ++y) {
     for (int x = 0; x < glyphPixels->Width(); ++x) {
       ASSERT_EQ(charmap->ReadPixel(static_cast<int>(place->GetX()) + x,
-                                   static_cast<int>(place->GetY()) + y) >> 24,
+                                   static_cast<int>(place->GetY()) + y) >>
+                    24,
                 glyphPixels->ReadPixel(x, y) >> 24);
     }
   }
@@ -170,8 +171,7 @@ TEST_F(BitmapFonts, EffectFunctionsRunInOrderWithTheirOwnOrTheGivenConfiguration
     glyph->charWidth += 100;
     return glyph;
   };
-  auto replace = [&seen](TBitmapFont&, int code, TBitmapFontCharPtr glyph,
-                         const TDataPtr& config) {
+  auto replace = [&seen](TBitmapFont&, int code, TBitmapFontCharPtr glyph, const TDataPtr& config) {
     if (code == 'A') seen.push_back("replace " + config->GetString("who"));
     return std::make_shared<TBitmapFontChar>()->Init(nullptr, 0, 0, 1, 1, glyph->charWidth * 2);
   };

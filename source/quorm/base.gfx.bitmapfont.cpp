@@ -13,8 +13,9 @@ QUORM_REGISTER_CLASS(TBitmapFontManager)
 
 TPixmapPtr TBitmapFont::drawToPixmap;
 TVec2DPtr TBitmapFont::pixmapOrigin = std::make_shared<TVec2D>();
-TColorPtr TBitmapFont::shadowColor = TColor::clBlack;
-TColorPtr TBitmapFont::embossColor = TColor::clWhite;
+// Own black and white: the colour unit's constants may not be made yet while these are.
+TColorPtr TBitmapFont::shadowColor = TColor::Create(0, 0, 0, 1.0f);
+TColorPtr TBitmapFont::embossColor = TColor::Create(255, 255, 255, 1.0f);
 
 TBitmapFontPtr TBitmapFontManager::systemFont;
 int TBitmapFontManager::_defaultFlags = 4;

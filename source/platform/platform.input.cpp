@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <vector>
 
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
@@ -57,6 +59,8 @@ struct TInput {
   std::deque<int> chars;
   int mouseX = 0, mouseY = 0, wheel = 0;
   bool focusLost = false, minimised = false, terminate = false;
+  // Injected events wait for the next poll, as window events do.
+  std::vector<std::function<void()>> injected;
 };
 
 TInput& In() {
@@ -224,6 +228,18 @@ void KeyEvent(int key, bool pressed) {
   }
 }
 
+void ButtonEvent(int button, bool pressed) {
+  if (button < 1 || button > 3) {
+    return;
+  }
+  auto& state = In().buttons[static_cast<size_t>(button)];
+  if (pressed) {
+    state.Press();
+  } else {
+    state.Release();
+  }
+}
+
 // SDL numbers the middle button 2 and the right one 3.
 int ButtonNumber(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -258,15 +274,20 @@ void MousePosition(uint32_t windowId, int x, int y) {
 }  // namespace
 
 void PollSystem() {
-  if (!EventsReady()) {
-    return;
-  }
   TInput& in = In();
   for (auto& k : in.keys) {
     k.BeginPoll();
   }
   for (auto& b : in.buttons) {
     b.BeginPoll();
+  }
+  auto injected = std::move(in.injected);
+  in.injected.clear();
+  for (const auto& event : injected) {
+    event();
+  }
+  if (!EventsReady()) {
+    return;
   }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -289,13 +310,7 @@ void PollSystem() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (const int b = ButtonNumber(event.button.button)) {
-          if (event.type == SDL_MOUSEBUTTONDOWN) {
-            in.buttons[static_cast<size_t>(b)].Press();
-          } else {
-            in.buttons[static_cast<size_t>(b)].Release();
-          }
-        }
+        ButtonEvent(ButtonNumber(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
       case SDL_MOUSEWHEEL:
         in.wheel +=
@@ -425,4 +440,20 @@ void ResetInput() {
 void InjectMousePosition(int x, int y) {
   In().mouseX = x;
   In().mouseY = y;
+}
+
+void InjectKey(int key, bool pressed) {
+  In().injected.emplace_back([key, pressed] { KeyEvent(key, pressed); });
+}
+
+void InjectMouseButton(int button, bool pressed) {
+  In().injected.emplace_back([button, pressed] { ButtonEvent(button, pressed); });
+}
+
+void InjectMouseWheel(int notches) {
+  In().injected.emplace_back([notches] { In().wheel += notches; });
+}
+
+void InjectSuspended(bool suspended) {
+  In().injected.emplace_back([suspended] { In().focusLost = suspended; });
 }

@@ -62,3 +62,10 @@ void Notify(const std::string& text, bool serious = false);
 void ResetInput();
 // Sets the mouse position as a motion event would (for tests above the platform layer).
 void InjectMousePosition(int x, int y);
+// Input as the window's events deliver it, for tests above the platform layer: a key or button
+// going down or up, wheel notches (up positive), focus lost or regained. Like window events they
+// wait for the next PollSystem(), so a press and release injected together read as down there.
+void InjectKey(int key, bool pressed);
+void InjectMouseButton(int button, bool pressed);
+void InjectMouseWheel(int notches);
+void InjectSuspended(bool suspended);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.mathhelper.h"
@@ -550,4 +551,32 @@ TColorPtr TColor::FromHex(std::string_view text) {
 std::string TColor::ToString() const {
   return std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
          FormatDouble("%#.9g", a);
+}
+
+TColorPtr TColor::setRGB() {
+  SetColor(r, g, b);
+  return SelfAs<TColor>();
+}
+
+TColorPtr TColor::setCls() {
+  SetClsColor(r, g, b);
+  return SelfAs<TColor>();
+}
+
+TColorPtr TColor::setRGBA() {
+  SetColor(r, g, b);
+  SetAlpha(a);
+  return SelfAs<TColor>();
+}
+
+TColorPtr TColor::get() {
+  GetColor(r, g, b);
+  a = GetAlpha();
+  return SelfAs<TColor>();
+}
+
+TColorPtr TColor::getFromClsColor() {
+  GetClsColor(r, g, b);
+  a = GetAlpha();
+  return SelfAs<TColor>();
 }

@@ -103,6 +103,17 @@ class TColor : public TObject {
   // Pairs of hex digits (after an optional "#") set r, g, b and alpha in turn.
   virtual TColorPtr FromHex(std::string_view text);
 
+  // The drawing layer's current colour becomes (r, g, b).
+  virtual TColorPtr setRGB();
+  // The drawing layer's clear colour becomes (r, g, b).
+  virtual TColorPtr setCls();
+  // The current colour becomes (r, g, b) and the current alpha a.
+  virtual TColorPtr setRGBA();
+  // Takes the current colour and alpha of the drawing layer.
+  virtual TColorPtr get();
+  // Takes the clear colour, with the current drawing alpha.
+  virtual TColorPtr getFromClsColor();
+
   // "255, 0, 0, 1.00000000"
   std::string ToString() const override;
 };

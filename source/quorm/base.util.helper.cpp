@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.mathhelper.h"
 
 namespace {
@@ -47,6 +49,20 @@ TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& pat
     if (source == object.get()) {
       return copy;
     }
+  }
+
+  // A list of objects: the deep copies of its non-null elements, in order.
+  if (const auto* list = dynamic_cast<const TObjectArray*>(object.get())) {
+    auto copy = std::make_shared<TObjectArray>();
+    path.emplace_back(object.get(), copy);
+    const TSkipList none({});
+    for (const TObjectPtr& item : list->items) {
+      if (item) {
+        copy->items.push_back(Clone(item, none, path));
+      }
+    }
+    path.pop_back();
+    return copy;
   }
 
   const TTypeInfo& type = object->GetType();
@@ -124,6 +140,15 @@ double THelper::LogisticalInfluence_Tangens(double x, double strength, int32_t r
 double THelper::LogisticalInfluence_Euler(double x, double strength, int32_t ripple) {
   const double wave = ripple * std::fabs(0.01f * std::sin(155 * x * kRadPerDeg));
   return 1 - (std::exp(-strength * x) + wave);
+}
+
+bool THelper::MouseIn(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return IsIn(SaturateToInt(MOUSEMANAGER->x), SaturateToInt(MOUSEMANAGER->y), x, y, w, h);
+}
+
+bool THelper::MouseInRect(const TRectangle& rect) {
+  return MouseIn(SaturateToInt(rect.position->x), SaturateToInt(rect.position->y),
+                 SaturateToInt(rect.dimension->x), SaturateToInt(rect.dimension->y));
 }
 
 bool THelper::IsIn(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t rw, int32_t rh) {

@@ -11,6 +11,7 @@
 
 #include "platform/platform.object.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.rectangle.h"
 #include "quorm/base.util.vector.h"
 
 class THelper {
@@ -36,6 +37,11 @@ class THelper {
   template <class T>
   static std::vector<T> ShuffleList(const std::vector<T>& list);
 
+  // Whether the mouse manager's position of this update (designed coordinates, truncated) lies
+  // in the rectangle, as IsIn.
+  static bool MouseIn(int32_t x, int32_t y, int32_t w, int32_t h);
+  // MouseIn with the rectangle's values truncated.
+  static bool MouseInRect(const TRectangle& rect);
   // x in rx .. rx + rw and y in ry .. ry + rh, the right and lower edge excluded.
   static bool IsIn(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t rw, int32_t rh);
   // Whether the closed intervals a1 .. a2 and b1 .. b2 (ends in any order) overlap or touch.

@@ -87,6 +87,27 @@ TEST_F(Input, ATapShorterThanOnePollIsSeenAsDownInTheNextPoll) {
   EXPECT_EQ(MouseHit(1), 1);
 }
 
+TEST_F(Input, InjectedInputBehavesAsWindowEvents) {
+  InjectKey(160, true);  // left shift also holds the side-less code
+  InjectMouseButton(1, true);
+  InjectMouseButton(1, false);
+  InjectMouseButton(4, true);  // no such button: ignored
+  InjectMouseWheel(-3);
+  InjectSuspended(true);
+  PollSystem();
+  EXPECT_TRUE(KeyDown(KEY_SHIFT));
+  EXPECT_TRUE(MouseDown(1));
+  EXPECT_EQ(MouseZ(), -3);
+  EXPECT_TRUE(AppSuspended());
+  InjectSuspended(false);
+  InjectKey(160, false);
+  PollSystem();
+  EXPECT_FALSE(KeyDown(KEY_SHIFT));
+  EXPECT_FALSE(MouseDown(1));
+  EXPECT_EQ(MouseHit(1), 1);
+  EXPECT_FALSE(AppSuspended());
+}
+
 TEST_F(Input, MouseCharactersAndWindowState) {
   PushMotion(123, 45);
   PushButton(SDL_BUTTON_RIGHT, true);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
 
 namespace {
 
@@ -195,6 +199,35 @@ TEST(Color, CopyFromNullChangesNothing) {
   c->CopyFrom(TColor::clBlue);
   EXPECT_EQ(c->ToString(), "0, 0, 255, 1.00000000");
   EXPECT_EQ(TColor::CreateGrey(7, 0.5f)->ToString(), "7, 7, 7, 0.500000000");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Color, MovesIntoAndOutOfTheDrawingState) {
+  TRecordingGraphics recording;
+  SetAlpha(0.25f);
+  const auto c = C(10, 20, 30, 0.5f);
+  EXPECT_EQ(c->setRGB(), c);
+  int r = 0, g = 0, b = 0;
+  GetColor(r, g, b);
+  EXPECT_EQ((std::array{r, g, b}), (std::array{10, 20, 30}));
+  EXPECT_EQ(GetAlpha(), 0.25f);
+  EXPECT_EQ(c->setRGBA(), c);
+  EXPECT_EQ(GetAlpha(), 0.5f);
+
+  C(40, 50, 60)->setCls();
+  GetClsColor(r, g, b);
+  EXPECT_EQ((std::array{r, g, b}), (std::array{40, 50, 60}));
+  GetColor(r, g, b);
+  EXPECT_EQ(r, 10);  // the current colour stays
+
+  const auto read = C(0, 0, 0);
+  EXPECT_EQ(read->get(), read);
+  EXPECT_EQ(read->ToString(), "10, 20, 30, 0.500000000");
+  EXPECT_EQ(read->getFromClsColor(), read);
+  EXPECT_EQ(read->ToString(), "40, 50, 60, 0.500000000");  // the alpha is the drawing alpha
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quorm/base.util.data.h"
+#include "quorm/base.util.input.mousemanager.h"
 
 // Small classes that expose fields to the deep copy.
 
@@ -138,6 +139,20 @@ TEST(Helper, IsInExcludesTheFarEdges) {
   EXPECT_TRUE(THelper::IsIn(INT32_MAX - 1, 5, INT32_MAX - 10, 0, 100, 10));  // no wrap-around
 }
 
+TEST(Helper, MouseTestsTruncateTowardZero) {
+  ResetMouseManagerForTests();
+  MOUSEMANAGER->x = 9.9f;
+  MOUSEMANAGER->y = -0.5f;
+  EXPECT_TRUE(THelper::MouseIn(0, 0, 10, 1));
+  EXPECT_FALSE(THelper::MouseIn(0, 0, 9, 1));
+  EXPECT_FALSE(THelper::MouseIn(0, -1, 10, 1));                        // -0.5 counts as 0
+  auto rect = std::make_shared<TRectangle>()->Init(5.9f, 0, 4.9f, 1);  // 5 .. 9 once truncated
+  EXPECT_FALSE(THelper::MouseInRect(*rect));
+  rect->Init(6, 0, 4, 1);
+  EXPECT_TRUE(THelper::MouseInRect(*rect));
+  ResetMouseManagerForTests();
+}
+
 TEST(Helper, DoMeetIncludesTouchingEnds) {
   EXPECT_TRUE(THelper::DoMeet(5, 1, 5, 9));
   EXPECT_FALSE(THelper::DoMeet(1, 2, 3, 4));
@@ -228,6 +243,18 @@ TEST(Helper, CloneObjectSkipsListedFieldsInAnyCase) {
   EXPECT_EQ(THelper::CloneObject(nullptr), nullptr);
   TObjectPtr text = BoxString("x");
   EXPECT_EQ(THelper::CloneObject(text), text);
+}
+
+TEST(Helper, CloneObjectCopiesListsElementByElement) {
+  auto part = std::make_shared<TPart>();
+  part->level = 2;
+  auto list = std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part});
+  auto copy = std::dynamic_pointer_cast<TObjectArray>(THelper::CloneObject(list));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->items.size(), 2u);  // null elements are dropped
+  EXPECT_NE(copy->items[0], part);
+  EXPECT_NE(copy->items[0], copy->items[1]);  // the same object twice gives two copies
+  EXPECT_EQ(std::dynamic_pointer_cast<TPart>(copy->items[1])->level, 2);
 }
 
 TEST(Helper, CloneObjectUsesTheClassOwnCopy) {

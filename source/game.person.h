@@ -1,0 +1,26 @@
+#pragma once
+// A person of the game with its avatar pictures: TPersonBase plus the avatar and small avatar
+// sprites, fetched by registry name on first use and cached.
+
+#include <functional>
+#include <string>
+
+#include "game.person.base.h"
+
+class TPerson : public TPersonBase {
+  QUORM_CLASS(TPerson, TPersonBase)
+ public:
+  // Finds a sprite by registry name, or the registry's default sprite, or null. Until the
+  // sprite registry lookup is wired in, no sprite is found.
+  static std::function<TObjectPtr(const std::string&)> spriteLookup;
+
+  TObjectPtr datasheet;               // the person's information sheet; none until one is made
+  TObjectPtr avatar;                  // cached sprite; transient
+  TObjectPtr avatarSmall;             // cached sprite; transient
+  std::string avatarSpriteName;       // look name + "_avatar"
+  std::string avatarSmallSpriteName;  // look name + "_avatar_small"
+
+  // The cached sprite; looked up again while none was found.
+  virtual TObjectPtr GetAvatar();
+  virtual TObjectPtr GetAvatarSmall();
+};

@@ -1,0 +1,784 @@
+#include "platform/platform.audio.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <RtAudio.h>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/platform.unicode.h"
+
+QUORM_REGISTER_CLASS(TSound)
+QUORM_REGISTER_CLASS(TChannel)
+
+namespace {
+
+std::string lastError;
+
+bool Fail(const std::string& path, const std::string& why) {
+  lastError = path + ": " + why;
+  return false;
+}
+
+// --- decoding ----------------------------------------------------------------------------------
+
+// Where a voice reads its frames from: interleaved stereo floats at the source's own rate.
+class TAudioSource {
+ public:
+  virtual ~TAudioSource() = default;
+  // Up to `frames` frames; 0 at the end (or on a decoding error, which ends the sound).
+  virtual int Read(float* stereo, int frames) = 0;
+  // Back to the first frame; false when that is not possible.
+  virtual bool Rewind() = 0;
+  virtual int Rate() const = 0;
+};
+
+class TSoundCursor : public TAudioSource {
+ public:
+  explicit TSoundCursor(TSoundPtr sound) : _sound(std::move(sound)) {}
+  int Read(float* stereo, int frames) override {
+    const int64_t left = _sound->FrameCount() - _pos;
+    const int n = static_cast<int>(std::min<int64_t>(frames, left));
+    if (n <= 0) {
+      return 0;
+    }
+    std::memcpy(stereo, _sound->Frames().data() + _pos * 2, sizeof(float) * 2 * n);
+    _pos += n;
+    return n;
+  }
+  bool Rewind() override {
+    _pos = 0;
+    return true;
+  }
+  int Rate() const override { return _sound->SampleRate(); }
+
+ private:
+  TSoundPtr _sound;
+  int64_t _pos = 0;
+};
+
+// Reads decoded Vorbis into stereo frames. Holes in the stream are skipped; any other error ends
+// the data. Chained streams may change the channel count from link to link, so it is read anew
+// for every block.
+int ReadVorbis(OggVorbis_File& file, float* stereo, int frames) {
+  int done = 0;
+  while (done < frames) {
+    float** pcm = nullptr;
+    int link = 0;
+    const long got = ov_read_float(&file, &pcm, frames - done, &link);
+    if (got == OV_HOLE) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    const vorbis_info* info = ov_info(&file, link);
+    const int channels = info != nullptr ? info->channels : 1;
+    for (long i = 0; i < got; ++i) {
+      stereo[(done + i) * 2] = pcm[0][i];
+      stereo[(done + i) * 2 + 1] = channels > 1 ? pcm[1][i] : pcm[0][i];
+    }
+    done += static_cast<int>(got);
+  }
+  return done;
+}
+
+class TVorbisStream : public TAudioSource {
+ public:
+  TVorbisStream() = default;
+  ~TVorbisStream() override {
+    if (_open) {
+      ov_clear(&_file);
+    }
+  }
+  TVorbisStream(const TVorbisStream&) = delete;
+  TVorbisStream& operator=(const TVorbisStream&) = delete;
+
+  bool Open(const std::string& path) {
+    if (ov_fopen(path.c_str(), &_file) != 0) {
+      return false;
+    }
+    _open = true;
+    const vorbis_info* info = ov_info(&_file, -1);
+    if (info == nullptr || info->rate <= 0 || info->channels < 1) {
+      return false;
+    }
+    _rate = static_cast<int>(info->rate);
+    return true;
+  }
+  int Read(float* stereo, int frames) override { return ReadVorbis(_file, stereo, frames); }
+  bool Rewind() override { return ov_pcm_seek(&_file, 0) == 0; }
+  int Rate() const override { return _rate; }
+
+ private:
+  OggVorbis_File _file{};
+  bool _open = false;
+  int _rate = kAudioSampleRate;
+};
+
+// vorbisfile reading from a file already in memory.
+struct TMemoryFile {
+  const std::string* bytes;
+  size_t pos;
+};
+
+size_t MemoryRead(void* into, size_t size, size_t count, void* source) {
+  auto* file = static_cast<TMemoryFile*>(source);
+  if (size == 0) {
+    return 0;
+  }
+  const size_t items = std::min(count, (file->bytes->size() - file->pos) / size);
+  std::memcpy(into, file->bytes->data() + file->pos, items * size);
+  file->pos += items * size;
+  return items;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int whence) {
+  auto* file = static_cast<TMemoryFile*>(source);
+  const auto size = static_cast<ogg_int64_t>(file->bytes->size());
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = static_cast<ogg_int64_t>(file->pos);
+  }
+  if (whence == SEEK_END) {
+    base = size;
+  }
+  const ogg_int64_t target = base + offset;
+  if (target < 0 || target > size) {
+    return -1;
+  }
+  file->pos = static_cast<size_t>(target);
+  return 0;
+}
+
+long MemoryTell(void* source) {
+  return static_cast<long>(static_cast<TMemoryFile*>(source)->pos);
+}
+
+TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
+  TMemoryFile memory{&bytes, 0};
+  const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
+  OggVorbis_File file{};
+  if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) {
+    Fail(path, "not a readable Ogg Vorbis file");
+    return nullptr;
+  }
+  const vorbis_info* info = ov_info(&file, -1);
+  const int rate = info != nullptr ? static_cast<int>(info->rate) : 0;
+  std::vector<float> frames;
+  bool broken = false;
+  for (;;) {
+    float** pcm = nullptr;
+    int link = 0;
+    const long got = ov_read_float(&file, &pcm, 4096, &link);
+    if (got == OV_HOLE) {
+      continue;
+    }
+    if (got < 0) {
+      broken = true;
+    }
+    if (got <= 0) {
+      break;
+    }
+    const vorbis_info* linkInfo = ov_info(&file, link);
+    const int channels = linkInfo != nullptr ? linkInfo->channels : 1;
+    for (long i = 0; i < got; ++i) {
+      frames.push_back(pcm[0][i]);
+      frames.push_back(channels > 1 ? pcm[1][i] : pcm[0][i]);
+    }
+  }
+  ov_clear(&file);
+  if (broken || rate <= 0) {
+    Fail(path, "damaged Ogg Vorbis data");
+    return nullptr;
+  }
+  return std::make_shared<TSound>(std::move(frames), rate);
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+uint16_t Le16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
+                               static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// One sample of a WAV data block as a float in -1..1.
+float WavSample(const unsigned char* p, int bits, bool isFloat) {
+  if (isFloat) {
+    if (bits == 32) {
+      float f = 0;
+      std::memcpy(&f, p, 4);
+      return f;
+    }
+    double d = 0;
+    std::memcpy(&d, p, 8);
+    return static_cast<float>(d);
+  }
+  switch (bits) {
+    case 8:
+      return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16:
+      return static_cast<int16_t>(p[0] | p[1] << 8) / 32768.0f;
+    case 24: {
+      int32_t v = p[0] | p[1] << 8 | p[2] << 16;
+      if ((v & 0x800000) != 0) {
+        v -= 0x1000000;
+      }
+      return static_cast<float>(v) / 8388608.0f;
+    }
+    default:
+      return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(p[0]) | p[1] << 8 |
+                                                     p[2] << 16 |
+                                                     static_cast<uint32_t>(p[3]) << 24)) /
+             2147483648.0f;
+  }
+}
+
+// RIFF WAVE: the "fmt " and "data" chunks are found by walking the chunk list; every chunk must
+// lie wholly inside the file, so a cut file is refused rather than played in part.
+TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
+  size_t at = 12;
+  bool haveFormat = false;
+  int format = 0, channels = 0, bits = 0, block = 0;
+  uint32_t rate = 0;
+  for (;;) {
+    if (at + 8 > b.size()) {
+      Fail(path, "WAV file without sound data");
+      return nullptr;
+    }
+    const std::string id = b.substr(at, 4);
+    const uint32_t size = Le32(b, at + 4);
+    at += 8;
+    if (size > b.size() - at) {
+      Fail(path, "truncated WAV file");
+      return nullptr;
+    }
+    if (id == "fmt ") {
+      if (size < 16) {
+        Fail(path, "bad WAV format chunk");
+        return nullptr;
+      }
+      format = Le16(b, at);
+      channels = Le16(b, at + 2);
+      rate = Le32(b, at + 4);
+      block = Le16(b, at + 12);
+      bits = Le16(b, at + 14);
+      if (format == 0xFFFE && size >= 26) {
+        format = Le16(b, at + 24);
+      }
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) {
+        Fail(path, "WAV data before its format");
+        return nullptr;
+      }
+      const bool isFloat = format == 3;
+      const bool bitsOk = isFloat ? (bits == 32 || bits == 64)
+                                  : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+      if ((format != 1 && !isFloat) || !bitsOk || channels < 1 || rate == 0 || rate > 1000000 ||
+          block != channels * bits / 8) {
+        Fail(path, "unsupported WAV format");
+        return nullptr;
+      }
+      const size_t count = size / static_cast<size_t>(block);
+      std::vector<float> frames(count * 2);
+      const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+      const int bytes = bits / 8;
+      for (size_t i = 0; i < count; ++i, p += block) {
+        frames[i * 2] = WavSample(p, bits, isFloat);
+        frames[i * 2 + 1] = channels > 1 ? WavSample(p + bytes, bits, isFloat) : frames[i * 2];
+      }
+      return std::make_shared<TSound>(std::move(frames), static_cast<int>(rate));
+    }
+    at += size + (size & 1);
+  }
+}
+
+}  // namespace
+
+// --- sounds ------------------------------------------------------------------------------------
+
+TSound::TSound(std::vector<float> stereoFrames, int sampleRate)
+    : _frames(std::move(stereoFrames)), _sampleRate(sampleRate) {
+  if (_frames.size() % 2 != 0) {
+    _frames.pop_back();
+  }
+}
+
+TSoundPtr LoadSound(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Fail(path, "cannot open the file");
+    return nullptr;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TSoundPtr sound;
+  if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) {
+    sound = DecodeWav(path, bytes);
+  } else if (bytes.size() >= 4 && bytes.compare(0, 4, "OggS") == 0) {
+    sound = DecodeVorbis(path, bytes);
+  } else {
+    Fail(path, "neither WAV nor Ogg Vorbis");
+  }
+  if (sound) {
+    lastError.clear();
+  }
+  return sound;
+}
+
+std::string AudioLastError() {
+  return lastError;
+}
+
+// --- voices ------------------------------------------------------------------------------------
+
+// A playing sound: its source, a window of source frames and a fractional read position in it.
+// Output frames interpolate linearly between the two source frames around the position, which
+// advances by (source rate / output rate) x channel rate per output frame. The window keeps the
+// frame under the position and refills behind it; at the source's end a looping voice rewinds
+// the source and reads on, so the loop seam is interpolated like any other pair of frames.
+class TAudioVoice {
+ public:
+  explicit TAudioVoice(std::unique_ptr<TAudioSource> source)
+      : _source(std::move(source)), _window(kWindowFrames * 2) {}
+
+  // Adds `frames` frames scaled by the side gains; false once the sound has ended.
+  bool Render(float* out, int frames, float left, float right, float rate, bool loop) {
+    const double step = static_cast<double>(_source->Rate()) / kAudioSampleRate * rate;
+    if (step <= 0) {
+      return Fill(loop);
+    }
+    for (size_t f = 0; f < static_cast<size_t>(frames); ++f) {
+      if (!Fill(loop)) {
+        return false;
+      }
+      const auto i = static_cast<int64_t>(_pos);
+      const int64_t j = i + 1 < _count ? i + 1 : i;
+      const auto frac = static_cast<float>(_pos - static_cast<double>(i));
+      const float l = _window[i * 2] + (_window[j * 2] - _window[i * 2]) * frac;
+      const float r = _window[i * 2 + 1] + (_window[j * 2 + 1] - _window[i * 2 + 1]) * frac;
+      out[f * 2] += l * left;
+      out[f * 2 + 1] += r * right;
+      _pos += step;
+    }
+    return Fill(loop);
+  }
+
+ private:
+  static constexpr int64_t kWindowFrames = 2048;
+
+  // Makes the frames under and after the position available; false when the position has run
+  // past the last frame of a source that has ended.
+  bool Fill(bool loop) {
+    for (;;) {
+      const auto i = static_cast<int64_t>(_pos);
+      if (i + 1 < _count) {
+        return true;
+      }
+      if (_sourceEnded) {
+        return i < _count;
+      }
+      const int64_t drop = std::min(i, _count);
+      std::memmove(_window.data(), _window.data() + drop * 2,
+                   sizeof(float) * 2 * static_cast<size_t>(_count - drop));
+      _count -= drop;
+      _pos -= static_cast<double>(drop);
+      float* into = _window.data() + _count * 2;
+      const int space = static_cast<int>(kWindowFrames - _count);
+      int got = _source->Read(into, space);
+      if (got == 0 && loop && _source->Rewind()) {
+        got = _source->Read(into, space);
+      }
+      if (got <= 0) {
+        _sourceEnded = true;
+      } else {
+        _count += got;
+      }
+    }
+  }
+
+  std::unique_ptr<TAudioSource> _source;
+  std::vector<float> _window;
+  int64_t _count = 0;
+  double _pos = 0;
+  bool _sourceEnded = false;
+};
+
+// --- the kit -----------------------------------------------------------------------------------
+
+struct TAudioKitAccess;
+
+namespace {
+
+struct TAudioKit {
+  std::mutex lock;
+  std::vector<TChannelPtr> channels;
+  std::string engine = "AUTOMATIC";
+  bool warnings = true;
+  std::function<bool(const std::string&)> probe;
+  // Declared last so that it closes first at exit, before the channels it mixes go away.
+  std::unique_ptr<RtAudio> output;
+};
+
+TAudioKit& Kit() {
+  static TAudioKit kit;
+  return kit;
+}
+
+// Under the kit's lock: ended channels leave the list (on the main thread, so their decoders are
+// freed there and never on the audio thread).
+void Prune(TAudioKit& kit);
+
+}  // namespace
+
+struct TAudioKitAccess {
+  static void Attach(const TChannelPtr& channel, std::unique_ptr<TAudioSource> source,
+                     bool paused) {
+    TAudioKit& kit = Kit();
+    std::lock_guard guard(kit.lock);
+    Prune(kit);
+    channel->_voice = std::make_unique<TAudioVoice>(std::move(source));
+    channel->_ended = false;
+    channel->_paused = paused;
+    if (std::find(kit.channels.begin(), kit.channels.end(), channel) == kit.channels.end()) {
+      kit.channels.push_back(channel);
+    }
+  }
+
+  static void Mix(TChannel& channel, float* out, int frames) {
+    if (!channel._voice || channel._ended || channel._paused) {
+      return;
+    }
+    const float left = channel._volume * (channel._pan > 0 ? 1 - channel._pan : 1);
+    const float right = channel._volume * (channel._pan < 0 ? 1 + channel._pan : 1);
+    if (!channel._voice->Render(out, frames, left, right, channel._rate, channel._loop)) {
+      channel._ended = true;
+    }
+  }
+
+  static bool Ended(const TChannel& channel) { return channel._ended; }
+};
+
+namespace {
+
+void Prune(TAudioKit& kit) {
+  std::erase_if(kit.channels, [](const TChannelPtr& c) { return TAudioKitAccess::Ended(*c); });
+}
+
+}  // namespace
+
+// --- channels ----------------------------------------------------------------------------------
+
+TChannel::TChannel() = default;
+TChannel::~TChannel() = default;
+
+void TChannel::Stop() {
+  TAudioKit& kit = Kit();
+  std::unique_ptr<TAudioVoice> voice;
+  TChannelPtr self;
+  {
+    std::lock_guard guard(kit.lock);
+    voice = std::move(_voice);
+    _ended = false;
+    auto it = std::find_if(kit.channels.begin(), kit.channels.end(),
+                           [this](const TChannelPtr& c) { return c.get() == this; });
+    if (it != kit.channels.end()) {
+      self = *it;  // keeps this channel alive until the lock is released
+      kit.channels.erase(it);
+    }
+  }
+}
+
+void TChannel::SetVolume(float volume) {
+  std::lock_guard guard(Kit().lock);
+  _volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void TChannel::SetPan(float pan) {
+  std::lock_guard guard(Kit().lock);
+  _pan = std::clamp(pan, -1.0f, 1.0f);
+}
+
+void TChannel::SetDepth(float depth) {
+  std::lock_guard guard(Kit().lock);
+  _depth = std::clamp(depth, -1.0f, 1.0f);
+}
+
+void TChannel::SetRate(float rate) {
+  std::lock_guard guard(Kit().lock);
+  _rate = std::clamp(rate, 0.0f, 16.0f);
+}
+
+void TChannel::SetPaused(bool paused) {
+  std::lock_guard guard(Kit().lock);
+  _paused = paused;
+}
+
+void TChannel::SetLoop(bool loop) {
+  std::lock_guard guard(Kit().lock);
+  _loop = loop;
+}
+
+float TChannel::GetVolume() const {
+  std::lock_guard guard(Kit().lock);
+  return _volume;
+}
+
+float TChannel::GetPan() const {
+  std::lock_guard guard(Kit().lock);
+  return _pan;
+}
+
+float TChannel::GetDepth() const {
+  std::lock_guard guard(Kit().lock);
+  return _depth;
+}
+
+float TChannel::GetRate() const {
+  std::lock_guard guard(Kit().lock);
+  return _rate;
+}
+
+bool TChannel::Paused() const {
+  std::lock_guard guard(Kit().lock);
+  return _paused;
+}
+
+bool TChannel::Looping() const {
+  std::lock_guard guard(Kit().lock);
+  return _loop;
+}
+
+bool TChannel::Playing() const {
+  std::lock_guard guard(Kit().lock);
+  return _voice != nullptr && !_ended;
+}
+
+TChannelPtr AllocChannel() {
+  return std::make_shared<TChannel>();
+}
+
+TChannelPtr PlaySound(const TSoundPtr& sound, const TChannelPtr& channel) {
+  if (!sound) {
+    return nullptr;
+  }
+  TChannelPtr target = channel ? channel : AllocChannel();
+  TAudioKitAccess::Attach(target, std::make_unique<TSoundCursor>(sound), false);
+  return target;
+}
+
+void PauseChannel(const TChannelPtr& channel) {
+  if (channel) {
+    channel->SetPaused(true);
+  }
+}
+
+void ResumeChannel(const TChannelPtr& channel) {
+  if (channel) {
+    channel->SetPaused(false);
+  }
+}
+
+TChannelPtr CueMusic(const std::string& path, bool loop) {
+  auto stream = std::make_unique<TVorbisStream>();
+  if (!stream->Open(path)) {
+    Fail(path, "cannot be streamed as Ogg Vorbis");
+    return nullptr;
+  }
+  lastError.clear();
+  TChannelPtr channel = AllocChannel();
+  channel->SetLoop(loop);
+  TAudioKitAccess::Attach(channel, std::move(stream), true);
+  return channel;
+}
+
+void MixAudio(float* out, int frames) {
+  if (frames <= 0) {
+    return;
+  }
+  std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+  TAudioKit& kit = Kit();
+  {
+    std::lock_guard guard(kit.lock);
+    for (const TChannelPtr& channel : kit.channels) {
+      TAudioKitAccess::Mix(*channel, out, frames);
+    }
+  }
+  for (float* p = out; p != out + static_cast<size_t>(frames) * 2; ++p) {
+    *p = std::clamp(*p, -1.0f, 1.0f);
+  }
+}
+
+int ActiveChannelCount() {
+  TAudioKit& kit = Kit();
+  std::lock_guard guard(kit.lock);
+  return static_cast<int>(kit.channels.size());
+}
+
+// --- output ------------------------------------------------------------------------------------
+
+namespace {
+
+int OutputCallback(void* out, void* /*in*/, unsigned int frames, double /*time*/,
+                   RtAudioStreamStatus /*status*/, void* /*user*/) {
+  MixAudio(static_cast<float*>(out), static_cast<int>(frames));
+  return 0;
+}
+
+// Must not hold the kit's lock: closing waits for the audio thread, which may be waiting for it.
+void CloseOutput() {
+  std::unique_ptr<RtAudio> output = std::move(Kit().output);
+  if (!output) {
+    return;
+  }
+  try {
+    if (output->isStreamRunning()) {
+      output->stopStream();
+    }
+    if (output->isStreamOpen()) {
+      output->closeStream();
+    }
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): closing is best effort
+  }
+}
+
+bool OpenDevice(RtAudio::Api api) {
+  try {
+    auto output = std::make_unique<RtAudio>(api);
+    output->showWarnings(Kit().warnings);
+    if (output->getDeviceCount() == 0) {
+      return false;
+    }
+    RtAudio::StreamParameters parameters;
+    parameters.deviceId = output->getDefaultOutputDevice();
+    parameters.nChannels = kAudioOutputChannels;
+    unsigned int frames = kAudioBufferFrames;
+    output->openStream(&parameters, nullptr, RTAUDIO_FLOAT32, kAudioSampleRate, &frames,
+                       &OutputCallback);
+    output->startStream();
+    Kit().output = std::move(output);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool IsCompiled(RtAudio::Api api) {
+  std::vector<RtAudio::Api> apis;
+  RtAudio::getCompiledApi(apis);
+  return std::find(apis.begin(), apis.end(), api) != apis.end();
+}
+
+struct TEngineApi {
+  const char* name;
+  RtAudio::Api api;
+};
+
+constexpr TEngineApi kEngineApis[] = {
+    {"AUTOMATIC", RtAudio::UNSPECIFIED},
+#ifdef _WIN32
+    {"WINDOWS_ASIO", RtAudio::WINDOWS_ASIO},
+    {"WINDOWS_DS", RtAudio::WINDOWS_DS},
+#else
+    {"LINUX_PULSE", RtAudio::LINUX_PULSE},
+    {"LINUX_ALSA", RtAudio::LINUX_ALSA},
+    {"LINUX_OSS", RtAudio::LINUX_OSS},
+#endif
+};
+
+const TEngineApi* FindEngine(const std::string& name) {
+  for (const TEngineApi& engine : kEngineApis) {
+    if (name == engine.name) {
+      return &engine;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TRtAudioDriver::showWarnings(bool flag) {
+  Kit().warnings = flag;
+  if (Kit().output) {
+    Kit().output->showWarnings(flag);
+  }
+}
+
+void TRtAudioDriver::Init(const std::string& engine) {
+  Kit().engine = engine;
+}
+
+const std::string& TRtAudioDriver::GetEngine() {
+  return Kit().engine;
+}
+
+const std::vector<std::string>& TRtAudioDriver::EngineNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const TEngineApi& engine : kEngineApis) {
+      list.emplace_back(engine.name);
+    }
+    return list;
+  }();
+  return names;
+}
+
+bool SetAudioDriver(const std::string& name) {
+  if (!EqualsIgnoreCase(name, "RtAudio")) {
+    return false;
+  }
+  CloseOutput();
+  TAudioKit& kit = Kit();
+  const TEngineApi* engine = FindEngine(kit.engine);
+  if (engine == nullptr) {
+    return false;
+  }
+  if (kit.probe) {
+    return kit.probe(engine->name);
+  }
+  if (engine->api != RtAudio::UNSPECIFIED) {
+    return IsCompiled(engine->api) && OpenDevice(engine->api);
+  }
+  std::vector<RtAudio::Api> apis;
+  RtAudio::getCompiledApi(apis);
+  for (RtAudio::Api api : apis) {
+    if (api != RtAudio::RTAUDIO_DUMMY && OpenDevice(api)) {
+      return true;
+    }
+  }
+  return true;  // the silent output
+}
+
+bool SetAudioStreamDriver(const std::string& name) {
+  return EqualsIgnoreCase(name, "RtAudio");
+}
+
+bool AudioOutputIsLive() {
+  const auto& output = Kit().output;
+  return output && output->isStreamRunning();
+}
+
+void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe) {
+  Kit().probe = std::move(probe);
+}
+
+void ResetAudioForTests() {
+  CloseOutput();
+  TAudioKit& kit = Kit();
+  std::vector<TChannelPtr> dropped;
+  {
+    std::lock_guard guard(kit.lock);
+    dropped.swap(kit.channels);
+  }
+  kit.engine = "AUTOMATIC";
+  kit.warnings = true;
+  lastError.clear();
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The audio kit: loaded sounds, playback channels, streamed Ogg Vorbis music and one output.
+//
+// Every playing channel is mixed into one stereo 32-bit float stream at 44,100 Hz, 1,024 frames
+// per buffer. The output is an RtAudio stream whose callback runs on the kit's one audio thread;
+// when no device can be opened the kit runs on a silent output that starts no thread, so
+// everything above it keeps working and nothing is heard. MixAudio is the mixer itself and may
+// be called directly (tests do, on the silent output).
+//
+// All functions here are for the main thread, except MixAudio, which the audio thread calls.
+// The channel list and every channel's settings are shared with the audio thread under the
+// kit's lock; the audio thread never logs and never touches anything else.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+
+constexpr int kAudioSampleRate = 44100;
+constexpr int kAudioOutputChannels = 2;
+constexpr int kAudioBufferFrames = 1024;
+
+// A sound decoded into memory: interleaved stereo float frames at the file's own sample rate
+// (mono files are spread to both sides). Shared by every channel that plays it.
+class TSound : public TObject {
+  QUORM_CLASS(TSound, TObject)
+ public:
+  TSound(std::vector<float> stereoFrames, int sampleRate);
+  TSound() = default;
+
+  int64_t FrameCount() const { return static_cast<int64_t>(_frames.size() / 2); }
+  int SampleRate() const { return _sampleRate; }
+  const std::vector<float>& Frames() const { return _frames; }
+
+ private:
+  std::vector<float> _frames;
+  int _sampleRate = kAudioSampleRate;
+};
+using TSoundPtr = std::shared_ptr<TSound>;
+
+// Loads a WAV (PCM 8/16/24/32 bit or float) or Ogg Vorbis file, chosen by its content. Null for a
+// missing, unknown, bad or truncated file; AudioLastError() then tells why.
+[[nodiscard]] TSoundPtr LoadSound(const std::string& path);
+// What the last failed LoadSound or CueMusic found wrong ("" after a success).
+std::string AudioLastError();
+
+class TAudioVoice;
+
+// One playback slot. The caller owns it; while it plays, the kit's channel list holds it too.
+// Volume 0 to 1; pan -1 (left) to 1 (right); depth -1 (behind) to 1 (in front), which a stereo
+// mix cannot place, so it is kept for the caller but does not change the mix; rate 1 is the
+// sound's own speed (0 holds the sound where it is). Values outside the ranges are clamped.
+class TChannel : public TObject {
+  QUORM_CLASS(TChannel, TObject)
+ public:
+  TChannel();
+  ~TChannel() override;
+
+  // Ends the sound; the channel can play again.
+  void Stop();
+  void SetVolume(float volume);
+  void SetPan(float pan);
+  void SetDepth(float depth);
+  void SetRate(float rate);
+  void SetPaused(bool paused);
+  // Whether the sound starts again at its end.
+  void SetLoop(bool loop);
+
+  float GetVolume() const;
+  float GetPan() const;
+  float GetDepth() const;
+  float GetRate() const;
+  bool Paused() const;
+  bool Looping() const;
+  // A sound is attached and has not ended (a paused one still counts).
+  bool Playing() const;
+
+ private:
+  friend struct TAudioKitAccess;
+  std::unique_ptr<TAudioVoice> _voice;
+  float _volume = 1;
+  float _pan = 0;
+  float _depth = 0;
+  float _rate = 1;
+  bool _paused = false;
+  bool _loop = false;
+  bool _ended = false;
+};
+using TChannelPtr = std::shared_ptr<TChannel>;
+
+// A new stopped channel with volume 1, pan 0, depth 0 and rate 1.
+TChannelPtr AllocChannel();
+// Plays the sound from its start on the channel (a new one when null), replacing what the channel
+// played; the channel's settings stay. Null sound: nothing happens and the result is null.
+TChannelPtr PlaySound(const TSoundPtr& sound, const TChannelPtr& channel = nullptr);
+// Null channels are ignored.
+void PauseChannel(const TChannelPtr& channel);
+void ResumeChannel(const TChannelPtr& channel);
+// Opens an Ogg Vorbis file for streaming: a new paused channel that decodes it while it plays,
+// or null when the file cannot be opened as Ogg Vorbis.
+[[nodiscard]] TChannelPtr CueMusic(const std::string& path, bool loop);
+
+// Mixes every playing channel into `out` (frames x 2 interleaved floats, overwritten and
+// clipped to -1..1) and advances them. Safe to call from any thread.
+void MixAudio(float* out, int frames);
+// Channels in the kit's list (playing, paused or ended but not yet cleared away).
+int ActiveChannelCount();
+
+// The kit's RtAudio driver: which audio interface the output uses.
+class TRtAudioDriver {
+ public:
+  // The driver's own warnings on the console (RtAudio's messages).
+  static void showWarnings(bool flag);
+  // Prepares the next output start for one engine: "AUTOMATIC", "LINUX_PULSE", "LINUX_ALSA",
+  // "LINUX_OSS" (Windows build: "WINDOWS_ASIO", "WINDOWS_DS"); other names make the start fail.
+  static void Init(const std::string& engine);
+  static const std::string& GetEngine();
+  // The engine names this build knows, "AUTOMATIC" first.
+  static const std::vector<std::string>& EngineNames();
+};
+
+// Selects the driver by name ("RtAudio" is the only one) and starts the output with the engine
+// given to TRtAudioDriver::Init, closing an output that runs. True when it works: a named engine
+// needs a device it can open; "AUTOMATIC" takes the first device that opens and else the silent
+// output. Any other driver name gives false.
+bool SetAudioDriver(const std::string& name);
+// The driver for streamed music; the same one. True for "RtAudio".
+bool SetAudioStreamDriver(const std::string& name);
+// True while an RtAudio stream (and so the audio thread) runs; false on the silent output.
+bool AudioOutputIsLive();
+
+// Test seam: replaces the opening of devices. The function is asked whether an engine works; a
+// working engine then runs on the silent output. An empty function restores real devices.
+void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe);
+// Closes the output, drops every channel and restores the defaults (for tests).
+void ResetAudioForTests();

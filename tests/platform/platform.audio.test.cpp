@@ -1,0 +1,326 @@
+#include "platform/platform.audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/test.support.h"
+
+namespace {
+
+void Put16(std::string& b, uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// A RIFF WAVE file around raw sample bytes. `declaredData` overrides the data chunk's size.
+std::string Wav(int format, int channels, int rate, int bits, const std::string& data,
+                int64_t declaredData = -1) {
+  std::string fmt;
+  Put16(fmt, format);
+  Put16(fmt, channels);
+  Put32(fmt, rate);
+  Put32(fmt, rate * channels * bits / 8);
+  Put16(fmt, channels * bits / 8);
+  Put16(fmt, bits);
+  std::string b = "RIFF";
+  Put32(b, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()));
+  b += "WAVE";
+  b += "fmt ";
+  Put32(b, static_cast<uint32_t>(fmt.size()));
+  b += fmt;
+  b += "data";
+  Put32(b, static_cast<uint32_t>(declaredData >= 0 ? declaredData : data.size()));
+  b += data;
+  return b;
+}
+
+// 16-bit mono PCM from sample values in -1..1 (multiples of 1/32768 come back exactly).
+std::string Pcm16(const std::vector<float>& samples) {
+  std::string data;
+  for (float s : samples) {
+    Put16(data, static_cast<uint16_t>(static_cast<int16_t>(s * 32768)));
+  }
+  return data;
+}
+
+std::vector<float> Mix(int frames) {
+  std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
+  MixAudio(out.data(), frames);
+  return out;
+}
+
+float RampValue(int i) {
+  return static_cast<float>(i) / 32768;
+}
+
+class AudioKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAudioForTests();
+    SetAudioEngineProbe([](const std::string&) { return true; });
+  }
+  void TearDown() override {
+    ResetAudioForTests();
+    SetAudioEngineProbe(nullptr);
+  }
+
+  TSoundPtr LoadWav(const std::string& bytes) {
+    return LoadSound(folder.Write("sound.wav", bytes).string());
+  }
+  // A mono 44,100 Hz sound holding 0, 1/32768, 2/32768 ... so that every frame is recognisable.
+  TSoundPtr Ramp(int frames) {
+    std::vector<float> samples(frames);
+    for (int i = 0; i < frames; ++i) {
+      samples[i] = RampValue(i);
+    }
+    return LoadWav(Wav(1, 1, 44100, 16, Pcm16(samples)));
+  }
+
+  TTempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(AudioKit, WavSampleFormatsDecodeToTheSameFloats) {
+  struct Case {
+    int format, bits;
+    std::string data;  // the samples -0.5 and 0.25 in this format
+  };
+  std::string f32, f64, p32;
+  const float fa = -0.5f, fb = 0.25f;
+  const double da = -0.5, db = 0.25;
+  f32.append(reinterpret_cast<const char*>(&fa), 4).append(reinterpret_cast<const char*>(&fb), 4);
+  f64.append(reinterpret_cast<const char*>(&da), 8).append(reinterpret_cast<const char*>(&db), 8);
+  Put32(p32, 0xC0000000u);
+  Put32(p32, 0x20000000u);
+  const std::vector<Case> cases = {
+      {1, 8, std::string{char(64), char(160)}},
+      {1, 16, Pcm16({-0.5f, 0.25f})},
+      {1, 24, std::string{char(0), char(0), char(0xC0), char(0), char(0), char(0x20)}},
+      {1, 32, p32},
+      {3, 32, f32},
+      {3, 64, f64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    TSoundPtr sound = LoadWav(Wav(c.format, 1, 22050, c.bits, c.data));
+    ASSERT_NE(sound, nullptr) << AudioLastError();
+    EXPECT_EQ(sound->SampleRate(), 22050);
+    // Mono lands on both sides.
+    EXPECT_EQ(sound->Frames(), (std::vector<float>{-0.5f, -0.5f, 0.25f, 0.25f}));
+  }
+}
+
+TEST_F(AudioKit, StereoWavKeepsItsSides) {
+  TSoundPtr sound = LoadWav(Wav(1, 2, 44100, 16, Pcm16({0.5f, -0.25f, 0, 0.125f})));
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->Frames(), (std::vector<float>{0.5f, -0.25f, 0, 0.125f}));
+}
+
+TEST_F(AudioKit, BadOrTruncatedFilesGiveNull) {
+  const std::string good = Wav(1, 1, 44100, 16, Pcm16({0.5f, 0.5f, 0.5f, 0.5f}));
+  const std::string ogg = ReadFileBytes(TestDataPath("sound/tone.ogg"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""},
+      {"text", "this is no sound at all"},
+      {"riff header only", good.substr(0, 12)},
+      {"cut in the data", good.substr(0, good.size() - 3)},
+      {"data size beyond the file", Wav(1, 1, 44100, 16, Pcm16({0.5f}), 0x7FFFFFF0)},
+      {"compressed wav", Wav(2, 1, 44100, 4, std::string(8, '\0'))},
+      {"12-bit pcm", Wav(1, 1, 44100, 12, std::string(8, '\0'))},
+      {"no channels", Wav(1, 0, 44100, 16, std::string(8, '\0'))},
+      {"ogg cut in its headers", ogg.substr(0, 200)},
+      {"ogg signature only", "OggS"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadWav(bytes), nullptr);
+    EXPECT_NE(AudioLastError(), "");
+  }
+  EXPECT_EQ(LoadSound(folder.Path("missing.wav").string()), nullptr);
+  EXPECT_EQ(CueMusic(folder.Write("x.wav", good).string(), false), nullptr);
+  EXPECT_EQ(CueMusic(folder.Path("missing.ogg").string(), false), nullptr);
+  EXPECT_EQ(ActiveChannelCount(), 0);
+}
+
+TEST_F(AudioKit, OggVorbisSoundDecodesWhole) {
+  TSoundPtr sound = LoadSound(TestDataPath("sound/tone.ogg").string());
+  ASSERT_NE(sound, nullptr) << AudioLastError();
+  EXPECT_EQ(sound->SampleRate(), 44100);
+  ASSERT_EQ(sound->FrameCount(), 11025);
+  // A lossy copy of a 0.5 sine on the left and silence on the right.
+  float leftPeak = 0, rightPeak = 0;
+  for (int64_t i = 0; i < sound->FrameCount(); ++i) {
+    leftPeak = std::max(leftPeak, std::abs(sound->Frames()[i * 2]));
+    rightPeak = std::max(rightPeak, std::abs(sound->Frames()[i * 2 + 1]));
+  }
+  EXPECT_NEAR(leftPeak, 0.5f, 0.05f);
+  EXPECT_LT(rightPeak, 0.02f);
+}
+
+TEST_F(AudioKit, VolumeAndPanScaleTheSides) {
+  TSoundPtr sound = LoadWav(Wav(1, 1, 44100, 16, Pcm16({0.5f, 0.5f})));
+  ASSERT_NE(sound, nullptr);
+  struct Case {
+    float volume, pan, left, right;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0.5f, 0.5f},
+      {0.5f, 0, 0.25f, 0.25f},
+      {1, -1, 0.5f, 0},
+      {1, 1, 0, 0.5f},
+      {1, 0.5f, 0.25f, 0.5f},
+      {1, -0.5f, 0.5f, 0.25f},
+      {2, 0, 0.5f, 0.5f},  // volumes are clamped
+                           // to 0..1
+      {-1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volume << " " << c.pan);
+    TChannelPtr channel = AllocChannel();
+    channel->SetVolume(c.volume);
+    channel->SetPan(c.pan);
+    PlaySound(sound, channel);
+    const std::vector<float> out = Mix(1);
+    EXPECT_FLOAT_EQ(out[0], c.left);
+    EXPECT_FLOAT_EQ(out[1], c.right);
+    channel->Stop();
+  }
+}
+
+TEST_F(AudioKit, ChannelsAddUpAndTheMixIsClipped) {
+  TSoundPtr sound = LoadWav(Wav(1, 1, 44100, 16, Pcm16({0.5f, 0.5f})));
+  PlaySound(sound);
+  PlaySound(sound);
+  EXPECT_FLOAT_EQ(Mix(1)[0], 1.0f);
+  PlaySound(sound);
+  EXPECT_FLOAT_EQ(Mix(1)[0], 1.0f);  // 1.5 clipped
+  EXPECT_EQ(ActiveChannelCount(), 3);
+}
+
+TEST_F(AudioKit, SoundEndsOrLoops) {
+  TSoundPtr sound = Ramp(100);
+  ASSERT_NE(sound, nullptr);
+
+  TChannelPtr once = PlaySound(sound);
+  std::vector<float> out = Mix(150);
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], i < 100 ? RampValue(i) : 0) << i;
+  }
+  EXPECT_FALSE(once->Playing());
+  // An ended channel leaves the kit's list at the next start and can play again.
+  TChannelPtr looped = AllocChannel();
+  looped->SetLoop(true);
+  PlaySound(sound, looped);
+  EXPECT_EQ(ActiveChannelCount(), 1);
+
+  out = Mix(250);
+  for (int i = 0; i < 250; ++i) {
+    ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], RampValue(i % 100)) << i;
+  }
+  EXPECT_TRUE(looped->Playing());
+  PlaySound(sound, once);
+  EXPECT_TRUE(once->Playing());
+}
+
+TEST_F(AudioKit, PauseHoldsThePlaceAndStopEnds) {
+  TSoundPtr sound = Ramp(100);
+  TChannelPtr channel = PlaySound(sound);
+  Mix(10);
+  PauseChannel(channel);
+  EXPECT_TRUE(channel->Playing());
+  EXPECT_FLOAT_EQ(Mix(5)[0], 0);
+  ResumeChannel(channel);
+  EXPECT_FLOAT_EQ(Mix(1)[0], RampValue(10));
+
+  channel->Stop();
+  EXPECT_FALSE(channel->Playing());
+  EXPECT_EQ(ActiveChannelCount(), 0);
+  EXPECT_FLOAT_EQ(Mix(1)[0], 0);
+  PlaySound(sound, channel);
+  EXPECT_FLOAT_EQ(Mix(1)[0], RampValue(0));
+}
+
+TEST_F(AudioKit, RateAndSampleRateResampleLinearly) {
+  // Half speed and a 22,050 Hz sound both step half a frame per output frame.
+  TSoundPtr fast = Ramp(8);
+  std::vector<float> samples(8);
+  for (int i = 0; i < 8; ++i) {
+    samples[i] = RampValue(i);
+  }
+  TSoundPtr slow = LoadWav(Wav(1, 1, 22050, 16, Pcm16(samples)));
+  TChannelPtr channel = AllocChannel();
+  channel->SetRate(0.5f);
+  for (int run = 0; run < 2; ++run) {
+    PlaySound(run == 0 ? fast : slow, run == 0 ? channel : nullptr);
+    const std::vector<float> out = Mix(16);
+    for (int i = 0; i < 14; ++i) {
+      ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], RampValue(i) / 2) << run << " " << i;
+    }
+    ResetAudioForTests();
+  }
+  // Double speed skips every other frame.
+  channel->SetRate(2);
+  PlaySound(fast, channel);
+  const std::vector<float> out = Mix(5);
+  EXPECT_FLOAT_EQ(out[6], RampValue(6));
+  EXPECT_FLOAT_EQ(out[8], 0);
+  EXPECT_FALSE(channel->Playing());
+}
+
+TEST_F(AudioKit, MusicStreamsDecodeWhilePlaying) {
+  const std::string path = TestDataPath("sound/tone.ogg").string();
+  TSoundPtr whole = LoadSound(path);
+  ASSERT_NE(whole, nullptr);
+  const std::vector<float>& expected = whole->Frames();
+
+  TChannelPtr channel = CueMusic(path, false);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->Paused());
+  EXPECT_FLOAT_EQ(Mix(64)[0], 0);  // cued channels wait for a resume
+  ResumeChannel(channel);
+  std::vector<float> out = Mix(12000);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_FLOAT_EQ(out[i], expected[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(out[expected.size()], 0);
+  EXPECT_FALSE(channel->Playing());
+
+  TChannelPtr looped = CueMusic(path, true);
+  ResumeChannel(looped);
+  out = Mix(11025 * 2 + 10);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_FLOAT_EQ(out[expected.size() + i], expected[i]) << i;
+  }
+  EXPECT_TRUE(looped->Playing());
+}
+
+TEST_F(AudioKit, DriverStartsOnlyKnownEngines) {
+  EXPECT_EQ(TRtAudioDriver::EngineNames(),
+            (std::vector<std::string>{"AUTOMATIC", "LINUX_PULSE", "LINUX_ALSA", "LINUX_OSS"}));
+  EXPECT_FALSE(SetAudioDriver("OpenAL"));
+  EXPECT_TRUE(SetAudioStreamDriver("rtaudio"));
+  EXPECT_FALSE(SetAudioStreamDriver("OpenAL"));
+
+  std::vector<std::string> asked;
+  SetAudioEngineProbe([&asked](const std::string& engine) {
+    asked.push_back(engine);
+    return engine == "LINUX_ALSA";
+  });
+  for (const char* engine : {"LINUX_PULSE", "LINUX_ALSA", "NONE", "WINDOWS_DS", "AUTOMATIC"}) {
+    TRtAudioDriver::Init(engine);
+    EXPECT_EQ(SetAudioDriver("RtAudio"), std::string(engine) == "LINUX_ALSA") << engine;
+  }
+  // Names the build does not know never reach a device.
+  EXPECT_EQ(asked, (std::vector<std::string>{"LINUX_PULSE", "LINUX_ALSA", "AUTOMATIC"}));
+  EXPECT_FALSE(AudioOutputIsLive());
+}

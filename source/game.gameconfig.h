@@ -1,0 +1,49 @@
+#pragma once
+// The game's user settings: the window settings kept in "config/settings.xml" and a few game
+// settings that live in memory only. There is one, the global GameConfig, alive for the whole
+// program; start-up reads the file before the window opens and a normal end writes it back.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.object.h"
+#include "quorm/base.util.data.h"
+
+class TGameConfig : public TObject {
+  QUORM_CLASS(TGameConfig, TObject)
+
+ public:
+  static constexpr int32_t CLICKMODE_DRAGGING = 0;
+  static constexpr int32_t CLICKMODE_CLICK = 1;
+
+  // Neither loading nor saving fills it.
+  TDataPtr settings;
+  // Window size in pixels; 0 or less: not set.
+  int32_t screenWidth = 0;
+  int32_t screenHeight = 0;
+  // Graphics manager renderer id; read and written back, never applied.
+  int32_t renderer = 0;
+  int32_t fullscreen = 0;
+  // Not stored in the file.
+  int32_t clickMode = CLICKMODE_CLICK;
+  std::string languageCode = "en";
+  float worldSpeed = 1.0f;
+  // World-time factors of the game-speed presets 0 to 3.
+  std::array<int32_t, 4> worldTimeSpeedPresets = {180, 540, 1620, 4860};
+  float globalEntityWorldSpeedFactor = 1.0f;
+
+  // Writes the four window settings, creating missing folders of the path first (each one
+  // logged). Returns this object.
+  virtual TGameConfig& SaveToFile(const std::string& path);
+  // A missing, unreadable or foreign file sets every stored setting to 0, silently. Returns this
+  // object.
+  virtual TGameConfig& LoadFromFile(const std::string& path);
+  // Takes the four stored settings (missing keys: 0); null counts as empty. Returns this object.
+  virtual TGameConfig& FromData(const TDataPtr& data);
+  // A new record with the four stored settings as decimal text.
+  virtual TDataPtr ToData() const;
+};
+
+extern TGameConfig GameConfig;

@@ -1,0 +1,145 @@
+#include "game.gameconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test.support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TStored {
+  int32_t width, height, fullscreen, renderer;
+};
+
+void ExpectStored(const TGameConfig& config, const TStored& expected) {
+  EXPECT_EQ(config.screenWidth, expected.width);
+  EXPECT_EQ(config.screenHeight, expected.height);
+  EXPECT_EQ(config.fullscreen, expected.fullscreen);
+  EXPECT_EQ(config.renderer, expected.renderer);
+}
+
+// Lines of the captured console that carry the folder notice.
+int CountFolderNotices(const TCapturedConsole& console, const std::string& folder) {
+  int count = 0;
+  for (const std::string& line : console.Lines()) {
+    if (line.find("config path contains missing directories. Creating \"" + folder + "\".") !=
+        std::string::npos) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST(GameConfigTest, GlobalStartsWithTheDefaults) {
+  EXPECT_EQ(GameConfig.settings, nullptr);
+  ExpectStored(GameConfig, {0, 0, 0, 0});
+  EXPECT_EQ(GameConfig.clickMode, TGameConfig::CLICKMODE_CLICK);
+  EXPECT_EQ(GameConfig.languageCode, "en");
+  EXPECT_EQ(GameConfig.worldTimeSpeedPresets, (std::array<int32_t, 4>{180, 540, 1620, 4860}));
+  EXPECT_EQ(GameConfig.globalEntityWorldSpeedFactor, 1.0f);
+}
+
+TEST(GameConfigTest, SaveCreatesTheMissingFolderAndLoadReadsTheFourKeysBack) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  TGameConfig saved;
+  saved.screenWidth = 960;
+  saved.screenHeight = -5;
+  saved.fullscreen = 1;
+  saved.renderer = 4;
+  EXPECT_EQ(&saved.SaveToFile("config/settings.xml"), &saved);
+
+  EXPECT_TRUE(fs::is_directory("config"));
+  EXPECT_EQ(CountFolderNotices(console, "config"), 1);
+  const std::string text = ReadFileBytes("config/settings.xml");
+  for (const char* key : {"screen_width", "screen_height", "fullscreen", "renderer"}) {
+    EXPECT_NE(text.find(std::string("<") + key + " value="), std::string::npos) << key;
+  }
+
+  TGameConfig loaded;
+  loaded.languageCode = "de";
+  loaded.clickMode = TGameConfig::CLICKMODE_DRAGGING;
+  EXPECT_EQ(&loaded.LoadFromFile("config/settings.xml"), &loaded);
+  ExpectStored(loaded, {960, -5, 1, 4});
+  // Settings that are not stored stay as they were.
+  EXPECT_EQ(loaded.languageCode, "de");
+  EXPECT_EQ(loaded.clickMode, TGameConfig::CLICKMODE_DRAGGING);
+
+  // Saving what was read writes the same values back, with no folder notice now.
+  console.Clear();
+  loaded.SaveToFile("config/settings.xml");
+  EXPECT_EQ(CountFolderNotices(console, "config"), 0);
+  TGameConfig again;
+  ExpectStored(again.LoadFromFile("config/settings.xml"), {960, -5, 1, 4});
+}
+
+TEST(GameConfigTest, EveryMissingFolderOnTheWayIsCreatedAndNamed) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  TGameConfig config;
+  config.screenWidth = 1280;
+  config.SaveToFile("a/b/settings.xml");
+  EXPECT_TRUE(fs::is_directory("a/b"));
+  EXPECT_EQ(CountFolderNotices(console, "a"), 1);
+  EXPECT_EQ(CountFolderNotices(console, "a/b"), 1);
+  TGameConfig loaded;
+  EXPECT_EQ(loaded.LoadFromFile("a/b/settings.xml").screenWidth, 1280);
+
+  console.Clear();
+  config.SaveToFile("plain.xml");
+  EXPECT_TRUE(fs::is_regular_file("plain.xml"));
+  EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
+  struct TCase {
+    const char* name;
+    const char* content;  // null: no file
+    TStored expected;
+  };
+  const TCase cases[] = {
+      {"missing file", nullptr, {0, 0, 0, 0}},
+      {"not XML", "<data><screen_width value='960'></data>", {0, 0, 0, 0}},
+      {"foreign root", "<config><screen_width value='960'/></config>", {0, 0, 0, 0}},
+      {"only the width", "<data><screen_width value='960'/></data>", {960, 0, 0, 0}},
+      {"keys in any case",
+       "<data><Screen_Width value='800'/><FULLSCREEN value='1'/></data>",
+       {800, 0, 1, 0}},
+      {"text that is no number",
+       "<data><screen_height value='wide'/><renderer value='2x'/></data>",
+       {0, 0, 0, 2}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempWorkingFolder folder;
+    if (c.content) {
+      folder.Write("settings.xml", c.content);
+    }
+    TGameConfig config;
+    config.screenWidth = 111;
+    config.screenHeight = 222;
+    config.fullscreen = 1;
+    config.renderer = 3;
+    ExpectStored(config.LoadFromFile("settings.xml"), c.expected);
+  }
+}
+
+TEST(GameConfigTest, FromNullDataIsEmptyAndToDataHoldsDecimalTexts) {
+  TGameConfig config;
+  config.screenWidth = 7;
+  ExpectStored(config.FromData(nullptr), {0, 0, 0, 0});
+
+  config.screenWidth = 1920;
+  config.screenHeight = 1080;
+  const TDataPtr data = config.ToData();
+  EXPECT_EQ(data->GetString("screen_width"), "1920");
+  EXPECT_EQ(data->GetString("screen_height"), "1080");
+  EXPECT_EQ(data->GetString("fullscreen"), "0");
+  EXPECT_EQ(data->GetString("renderer"), "0");
+}
+
+}  // namespace

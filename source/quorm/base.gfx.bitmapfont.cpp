@@ -5,6 +5,7 @@
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.gfx.imagehelper.h"
 
 QUORM_REGISTER_CLASS(TBitmapFontChar)
 QUORM_REGISTER_CLASS(TBitmapFont)
@@ -54,6 +55,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   if (!font->FImageFont) {
     throw std::runtime_error("TBitmapFont.Create: font \"" + file + "\" not found.");
   }
+  font->spriteSet = std::make_shared<TSpritePack>()->Init(nullptr, font->uniqueID + "_charmap");
   font->InitFont(nullptr);
   return font;
 }
@@ -193,15 +195,16 @@ void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
     if (!glyph || !glyph->img) {
       continue;
     }
-    // The element's spot is still clear, so pasting gives the same pixels as compositing.
     if (const auto glyphPixels = LockImage(glyph->img)) {
-      pixmap->Paste(*glyphPixels, SaturateToInt(rect->GetX()), SaturateToInt(rect->GetY()));
+      DrawImageOnImage(glyphPixels, pixmap, SaturateToInt(rect->GetX()),
+                       SaturateToInt(rect->GetY()));
     }
     UnlockImage(glyph->img);
     resizeCharsSprites(code);
-    charsSprites[static_cast<size_t>(code)] = rect->Copy();
+    charsSprites[static_cast<size_t>(code)] =
+        std::make_shared<TSprite>()->Init(spriteSet, name, rect, nullptr, 0, nullptr, 0);
   }
-  charmapImage = LoadImage(pixmap, IsSmooth() ? -1 : 0);
+  spriteSet->image = LoadImage(pixmap, IsSmooth() ? -1 : 0);
 }
 
 // --- TBitmapFontStyle ---------------------------------------------------------------------------

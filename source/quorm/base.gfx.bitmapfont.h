@@ -13,6 +13,7 @@
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.object.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.gfx.spriteatlas.h"
 #include "quorm/base.util.color.h"
 #include "quorm/base.util.data.h"
@@ -66,10 +67,11 @@ class TBitmapFont : public TObject {
   std::shared_ptr<TImageFont> FImageFont;
   // Glyphs by character code; null where the font has none.
   std::vector<TBitmapFontCharPtr> chars = std::vector<TBitmapFontCharPtr>(256);
-  // Each glyph's place in the char map image, by character code.
-  std::vector<TRectanglePtr> charsSprites;
-  // The char map image all glyphs are drawn from.
-  TImagePtr charmapImage;
+  // Glyph sprites by character code. They point to spriteSet as their pack but are not in its
+  // list of sprites.
+  std::vector<TSpritePtr> charsSprites;
+  // The pack of the char map image all glyphs are drawn from.
+  TSpritePackPtr spriteSet;
   int MaxSigns = 256;  // character codes loaded; -1 = every glyph of the font
   int glyphCount = 0;
   std::string ExtraChars;  // characters loaded whatever MaxSigns says

@@ -93,10 +93,13 @@ int TBitmapFont::ProcessCommand(const std::string& command, const std::string& p
 }
 
 void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) {
-  (void)color;
-  const auto& place = charsSprites[static_cast<size_t>(code)];
-  DrawSubImageRect(charmapImage, x, y, place->GetW(), place->GetH(), place->GetX(), place->GetY(),
-                   place->GetW(), place->GetH(), 0, 0, 0);
+  const auto& sprite = charsSprites[static_cast<size_t>(code)];
+  if (drawToPixmap) {
+    sprite->DrawOnImage(drawToPixmap, SaturateToInt(x + pixmapOrigin->x),
+                        SaturateToInt(y + pixmapOrigin->y), -1, nullptr, color);
+  } else {
+    sprite->Draw(x, y, -1, nullptr, 1.0f);
+  }
 }
 
 // The markup interpreter. A command runs from one unescaped bar to the next and may span a line

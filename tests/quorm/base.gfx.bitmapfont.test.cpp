@@ -127,13 +127,20 @@ TEST_F(BitmapFonts, GlyphsAndCharMap) {
   }
   EXPECT_EQ(font->displaceY, top);
 
-  // Each inked glyph has a place one pixel larger than its bitmap in the char map.
-  const auto& place = font->charsSprites['A'];
-  ASSERT_TRUE(place);
+  // Each inked glyph has a sprite one pixel larger than its bitmap in the char map, reached only
+  // through the font.
+  const auto& sprite = font->charsSprites['A'];
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->name, "65");
+  EXPECT_EQ(sprite->parent, font->spriteSet);
+  EXPECT_TRUE(font->spriteSet->sprites.empty());
+  EXPECT_EQ(font->spriteSet->name, font->uniqueID + "_charmap");
+  const auto& place = sprite->area;
   EXPECT_EQ(place->GetW(), a->area->GetW() + 1);
   EXPECT_EQ(place->GetH(), a->area->GetH() + 1);
-  ASSERT_TRUE(font->charmapImage);
-  const auto charmap = font->charmapImage->frames[0];
+  ASSERT_TRUE(font->spriteSet->image);
+  EXPECT_EQ(font->spriteSet->image->flags, kDefaultImageFlags);  // smooth: filtered
+  const auto charmap = font->spriteSet->image->frames[0];
   const auto glyphPixels = glyphA->image->frames[0];
   for (int y = 0; y < glyphPixels->Height(); ++y) {
     for (int x = 0; x < glyphPixels->Width(); ++x) {

@@ -57,11 +57,11 @@ class Text : public ::testing::Test {
       if (call.kind != TDrawKind::ImagePart) continue;
       TDrawn d;
       for (const auto& f : {font, bold}) {
-        if (call.image != f->charmapImage.get()) continue;
+        if (call.image != f->spriteSet->image.get()) continue;
         d.bold = f == bold;
         for (size_t code = 0; code < f->charsSprites.size(); ++code) {
-          const auto& place = f->charsSprites[code];
-          if (place && place->GetX() == call.sx && place->GetY() == call.sy) {
+          const auto& sprite = f->charsSprites[code];
+          if (sprite && sprite->area->GetX() == call.sx && sprite->area->GetY() == call.sy) {
             d.text = CodePointsToUtf8(std::u32string(1, static_cast<char32_t>(code)));
           }
         }
@@ -91,7 +91,7 @@ TEST_F(Text, GlyphsAreDrawnFromTheCharMapAtThePenPositionInTheColourInUse) {
   EXPECT_EQ(size->y, 20);
   const auto calls = recording.Backend().calls;
   ASSERT_EQ(calls.size(), 2u);
-  const auto& place = font->charsSprites['b'];
+  const auto& place = font->charsSprites['b']->area;
   EXPECT_EQ(calls[1].x, 110);
   EXPECT_EQ(calls[1].y, 50);
   EXPECT_EQ(calls[1].width, place->GetW());
@@ -142,7 +142,7 @@ TEST_F(Text, MarkupEscapesStylesAndCommands) {
     if (c.text.rfind("|i|", 0) == 0) {
       EXPECT_EQ(Drawn().size(), 2u);
       EXPECT_EQ(Drawn()[1].text, "b") << c.text;
-      EXPECT_NE(recording.Backend().calls[0].image, font->charmapImage.get());
+      EXPECT_NE(recording.Backend().calls[0].image, font->spriteSet->image.get());
       continue;
     }
     EXPECT_EQ(DrawnText(), c.drawn) << c.text;
@@ -315,6 +315,43 @@ TEST_F(Text, BackgroundBoxBehindText) {
   EXPECT_EQ(calls[0].state.r, 128);
   EXPECT_EQ(calls[0].state.alpha, 0.25f);
   EXPECT_EQ(calls[1].state.r, 1);
+}
+
+TEST_F(Text, DrawingIntoAPixmap) {
+  const auto target = TPixmap::Create(60, 40, PF_RGBA8888);
+  target->ClearPixels(0);
+  EXPECT_FALSE(TBitmapFont::SetRenderTarget(target));
+  EXPECT_EQ(TBitmapFont::drawToPixmap, target);
+  TBitmapFont::pixmapOrigin->SetXY(10, 2);
+  font->draw("a", 5, 3, TColor::Create(255, 0, 0, 1));
+  TBitmapFont::pixmapOrigin->SetXY(0, 0);
+  EXPECT_TRUE(recording.Backend().calls.empty());
+
+  // The glyph's pixels, tinted red, at (5 + 10, 3 + 2).
+  const auto& area = font->charsSprites['a']->area;
+  const auto charmap = font->spriteSet->image->frames[0];
+  int inked = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const bool inside = x >= 15 && x < 15 + area->GetW() && y >= 5 && y < 5 + area->GetH();
+      const uint32_t expected = inside
+                                    ? charmap->ReadPixel(static_cast<int>(area->GetX()) + x - 15,
+                                                         static_cast<int>(area->GetY()) + y - 5) &
+                                          0xFFFF0000u
+                                    : 0;
+      ASSERT_EQ(target->ReadPixel(x, y), expected) << x << "," << y;
+      inked += expected != 0;
+    }
+  }
+  EXPECT_GT(inked, 20);
+
+  const auto image = CreateImage(8, 8);
+  EXPECT_FALSE(TBitmapFont::SetRenderTarget(image));
+  EXPECT_EQ(TBitmapFont::drawToPixmap, image->frames[0]);
+  EXPECT_FALSE(TBitmapFont::SetRenderTarget(std::make_shared<TColor>()));
+  EXPECT_EQ(TBitmapFont::drawToPixmap, image->frames[0]);
+  EXPECT_TRUE(TBitmapFont::SetRenderTarget(nullptr));
+  EXPECT_FALSE(TBitmapFont::drawToPixmap);
 }
 
 TEST_F(Text, CharactersBeyondTheFirst256LoadTheWholeFont) {

@@ -153,7 +153,7 @@ template <typename T>
 void GrowToHold(std::vector<T>& array, int code) {
   const auto length = static_cast<int>(array.size());
   if (code >= length) {
-    array.resize(static_cast<size_t>(code + length / 3 + 1));
+    array.resize(static_cast<size_t>(code) + static_cast<size_t>(length / 3) + 1);
   }
 }
 

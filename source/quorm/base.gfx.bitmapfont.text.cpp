@@ -410,7 +410,8 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
       const std::string ellipsis = GetEllipsis();
       if (width > 0 && GetWidth(lastLine + ellipsis) > width) {
         const std::size_t count = CodePointCount(lastLine);
-        lastLine = Utf8Substr(lastLine, 0, count >= 3 ? count - 3 : 0) + ellipsis;
+        lastLine = Utf8Substr(lastLine, 0, count >= 3 ? count - 3 : 0);
+        lastLine += ellipsis;
       } else {
         lastLine += ellipsis;
       }

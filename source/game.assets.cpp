@@ -1,7 +1,6 @@
 #include "game.assets.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -32,14 +31,17 @@ constexpr int kTrim = 1;
 constexpr int kOffsetY = -11;
 constexpr int kOverlapX = 1;
 
-// Pictures that are cut cannot be replaced by anything sensible, so the start-up stops naming
-// the file, as it does for the pictures made into sprites directly.
+// The cursor and the pictures that are cut cannot be replaced by anything sensible, so the
+// start-up stops naming the file, as it does for the pictures made into sprites directly.
+[[noreturn]] void StopLoading(const std::string& message) {
+  TLogger::Log("TAssets.Initialize()", message, LOG_ERR);
+  throw std::runtime_error("TAssets.Initialize: " + message);
+}
+
 TImagePtr LoadSheet(const std::string& path) {
   TImagePtr image = LoadImage(path, 0);
   if (!image) {
-    const std::string message = "failed to load: " + path;
-    TLogger::Log("TAssets.Initialize()", message, LOG_ERR);
-    throw std::runtime_error("TAssets.Initialize: " + message);
+    StopLoading("failed to load: " + path);
   }
   return image;
 }
@@ -48,9 +50,7 @@ TSpritePackPtr CutImage(const TImagePtr& image, const std::string& path, const s
                         const std::string& name) {
   auto cut = ExtractTileImages(image, layout, kTileSize, kTrim, 0, kOffsetY, 0, kOverlapX);
   if (!cut) {
-    const std::string message = "failed to cut: " + path;
-    TLogger::Log("TAssets.Initialize()", message, LOG_ERR);
-    throw std::runtime_error("TAssets.Initialize: " + message);
+    StopLoading("failed to cut: " + path);
   }
   return cut->CreateSpritePack(name);
 }
@@ -92,8 +92,12 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
 
   mouseCursor = LoadAnimImage(std::string(kGfxFolder) + "cursor.png", 32, 32, 0, 3);
   if (!mouseCursor) {
-    LoadSheet(std::string(kGfxFolder) + "cursor.png");  // stops with the file's name
+    StopLoading(std::string("failed to load: ") + kGfxFolder + "cursor.png");
   }
+
+  auto fonts = GetBitmapFontManager();
+  fonts->Add("default", std::string(kGfxFolder) + "fonts/selawik/selawk.ttf", 12, 4);
+  fonts->Add("default", std::string(kGfxFolder) + "fonts/selawik/selawkb.ttf", 12, 5);
 
   for (const std::string look : {"man1", "man2", "man3", "man4", "man5", "man6", "woman1", "woman2",
                                  "woman3", "woman4", "woman5"}) {
@@ -243,4 +247,90 @@ void TSimpleSoundSource::Stop(const std::string& name) {
 std::shared_ptr<TSfxChannel> TSimpleSoundSource::GetSfxChannelByName(const std::string& name) {
   auto it = SfxChannels.find(name);
   return it == SfxChannels.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// The glyph effects switch the font's glyph pixels to RGBA, a setting the font keeps to itself.
+struct TFontFormatAccess : TBitmapFont {
+  static void SetRGBA(TBitmapFont& font) {
+    font.*(&TFontFormatAccess::_pixmapFormat) = PF_RGBA8888;
+  }
+};
+
+TPixmapPtr GlyphPixmap(const TImagePtr& image) {
+  TPixmapPtr locked = LockImage(image, 0);
+  TPixmapPtr copy = locked ? locked->Convert(PF_RGBA8888) : nullptr;
+  UnlockImage(image, 0);
+  return copy;
+}
+
+}  // namespace
+
+TBitmapFontCharPtr Font_AddGradient(TBitmapFont& font, int, TBitmapFontCharPtr glyph,
+                                    const TDataPtr& config) {
+  if (!glyph || !glyph->img) {
+    return glyph;
+  }
+  TPixmapPtr pix = GlyphPixmap(glyph->img);
+  if (!pix) {
+    return glyph;
+  }
+  const int top = config ? config->GetInt("gradientTop", 255) : 255;
+  const int bottom = config ? config->GetInt("gradientBottom", 100) : 100;
+  const int height = std::max(1, font.GetMaxCharHeight(true));
+  const float step = static_cast<float>(top - bottom) / static_cast<float>(height);
+  const int start = SaturateToInt(glyph->area->GetY()) - 2;
+  for (int y = 0; y < pix->Height(); ++y) {
+    const int level =
+        std::clamp(SaturateToInt(255.0f - step * static_cast<float>(start + y)), 0, 255);
+    for (int x = 0; x < pix->Width(); ++x) {
+      const uint32_t alpha = pix->ReadPixel(x, y) & 0xFF000000u;
+      const auto grey = static_cast<uint32_t>(level);
+      pix->WritePixel(x, y, alpha | (grey << 16) | (grey << 8) | grey);
+    }
+  }
+  glyph->img = LoadImage(pix);
+  TFontFormatAccess::SetRGBA(font);
+  return glyph;
+}
+
+TBitmapFontCharPtr Font_AddShadow(TBitmapFont& font, int, TBitmapFontCharPtr glyph,
+                                  const TDataPtr& config) {
+  const int size = config ? config->GetInt("size", 0) : 0;
+  if (!glyph || !glyph->img || size <= 0) {
+    return glyph;
+  }
+  TPixmapPtr source = GlyphPixmap(glyph->img);
+  if (!source) {
+    return glyph;
+  }
+  const float stepX = config->GetFloat("stepX", 0.75f);
+  const float stepY = config->GetFloat("stepY", 1.0f);
+  const float intensity = config->GetFloat("intensity", 0.75f);
+  const float blur = config->GetFloat("blur", 0.5f);
+  auto result = TPixmap::Create(source->Width() + size, source->Height() + size, PF_RGBA8888);
+  result->ClearPixels(0);
+  // The copies further away are fainter.
+  for (int k = size; k >= 1; --k) {
+    const float alpha = intensity * static_cast<float>(size - k + 1) / static_cast<float>(size);
+    DrawImageOnImage(source, result, SaturateToInt(static_cast<float>(k) * stepX),
+                     SaturateToInt(static_cast<float>(k) * stepY), TColor::Create(0, 0, 0, alpha));
+  }
+  if (blur > 0) {
+    auto soft = TPixmap::Create(result->Width(), result->Height(), PF_RGBA8888);
+    soft->ClearPixels(0);
+    DrawImageOnImage(source, soft, SaturateToInt(static_cast<float>(size) * stepX),
+                     SaturateToInt(static_cast<float>(size) * stepY),
+                     TColor::Create(0, 0, 0, intensity));
+    blurPixmap(soft, 0.5f, -1);
+    DrawImageOnImage(soft, result, 0, 0);
+  }
+  DrawImageOnImage(source, result, 0, 0);
+  glyph->img = LoadImage(result);
+  glyph->charWidth += static_cast<float>(size);
+  glyph->area->SetWH(glyph->area->GetW() + static_cast<float>(size),
+                     glyph->area->GetH() + static_cast<float>(size));
+  TFontFormatAccess::SetRGBA(font);
+  return glyph;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.gfx.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.sfxchannel.h"
 #include "quorm/base.util.data.h"
@@ -73,3 +74,12 @@ class TSimpleSoundSource : public TSoundSourceElement {
   void Stop(const std::string& name) override;
   std::shared_ptr<TSfxChannel> GetSfxChannelByName(const std::string& name) override;
 };
+
+// Glyph effects of the bitmap fonts' effect hook; the game installs neither.
+// A grey gradient from top to bottom that keeps each pixel's alpha ("gradientTop",
+// "gradientBottom").
+TBitmapFontCharPtr Font_AddGradient(TBitmapFont& font, int code, TBitmapFontCharPtr glyph,
+                                    const TDataPtr& config);
+// A black drop shadow of "size" pixels ("stepX", "stepY", "intensity", "blur").
+TBitmapFontCharPtr Font_AddShadow(TBitmapFont& font, int code, TBitmapFontCharPtr glyph,
+                                  const TDataPtr& config);

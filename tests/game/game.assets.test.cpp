@@ -14,12 +14,14 @@
 
 #include "platform/platform.audio.h"
 #include "platform/platform.pixmap.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.imageloader.h"
 #include "quorm/base.util.registry.loader.h"
@@ -151,6 +153,7 @@ void StartLoaders() {
   InitRegistryLoaders();
   InitRegistryImageLoader();
   InitRegistrySpriteLoader();
+  InitRegistryBitmapFontLoader();
 }
 
 void StopLoaders() {
@@ -403,6 +406,7 @@ class AssetsTest : public ::testing::Test {
   void SetUp() override {
     InitLogger();
     StartLoaders();
+    TBitmapFontManager::ResetInstance();
     TLocalization::ResetForTests();
     TAssets::ResetForTests();
     const fs::path root = RepositoryRoot();
@@ -412,6 +416,7 @@ class AssetsTest : public ::testing::Test {
   void TearDown() override {
     TAssets::ResetForTests();
     TLocalization::ResetForTests();
+    TBitmapFontManager::ResetInstance();
     StopLoaders();
   }
 
@@ -471,6 +476,11 @@ TEST_F(AssetsTest, LoadsOnceAndRegistersEveryName) {
 
   EXPECT_EQ(TLocalization::GetCurrentLanguageCode(), "en");
   EXPECT_EQ(TLocalization::GetString("CURRENCY"), "$");
+  auto fonts = GetBitmapFontManager();
+  ASSERT_NE(fonts->baseFont, nullptr);
+  ASSERT_NE(fonts->baseFontBold, nullptr);
+  EXPECT_EQ(fonts->baseFont->FSize, 12);
+  EXPECT_EQ(fonts->baseFontBold->FStyle & 1, 1);
 }
 
 TEST_F(AssetsTest, MissingHudFileIsLoggedAndLoadingGoesOn) {
@@ -490,6 +500,45 @@ TEST_F(AssetsTest, MissingDecorationPictureStopsTheStart) {
       std::find(lines.begin(), lines.end(), "failed to load: assets/gfx/item_item_bin_up_1x1.png"),
       lines.end());
   EXPECT_TRUE(Logged("Image is null. Cannot create \"item_item_bin_up_1x1\"."));
+}
+
+// A 4 x 4 glyph, white and fully opaque, placed 3 pixels below the top of its cell.
+TBitmapFontCharPtr SquareGlyph() {
+  auto pix = TPixmap::Create(4, 4, PF_RGBA8888);
+  pix->ClearPixels(0xFFFFFFFF);
+  auto glyph = std::make_shared<TBitmapFontChar>();
+  glyph->Init(LoadImage(pix), 0, 3, 4, 4, 5);
+  return glyph;
+}
+
+TEST_F(AssetsTest, GlyphEffectsShadeAndGrowTheGlyph) {
+  auto font = GetBitmapFontManager()->Add(
+      "effects", RepositoryRoot().string() + "/assets/gfx/fonts/selawik/selawk.ttf", 20, 0);
+  auto config = std::make_shared<TData>();
+
+  auto flat = SquareGlyph();
+  EXPECT_EQ(Font_AddShadow(*font, 'a', flat, config), flat);
+  EXPECT_EQ(flat->img->frames[0]->Width(), 4);
+
+  config->AddNumber("size", 2);
+  auto shadowed = Font_AddShadow(*font, 'a', SquareGlyph(), config);
+  auto pix = LockImage(shadowed->img, 0);
+  EXPECT_EQ(pix->Width(), 6);
+  EXPECT_EQ(pix->Height(), 6);
+  EXPECT_FLOAT_EQ(shadowed->charWidth, 7);
+  EXPECT_FLOAT_EQ(shadowed->area->GetW(), 6);
+  EXPECT_EQ(pix->ReadPixel(0, 0), 0xFFFFFFFFu);  // the glyph stays on top
+  const uint32_t shadow = pix->ReadPixel(5, 5);
+  EXPECT_GT(shadow >> 24, 0u);
+  EXPECT_EQ(shadow & 0xFFFFFF, 0u);  // black
+
+  auto shaded = Font_AddGradient(*font, 'a', SquareGlyph(), nullptr);
+  pix = LockImage(shaded->img, 0);
+  const uint32_t top = pix->ReadPixel(0, 0), bottom = pix->ReadPixel(0, 3);
+  EXPECT_EQ(top >> 24, 255u);
+  EXPECT_EQ(bottom >> 24, 255u);
+  EXPECT_GT(top & 0xFF, bottom & 0xFF);
+  EXPECT_LT(top & 0xFF, 255u);  // the glyph starts below the top of its cell
 }
 
 }  // namespace

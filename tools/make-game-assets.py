@@ -872,8 +872,9 @@ def make_hud():
     bd.line([(0, 45), (47, 45)], fill=(20, 22, 26, 255))
     bd.rectangle([0, 46, 47, 47], fill=(0, 0, 0, 70))
     p.add("gfx_hud_top", ninepatch(band, (4, 4, 4, 4), (4, 4, 4, 4)), ninepatch=1)
-    p.add("gfx_hud_top_main_bg", ninepatch(rounded(24, 31, (255, 255, 255), None, 5), (6, 6, 6, 6),
-                                            (4, 4, 4, 4)), ninepatch=1)
+    # dark, so the light tints of the slots keep the white HUD texts readable
+    p.add("gfx_hud_top_main_bg", ninepatch(rounded(24, 31, (92, 104, 118), None, 5, 1, ((104, 116, 130), (78, 88, 100))),
+                                            (6, 6, 6, 6), (4, 4, 4, 4)), ninepatch=1)
     frame = Image.new("RGBA", (32, 47), (0, 0, 0, 0))
     fd = ImageDraw.Draw(frame)
     fd.rounded_rectangle([0, 6, 31, 39], radius=6, outline=(30, 34, 40, 255), width=2)

@@ -120,7 +120,9 @@ int TTileMapItem::AddChildItem(const TTileMapItemPtr& child) {
   return 1;
 }
 
-int TTileMapItem::RemoveChildItem(const TTileMapItemPtr& child) {
+int TTileMapItem::RemoveChildItem(const TTileMapItemPtr& childRef) {
+  // A copy: the reference may be the very entry that is erased below.
+  const TTileMapItemPtr child = childRef;
   const int index = GetChildItemIndex(child);
   if (index < 0) {
     return 0;

@@ -457,3 +457,7 @@ void InjectMouseWheel(int notches) {
 void InjectSuspended(bool suspended) {
   In().injected.emplace_back([suspended] { In().focusLost = suspended; });
 }
+
+void InjectTerminate() {
+  In().injected.emplace_back([] { In().terminate = true; });
+}

@@ -69,3 +69,5 @@ void InjectKey(int key, bool pressed);
 void InjectMouseButton(int button, bool pressed);
 void InjectMouseWheel(int notches);
 void InjectSuspended(bool suspended);
+// The user asking to close the window (waits for the next poll as well).
+void InjectTerminate();

@@ -1,0 +1,303 @@
+#include "quorm/base.framework.app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.util.deltatimer.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.time.h"
+#include "support/test.support.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// Each drawing hook writes its name as text, so the recorded calls show the drawing order
+// together with the clearing and the faders' rectangles.
+void Mark(const std::string& what) {
+  gLog.push_back(what);
+  DrawText(what, 0, 0);
+}
+
+class TDrawnLayer : public TLayer {
+  QUORM_CLASS(TDrawnLayer, TLayer)
+ public:
+  void Render(float, float) override { Mark("layer" + std::to_string(zIndex)); }
+};
+
+class TProbeScreen : public TScreen {
+  QUORM_CLASS(TProbeScreen, TScreen)
+ public:
+  int updates = 0;
+  int Render() override {
+    Mark("screen.Render");
+    return 0;
+  }
+  int Update() override {
+    ++updates;
+    gLog.push_back(name + ".Update");
+    return 0;
+  }
+  int ExtraRender() override {
+    Mark("screen.ExtraRender");
+    return 0;
+  }
+  int DebugRender() override {
+    Mark("screen.DebugRender");
+    return 0;
+  }
+};
+
+// Records its hooks; every frame moves the fake clock on, as a vertical-sync wait would.
+class TProbeApp : public TGraphicalApp {
+  QUORM_CLASS(TProbeApp, TGraphicalApp)
+ public:
+  TFakeClock* clock = nullptr;
+  int frameMs = 10;
+
+  int SystemUpdate() override {
+    gLog.push_back("SystemUpdate");
+    return 0;
+  }
+  int Update() override {
+    gLog.push_back("Update");
+    return TGraphicalApp::Update();
+  }
+  int RenderContent() override {
+    Mark("RenderContent");
+    return 0;
+  }
+  int RenderHUD() override {
+    Mark("RenderHUD");
+    if (clock) {
+      clock->Advance(frameMs);
+    }
+    return 0;
+  }
+  // No window: the recording backend stands in.
+  int Prepare() override {
+    gLog.push_back("Prepare");
+    return 0;
+  }
+  int ShutDown() override {
+    gLog.push_back("ShutDown");
+    return 0;
+  }
+};
+
+class TPlainApp : public TApp {
+  QUORM_CLASS(TPlainApp, TApp)
+};
+
+}  // namespace
+
+QUORM_REGISTER_CLASS(TDrawnLayer)
+QUORM_REGISTER_CLASS(TProbeScreen)
+QUORM_REGISTER_CLASS(TProbeApp)
+QUORM_REGISTER_CLASS(TPlainApp)
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog.clear();
+    Time::ResetForTests();
+    Time::GetTimeGone();
+    ResetAll();
+    ASSERT_TRUE(Graphics(100, 100));
+    TApp::SetEndProgram([this] { ++programEnds; });
+    for (const char* trigger : {"App.onSystemUpdate", "App.onUpdate", "App.onDraw"}) {
+      const std::string name = trigger;
+      EventManager->registerListenerFunction(name, [name](const TEventPtr&) {
+        gLog.push_back(name);
+        return 0;
+      });
+    }
+  }
+  void TearDown() override { ResetAll(); }
+
+  static void ResetAll() {
+    TApp::ResetForTests();
+    TScreenManager::ResetForTests();
+    TDeltaTimer::ResetForTests();
+    ResetGraphicsManagerForTests();
+    ResetEventManager();
+    ResetInput();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
+  }
+
+  std::shared_ptr<TProbeScreen> StartScreen() {
+    auto screen = std::make_shared<TProbeScreen>();
+    screen->Init("s");
+    GetScreenManager().SetCurrent(screen);
+    return screen;
+  }
+
+  // The texts of the recorded calls, with "Cls" and "Rect" for the others.
+  std::vector<std::string> Drawn() {
+    std::vector<std::string> out;
+    for (const auto& call : recording.Backend().calls) {
+      out.push_back(call.kind == TDrawKind::Text  ? call.text
+                    : call.kind == TDrawKind::Cls ? "Cls"
+                                                  : "Rect");
+    }
+    return out;
+  }
+
+  // The application's own console lines, without the logger's.
+  std::vector<std::string> Said() const {
+    std::vector<std::string> out;
+    for (const auto& line : console.Lines()) {
+      if (line.empty() || line[0] != '[') {
+        out.push_back(line);
+      }
+    }
+    return out;
+  }
+
+  TFakeClock clock{1000};
+  TCapturedConsole console;
+  TRecordingGraphics recording;
+  int programEnds = 0;
+};
+
+TEST_F(AppTest, PlainAppRunsOnePassAndEndsTheProgram) {
+  TPlainApp first;
+  TPlainApp app;  // the later one is the application object
+  EXPECT_EQ(TApp::GetInstance(), &app);
+  app.Run();
+  EXPECT_EQ(first.exitApp, 0);
+  EXPECT_EQ(app.exitApp, 1);
+  EXPECT_EQ(Said(), (std::vector<std::string>{"App starting now.", "just exiting the app now",
+                                              "App shutdown completed. Bye."}));
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_TRUE(EventManager->isStarted());
+  // The limited render rate lets the loop wait a millisecond per pass on the fake clock until the
+  // first update is due: the one pass that ends the loop holds that update.
+  EXPECT_EQ(GetDeltaTimer().timesUpdated, 1);
+}
+
+TEST_F(AppTest, OneLoopStepRunsSystemUpdatesThenUpdatesThenOneRenderAndFlips) {
+  TProbeApp app;
+  app.Init(30, -1, 60);
+  const auto screen = StartScreen();
+  screen->layers.push_back(std::make_shared<TDrawnLayer>());
+  screen->layers.back()->zIndex = -1;
+  screen->layers.push_back(std::make_shared<TDrawnLayer>());
+  screen->layers.back()->zIndex = 1;
+  app.debugLevel = 1;
+  // The managers have taken in the input by the time "App.onUpdate" fires.
+  EventManager->registerListenerFunction("App.onUpdate", [](const TEventPtr&) {
+    if (KEYMANAGER->isHit(KEY_A) && MOUSEMANAGER->isHit(1)) {
+      gLog.push_back("input seen");
+    }
+    return 0;
+  });
+  InjectKey(KEY_A, true);
+  InjectMouseButton(1, true);
+  PollSystem();
+  GetDeltaTimer().Reset();
+  gLog.clear();
+
+  clock.Advance(40);  // two system updates (1/60 s) and one update (1/30 s) are due
+  GetDeltaTimer().Loop();
+  EXPECT_EQ(gLog, (std::vector<std::string>{
+                      "App.onSystemUpdate", "SystemUpdate", "App.onSystemUpdate", "SystemUpdate",
+                      "App.onUpdate", "input seen", "Update", "s.Update", "App.onDraw", "layer-1",
+                      "screen.Render", "layer1", "screen.ExtraRender", "screen.DebugRender",
+                      "RenderContent", "RenderHUD"}));
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"Cls", "layer-1", "screen.Render", "layer1",
+                                               "screen.ExtraRender", "screen.DebugRender",
+                                               "RenderContent", "FPS: 0", "RenderHUD"}));
+  EXPECT_EQ(recording.Backend().flips, 1);
+
+  // Without clearing and debug level, and with a running fade drawn between the extra drawing
+  // and the screen's debug drawing.
+  app.autoCls = 0;
+  app.debugLevel = 0;
+  screen->FadeIn(1);
+  recording.Backend().calls.clear();
+  app.Render();
+  EXPECT_EQ(Drawn(),
+            (std::vector<std::string>{"layer-1", "screen.Render", "layer1", "screen.ExtraRender",
+                                      "Rect", "screen.DebugRender", "RenderContent", "RenderHUD"}));
+  EXPECT_EQ(recording.Backend().flips, 2);
+}
+
+TEST_F(AppTest, RunningFadeHoldsTheScreenUpdateOnlyWhenItForbidsIt) {
+  for (const int allow : {0, 1}) {
+    SCOPED_TRACE(allow);
+    TProbeApp app;
+    const auto screen = StartScreen();
+    const auto next = std::make_shared<TProbeScreen>();
+    next->Init("next");
+    screen->FadeToScreen(next, 0.2f, allow);
+    for (int i = 0; i < 6; ++i) {
+      app.Update();
+    }
+    EXPECT_EQ(screen->updates, allow ? 6 : 0);
+    EXPECT_EQ(screen->fadeInEffect->timeGone, 0.2f);  // the fader ran regardless
+    // The step that ends the fade-out hands over: the new screen updates, the old one does not.
+    app.Update();
+    EXPECT_EQ(screen->updates, allow ? 6 : 0);
+    EXPECT_EQ(next->updates, 1);
+    EXPECT_EQ(GetScreenManager().GetCurrent(), next);
+    ResetAll();
+  }
+}
+
+TEST_F(AppTest, StartPreparesTheCurrentScreenAndFadesItIn) {
+  TProbeApp app;
+  app.startupFadeInTime = 0.75f;
+  const auto screen = StartScreen();
+  app.Start();
+  EXPECT_EQ(GetScreenManager().Get("S"), screen);
+  ASSERT_TRUE(screen->IsFading());
+  EXPECT_EQ(screen->fadeInEffect->duration, 0.75f);
+  EXPECT_EQ(screen->fadeInEffect->fadeOut, 0);
+}
+
+TEST_F(AppTest, EscapeEndsTheLoopAfterThePassHasRendered) {
+  TProbeApp app;
+  app.clock = &clock;
+  app.Init(30, -1, 60);
+  StartScreen();
+  int passes = 0;
+  GetDeltaTimer().SetSystemUpdateFunc([&] {
+    if (++passes == 4) {
+      InjectKey(KEY_ESCAPE, true);
+      PollSystem();
+    }
+    return 0;
+  });
+  app.Run();
+  EXPECT_EQ(Said(), std::vector<std::string>{"exit now"});
+  EXPECT_EQ(gLog.front(), "Prepare");
+  EXPECT_EQ(gLog.back(), "ShutDown");
+  // The pass that saw Escape still drew and flipped its frame.
+  EXPECT_EQ(gLog[gLog.size() - 2], "RenderHUD");
+  EXPECT_EQ(app.exitApp, 1);
+  EXPECT_EQ(programEnds, 0);  // the application's own ShutDown returned
+}
+
+TEST_F(AppTest, CloseRequestEndsTheLoop) {
+  TProbeApp app;
+  app.clock = &clock;
+  app.Init(30, -1, 60);
+  InjectTerminate();  // taken in by the first frame's flip
+  app.Run();
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "RenderHUD"), 1);
+  EXPECT_EQ(app.exitApp, 0);
+  EXPECT_EQ(gLog.back(), "ShutDown");
+}

@@ -8,6 +8,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.util.color.h"
+#include "quorm/base.util.stringhelper.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS(TTileMapItem)
@@ -58,14 +59,6 @@ void DrawHoverPulse(DrawOnce drawOnce) {
   drawOnce();
   SetBlend(ALPHABLEND);
   SetAlpha(saved);
-}
-
-std::string ReplaceAll(std::string text, const std::string& pattern, const std::string& by) {
-  for (size_t at = text.find(pattern); at != std::string::npos;
-       at = text.find(pattern, at + by.size())) {
-    text.replace(at, pattern.size(), by);
-  }
-  return text;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.color.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.stringhelper.h"
 #include "quorm/base.util.time.h"
 
@@ -63,13 +65,16 @@ void DrawHoverPulse(DrawOnce drawOnce) {
 
 }  // namespace
 
-// Until sprites can be looked up in the registry, none is found and callers draw their
-// placeholder blocks.
-bool DrawMapSprite(const std::string& name, float /*x*/, float /*y*/) {
+bool DrawMapSprite(const std::string& name, float x, float y) {
   if (name.empty()) {
     return false;
   }
-  return false;
+  const TSpritePtr sprite = GetSpriteFromRegistry(name);
+  if (!sprite) {
+    return false;
+  }
+  sprite->Draw(x, y, 0, ALIGN_LEFT_BOTTOM, 1.0f);
+  return true;
 }
 
 // Until bitmap fonts exist, the text is not drawn.

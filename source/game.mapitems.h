@@ -31,7 +31,8 @@ using TTileMapUnitPtr = std::shared_ptr<TTileMapUnit>;
 
 // Draws the registry sprite of that name with its left-bottom corner at (x, y), frame 0, scale
 // 1. Returns false, having drawn nothing, when the name is empty or the registry provides no
-// sprite; callers then draw their placeholder block.
+// sprite (neither under the name nor as its default sprite); callers then draw their
+// placeholder block, without a message.
 bool DrawMapSprite(const std::string& name, float x, float y);
 // Draws a floating text in the bitmap font "default" of size 12 as a block of 80 x 50 pixels
 // whose top-left corner is (x, y), aligned centre-bottom, in the current colour.

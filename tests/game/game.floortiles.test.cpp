@@ -8,8 +8,10 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.system.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.registry.h"
 #include "support/test.support.h"
 
 namespace {
@@ -63,6 +65,34 @@ TEST_F(FloorTileDrawTest, PlainTilesAreCheckeredDiamondsWithAnOutline) {
     GetColor(r, g, b);
     EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{10, 20, 30}));
   }
+}
+
+TEST_F(FloorTileDrawTest, FloorGrassAndPathAreSpritesStandingOnTheCell) {
+  TRegistry::ResetInstance();
+  struct TCase {
+    int32_t kind;
+    const char* sprite;
+    float bottom;
+  };
+  const TCase cases[] = {{1, "tile_floor_1x1", 90},
+                         {2, "tile_grass_1x1", 101},
+                         {6, "tile_grass_1x1_5", 101},
+                         {15, "tile_path_up_1x1", 101}};
+  for (const TCase& c : cases) {
+    const TImagePtr image = CreateImage(80, 60);
+    GetRegistry()->Set(c.sprite, std::make_shared<TSprite>()->InitFromImage(image, c.sprite));
+    recording.Backend().calls.clear();
+    Tile(c.kind, 0, 0, 0)->Render(100, 50, nullptr);
+    ASSERT_EQ(Calls().size(), 1u) << c.sprite;
+    EXPECT_EQ(Calls()[0].image, image.get());
+    EXPECT_EQ(Calls()[0].x - Calls()[0].hx, 100);
+    EXPECT_EQ(Calls()[0].y - Calls()[0].hy + 60, c.bottom) << c.sprite;
+  }
+  // A kind whose sprite is missing falls back to the diamond.
+  recording.Backend().calls.clear();
+  Tile(3, 0, 0, 1)->Render(100, 50, nullptr);
+  EXPECT_EQ(Calls().size(), 5u);
+  TRegistry::ResetInstance();
 }
 
 TEST_F(FloorTileDrawTest, SelectionPulsesWhiteAndHoverIsGreen) {

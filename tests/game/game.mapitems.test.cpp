@@ -11,8 +11,11 @@
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.time.h"
 #include "support/test.support.h"
 
 namespace {
@@ -238,12 +241,43 @@ class MapItemDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEventManager();
+    TRegistry::ResetInstance();
     auto context = Graphics(800, 600);
     ASSERT_NE(context, nullptr);
     map->SetLayer(map->CreateEntityLayer(), 1);
     SetBlend(ALPHABLEND);
   }
-  void TearDown() override { ResetEventManager(); }
+  void TearDown() override {
+    ResetEventManager();
+    TRegistry::ResetInstance();
+    Time::ResetForTests();
+  }
+
+  // A registry sprite of its own 10 x 30 picture.
+  const TImage* AddSprite(const std::string& name) {
+    const TImagePtr image = CreateImage(10, 30);
+    GetRegistry()->Set(name, std::make_shared<TSprite>()->InitFromImage(image, name));
+    images.push_back(image);
+    return image.get();
+  }
+  // The sprites drawn: the picture, its left-bottom corner, blend and colour.
+  struct TSpriteDraw {
+    const TImage* image;
+    float x, y;
+    int blend, g;
+    bool operator==(const TSpriteDraw&) const = default;
+  };
+  std::vector<TSpriteDraw> SpriteDraws() {
+    std::vector<TSpriteDraw> draws;
+    for (const TDrawCall& call : recording.Backend().calls) {
+      if (call.kind == TDrawKind::ImagePart) {
+        EXPECT_EQ(call.hy, 30);  // aligned at the picture's bottom
+        draws.push_back({call.image, call.x - call.hx, call.y, call.state.blend, call.state.g});
+      }
+    }
+    return draws;
+  }
+  std::vector<TImagePtr> images;
 
   // The tops of the placeholder blocks drawn: the block's cell screen point, its height and the
   // blend mode it was drawn in.
@@ -318,6 +352,73 @@ TEST_F(MapItemDrawTest, WallsWithoutASpriteShowTheBlock) {
   }
   Render();
   EXPECT_EQ(Blocks(), (std::vector<TBlock>{{0, 0, 15, ALPHABLEND}, {40, 20, 15, ALPHABLEND}}));
+}
+
+TEST_F(MapItemDrawTest, DeviceCellsShowTheOnOrOffSpriteOfTheSeat) {
+  const TImage* offOwn = AddSprite("item_desk_computer_off_down_2x1_0x0");
+  const TImage* offSide = AddSprite("item_desk_computer_off_down_2x1_1x0");
+  const TImage* onOwn = AddSprite("item_desk_computer_on_down_2x1_0x0");
+  const TImage* onSide = AddSprite("item_desk_computer_on_down_2x1_1x0");
+  auto desk = std::make_shared<TTileMapProductionDeviceItem>();
+  desk->spriteBaseName = "item_desk_computer_%ON%_down_2x1";
+  desk->SetCellLayout("XX\nX");
+  desk->SetSeatCell(0, 1);
+  auto device = std::make_shared<TProductionDevice_Computer>();
+  desk->SetProductionDevice(device);
+  map->AddItem(desk, 1, 0);
+
+  // Own cell (1, 0) at screen (40, 20), its neighbour at (80, 40); 1 right and 42 down.
+  Render();
+  EXPECT_EQ(SpriteDraws(), (std::vector<TSpriteDraw>{{offOwn, 41, 62, ALPHABLEND, 255},
+                                                     {offSide, 81, 82, ALPHABLEND, 255}}));
+  device->AssignWorker("entitybase-1");
+  Render();
+  EXPECT_EQ(SpriteDraws(), (std::vector<TSpriteDraw>{{onOwn, 41, 62, ALPHABLEND, 255},
+                                                     {onSide, 81, 82, ALPHABLEND, 255}}));
+  EXPECT_TRUE(Blocks().empty());
+  desk->UnsetProductionDevice();
+}
+
+TEST_F(MapItemDrawTest, DecorationGlowsWhenSelectedAndPulsesWhenHovered) {
+  TFakeClock clock;
+  Time::ResetForTests();
+  Time::SetTimeGone(450);  // sin(450 ms * 0.2 degrees) = 1
+  const TImage* boxes = AddSprite("item_item_boxes1_left_1x1");
+  const auto decoration = map->PlaceDecoration(2, 0, 0, 0);
+  const auto missing = map->PlaceDecoration(1, 1, 0, 0);  // no "item_item_bin_left_1x1"
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  decoration->SetSelected(1);
+  decoration->SetHighlighted(1);
+  Render();
+  EXPECT_EQ(SpriteDraws(), (std::vector<TSpriteDraw>{{boxes, 1, 42, ALPHABLEND, 255},
+                                                     {boxes, 1, 42, LIGHTBLEND, 240},
+                                                     {boxes, 1, 42, LIGHTBLEND, 255}}));
+  const auto& calls = recording.Backend().calls;
+  EXPECT_FLOAT_EQ(calls[1].state.alpha, 0.9f);
+  EXPECT_FLOAT_EQ(calls[2].state.alpha, 0.9f);  // 0.7 + 0.2
+  EXPECT_EQ(GetBlend(), ALPHABLEND);
+  EXPECT_EQ(GetAlpha(), 1.0f);
+  int r = 0, g = 0, b = 0;
+  GetColor(r, g, b);
+  EXPECT_EQ(g, 255);
+  // The bin has no sprite: the placeholder block, drawn once.
+  EXPECT_EQ(Blocks(), (std::vector<TBlock>{{40, 20, 15, ALPHABLEND}}));
+  EXPECT_NE(missing, nullptr);
+}
+
+TEST_F(MapItemDrawTest, WallsAndTheDoorStandOnTheirCells) {
+  const TImage* left = AddSprite("tile_wall_left");
+  const TImage* door = AddSprite("tile_door_up_1x1");
+  auto wall = std::make_shared<TTileMapWallItem>();
+  wall->wallType = TTileMapWallItem::WALL_LEFT;
+  auto exit = std::make_shared<TTileMapWallItem>();
+  exit->wallType = TTileMapWallItem::WALL_DOOR_BOTTOM;
+  map->AddItem(wall, 0, 0);
+  map->AddItem(exit, 1, 0);
+  Render();
+  EXPECT_EQ(SpriteDraws(), (std::vector<TSpriteDraw>{{left, 0, 40, ALPHABLEND, 255},
+                                                     {door, 40, 71, ALPHABLEND, 255}}));
 }
 
 }  // namespace

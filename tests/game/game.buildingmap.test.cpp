@@ -140,6 +140,30 @@ TEST_F(BuildingMapTest, SpotStatePassesToItsDecorationsAndClearingTakesThemOff) 
   EXPECT_EQ(plant->map.lock(), nullptr);
 }
 
+TEST_F(BuildingMapTest, ADeviceTakesTheSpotsPlaceAndLeavesItDecoratedAgain) {
+  // What buying and selling do with the map: boxes off, the desk on, and back.
+  const auto spot = Spot(4, 5, 2, 1);
+  map->ClearBuildingSpotDecoration(spot);
+  spot->used = 1;
+  const auto desk = Desk();
+  map->AddItem(desk, spot->col, spot->row);
+  EXPECT_EQ(map->GetItemsAtGridPos(4, 5), std::vector<TTileMapItemPtr>{desk});
+  EXPECT_EQ(map->GetItemsAtGridPos(5, 5).front(), desk);  // then its dummy
+  EXPECT_EQ(map->GetProductionDeviceItemByGridPos(5, 5), desk);
+
+  const auto found =
+      map->GetBuildingSpotByPos(static_cast<int32_t>(desk->col), static_cast<int32_t>(desk->row),
+                                desk->GetCellColSpan(), desk->GetCellRowSpan());
+  ASSERT_EQ(found, spot);
+  spot->used = 0;
+  map->PlaceBuildingSpotDecoration(spot);
+  map->RemoveItem(desk);
+  EXPECT_EQ(spot->decorationItems.size(), 2u);
+  EXPECT_EQ(Items()->entities.size(), 2u);
+  EXPECT_EQ(map->buildingSpots.size(), 1u);
+  EXPECT_EQ(map->GetProductionDeviceItemByGridPos(5, 5), nullptr);
+}
+
 TEST_F(BuildingMapTest, SpotDirectionsAndDeviceTypes) {
   TBuildingSpot spot;
   spot.Init({1}, {1, 3}, 1, 2);

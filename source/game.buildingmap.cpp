@@ -513,7 +513,7 @@ int TBuildingTileMap::DrawDemoBlock(float x, float y, int32_t blockHeight, int32
   saved->get();
   saved->Copy()->AdjustBrightness(-0.2f)->setRGB();
   DrawIsoRect(x, y, width, tileH, 1);
-  DrawRect(x, y - height + static_cast<float>(tileHeight / 2), width, height);
+  DrawRect(x, y - height + tileH / 2, width, height);
   saved->setRGB();
   const float edgeX = x + static_cast<float>(halfWidth);
   DrawLine(edgeX, y + tileH - height, edgeX, y + tileH - 1);

@@ -120,6 +120,7 @@ int TTileMapItem::AddChildItem(const TTileMapItemPtr& child) {
 
 int TTileMapItem::RemoveChildItem(const TTileMapItemPtr& childRef) {
   // A copy: the reference may be the very entry that is erased below.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const TTileMapItemPtr child = childRef;
   const int index = GetChildItemIndex(child);
   if (index < 0) {

@@ -7,6 +7,7 @@
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.color.h"
 #include "quorm/base.util.registry.spriteloader.h"
@@ -77,8 +78,11 @@ bool DrawMapSprite(const std::string& name, float x, float y) {
   return true;
 }
 
-// Until bitmap fonts exist, the text is not drawn.
-void DrawEffectText(const std::string& /*text*/, float /*x*/, float /*y*/) {}
+void DrawEffectText(const std::string& text, float x, float y) {
+  if (const TBitmapFontPtr font = GetBitmapFont("default", 12)) {
+    font->drawBlock(text, x, y, 80, 50, ALIGN_CENTER_BOTTOM, nullptr);
+  }
+}
 
 // --- item ----------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
@@ -419,6 +421,34 @@ TEST_F(MapItemDrawTest, WallsAndTheDoorStandOnTheirCells) {
   Render();
   EXPECT_EQ(SpriteDraws(), (std::vector<TSpriteDraw>{{left, 0, 40, ALPHABLEND, 255},
                                                      {door, 40, 71, ALPHABLEND, 255}}));
+}
+
+TEST_F(MapItemDrawTest, FloatingTextIsDrawnAboveItsPointWithTheFadingAlpha) {
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(sans)) {
+    GTEST_SKIP() << "fonts-dejavu-core not installed";
+  }
+  TBitmapFontManager::ResetInstance();
+  GetBitmapFontManager()->Add("default", sans, 12, 0);
+  TTileMapEventEffect effect;
+  effect.value = "+12";
+  effect.SetPosition(100, 200);
+  effect.lifeTime = 20;
+  SetAlpha(0.5f);
+  recording.Backend().calls.clear();
+  effect.Render(10, 0, nullptr);
+  const auto& calls = recording.Backend().calls;
+  ASSERT_FALSE(calls.empty());
+  for (const TDrawCall& call : calls) {
+    EXPECT_FLOAT_EQ(call.state.alpha, 0.09375f);
+    // Inside the 80 x 50 block above the point, at its bottom.
+    EXPECT_GE(call.x - call.hx, 110);
+    EXPECT_LE(call.x - call.hx + call.width, 190);
+    EXPECT_GE(call.y - call.hy, 150);
+    EXPECT_LE(call.y - call.hy + call.height, 200);
+  }
+  EXPECT_EQ(GetAlpha(), 1.0f);
+  TBitmapFontManager::ResetInstance();
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-// The game's run-time files: the resource definition files, the pictures they and the asset
-// loader name, and the English texts.
+// The game's run-time files (the resource definition files, the pictures they and the asset
+// loader name, the English texts), the assets loaded from them, the sound source and the glyph
+// effects.
 #include "game.assets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 

@@ -424,6 +424,21 @@ TEST_F(GUITest, DisabledObjectsDrawFadedAndTheirTooltipsStayHidden) {
   EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
 }
 
+TEST_F(GUITest, TheManagerDrivesAManagedObjectsTooltipByItsHover) {
+  auto a = Make("a", 0, 0, 50, 50);
+  auto tooltip = std::make_shared<TTooltipBase>();
+  tooltip->Initialize("", "", std::make_shared<TRectangle>()->Init(0, 0, 20, 20));
+  a->SetTooltip(tooltip, 1);
+  MoveTo(10, 10);
+  EXPECT_TRUE(tooltip->IsStep(TTooltipBase::STEP_DWELLING));
+  for (int t = 10; t <= 1250; t += 10) Tick();
+  EXPECT_TRUE(tooltip->IsStep(TTooltipBase::STEP_DWELLING));
+  Tick();
+  EXPECT_TRUE(tooltip->IsStep(TTooltipBase::STEP_ACTIVE));
+  MoveTo(300, 300);
+  EXPECT_TRUE(tooltip->IsFadingOut());
+}
+
 TEST_F(GUITest, ViewportRestrictionsPairWithResets) {
   auto a = Make("a", 10.7f, 20, 30, 40);
   EXPECT_EQ(a->RestrictViewport(), 1);

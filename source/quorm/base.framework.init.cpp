@@ -1,7 +1,9 @@
 #include "quorm/base.framework.init.h"
 
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
 #include "quorm/base.util.registry.imageloader.h"
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.registry.spriteloader.h"
@@ -19,6 +21,10 @@ void InitQuormFramework() {
   // The sprite loader takes "image" over from the image loader, so it must come second.
   InitRegistryImageLoader();
   InitRegistrySpriteLoader();
+  // Fonts come after the sprite loaders.
+  InitRegistryBitmapFontLoader();
   // Needs nothing but the random source, which is ready without set-up.
   InitPersonGenerator();
+  // The GUI core: the tooltips' shared offset, then GUIManager.
+  InitGUI();
 }

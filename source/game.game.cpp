@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common.misc.helper.h"
+#include "game.floortiles.h"
 #include "game.gameconfig.h"
 #include "game.gameconstants.h"
 #include "game.personunit.h"
@@ -23,28 +24,9 @@ std::vector<TLinkPtr> TGame::_eventListeners;
 int32_t TGame::_eventListenersRegistered = 0;
 TGamePtr TGame::_instance;
 
-bool TGameOfficeMap::FindDeviceItemByDeviceGUID(const std::string& deviceGUID,
-                                                TGameDeviceItemInfo& out) {
-  for (const auto& item : GetDeviceItems()) {
-    if (item.deviceGUID == deviceGUID) {
-      out = item;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TGameOfficeMap::FindDeviceItemByGUID(const std::string& guid, TGameDeviceItemInfo& out) {
-  for (const auto& item : GetDeviceItems()) {
-    if (item.guid == guid) {
-      out = item;
-      return true;
-    }
-  }
-  return false;
-}
-
-TGame::TGame() : camera(std::make_shared<TEntity>()) {
+TGame::TGame()
+    : buildingTileMap(std::make_shared<TGameBuildingOfficeMap>()),
+      camera(std::make_shared<TCamera>()) {
   camera->area->SetXY(camera->area->GetX() - 600.0f, camera->area->GetY() - 150.0f);
 }
 
@@ -347,7 +329,9 @@ int TGame::BuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
   return 0;
 }
 
-int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& device) {
+int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& deviceArgument) {
+  // A copy: the argument may be the list element that the removal erases.
+  const std::shared_ptr<TProductionDevice> device = deviceArgument;
   if (!device || !buildingTileMap) {
     return 0;
   }
@@ -355,9 +339,17 @@ int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& device) {
   if (!buildingTileMap->FindDeviceItemByDeviceGUID(device->GetGUID(), item)) {
     return 0;
   }
-  auto spot = buildingTileMap->GetBuildingSpotByPos(static_cast<int32_t>(item.col),
-                                                    static_cast<int32_t>(item.row),
-                                                    item.cellColSpan, item.cellRowSpan);
+  // The spot is found from the cell the purchase used: a device facing right or up stands one
+  // cell left of or above that cell. Looked up from the item's own cell such a device would
+  // miss its spot (or hit a neighbour) and its spot would never be free again.
+  int32_t spotCol = static_cast<int32_t>(item.col);
+  int32_t spotRow = static_cast<int32_t>(item.row);
+  if (item.lookDirection == TLookDirection::RIGHT) {
+    ++spotCol;
+  } else if (item.lookDirection == TLookDirection::UP) {
+    ++spotRow;
+  }
+  auto spot = buildingTileMap->GetBuildingSpotByPos(spotCol, spotRow, 1, 1);
   if (spot) {
     buildingTileMap->SetSpotUsed(spot, 0);
     buildingTileMap->PlaceBuildingSpotDecoration(spot);
@@ -382,7 +374,8 @@ int TGame::AddProductionDevice(const std::shared_ptr<TProductionDevice>& device)
   return 1;
 }
 
-int TGame::RemoveProductionDevice(const std::shared_ptr<TProductionDevice>& device) {
+int TGame::RemoveProductionDevice(const std::shared_ptr<TProductionDevice>& deviceArgument) {
+  const std::shared_ptr<TProductionDevice> device = deviceArgument;
   auto it = std::find(productionDevices.begin(), productionDevices.end(), device);
   if (!device || it == productionDevices.end()) {
     return 0;
@@ -436,7 +429,8 @@ int TGame::AddEmployee(const std::shared_ptr<TPerson>& person) {
   return 1;
 }
 
-int TGame::RemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) {
+int TGame::RemoveEmployee(const std::shared_ptr<TPerson>& personArgument, int32_t fire) {
+  const std::shared_ptr<TPerson> person = personArgument;
   auto it = std::find(employees.begin(), employees.end(), person);
   if (!person || it == employees.end()) {
     return 0;

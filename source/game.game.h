@@ -25,7 +25,7 @@ class TGame : public TObject {
   QUORM_CLASS(TGame, TObject)
 
  public:
-  // The office map; none until one is given (the running game gives the building map).
+  // The office map: the building map; tests may put a map of their own in its place.
   std::shared_ptr<TGameOfficeMap> buildingTileMap;
   // The view; its area position is the scroll offset of the map.
   TEntityPtr camera;

@@ -38,6 +38,7 @@ struct TGameDeviceItemInfo {
   int32_t seatCellCol = 0;
   int32_t seatCellRow = 0;
   int32_t seatLookingDirection = 0;
+  int32_t lookDirection = 0;
   // Absolute seat cell: the item's cell plus the seat cell, summed in single precision.
   int32_t GetSeatCol() const { return static_cast<int32_t>(col + static_cast<float>(seatCellCol)); }
   int32_t GetSeatRow() const { return static_cast<int32_t>(row + static_cast<float>(seatCellRow)); }
@@ -90,4 +91,42 @@ class TGameOfficeMap {
   // Convenience lookups over GetDeviceItems.
   bool FindDeviceItemByDeviceGUID(const std::string& deviceGUID, TGameDeviceItemInfo& out);
   bool FindDeviceItemByGUID(const std::string& guid, TGameDeviceItemInfo& out);
+};
+
+class TBuildingTileMap;
+
+// The office map of the running game: the building map answers every request.
+class TGameBuildingOfficeMap : public TGameOfficeMap {
+ public:
+  std::shared_ptr<TBuildingTileMap> map;
+
+  // A new, empty building map.
+  TGameBuildingOfficeMap();
+
+  TTileMapPtr GetTileMap() override;
+  TObjectPtr GetBuildingSpotByPos(int32_t col, int32_t row, int32_t colSpan,
+                                  int32_t rowSpan) override;
+  int32_t IsAllowedDeviceType(const TObjectPtr& spot, int32_t deviceType) override;
+  int32_t GetRandomDirection(const TObjectPtr& spot) override;
+  int32_t GetSpotCol(const TObjectPtr& spot) override;
+  int32_t GetSpotRow(const TObjectPtr& spot) override;
+  int SetSpotUsed(const TObjectPtr& spot, int32_t flag) override;
+  int32_t IsSpotUsed(const TObjectPtr& spot) override;
+  int ClearBuildingSpotDecoration(const TObjectPtr& spot) override;
+  int PlaceBuildingSpotDecoration(const TObjectPtr& spot) override;
+  TObjectPtr PlaceBuildingSpot(const std::vector<int32_t>& directions,
+                               const std::vector<int32_t>& deviceTypes, int32_t colSpan,
+                               int32_t rowSpan, int32_t col, int32_t row) override;
+  int PlaceDecoration(int32_t decorationType, int32_t col, int32_t row,
+                      int32_t lookDirection) override;
+  std::string AddDeviceItem(const std::shared_ptr<TProductionDevice>& device,
+                            const TGameDeviceItemLayout& layout, int32_t col, int32_t row) override;
+  int RemoveDeviceItem(const std::string& itemGUID) override;
+  std::vector<TGameDeviceItemInfo> GetDeviceItems() override;
+  std::vector<TGameDeviceItemInfo> GetDeviceItemsAtGridPos(int32_t col, int32_t row) override;
+  int32_t HasItemAtGridPos(int32_t col, int32_t row) override;
+  int AddWall(int32_t wallType, int32_t col, int32_t row) override;
+  TTileMapEntityPtr CreateDemoBlock() override;
+  TTileMapTilePtr CreateFloorTile() override;
+  int AddUnit(const TTileMapEntityPtr& unit, int32_t col, int32_t row) override;
 };

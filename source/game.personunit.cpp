@@ -85,6 +85,10 @@ TTileMapPersonUnit::TTileMapPersonUnit() {
   baseVelocity = static_cast<float>(RandRange(90, 100));
 }
 
+std::string TTileMapPersonUnit::GetPersonGUID() const {
+  return person ? person->GetGUID() : "";
+}
+
 int TTileMapPersonUnit::PathLength() const {
   return path ? static_cast<int>(path->size()) : 0;
 }
@@ -175,12 +179,12 @@ int TTileMapPersonUnit::SetTarget(int32_t column, int32_t rowIndex) {
     }
   }
   SetPersonActionState(TPersonActionStates::MOVING);
-  return TTileMapEntity::SetTarget(column, rowIndex);
+  return TTileMapUnit::SetTarget(column, rowIndex);
 }
 
 int TTileMapPersonUnit::RemoveTarget() {
   targetItemGUID.clear();
-  return TTileMapEntity::RemoveTarget();
+  return TTileMapUnit::RemoveTarget();
 }
 
 int TTileMapPersonUnit::MoveToProductionDevice(const std::string& deviceGUID) {
@@ -407,10 +411,16 @@ int TTileMapPersonUnit::UpdateAnimation() {
 
 int TTileMapPersonUnit::CreateThoughtBubble(int32_t /*kind*/, const std::string& text,
                                             int32_t stayTime) {
-  if (!thoughtBubbleFactory) {
-    return 0;
+  TRenderableEntityPtr bubble;
+  if (thoughtBubbleFactory) {
+    bubble = thoughtBubbleFactory(text, stayTime);
+  } else {
+    auto effect = std::make_shared<TTileMapEventEffect>();
+    effect->value = text;
+    effect->SetVelocity(0.0f, -7.0f);
+    effect->stayTime = stayTime;
+    bubble = effect;
   }
-  auto bubble = thoughtBubbleFactory(text, stayTime);
   if (bubble) {
     AddChild(bubble, std::make_shared<TVec2D>()->Init(0.0f, -70.0f), -1);
   }
@@ -459,7 +469,7 @@ int TTileMapPersonUnit::Render(float xOffset, float yOffset, const TVec2DPtr& al
     RenderDebug(x, y);
   }
   SetAlpha(savedAlpha);
-  return TTileMapEntity::Render(xOffset, yOffset, alignment);
+  return TTileMapUnit::Render(xOffset, yOffset, alignment);
 }
 
 int TTileMapPersonUnit::RenderDebug(float x, float y) {
@@ -592,5 +602,5 @@ int TTileMapPersonUnit::Update() {
   }
 
   UpdateAnimation();
-  return TTileMapEntity::Update();
+  return TTileMapUnit::Update();
 }

@@ -13,23 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "game.mapitems.h"
 #include "game.person.h"
-#include "game.tilemap.base.entity.h"
 #include "quorm/base.gfx.spriteframeanimation.h"
 #include "quorm/base.util.event.h"
 
 class TTileMapPersonUnit;
 using TTileMapPersonUnitPtr = std::shared_ptr<TTileMapPersonUnit>;
 
-class TTileMapPersonUnit : public TTileMapEntity {
-  QUORM_CLASS(TTileMapPersonUnit, TTileMapEntity)
+class TTileMapPersonUnit : public TTileMapUnit {
+  QUORM_CLASS(TTileMapPersonUnit, TTileMapUnit)
 
  public:
   static constexpr int32_t spawnCol = 10;
   static constexpr int32_t spawnRow = 19;
   static constexpr int64_t spawnDuration = 1000;  // real milliseconds
 
-  // Makes a thought bubble entity (rising, fading text) for a unit; null: no bubble is shown.
+  // Makes a thought bubble entity for a unit in place of the rising, fading map text (tests
+  // watch the bubbles through it). Null: a TTileMapEventEffect.
   static std::function<TRenderableEntityPtr(const std::string& text, int32_t stayTime)>
       thoughtBubbleFactory;
   // Draws a sprite by name with its top-left at (x, y) in place of the sprite registry (tests
@@ -51,6 +52,8 @@ class TTileMapPersonUnit : public TTileMapEntity {
   // Fills the animations (one draw for the idle frame times) and draws the walking speed.
   TTileMapPersonUnit();
 
+  int32_t IsPersonUnit() const override { return 1; }
+  std::string GetPersonGUID() const override;
   int Render(float xOffset, float yOffset, const TVec2DPtr& alignment) override;
   int Update() override;
   int SetTarget(int32_t column, int32_t rowIndex) override;

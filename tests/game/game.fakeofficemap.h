@@ -121,6 +121,7 @@ class TFakeOfficeMap : public TGameOfficeMap {
     item.info.seatCellCol = layout.seatCellCol;
     item.info.seatCellRow = layout.seatCellRow;
     item.info.seatLookingDirection = layout.seatLookingDirection;
+    item.info.lookDirection = layout.lookDirection;
     int lines = 1;
     int width = 0;
     int current = 0;

@@ -250,9 +250,9 @@ TEST_F(GameTest, HiringAndDismissingFollowTheWageRule) {
   EXPECT_EQ(game->GetPerson(first->GetGUID()), first);
   EXPECT_EQ(game->RemoveEmployee(first, 1), 0);
 
-  // Paid wage: free; not fired when only released.
+  // Paid wage: free; not fired when only released. The list element itself may be passed.
   second->SetWagePaid(1);
-  EXPECT_EQ(game->RemoveEmployee(second, 0), 1);
+  EXPECT_EQ(game->RemoveEmployee(game->employees.at(0), 0), 1);
   EXPECT_EQ(game->money, 25000 - first->GetWage());
   EXPECT_EQ(second->IsHired(), 0);
   EXPECT_EQ(second->IsFired(), 0);

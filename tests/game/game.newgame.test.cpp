@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "game.buildingmap.h"
 #include "game.fakeofficemap.h"
 #include "game.game.h"
 #include "game.gameconfig.h"
 #include "game.gameconstants.h"
+#include "game.mapitems.h"
 #include "game.personunit.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.system.h"
@@ -183,6 +185,55 @@ TEST_F(NewGameTest, GoHomeListenerIsRegisteredOnce) {
   EXPECT_EQ(TGame::_eventListeners.size(), 1u);
   EXPECT_EQ(TGame::_eventListeners[0], first);
   EXPECT_EQ(TGame::_eventListenersRegistered, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up on the game's own building map.
+TEST(NewGameOnBuildingMapTest, LaysOutTheOffice) {
+  ResetEventManager();
+  TWorldTime::ResetForTests();
+  TGame::ResetForTests();
+  InitPersonGenerator();
+  ResetMersenneTwister();
+  ResetRand();
+  auto game = GetGameBase();
+  game->Initialize();
+  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap);
+  ASSERT_TRUE(office);
+  auto map = office->map;
+  EXPECT_EQ(game->persons.size(), 11u);
+  EXPECT_EQ(game->employees.size(), 2u);
+  ASSERT_EQ(game->productionDevices.size(), 2u);
+  ASSERT_EQ(map->buildingSpots.size(), 15u);
+  for (size_t i = 0; i < map->buildingSpots.size(); ++i) {
+    EXPECT_EQ(map->buildingSpots[i]->used, (i == 3 || i == 8) ? 1 : 0) << i;
+  }
+  EXPECT_EQ(map->productionDeviceItems.size(), 2u);
+  EXPECT_EQ(map->personUnits.size(), 11u);
+  auto door = map->GetItemsAtGridPos(10, 14);
+  ASSERT_FALSE(door.empty());
+  auto wall = std::dynamic_pointer_cast<TTileMapWallItem>(door.front());
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->wallType, TTileMapWallItem::WALL_DOOR_BOTTOM);
+
+  // Selling the start desks (facing right and up) frees their own spots on the real map.
+  auto device = game->productionDevices[0];
+  const int money = game->money;
+  game->SellDevice(device);
+  EXPECT_EQ(map->productionDeviceItems.size(), 1u);
+  EXPECT_EQ(game->money, money + device->GetSellPrice());
+  EXPECT_EQ(map->buildingSpots[3]->used, 0);
+  game->SellDevice(game->productionDevices.at(0));
+  EXPECT_EQ(map->buildingSpots[8]->used, 0);
+  for (const auto& spot : map->buildingSpots) {
+    EXPECT_EQ(spot->used, 0);
+  }
+  TGame::ResetForTests();
+  TWorldTime::ResetForTests();
+  ResetEventManager();
 }
 
 }  // namespace

@@ -331,6 +331,7 @@ int TGame::BuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
 
 int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& deviceArgument) {
   // A copy: the argument may be the list element that the removal erases.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::shared_ptr<TProductionDevice> device = deviceArgument;
   if (!device || !buildingTileMap) {
     return 0;
@@ -375,6 +376,8 @@ int TGame::AddProductionDevice(const std::shared_ptr<TProductionDevice>& device)
 }
 
 int TGame::RemoveProductionDevice(const std::shared_ptr<TProductionDevice>& deviceArgument) {
+  // A copy: the argument may be the list element that the erase below destroys.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::shared_ptr<TProductionDevice> device = deviceArgument;
   auto it = std::find(productionDevices.begin(), productionDevices.end(), device);
   if (!device || it == productionDevices.end()) {
@@ -430,6 +433,8 @@ int TGame::AddEmployee(const std::shared_ptr<TPerson>& person) {
 }
 
 int TGame::RemoveEmployee(const std::shared_ptr<TPerson>& personArgument, int32_t fire) {
+  // A copy: the argument may be the list element that the erase below destroys.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::shared_ptr<TPerson> person = personArgument;
   auto it = std::find(employees.begin(), employees.end(), person);
   if (!person || it == employees.end()) {

@@ -114,6 +114,17 @@ TEST_F(GameTest, BoughtItemCellFollowsTheLookDirection) {
   }
 }
 
+TEST_F(GameTest, SellingFreesTheSpotWhateverWayTheDeviceFaces) {
+  for (int direction = 0; direction < 4; ++direction) {
+    auto local = std::make_shared<TFakeOfficeMap>(kOffice);
+    game->buildingTileMap = local;
+    auto spot = local->AddSpot({direction}, {1}, 1, 1, 6, 6);
+    game->BuyDevice(1, 6, 6);
+    game->SellDevice(game->productionDevices.back());
+    EXPECT_EQ(spot->used, 0) << direction;
+  }
+}
+
 TEST_F(GameTest, BuyingIsRefusedWithoutSuitableSpotButNotForLackOfMoney) {
   TCapturedConsole console;
   office->AddSpot({0}, {2}, 2, 2, 3, 1);

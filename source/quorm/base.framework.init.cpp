@@ -2,7 +2,9 @@
 
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.imageloader.h"
 #include "quorm/base.util.registry.loader.h"
+#include "quorm/base.util.registry.spriteloader.h"
 
 void InitQuormFramework() {
   static bool done = false;
@@ -14,6 +16,9 @@ void InitQuormFramework() {
   InitLogger();
   // Built-in resource loaders; the graphics loaders register after these.
   InitRegistryLoaders();
+  // The sprite loader takes "image" over from the image loader, so it must come second.
+  InitRegistryImageLoader();
+  InitRegistrySpriteLoader();
   // Needs nothing but the random source, which is ready without set-up.
   InitPersonGenerator();
 }

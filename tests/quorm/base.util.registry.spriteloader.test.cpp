@@ -1,0 +1,255 @@
+#include "quorm/base.util.registry.spriteloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.h"
+#include "support/test.support.h"
+
+namespace {
+
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
+  return lines;
+}
+
+bool Logged(const std::string& line) {
+  const auto lines = LogLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// An 80 x 32 sheet: a nine-patch sprite in (0, 0, 64, 32) with stretch marks at columns 10..20
+// and rows 5..10, and grey everywhere inside; a 16 x 16 grey square at (64, 0).
+void SaveSheet(const std::string& path) {
+  auto pix = TPixmap::Create(80, 32, PF_RGBA8888);
+  pix->ClearPixels(0);
+  for (int y = 1; y < 31; ++y)
+    for (int x = 1; x < 63; ++x) pix->WritePixel(x, y, 0xFF808080);
+  for (int x = 10; x <= 20; ++x) pix->WritePixel(x, 0, 0xFF000000);
+  for (int y = 5; y <= 10; ++y) pix->WritePixel(0, y, 0xFF000000);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 64; x < 80; ++x) pix->WritePixel(x, y, 0xFF808080);
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder);
+  ASSERT_TRUE(SavePixmapPNG(*pix, path));
+}
+
+class SpriteLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitLogger();
+    ResetEventManager();
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    InitRegistryLoaders();
+    InitRegistryImageLoader();
+    InitRegistrySpriteLoader();
+    SaveSheet("sheet.png");
+  }
+  void TearDown() override {
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    ResetEventManager();
+  }
+
+  void Load(const std::string& entries, const std::string& file = "defs.xml", bool force = true) {
+    folder.Write(file, "<resources>" + entries + "</resources>");
+    TRegistryLoader reader;
+    ASSERT_TRUE(reader.LoadFromXML(file, force));
+  }
+  static std::shared_ptr<TRegistrySpriteLoader> Loader() {
+    return std::dynamic_pointer_cast<TRegistrySpriteLoader>(
+        TRegistryLoader::GetResourceLoader("sprite"));
+  }
+  static std::shared_ptr<TData> Script(const std::string& command, const std::string& src,
+                                       const std::string& dest) {
+    auto script = std::make_shared<TData>();
+    script->AddString("do", command).AddString("src", src).AddString("dest", dest);
+    script->AddString("r", "255").AddString("g", "0").AddString("b", "0");
+    return script;
+  }
+
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+};
+
+TEST_F(SpriteLoaderTest, LoadersTakeTheirTypes) {
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("image"), Loader());
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("spritepack"), Loader());
+  EXPECT_EQ(TRegistryLoader::GetResourceLoader("pixmap")->name, "Image");
+  EXPECT_EQ(Loader()->name, "Sprite");
+  EXPECT_EQ(Loader()->directLoading, 0);
+}
+
+TEST_F(SpriteLoaderTest, PackEntryStoresPackSpritesAndScriptResults) {
+  Load(
+      "<spritepack name=\"P\" url=\"sheet.png\">"
+      "<children><a name=\"S1\" x=\"0\" y=\"0\" w=\"64\" h=\"32\" ninepatch=\"1\"/>"
+      "<b name=\"S2\" x=\"64\" y=\"0\" w=\"16\" h=\"16\" frames=\"2\" offsetLeft=\"3\"/></children>"
+      "<scripts><script do=\"COLORIZECOPY\" src=\"S1\" dest=\"S3\" r=\"255\" g=\"0\" b=\"0\"/>"
+      "</scripts></spritepack>");
+  const auto pack = GetSpritePackFromRegistry("p");
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->sprites.size(), 2u);
+  const auto s1 = GetSpriteFromRegistry("s1");
+  ASSERT_NE(s1, nullptr);
+  EXPECT_EQ(s1->parent, pack);
+  EXPECT_TRUE(s1->IsNinePatchEnabled());
+  EXPECT_EQ(s1->GetNinePatchBorderDimension()->GetLeft(), 9);
+  EXPECT_EQ(s1->GetNinePatchBorderDimension()->GetTop(), 4);
+  const auto s2 = GetSpriteFromRegistry("S2");
+  ASSERT_NE(s2, nullptr);
+  EXPECT_EQ(s2->frames, 2);
+  EXPECT_EQ(s2->frameW, 8);
+  EXPECT_EQ(s2->area->GetX(), 64);
+  EXPECT_EQ(s2->offset->GetLeft(), 3);
+  const auto s3 = GetSpriteFromRegistry("s3");
+  ASSERT_NE(s3, nullptr);
+  EXPECT_NE(s3->parent, pack);
+  EXPECT_EQ(s3->parent->image->frames[0]->ReadPixel(5, 5), 0xFF800000u);
+  EXPECT_EQ(pack->image->frames[0]->ReadPixel(5, 5), 0xFF808080u);
+}
+
+TEST_F(SpriteLoaderTest, ImageEntriesBecomeSprites) {
+  Load("<image name=\"pic\" url=\"sheet.png\" r=\"0\" g=\"0\" b=\"255\"/>");
+  EXPECT_EQ(GetImageFromRegistry("pic"), nullptr);
+  const auto sprite = GetSpriteFromRegistry("pic");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->name, "pic");
+  EXPECT_EQ(sprite->area->GetW(), 80);
+  EXPECT_EQ(sprite->parent->image->frames[0]->ReadPixel(64, 0), 0xFF000080u);
+}
+
+TEST_F(SpriteLoaderTest, MissingSpritesGetThePlaceholderUntilTheyLoad) {
+  Load("<sprite name=\"late\" url=\"sheet.png\" x=\"64\" w=\"16\" h=\"16\"/>", "defs.xml", false);
+  const auto placeholder = GetSpriteFromRegistry("late");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->GetName(), "defaultsprite");
+  EXPECT_TRUE(placeholder->IsNinePatchEnabled());
+  EXPECT_EQ(placeholder->GetNinePatchBorderDimension()->GetLeft(), 11);
+  EXPECT_EQ(placeholder->GetNinePatchBorderDimension()->GetRight(), 12);
+  EXPECT_EQ(GetSpritePackFromRegistry("none"), placeholder->parent);
+  auto own = std::make_shared<TSprite>();
+  EXPECT_EQ(GetSpriteFromRegistry("late", own), own);
+
+  const auto queue = TRegistryUnloadedResourceCollection::GetInstance();
+  while (!queue->FinishedLoading()) queue->Update();
+  const auto loaded = GetSpriteFromRegistry("late");
+  EXPECT_EQ(loaded->GetName(), "late");
+  EXPECT_EQ(loaded->GetWidth(false), 16);
+}
+
+TEST_F(SpriteLoaderTest, FailuresAreLogged) {
+  Load(
+      "<sprite name=\"ghost\" url=\"nowhere.png\"/><spritepack name=\"gp\" url=\"nothere.png\"/>"
+      "<sprite name=\"nourl\"/>");
+  EXPECT_TRUE(
+      Logged("ERR      | TSPRITE.INITFROMCONFIG(): Image is null. Cannot create \"ghost\" "
+             "out of \"nowhere.png\"."));
+  EXPECT_TRUE(
+      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEFROMCONFIG(): File "
+             "\"nowhere.png\" could not be loaded as sprite."));
+  EXPECT_TRUE(
+      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File "
+             "\"nothere.png\" is missing or corrupt."));
+  EXPECT_TRUE(
+      Logged("WRN      | TREGISTRYIMAGELOADER.LOADFROMXML: Node \"<sprite>\" contained no "
+             "or empty url field. Skipped."));
+  EXPECT_EQ(TRegistryUnloadedResourceCollection::GetInstance()->GetFailedCount(), 2);
+  EXPECT_EQ(GetSpriteFromRegistry("ghost")->GetName(), "defaultsprite");
+
+  TLogger::lastLoggedFunction.clear();  // so the function name is not blanked as a repeat
+  EXPECT_EQ(Loader()->LoadSpritePackFromConfig(std::make_shared<TData>()), nullptr);
+  EXPECT_TRUE(
+      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): Url is missing."));
+}
+
+TEST_F(SpriteLoaderTest, PackFileIsFoundBesideItsDefinition) {
+  SaveSheet("config/art/sheet2.png");
+  Load(
+      "<spritepack name=\"near\" url=\"art/sheet2.png\"><children>"
+      "<c name=\"tile\" x=\"64\" w=\"16\" h=\"16\"/></children></spritepack>",
+      "config/defs.xml");
+  const auto pack = GetSpritePackFromRegistry("near");
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->name, "near");
+  EXPECT_EQ(GetSpriteFromRegistry("tile")->parent, pack);
+}
+
+TEST_F(SpriteLoaderTest, ScriptCommands) {
+  Load(
+      "<spritepack name=\"P\" url=\"sheet.png\"><children>"
+      "<a name=\"big\" w=\"64\" h=\"32\" offsetTop=\"2\" frames=\"2\"/>"
+      "<b name=\"small\" x=\"64\" w=\"16\" h=\"16\"/></children></spritepack>");
+  const auto pack = GetSpritePackFromRegistry("P");
+  const auto loader = Loader();
+
+  // A source that names no sprite of the pack copies the whole pack image into a new pack.
+  loader->RunScriptData(Script("COLORIZECOPY", "nothing", "RedPack"), pack);
+  const auto redPack = GetSpritePackFromRegistry("redpack");
+  ASSERT_NE(redPack, GetSpritePackFromRegistry("P"));
+  EXPECT_EQ(redPack->name, "redpack");
+  EXPECT_EQ(redPack->image->width, 80);
+  EXPECT_EQ(redPack->image->frames[0]->ReadPixel(70, 5), 0xFF800000u);
+
+  // Into an existing sprite's area, coloured.
+  loader->RunScriptData(Script("copysprite", "big", "small"), pack);
+  EXPECT_EQ(pack->image->frames[0]->ReadPixel(65, 1), 0xFF800000u);
+
+  // A new sprite: only x and y given, the rest taken from the source.
+  auto add = Script("ADDCOPYSPRITE", "small", "Copy");
+  add->AddString("x", "40").AddString("y", "16");
+  loader->RunScriptData(add, pack);
+  const auto copy = GetSpriteFromRegistry("copy");
+  ASSERT_EQ(copy->parent, pack);
+  EXPECT_EQ(copy->area->SerializeTRectangleToString(), "40,16,16,16");
+  EXPECT_EQ(pack->sprites.back(), copy);
+  auto addBig = Script("ADDCOPYSPRITE", "big", "copy2");
+  addBig->AddString("x", "0").AddString("y", "0");
+  loader->RunScriptData(addBig, pack);
+  const auto copy2 = GetSpriteFromRegistry("copy2");
+  EXPECT_EQ(copy2->frames, 2);
+  EXPECT_EQ(copy2->offset->GetTop(), 2);
+
+  // Needs not met: nothing happens.
+  loader->RunScriptData(Script("COLORIZECOPY", "big", ""), pack);
+  loader->RunScriptData(Script("COPYSPRITE", "big", "missing"), pack);
+  EXPECT_EQ(GetRegistry()->Get("missing"), nullptr);
+
+  try {
+    loader->RunScriptData(Script("Flip", "big", "x"), pack);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "sprite script contains unknown command: \"Flip\"");
+  }
+}
+
+TEST_F(SpriteLoaderTest, SpriteGroups) {
+  const auto make = [](const std::string& name) {
+    auto sprite = std::make_shared<TSprite>();
+    sprite->name = name;
+    GetRegistry()->Set(name, sprite);
+    return sprite;
+  };
+  const auto walk1 = make("walk1");
+  const auto walk2 = make("walk2");
+  make("walk4");
+  EXPECT_EQ(GetSpriteGroupFromRegistry("walk"), (std::vector<TSpritePtr>{walk1, walk2}));
+
+  TRegistryLoader defaults;  // creates the placeholder
+  const auto byName = GetSpriteGroupFromRegistry("run", BoxString("nothing"));
+  ASSERT_EQ(byName.size(), 1u);
+  EXPECT_EQ(byName[0]->GetName(), "defaultsprite");
+  EXPECT_EQ(GetSpriteGroupFromRegistry("run", BoxString("walk2")),
+            (std::vector<TSpritePtr>{walk2}));
+  EXPECT_EQ(GetSpriteGroupFromRegistry("run", walk1), (std::vector<TSpritePtr>{walk1}));
+  EXPECT_TRUE(GetSpriteGroupFromRegistry("run").empty());
+}
+
+}  // namespace

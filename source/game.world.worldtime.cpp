@@ -9,6 +9,7 @@
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.stringhelper.h"
 
 QUORM_REGISTER_CLASS(TWorldTime)
 
@@ -500,15 +501,6 @@ namespace {
 constexpr std::array<const char*, 7> kDayNames = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
                                                   "FRIDAY", "SATURDAY", "SUNDAY"};
 
-// Every occurrence, left to right; inserted text is not searched again within this call.
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-  return text;
-}
 
 std::string TwoDigits(int value) {
   return (value < 10 ? "0" : "") + std::to_string(value);

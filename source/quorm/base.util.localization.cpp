@@ -9,6 +9,7 @@
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.stringhelper.h"
 
 QUORM_REGISTER_CLASS(TLocalizationLanguage)
 
@@ -22,18 +23,6 @@ namespace {
 // Numbered variants are looked at up to this many in HasSub.
 constexpr int kMaxSubKeys = 11;
 
-std::string ReplaceAll(std::string text, const std::string& source,
-                       const std::string& replacement) {
-  if (source.empty()) {
-    return text;
-  }
-  std::string::size_type pos = 0;
-  while ((pos = text.find(source, pos)) != std::string::npos) {
-    text.replace(pos, source.size(), replacement);
-    pos += replacement.size();
-  }
-  return text;
-}
 
 // A backslash-n pair still left in a text is shown as a carriage return.
 std::string WithLineBreaks(const std::string& text) {

@@ -8,23 +8,6 @@ std::string TLocalizedString::currentLanguage = "de";
 std::string TLocalizedString::defaultLanguage = "en";
 std::string TLocalizedString::fallbackLanguage = "de";
 
-namespace {
-
-std::string ReplaceAll(std::string text, const std::string& source,
-                       const std::string& replacement) {
-  if (source.empty()) {
-    return text;
-  }
-  std::string::size_type pos = 0;
-  while ((pos = text.find(source, pos)) != std::string::npos) {
-    text.replace(pos, source.size(), replacement);
-    pos += replacement.size();
-  }
-  return text;
-}
-
-}  // namespace
-
 std::shared_ptr<TLocalizedString> TLocalizedString::Copy() const {
   auto copy = std::make_shared<TLocalizedString>();
   copy->values = values;

@@ -27,20 +27,6 @@ size_t Width(int width) {
   return width > 0 ? static_cast<size_t>(width) : 0;
 }
 
-// Every occurrence of `from` replaced by `to`, scanning left to right without overlaps.
-std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) {
-    return text;
-  }
-  std::string result;
-  size_t start = 0;
-  for (size_t pos; (pos = text.find(from, start)) != std::string::npos; start = pos + from.size()) {
-    result.append(text, start, pos - start);
-    result += to;
-  }
-  result.append(text, start, std::string::npos);
-  return result;
-}
 
 // Characters replaced by RemoveUmlauts and what each becomes.
 struct TPlainForm {
@@ -481,4 +467,18 @@ std::string StringHelper::UCFirstSimple(const std::string& text, int count) {
     t[i] = UpperCaseUnit(t[i]);
   }
   return CodePointsToUtf8(t);
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) {
+    return text;
+  }
+  std::string result;
+  size_t start = 0;
+  for (size_t pos; (pos = text.find(from, start)) != std::string::npos; start = pos + from.size()) {
+    result.append(text, start, pos - start);
+    result += to;
+  }
+  result.append(text, start, std::string::npos);
+  return result;
 }

@@ -58,3 +58,7 @@ class StringHelper {
   static std::string UCFirst(const std::string& text, int count, bool skipDigits);
   static std::string UCFirstSimple(const std::string& text, int count);
 };
+
+// Every occurrence of `from` replaced by `to`, left to right without overlaps; inserted text is
+// not searched again. An empty `from` changes nothing.
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);

@@ -13,6 +13,7 @@ class ButtonTest : public WidgetTest {
  protected:
   void TearDown() override {
     TGUIButton::ResetTypeDefaultsForTests();
+    std::make_shared<TGUILabel>()->SetTypeFont(nullptr);
     WidgetTest::TearDown();
   }
   TGUIButtonPtr NewButton(const std::string& caption, float w = 100, float h = 30) {
@@ -39,6 +40,23 @@ TEST_F(ButtonTest, CreateRegistersTheButtonButNotItsCaption) {
 
   button->SetValue("Stop");
   EXPECT_EQ(button->caption->GetValue(), "Stop");
+}
+
+TEST_F(ButtonTest, EachWidgetClassKeepsItsOwnTypeFont) {
+  RequireFont();
+  auto buttonFont = GetBitmapFontManager()->Add("buttonfont", kSans, 12, 0);
+  auto labelFont = GetBitmapFontManager()->Add("labelfont", kSans, 14, 0);
+  auto button = NewButton("Go");
+  auto label = std::make_shared<TGUILabel>();
+  label->Create(V(0, 0), "x", nullptr, "");
+  EXPECT_EQ(button->caption->GetFont(), font);  // the manager's default
+
+  button->SetTypeFont(buttonFont);
+  label->SetTypeFont(labelFont);
+  EXPECT_EQ(button->GetFont(), buttonFont);
+  EXPECT_EQ(label->GetFont(), labelFont);
+  // The caption prefers its button's font to the label class font.
+  EXPECT_EQ(button->caption->GetFont(), buttonFont);
 }
 
 TEST_F(ButtonTest, CaptionColourIsSharedAndTheTypeColourIsTheFallback) {

@@ -1,5 +1,6 @@
 #include "game.person.datasheet.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common.misc.datasheet.h"
@@ -11,8 +12,13 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.gui.tooltip.h"
 #include "quorm/base.gfx.sprite.h"
+#include "quorm/base.util.data.h"
 #include "quorm/base.util.localization.h"
+#include "quorm/base.util.stringhelper.h"
+#include "quorm/base.util.vector.h"
 
 QUORM_REGISTER_CLASS(TPersonDatasheet)
 
@@ -40,7 +46,54 @@ void DrawText(const TBitmapFontPtr& font, const std::string& text, float x, floa
   }
 }
 
+TVec2DPtr V(float x, float y) {
+  return std::make_shared<TVec2D>()->Init(x, y);
+}
+
+// A sheet button, kept out of the GUI manager, with a tooltip below it.
+TGUIButtonPtr MakeButton(int w, const std::string& caption, const std::string& tooltipTitle,
+                         const std::string& tooltipText) {
+  auto button = std::make_shared<TGUIButton>()->Create(V(610, 15), V(static_cast<float>(w), 28), "",
+                                                       "INGAME");
+  button->spriteName = "gfx_gui_button.datasheet";
+  auto tooltip = std::make_shared<TGUITooltipBase>();
+  tooltip->Initialize(GetLocaleUCFirst(tooltipTitle), GetLocaleUCFirst(tooltipText),
+                      std::make_shared<TRectangle>()->Init(0, 0, -1, -1));
+  tooltip->_minContentDim = V(120, -1);
+  tooltip->_maxContentDim = V(150, -1);
+  tooltip->SetOrientationPreset("BOTTOM", 2);
+  button->SetTooltip(tooltip, 1);
+  if (!caption.empty()) {
+    button->SetCaption(caption);
+  }
+  button->SetCaption(button->GetValue(), TPersonDatasheet::buttonCaptionColor);
+  GUIManager->Remove(button);
+  return button;
+}
+
 }  // namespace
+
+TPersonDatasheet::TPersonDatasheet() {
+  buttonHire = MakeButton(330, "", "JOB__HIRE", "JOB__CLICK_TO_HIRE_THIS_PERSON");
+  buttonFire =
+      MakeButton(330, GetLocaleUCFirst("FIRE"), "JOB__FIRE", "JOB__CLICK_TO_FIRE_THIS_PERSON");
+  for (int i = 0; i < 4; ++i) {
+    buttonShifts.push_back(MakeButton(75, GetLocaleUCFirst("JOB__SHIFT" + std::to_string(i + 1)),
+                                      "JOB__ASSIGN_SHIFT", "JOB__CLICK_TO_ASSIGN_SHIFT"));
+  }
+
+  // The listeners call back into this sheet; Destroy (run by the destructor at the latest)
+  // unregisters them before the sheet goes.
+  EventManager->unregisterListenersByLinks(_eventListeners);
+  _eventListeners.clear();
+  std::vector<TGUIButtonPtr> buttons = {buttonHire, buttonFire};
+  buttons.insert(buttons.end(), buttonShifts.begin(), buttonShifts.end());
+  for (const TGUIButtonPtr& button : buttons) {
+    _eventListeners.push_back(EventManager->registerListenerFunction(
+        "guiobject.onClick", [this](const TEventPtr& event) { return OnClickButton(event); },
+        button));
+  }
+}
 
 TPersonDatasheet::~TPersonDatasheet() {
   Destroy();
@@ -48,7 +101,85 @@ TPersonDatasheet::~TPersonDatasheet() {
 }
 
 int TPersonDatasheet::Destroy() {
+  if (EventManager) {
+    EventManager->unregisterListenersByLinks(_eventListeners);
+  }
+  _eventListeners.clear();
   person.reset();
+  if (GUIManager) {
+    if (buttonHire) GUIManager->Remove(buttonHire);
+    if (buttonFire) GUIManager->Remove(buttonFire);
+    for (const TGUIButtonPtr& button : buttonShifts) {
+      GUIManager->Remove(button);
+    }
+  }
+  return 0;
+}
+
+int TPersonDatasheet::OnClickButton(const TEventPtr& event) {
+  const auto button = std::dynamic_pointer_cast<TGUIButton>(event->GetSender());
+  if (!button) {
+    return 0;
+  }
+  const TObjectPtr self = shared_from_this();
+  auto data = std::make_shared<TData>();
+  data->Add("person", person);
+  if (button == buttonFire) {
+    EventManager->triggerEvent(TEventSimple::Create("persondatasheet.onClickFire", data, self));
+  } else if (button == buttonHire) {
+    EventManager->triggerEvent(TEventSimple::Create("persondatasheet.onClickHire", data, self));
+  } else {
+    const auto found = std::find(buttonShifts.begin(), buttonShifts.end(), button);
+    if (found != buttonShifts.end()) {
+      data->AddNumber("shift", static_cast<double>(found - buttonShifts.begin() + 1));
+      EventManager->triggerEvent(
+          TEventSimple::Create("persondatasheet.onClickWorkShift", data, self));
+    }
+  }
+  return 0;
+}
+
+int TPersonDatasheet::Update(int x, int y) {
+  if (!person) {
+    return 0;
+  }
+  RepositionGUIElements(x, y);
+  const bool hired = person->IsHired() != 0;
+  if (!hired) {
+    const std::string wage = std::to_string(person->CalculateWage()) + " " + GetLocale("CURRENCY");
+    buttonHire->SetCaption(ReplaceAll(GetLocaleUCFirst("JOB__HIRE_FOR_X_A_DAY"), "%X%", wage));
+  }
+  for (int n = 1; n <= 4; ++n) {
+    const TGUIButtonPtr& button = buttonShifts[static_cast<size_t>(n - 1)];
+    const auto& unwanted = person->workShiftsUnwanted;
+    if (hired && person->workShift == n) {
+      button->spriteName = "gfx_gui_button.datasheet.positive";
+    } else if (std::find(unwanted.begin(), unwanted.end(), n) != unwanted.end()) {
+      button->spriteName = "gfx_gui_button.datasheet.negative";
+      button->disable();
+    } else {
+      button->spriteName = "gfx_gui_button.datasheet";
+      if (hired) {
+        button->enable();
+      } else {
+        button->disable();
+      }
+    }
+  }
+  (hired ? buttonFire : buttonHire)->Update();
+  for (const TGUIButtonPtr& button : buttonShifts) {
+    button->Update();
+  }
+  return 0;
+}
+
+int TPersonDatasheet::RepositionGUIElements(int x, int y) {
+  const auto fx = [](int v) { return static_cast<float>(v); };
+  buttonHire->SetPosition(fx(x + 13), fx(y + 300));
+  buttonFire->SetPosition(fx(x + 13), fx(y + 300));
+  for (size_t i = 0; i < buttonShifts.size(); ++i) {
+    buttonShifts[i]->SetPosition(fx(x + 13 + 85 * static_cast<int>(i)), fx(y + 260));
+  }
   return 0;
 }
 
@@ -165,5 +296,11 @@ int TPersonDatasheet::Render(int x, int y) {
   SetColor(oldR, oldG, oldB);
 
   skin->RenderBorder(x, y, kSheetWidth, sheetH);
+
+  RepositionGUIElements(x, y);
+  (hired ? buttonFire : buttonHire)->Draw();
+  for (const TGUIButtonPtr& button : buttonShifts) {
+    button->Draw();
+  }
   return 0;
 }

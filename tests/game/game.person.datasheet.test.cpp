@@ -15,12 +15,17 @@
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.gfx.sprite.h"
+#include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.spriteloader.h"
+#include "quorm/base.util.time.h"
 #include "support/test.support.h"
 
 namespace {
@@ -35,12 +40,20 @@ class PersonDatasheetTest : public ::testing::Test {
     if (!std::filesystem::exists(kSans)) {
       GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
+    Time::ResetForTests();
+    clock.Advance(1000);
+    ResetInput();
     ResetGraphicsManagerForTests();
     TRegistry::ResetInstance();
     TBitmapFontManager::ResetInstance();
     TDatasheetSkin::ResetForTests();
     TWorldTime::ResetForTests();
     TLocalization::ResetForTests();
+    ResetMouseManagerForTests();
+    ResetEventManager();
+    EventManager->Init();
+    ResetGUIManagerForTests();
+    InitGUI();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
@@ -55,7 +68,8 @@ class PersonDatasheetTest : public ::testing::Test {
                    "PRODUCTION = production\nJOB__SKILLS = skills\nJOB__SHIFT = shift\n"
                    "ENERGY = energy\nCURRENCY = $\nDAY = day\nSKILL_writing = writing\n"
                    "SKILL_coding = coding\nSKILL_gfx = graphics\nSKILL_sfx = sound\n"
-                   "SKILL_animation = animation\n")
+                   "SKILL_animation = animation\nJOB__HIRE_FOR_X_A_DAY = hire for %X%\n"
+                   "FIRE = dismiss\nJOB__SHIFT3 = shift 3\n")
             .string(),
         "en");
     TLocalization::SetCurrentLanguage("en");
@@ -77,10 +91,16 @@ class PersonDatasheetTest : public ::testing::Test {
     for (int i = 1; i <= 6; ++i) {
       person->SetSkillLevel(TSkillTypes::GetAtIndex(i), 10 * i);
     }
+    sheet = std::make_shared<TPersonDatasheet>();
     sheet->person = person;
   }
   void TearDown() override {
+    sheet.reset();
     TPerson::spriteLookup = nullptr;
+    ResetGUIManagerForTests();
+    ResetEventManager();
+    ResetMouseManagerForTests();
+    ResetInput();
     TLocalization::ResetForTests();
     TWorldTime::ResetForTests();
     TDatasheetSkin::ResetForTests();
@@ -138,6 +158,7 @@ class PersonDatasheetTest : public ::testing::Test {
     return text.find(part) != std::string::npos;
   }
 
+  TFakeClock clock{0};
   TTempFolder folder;
   TRecordingGraphics recording;
   std::vector<TImagePtr> images;
@@ -146,7 +167,7 @@ class PersonDatasheetTest : public ::testing::Test {
   const TImage* fill = nullptr;
   const TImage* avatar = nullptr;
   std::shared_ptr<TPerson> person = std::make_shared<TPerson>();
-  TPersonDatasheetPtr sheet = std::make_shared<TPersonDatasheet>();
+  TPersonDatasheetPtr sheet;
 };
 
 TEST_F(PersonDatasheetTest, SheetLayoutFollowsTheSkinsInsetsAndBarHeight) {
@@ -169,7 +190,7 @@ TEST_F(PersonDatasheetTest, SheetLayoutFollowsTheSkinsInsetsAndBarHeight) {
   // Avatar on a framed white card in the top right of the details block.
   std::vector<TDrawCall> rects;
   for (const TDrawCall& c : calls()) {
-    if (c.kind == TDrawKind::Rect) rects.push_back(c);
+    if (c.kind == TDrawKind::Rect && c.y < 200) rects.push_back(c);
   }
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[0].x, 408);  // 105 + 350 - 5 - 40 - 2

@@ -154,6 +154,41 @@ class PersonDatasheetTest : public ::testing::Test {
     }
     return text;
   }
+  // One update tick of the sheet at (100, 100) as the in-game screen runs it.
+  void Tick() {
+    clock.Advance(10);
+    PollSystem();
+    MOUSEMANAGER->Update();
+    GUIManager->StartUpdates();
+    sheet->Update(100, 100);
+    GUIManager->EndUpdates();
+  }
+  // Press and release at (x, y), well apart from an earlier click so that no two make a double
+  // click; the click is reported a tick after the release.
+  void ClickAt(int x, int y) {
+    clock.Advance(2000);
+    InjectMousePosition(x, y);
+    Tick();
+    InjectMouseButton(1, true);
+    Tick();
+    Tick();
+    InjectMouseButton(1, false);
+    Tick();
+    Tick();
+  }
+  // The sheet's events as "<trigger> <person's first name> <shift>".
+  void Listen() {
+    for (const char* trigger : {"persondatasheet.onClickHire", "persondatasheet.onClickFire",
+                                "persondatasheet.onClickWorkShift"}) {
+      EventManager->registerListenerFunction(trigger, [this, trigger](const TEventPtr& e) {
+        EXPECT_EQ(e->GetSender(), sheet);
+        auto who = std::dynamic_pointer_cast<TPerson>(e->GetData()->Get("person"));
+        events.push_back(std::string(trigger) + " " + (who ? who->firstName : "?") + " " +
+                         std::to_string(e->GetData()->GetInt("shift")));
+        return 0;
+      });
+    }
+  }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
@@ -168,6 +203,7 @@ class PersonDatasheetTest : public ::testing::Test {
   const TImage* avatar = nullptr;
   std::shared_ptr<TPerson> person = std::make_shared<TPerson>();
   TPersonDatasheetPtr sheet;
+  std::vector<std::string> events;
 };
 
 TEST_F(PersonDatasheetTest, SheetLayoutFollowsTheSkinsInsetsAndBarHeight) {
@@ -244,6 +280,57 @@ TEST_F(PersonDatasheetTest, EmployeeShowsHiringWageHoursAndAssignments) {
   const std::string hours =
       std::to_string(person->workStartHour) + "-" + std::to_string(person->workEndHour);
   EXPECT_TRUE(Has(values, ")" + hiredOn + "300$/day" + hours + "DeskIntro10")) << values;
+}
+
+TEST_F(PersonDatasheetTest, ApplicantsButtonsHireAndRefuseShifts) {
+  person->workShiftsUnwanted = {2};
+  Listen();
+  Tick();
+  EXPECT_EQ(sheet->buttonHire->GetValue(),
+            "Hire for " + std::to_string(person->CalculateWage()) + " $");
+  const std::vector<std::string> sprites = {"gfx_gui_button.datasheet",
+                                            "gfx_gui_button.datasheet.negative",
+                                            "gfx_gui_button.datasheet", "gfx_gui_button.datasheet"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sheet->buttonShifts[i]->spriteName, sprites[i]) << i;
+    EXPECT_FALSE(sheet->buttonShifts[i]->IsEnabled()) << i;
+    EXPECT_EQ(sheet->buttonShifts[i]->rect->GetX(), 113 + 85 * static_cast<float>(i));
+  }
+  EXPECT_EQ(sheet->buttonHire->rect->GetY(), 400);
+  EXPECT_EQ(GUIManager->List.size(), 0u);
+
+  ClickAt(300, 410);  // the hire button
+  ClickAt(300, 370);  // a disabled shift button
+  EXPECT_EQ(events, (std::vector<std::string>{"persondatasheet.onClickHire Anna 0"}));
+}
+
+TEST_F(PersonDatasheetTest, EmployeesButtonsFireAndAssignShifts) {
+  person->SetHired(1, 300, 0);
+  person->workShift = 1;
+  person->workShiftsUnwanted = {4};
+  Listen();
+  Tick();
+  EXPECT_EQ(sheet->buttonShifts[0]->spriteName, "gfx_gui_button.datasheet.positive");
+  EXPECT_EQ(sheet->buttonShifts[1]->spriteName, "gfx_gui_button.datasheet");
+  EXPECT_TRUE(sheet->buttonShifts[2]->IsEnabled());
+  EXPECT_EQ(sheet->buttonShifts[3]->spriteName, "gfx_gui_button.datasheet.negative");
+  EXPECT_FALSE(sheet->buttonShifts[3]->IsEnabled());
+  EXPECT_EQ(sheet->buttonShifts[2]->GetValue(), "Shift 3");
+  EXPECT_EQ(sheet->buttonFire->GetValue(), "Dismiss");
+
+  ClickAt(300, 410);             // the fire button
+  ClickAt(113 + 170 + 30, 370);  // the third shift
+  ClickAt(113 + 255 + 30, 370);  // the refused fourth shift
+  EXPECT_EQ(events, (std::vector<std::string>{"persondatasheet.onClickFire Anna 0",
+                                              "persondatasheet.onClickWorkShift Anna 3"}));
+
+  // A destroyed sheet stays quiet.
+  events.clear();
+  sheet->Destroy();
+  EXPECT_EQ(sheet->person, nullptr);
+  sheet->person = person;
+  ClickAt(300, 410);
+  EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

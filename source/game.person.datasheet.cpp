@@ -63,10 +63,7 @@ TGUIButtonPtr MakeButton(int w, const std::string& caption, const std::string& t
   tooltip->_maxContentDim = V(150, -1);
   tooltip->SetOrientationPreset("BOTTOM", 2);
   button->SetTooltip(tooltip, 1);
-  if (!caption.empty()) {
-    button->SetCaption(caption);
-  }
-  button->SetCaption(button->GetValue(), TPersonDatasheet::buttonCaptionColor);
+  button->SetCaption(caption, TPersonDatasheet::buttonCaptionColor);
   GUIManager->Remove(button);
   return button;
 }
@@ -153,7 +150,10 @@ int TPersonDatasheet::Update(int x, int y) {
     const TGUIButtonPtr& button = buttonShifts[static_cast<size_t>(n - 1)];
     const auto& unwanted = person->workShiftsUnwanted;
     if (hired && person->workShift == n) {
+      // Always clickable, whatever an earlier person on this sheet left: choosing the current
+      // shift again is harmless.
       button->spriteName = "gfx_gui_button.datasheet.positive";
+      button->enable();
     } else if (std::find(unwanted.begin(), unwanted.end(), n) != unwanted.end()) {
       button->spriteName = "gfx_gui_button.datasheet.negative";
       button->disable();

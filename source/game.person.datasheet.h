@@ -8,7 +8,6 @@
 // acts on them. The buttons are kept out of the GUI manager: the sheet updates and draws them.
 // Drawn through the one datasheet skin. Main thread only.
 
-#include <array>
 #include <memory>
 #include <vector>
 

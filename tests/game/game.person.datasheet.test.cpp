@@ -305,12 +305,14 @@ TEST_F(PersonDatasheetTest, ApplicantsButtonsHireAndRefuseShifts) {
 }
 
 TEST_F(PersonDatasheetTest, EmployeesButtonsFireAndAssignShifts) {
+  person->workShiftsUnwanted = {4};
+  Tick();  // as an applicant first: every shift button disabled
   person->SetHired(1, 300, 0);
   person->workShift = 1;
-  person->workShiftsUnwanted = {4};
   Listen();
   Tick();
   EXPECT_EQ(sheet->buttonShifts[0]->spriteName, "gfx_gui_button.datasheet.positive");
+  EXPECT_TRUE(sheet->buttonShifts[0]->IsEnabled());
   EXPECT_EQ(sheet->buttonShifts[1]->spriteName, "gfx_gui_button.datasheet");
   EXPECT_TRUE(sheet->buttonShifts[2]->IsEnabled());
   EXPECT_EQ(sheet->buttonShifts[3]->spriteName, "gfx_gui_button.datasheet.negative");

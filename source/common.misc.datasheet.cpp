@@ -226,11 +226,21 @@ int TDatasheetSkin::GetContentH(float height) {
 
 TColorPtr TDatasheetSkin::GetTextColor(const std::string& key) {
   const std::string k = LowerCase(key);
-  if (k == "good") return textColorGood;
-  if (k == "neutral") return textColorNeutral;
-  if (k == "bad") return textColorBad;
-  if (k == "warning") return textColorWarning;
-  if (k == "label") return textColorLabel;
+  if (k == "good") {
+    return textColorGood;
+  }
+  if (k == "neutral") {
+    return textColorNeutral;
+  }
+  if (k == "bad") {
+    return textColorBad;
+  }
+  if (k == "warning") {
+    return textColorWarning;
+  }
+  if (k == "label") {
+    return textColorLabel;
+  }
   return nullptr;
 }
 

@@ -104,8 +104,12 @@ int TPersonDatasheet::Destroy() {
   _eventListeners.clear();
   person.reset();
   if (GUIManager) {
-    if (buttonHire) GUIManager->Remove(buttonHire);
-    if (buttonFire) GUIManager->Remove(buttonFire);
+    if (buttonHire) {
+      GUIManager->Remove(buttonHire);
+    }
+    if (buttonFire) {
+      GUIManager->Remove(buttonFire);
+    }
     for (const TGUIButtonPtr& button : buttonShifts) {
       GUIManager->Remove(button);
     }

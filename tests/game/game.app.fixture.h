@@ -1,0 +1,71 @@
+#pragma once
+// A fresh framework and game state around each application test: every singleton the
+// application touches is reset before and after, the audio engine never starts, the working
+// folder is a temporary one and the console is captured.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game.app.h"
+#include "game.gameconfig.h"
+#include "game.init.h"
+#include "platform/platform.audio.h"
+#include "platform/platform.input.h"
+#include "platform/platform.system.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.deltatimer.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.time.h"
+#include "screens.gameover.h"
+#include "support/test.support.h"
+
+class MyAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitVornixGame();
+    Reset();
+    InitLogger();
+  }
+  void TearDown() override {
+    Reset();
+    SetAppArgs({});
+  }
+
+  static void Reset() {
+    TApp::ResetForTests();
+    TScreenManager::ResetForTests();
+    TDeltaTimer::ResetForTests();
+    ResetGraphicsManagerForTests();
+    ResetEventManager();
+    ResetKeyManagersForTests();
+    ResetMouseManagerForTests();
+    ResetInput();
+    Time::ResetForTests();
+    TSoundManager::ResetForTests();
+    ResetAudioForTests();
+    SetAudioEngineProbe([](const std::string&) { return false; });
+    TScreenGameOver::SetEndProcess(nullptr);
+    GameConfig.screenWidth = 0;
+    GameConfig.screenHeight = 0;
+    GameConfig.fullscreen = 0;
+    GameConfig.renderer = 0;
+  }
+
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : console.Lines()) {
+      if (line.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+};

@@ -2,6 +2,7 @@
 
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
 #include "quorm/base.util.registry.imageloader.h"
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.registry.spriteloader.h"
@@ -19,6 +20,8 @@ void InitQuormFramework() {
   // The sprite loader takes "image" over from the image loader, so it must come second.
   InitRegistryImageLoader();
   InitRegistrySpriteLoader();
+  // Fonts come after the sprite loaders.
+  InitRegistryBitmapFontLoader();
   // Needs nothing but the random source, which is ready without set-up.
   InitPersonGenerator();
 }

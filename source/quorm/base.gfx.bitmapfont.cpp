@@ -1,0 +1,407 @@
+#include "quorm/base.gfx.bitmapfont.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/platform.numeric.h"
+#include "platform/platform.unicode.h"
+#include "quorm/base.gfx.imagehelper.h"
+
+QUORM_REGISTER_CLASS(TBitmapFontChar)
+QUORM_REGISTER_CLASS(TBitmapFont)
+QUORM_REGISTER_CLASS(TBitmapFontStyle)
+QUORM_REGISTER_CLASS(TBitmapFontManager)
+
+TPixmapPtr TBitmapFont::drawToPixmap;
+TVec2DPtr TBitmapFont::pixmapOrigin = std::make_shared<TVec2D>();
+// Own black and white: the colour unit's constants may not be made yet while these are.
+TColorPtr TBitmapFont::shadowColor = TColor::Create(0, 0, 0, 1.0f);
+TColorPtr TBitmapFont::embossColor = TColor::Create(255, 255, 255, 1.0f);
+
+TBitmapFontPtr TBitmapFontManager::systemFont;
+int TBitmapFontManager::_defaultFlags = 4;
+std::shared_ptr<TBitmapFontManager> TBitmapFontManager::_instance;
+
+std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size, int style) {
+  // The platform loader already gives smooth fonts filtered, mipmapped glyph images.
+  return LoadImageFont(file, size, style);
+}
+
+// --- TBitmapFontChar ----------------------------------------------------------------------------
+
+TBitmapFontCharPtr TBitmapFontChar::Init(TImagePtr image, float x, float y, float w, float h,
+                                         float advance) {
+  img = std::move(image);
+  area->Init(x, y, w, h);
+  charWidth = advance;
+  return SelfAs<TBitmapFontChar>();
+}
+
+// --- TBitmapFont: construction and glyphs -------------------------------------------------------
+
+TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& file, int size,
+                                   int style) {
+  auto font = std::make_shared<TBitmapFont>();
+  font->FName = name;
+  font->FFile = file;
+  font->FSize = size;
+  font->FStyle = style;
+  font->uniqueID = name + "_" + file + "_" + std::to_string(size) + "_" + std::to_string(style);
+  font->gfx = CurrentGraphics();
+  font->FImageFont = LoadTrueTypeFont(file, size, style);
+  if (!font->FImageFont) {
+    font->FImageFont = GetImageFont();
+  }
+  if (!font->FImageFont) {
+    throw std::runtime_error("TBitmapFont.Create: font \"" + file + "\" not found.");
+  }
+  font->spriteSet = std::make_shared<TSpritePack>()->Init(nullptr, font->uniqueID + "_charmap");
+  font->InitFont(nullptr);
+  return font;
+}
+
+void TBitmapFont::SetCharsEffectFunction(int position, TBitmapFontCharEffect function,
+                                         TDataPtr config) {
+  if (position < 1) {
+    return;
+  }
+  const auto index = static_cast<size_t>(position - 1);
+  if (index >= _charsEffectFunc.size()) {
+    _charsEffectFunc.resize(index + 1);
+    _charsEffectFuncConfig.resize(index + 1);
+  }
+  _charsEffectFunc[index] = std::move(function);
+  _charsEffectFuncConfig[index] = std::move(config);
+}
+
+void TBitmapFont::ApplyCharsEffect(const TDataPtr& config) {
+  if (_charsEffectFunc.empty()) {
+    return;
+  }
+  for (size_t code = 0; code < chars.size(); ++code) {
+    TBitmapFontCharPtr glyph = chars[code];
+    if (!glyph) {
+      continue;
+    }
+    for (size_t i = 0; i < _charsEffectFunc.size(); ++i) {
+      // A position left empty between two set ones is simply passed over.
+      if (!_charsEffectFunc[i]) {
+        continue;
+      }
+      const TDataPtr& own = _charsEffectFuncConfig[i];
+      glyph = _charsEffectFunc[i](*this, static_cast<int>(code), glyph, own ? own : config);
+    }
+    chars[code] = glyph;
+  }
+}
+
+TBitmapFontPtr TBitmapFont::GetVariant(int size, int style) {
+  return GetBitmapFont(FName, size == -1 ? FSize : size, style == -1 ? FStyle : style);
+}
+
+void TBitmapFont::InitFont(const TDataPtr& config) {
+  LoadCharsFromImgFont(FImageFont);
+  ApplyCharsEffect(config);
+  CreateCharmapImage(CreateCharmap(1));
+}
+
+void TBitmapFont::LoadExtendedCharacters() {
+  MaxSigns = -1;
+  InitFont(nullptr);
+}
+
+void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFont) {
+  if (!imgFont) {
+    return;
+  }
+  const int count = imgFont->CountGlyphs();
+  const int limit = MaxSigns == -1 ? count : MaxSigns;
+  if (ExtraChars.empty()) {
+    for (const char* extra : {"€", "…", "“", "”", "„", "«", "»", "▼", "◀", "▶", "■"}) {
+      ExtraChars += extra;
+    }
+  }
+  glyphCount = count;
+
+  auto loadChar = [&](int code, bool measureCapitals) {
+    const int index = imgFont->CharToGlyph(code);
+    if (index < 0 || index > count) {
+      return;
+    }
+    const auto glyph = imgFont->LoadGlyph(index);
+    if (!glyph) {
+      return;
+    }
+    if (measureCapitals && code >= 65 && code <= 94) {
+      displaceY = std::min(displaceY, glyph->y);
+    }
+    resizeChars(code);
+    chars[static_cast<size_t>(code)] = std::make_shared<TBitmapFontChar>()->Init(
+        glyph->image, glyph->x, glyph->y, glyph->width, glyph->height, glyph->advance);
+  };
+  for (int code = 0; code < limit; ++code) {
+    loadChar(code, true);
+  }
+  for (const char32_t c : Utf8ToCodePoints(ExtraChars)) {
+    loadChar(static_cast<int>(c), false);
+  }
+}
+
+namespace {
+
+template <typename T>
+void GrowToHold(std::vector<T>& array, int code) {
+  const auto length = static_cast<int>(array.size());
+  if (code >= length) {
+    array.resize(static_cast<size_t>(code) + static_cast<size_t>(length / 3) + 1);
+  }
+}
+
+}  // namespace
+
+void TBitmapFont::resizeChars(int code) {
+  GrowToHold(chars, code);
+}
+
+void TBitmapFont::resizeCharsSprites(int code) {
+  GrowToHold(charsSprites, code);
+}
+
+TSpriteAtlasPtr TBitmapFont::CreateCharmap(int spacing) {
+  auto atlas = TSpriteAtlas::Create(64, 64);
+  for (size_t code = 0; code < chars.size(); ++code) {
+    if (const auto& glyph = chars[code]) {
+      // The spacing keeps neighbouring glyphs from touching, also when filtered.
+      atlas->AddElement(std::to_string(code),
+                        SaturateToInt(glyph->area->GetW() + static_cast<float>(spacing)),
+                        SaturateToInt(glyph->area->GetH() + static_cast<float>(spacing)));
+    }
+  }
+  return atlas;
+}
+
+void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
+  auto pixmap = TPixmap::Create(atlas->w, atlas->h, _pixmapFormat, 4);
+  pixmap->ClearPixels(0);
+  // Places of an earlier char map would point into pixels that are gone.
+  charsSprites.clear();
+  // The atlas keeps its elements in ascending name order already.
+  for (const auto& [name, rect] : atlas->elements) {
+    const int code = ParseInt(name);
+    if (code < 0 || code >= static_cast<int>(chars.size())) {
+      continue;
+    }
+    const auto& glyph = chars[static_cast<size_t>(code)];
+    if (!glyph || !glyph->img) {
+      continue;
+    }
+    if (const auto glyphPixels = LockImage(glyph->img)) {
+      DrawImageOnImage(glyphPixels, pixmap, SaturateToInt(rect->GetX()),
+                       SaturateToInt(rect->GetY()));
+    }
+    UnlockImage(glyph->img);
+    resizeCharsSprites(code);
+    charsSprites[static_cast<size_t>(code)] =
+        std::make_shared<TSprite>()->Init(spriteSet, name, rect, nullptr, 0, nullptr, 0);
+  }
+  spriteSet->image = LoadImage(pixmap, IsSmooth() ? -1 : 0);
+}
+
+// --- TBitmapFontStyle ---------------------------------------------------------------------------
+
+void TBitmapFontStyle::Reset() {
+  fontNames.clear();
+  fontSizes.clear();
+  colors.clear();
+  fontStyles[0] = 0;
+  fontStyles[1] = 0;
+}
+
+TBitmapFontStyle& TBitmapFontStyle::Push(const std::string& name, int size, int style,
+                                         const TColorPtr& color) {
+  PushFontName(name);
+  PushFontSize(size);
+  PushFontStyle(style);
+  PushColor(color);
+  return *this;
+}
+
+void TBitmapFontStyle::PushColor(const TColorPtr& color) {
+  colors.push_back(color ? color : GetColor());
+}
+
+TColorPtr TBitmapFontStyle::PopColor() {
+  if (colors.empty()) {
+    return nullptr;
+  }
+  auto last = colors.back();
+  colors.pop_back();
+  return last;
+}
+
+void TBitmapFontStyle::PushFontStyle(int style) {
+  if (style & 1) {
+    ++fontStyles[0];
+  }
+  if (style & 2) {
+    ++fontStyles[1];
+  }
+}
+
+int TBitmapFontStyle::PopFontStyle(int style) {
+  if ((style & 1) && fontStyles[0] > 0) {
+    --fontStyles[0];
+  }
+  if ((style & 2) && fontStyles[1] > 0) {
+    --fontStyles[1];
+  }
+  return GetFontStyle();
+}
+
+void TBitmapFontStyle::PushFontSize(int size) {
+  fontSizes.push_back(std::to_string(size == 0 ? GetFontSize() : size));
+}
+
+int TBitmapFontStyle::PopFontSize() {
+  if (fontSizes.empty()) {
+    return 0;
+  }
+  const int size = ParseInt(fontSizes.back());
+  fontSizes.pop_back();
+  return size;
+}
+
+void TBitmapFontStyle::PushFontName(const std::string& name) {
+  fontNames.push_back(name);
+}
+
+std::string TBitmapFontStyle::PopFontname() {
+  if (fontNames.empty()) {
+    return "";
+  }
+  std::string name = fontNames.back();
+  fontNames.pop_back();
+  return name;
+}
+
+TColorPtr TBitmapFontStyle::GetColor() {
+  if (!colors.empty()) {
+    return colors.back();
+  }
+  int r = 0, g = 0, b = 0;
+  ::GetColor(r, g, b);
+  return TColor::Create(r, g, b, GetAlpha());
+}
+
+std::string TBitmapFontStyle::GetFontName() const {
+  return fontNames.empty() ? "" : fontNames.back();
+}
+
+int TBitmapFontStyle::GetFontSize() const {
+  return fontSizes.empty() ? 0 : ParseInt(fontSizes.back());
+}
+
+int TBitmapFontStyle::GetFontStyle() const {
+  return (fontStyles[0] > 0 ? 1 : 0) + (fontStyles[1] > 0 ? 2 : 0);
+}
+
+TBitmapFontPtr TBitmapFontStyle::GetFont() const {
+  return GetBitmapFont(GetFontName(), GetFontSize(), GetFontStyle());
+}
+
+// --- TBitmapFontManager -------------------------------------------------------------------------
+
+std::shared_ptr<TBitmapFontManager> TBitmapFontManager::GetInstance() {
+  if (!_instance) {
+    _instance = std::make_shared<TBitmapFontManager>();
+  }
+  return _instance;
+}
+
+void TBitmapFontManager::ResetInstance() {
+  _instance.reset();
+  systemFont.reset();
+}
+
+TBitmapFontPtr TBitmapFontManager::GetDefaultFont() {
+  if (_defaultFont) {
+    return _defaultFont;
+  }
+  if (!systemFont) {
+    systemFont = TBitmapFont::Create("SystemFont", "", 12, 4);
+  }
+  return systemFont;
+}
+
+TBitmapFontPtr TBitmapFontManager::Get(const std::string& name, int size, int style) {
+  std::string lowerName = LowerCase(name);
+  if (lowerName.empty()) {
+    lowerName = "default";
+  }
+  style |= _defaultFlags;
+  // The default font is only consulted where the request leaves something open: a fresh program
+  // without any image font could not make one, and a fully given request must still work.
+  if (lowerName == "default" && size == -1 && style == -1) {
+    return GetDefaultFont();
+  }
+  if (size == -1) {
+    size = GetDefaultFont()->FSize;
+  }
+  if (style == -1) {
+    style = GetDefaultFont()->FStyle;
+  }
+  // A variant of a registered name reuses the file of a font with that name and style.
+  const TBitmapFont* sameStyle = nullptr;
+  for (const auto& font : List) {
+    if (font->FName != lowerName || font->FStyle != style) {
+      continue;
+    }
+    sameStyle = font.get();
+    if (font->FSize == size) {
+      return font;
+    }
+  }
+  return Add(lowerName, sameStyle ? sameStyle->FFile : GetDefaultFont()->FFile, size, style);
+}
+
+TBitmapFontPtr TBitmapFontManager::Copy(const std::string& sourceName, const std::string& newName,
+                                        int size, int style) {
+  const auto source = Get(sourceName, size, style);
+  auto font = TBitmapFont::Create(newName, source->FFile, size, style);
+  List.push_back(font);
+  return font;
+}
+
+TBitmapFontPtr TBitmapFontManager::Add(const std::string& name, const std::string& file, int size,
+                                       int style) {
+  const std::string lowerName = LowerCase(name);
+  // As in Get, the default font is asked only for what the call leaves open.
+  if (size == -1) {
+    size = GetDefaultFont()->FSize;
+  }
+  style |= _defaultFlags;
+  if (style == -1) {
+    style = GetDefaultFont()->FStyle;
+  }
+  const std::string fontFile = file.empty() ? GetDefaultFont()->FFile : file;
+  auto font = TBitmapFont::Create(lowerName, fontFile, size, style);
+  List.push_back(font);
+  if (!_defaultFont) {
+    _defaultFont = font;
+  }
+  if (!baseFont) {
+    baseFont = font;
+  }
+  if (!baseFontBold && (style & 1)) {
+    baseFontBold = font;
+  }
+  return font;
+}
+
+std::shared_ptr<TBitmapFontManager> GetBitmapFontManager() {
+  return TBitmapFontManager::GetInstance();
+}
+
+TBitmapFontPtr GetBitmapFont(const std::string& name, int size, int style) {
+  return GetBitmapFontManager()->Get(name, size, style);
+}

@@ -1,0 +1,407 @@
+#include "game.buildingmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
+#include "quorm/base.util.random.h"
+#include "support/test.support.h"
+
+namespace {
+
+// Stands in for the person unit, which answers the map's two questions itself.
+class TPersonLikeUnit : public TTileMapUnit {
+ public:
+  explicit TPersonLikeUnit(std::string personGUID) : _personGUID(std::move(personGUID)) {}
+  int32_t IsPersonUnit() const override { return 1; }
+  std::string GetPersonGUID() const override { return _personGUID; }
+
+ private:
+  std::string _personGUID;
+};
+
+class BuildingMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMersenneTwister();
+    auto ground = map->CreateTileLayer();
+    ground->cols = ground->rows = 10;
+    ground->mapData = map->CreateMapData(10, 10);
+    for (int32_t c = 0; c < 10; ++c) {
+      for (int32_t r = 0; r < 10; ++r) {
+        ground->mapData->SetTile(std::make_shared<TTileMapTile>(), c, r);
+      }
+    }
+    map->SetLayer(ground, 0);
+    map->SetLayer(map->CreateEntityLayer(), 1);
+  }
+
+  TTileMapEntityLayerPtr Items() const { return map->GetEntityLayer(1); }
+  int32_t Walkable(int32_t c, int32_t r) const {
+    return map->GetTileLayer(0)->mapData->IsWalkable(c, r);
+  }
+  TBuildingSpotPtr Spot(int32_t col, int32_t row, int32_t colSpan, int32_t rowSpan) {
+    auto spot = std::make_shared<TBuildingSpot>();
+    spot->Init({3, 2}, {1, 3, 4}, colSpan, rowSpan);
+    map->PlaceBuildingSpot(spot, col, row);
+    return spot;
+  }
+  // A computer desk facing down: "XX\nX" with the seat at layout (0, 1).
+  std::shared_ptr<TTileMapProductionDeviceItem> Desk() const {
+    auto desk = std::make_shared<TTileMapProductionDeviceItem>();
+    desk->SetCellLayout("XX\nX");
+    desk->SetSeatCell(0, 1);
+    return desk;
+  }
+
+  TBuildingTileMapPtr map = std::make_shared<TBuildingTileMap>();
+};
+
+TEST_F(BuildingMapTest, NewMapUsesFortyPixelTilesAndItsOwnEntityLayer) {
+  EXPECT_EQ(map->mapInfo->tileWidth, 40);
+  EXPECT_EQ(map->mapInfo->tileHeight, 40);
+  EXPECT_NE(std::dynamic_pointer_cast<TBuildingTileMapEntityLayer>(Items()), nullptr);
+  const TBuildingSpot spot;
+  EXPECT_EQ(spot.colSpan, 1);
+  EXPECT_EQ(spot.used, 0);
+}
+
+TEST_F(BuildingMapTest, SpotLookupReachesOneCellBeyondTheSpot) {
+  const auto spot = Spot(3, 3, 2, 1);
+  const auto later = Spot(4, 3, 1, 1);  // covers a cell of the first
+  struct TCase {
+    int32_t col, row, colSpan, rowSpan;
+    TBuildingSpotPtr expected;
+  };
+  const TCase cases[] = {
+      {5, 3, 1, 1, spot},      // first column after the spot
+      {6, 3, 1, 1, nullptr},   // two after
+      {3, 4, 1, 1, spot},      // first row after
+      {3, 5, 1, 1, nullptr},   //
+      {2, 3, 1, 1, nullptr},   // left of it
+      {2, 2, 2, 2, spot},      // a larger query reaching into it
+      {4, 3, 1, 1, spot},      // both cover it: the first placed wins
+      {7, 3, -5, 0, nullptr},  // spans below 1 count as 1
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(map->GetBuildingSpotByPos(c.col, c.row, c.colSpan, c.rowSpan), c.expected)
+        << c.col << "," << c.row;
+  }
+  EXPECT_NE(later, nullptr);
+}
+
+TEST_F(BuildingMapTest, PlacingASpotDecoratesEachCellWithRandomBoxes) {
+  // Per cell a direction (0..3), then boxes1 or boxes2; the generator is never seeded.
+  const auto spot = Spot(2, 2, 2, 1);
+  ASSERT_EQ(spot->decorationItems.size(), 2u);
+  const auto first = std::dynamic_pointer_cast<TTileMapDecorationItem>(spot->decorationItems[0]);
+  const auto second = std::dynamic_pointer_cast<TTileMapDecorationItem>(spot->decorationItems[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->spriteBaseName, "item_item_boxes1_left_1x1");
+  EXPECT_EQ(second->spriteBaseName, "item_item_boxes2_up_1x1");
+  EXPECT_EQ(first->col, 2);
+  EXPECT_EQ(second->col, 3);
+  EXPECT_EQ(Items()->entities.size(), 2u);
+
+  // Listed once; placing again moves it and adds further boxes.
+  EXPECT_EQ(map->AddBuildingSpot(spot), 0);
+  map->PlaceBuildingSpot(spot, 6, 6);
+  EXPECT_EQ(map->buildingSpots.size(), 1u);
+  EXPECT_EQ(spot->col, 6);
+  EXPECT_EQ(spot->decorationItems.size(), 4u);
+}
+
+TEST_F(BuildingMapTest, SpotStatePassesToItsDecorationsAndClearingTakesThemOff) {
+  const auto spot = Spot(2, 2, 1, 2);
+  spot->SetHighlighted(1);
+  spot->SetSelected(1);
+  for (const auto& item : spot->decorationItems) {
+    EXPECT_EQ(item->IsHighlighted(), 1);
+    EXPECT_EQ(item->IsSelected(), 1);
+  }
+  EXPECT_EQ(spot->IsHighlighted(), 1);
+
+  map->ClearBuildingSpotDecoration(spot);
+  EXPECT_TRUE(Items()->entities.empty());
+  EXPECT_TRUE(spot->decorationItems.empty());
+
+  // Without a list of its own, the decorations standing on its cells go.
+  const auto plant = map->PlaceDecoration(4, 2, 3, 0);
+  const auto elsewhere = map->PlaceDecoration(1, 5, 5, 0);
+  map->ClearBuildingSpotDecoration(spot);
+  ASSERT_EQ(Items()->entities.size(), 1u);
+  EXPECT_EQ(Items()->entities[0], elsewhere);
+
+  EXPECT_EQ(map->RemoveBuildingSpot(spot), 1);
+  EXPECT_EQ(map->RemoveBuildingSpot(spot), 0);
+  EXPECT_EQ(plant->map.lock(), nullptr);
+}
+
+TEST_F(BuildingMapTest, ADeviceTakesTheSpotsPlaceAndLeavesItDecoratedAgain) {
+  // What buying and selling do with the map: boxes off, the desk on, and back.
+  const auto spot = Spot(4, 5, 2, 1);
+  map->ClearBuildingSpotDecoration(spot);
+  spot->used = 1;
+  const auto desk = Desk();
+  map->AddItem(desk, spot->col, spot->row);
+  EXPECT_EQ(map->GetItemsAtGridPos(4, 5), std::vector<TTileMapItemPtr>{desk});
+  EXPECT_EQ(map->GetItemsAtGridPos(5, 5).front(), desk);  // then its dummy
+  EXPECT_EQ(map->GetProductionDeviceItemByGridPos(5, 5), desk);
+
+  const auto found =
+      map->GetBuildingSpotByPos(static_cast<int32_t>(desk->col), static_cast<int32_t>(desk->row),
+                                desk->GetCellColSpan(), desk->GetCellRowSpan());
+  ASSERT_EQ(found, spot);
+  spot->used = 0;
+  map->PlaceBuildingSpotDecoration(spot);
+  map->RemoveItem(desk);
+  EXPECT_EQ(spot->decorationItems.size(), 2u);
+  EXPECT_EQ(Items()->entities.size(), 2u);
+  EXPECT_EQ(map->buildingSpots.size(), 1u);
+  EXPECT_EQ(map->GetProductionDeviceItemByGridPos(5, 5), nullptr);
+}
+
+TEST_F(BuildingMapTest, SpotDirectionsAndDeviceTypes) {
+  TBuildingSpot spot;
+  spot.Init({1}, {1, 3}, 1, 2);
+  EXPECT_EQ(spot.GetRandomDirection(), 1);
+  EXPECT_EQ(spot.IsAllowedDeviceType(3), 1);
+  EXPECT_EQ(spot.IsAllowedDeviceType(2), 0);
+  spot.Init({}, {}, 1, 1);
+  EXPECT_EQ(spot.GetRandomDirection(), -1);
+}
+
+TEST_F(BuildingMapTest, DecorationsByTypeAndDirection) {
+  const auto boxes = map->PlaceDecoration(2, 1, 1, 0);
+  ASSERT_NE(boxes, nullptr);
+  EXPECT_EQ(boxes->spriteBaseName, "item_item_boxes1_left_1x1");
+  EXPECT_EQ(map->PlaceDecoration(5, 1, 2, 3)->spriteBaseName, "item_item_plant2_down_1x1");
+  EXPECT_EQ(map->PlaceDecoration(0, 1, 3, 0), nullptr);
+  EXPECT_EQ(map->PlaceDecoration(6, 1, 4, 0), nullptr);
+  EXPECT_EQ(Items()->entities.size(), 2u);
+  // A decoration blocks its cell.
+  EXPECT_EQ(Walkable(1, 1), 0);
+}
+
+TEST_F(BuildingMapTest, ItemsWriteTheWalkabilityOfTheirCells) {
+  auto open = std::make_shared<TTileMapItem>();
+  open->walkable = 1;
+  map->AddItem(open, 1, 1);
+  EXPECT_EQ(map->walkabilityChanged, 0);  // already walkable
+
+  auto crate = std::make_shared<TTileMapItem>();
+  auto other = std::make_shared<TTileMapItem>();
+  EXPECT_EQ(map->AddItem(crate, 2, 2), 1);
+  map->AddItem(other, 2, 2);
+  EXPECT_EQ(Walkable(2, 2), 0);
+  EXPECT_EQ(map->walkabilityChanged, 1);
+  EXPECT_EQ(crate->map.lock(), map);
+
+  // Removing one of the two frees the cell although the other still stands there.
+  EXPECT_EQ(map->RemoveItem(crate), 1);
+  EXPECT_EQ(Walkable(2, 2), 1);
+  EXPECT_EQ(crate->map.lock(), nullptr);
+  EXPECT_EQ(crate->mapInfo, nullptr);
+  EXPECT_EQ(crate->col, 2);  // keeps its cell
+
+  // Without an entity layer nothing happens.
+  map->SetLayer(nullptr, 1);
+  EXPECT_EQ(map->AddItem(crate, 3, 3), 0);
+  EXPECT_EQ(map->RemoveItem(other), 0);
+  EXPECT_EQ(map->GetItem(other->GetGUID()), nullptr);
+  EXPECT_TRUE(map->GetItemsAtGridPos(2, 2).empty());
+  EXPECT_EQ(Walkable(3, 3), 1);
+}
+
+TEST_F(BuildingMapTest, DeskFootprintBlocksAllButAFreeSeatAndLeavesWithTheDesk) {
+  const auto desk = Desk();
+  map->AddItem(desk, 4, 6);
+  // Own cell and (5, 6) blocked, the seat (4, 7) free, nothing else touched.
+  EXPECT_EQ(Walkable(4, 6), 0);
+  EXPECT_EQ(Walkable(5, 6), 0);
+  EXPECT_EQ(Walkable(4, 7), 1);
+  EXPECT_EQ(Walkable(5, 7), 1);
+  EXPECT_EQ(Items()->entities.size(), 3u);
+  ASSERT_EQ(map->productionDeviceItems.size(), 1u);
+
+  // The grid takes the seat's state only when the desk is placed again.
+  desk->SetSeatUsed(1, "");
+  EXPECT_EQ(Walkable(4, 7), 1);
+  map->UpdateItemWalkability(desk);
+  EXPECT_EQ(Walkable(4, 7), 0);
+  EXPECT_EQ(map->productionDeviceItems.size(), 1u);
+
+  map->RemoveItem(desk);
+  EXPECT_EQ(Walkable(4, 6), 1);
+  EXPECT_EQ(Walkable(5, 6), 1);
+  EXPECT_EQ(Walkable(4, 7), 1);
+  EXPECT_TRUE(Items()->entities.empty());
+  EXPECT_TRUE(map->productionDeviceItems.empty());
+}
+
+TEST_F(BuildingMapTest, AChildAtTheItemsOwnCellIsNeverPlaced) {
+  // With an origin offset no cell is the item's own: the "X" at (0, 0) is a child at offset 0.
+  auto device = std::make_shared<TTileMapProductionDeviceItem>();
+  device->originOffsetCol = 1;
+  device->SetCellLayout("XX\n X");
+  device->SetSeatCell(1, 1);
+  ASSERT_EQ(device->childItems.size(), 3u);
+  map->AddItem(device, 2, 2);
+  EXPECT_EQ(Items()->entities.size(), 3u);  // the device and two dummies
+  EXPECT_EQ(device->childItems[0]->map.lock(), nullptr);
+  EXPECT_EQ(Walkable(2, 2), 1);  // walkable device on its own cell
+  EXPECT_EQ(Walkable(3, 2), 0);
+  EXPECT_EQ(Walkable(3, 3), 1);  // the free seat
+  map->RemoveItem(device);
+  EXPECT_TRUE(Items()->entities.empty());
+}
+
+TEST_F(BuildingMapTest, ItemsAtACellIncludeTheOwnerOfACoveringDummy) {
+  auto miniature = std::make_shared<TTileMapProductionDeviceItem>();
+  miniature->SetCellLayout("XX\nXX");
+  map->AddItem(miniature, 3, 3);
+  const auto plant = map->PlaceDecoration(4, 5, 5, 0);
+
+  const auto atDummy = map->GetItemsAtGridPos(4, 4);
+  ASSERT_EQ(atDummy.size(), 2u);
+  EXPECT_EQ(atDummy[0], miniature);
+  EXPECT_NE(std::dynamic_pointer_cast<TTileMapDummyItem>(atDummy[1]), nullptr);
+  EXPECT_EQ(map->GetItemsAtGridPos(3, 3), std::vector<TTileMapItemPtr>{miniature});
+  EXPECT_EQ(map->GetItemsAtGridPos(5, 5), std::vector<TTileMapItemPtr>{plant});
+  EXPECT_TRUE(map->GetItemsAtGridPos(6, 6).empty());
+  EXPECT_EQ(map->GetItem(plant->GetGUID()), plant);
+  EXPECT_EQ(map->GetItem("entitybase-0"), nullptr);
+  EXPECT_EQ(map->GetTileAtGridPos(1, 1), map->GetTile(1, 1, nullptr, 0));
+}
+
+TEST_F(BuildingMapTest, DeviceItemLookups) {
+  auto device = std::make_shared<TTileMapProductionDeviceItem>();
+  device->SetCellLayout("XX");
+  device->productionDeviceGUID = "entitybase-99";
+  map->AddItem(device, 4, 6);
+  struct TCase {
+    int32_t col, row;
+    bool found;
+  };
+  for (const TCase c : {TCase{6, 6, true}, TCase{4, 7, true}, TCase{7, 6, false},
+                        TCase{3, 6, false}, TCase{4, 8, false}}) {
+    EXPECT_EQ(map->GetProductionDeviceItemByGridPos(c.col, c.row) == device, c.found)
+        << c.col << "," << c.row;
+  }
+  EXPECT_EQ(map->GetProductionDeviceItemByDeviceGUID("entitybase-99"), device);
+  EXPECT_EQ(map->GetProductionDeviceItemByDeviceGUID("EntityBase-99"), nullptr);
+  EXPECT_EQ(map->GetProductionDeviceItemByGUID(device->GetGUID()), device);
+  EXPECT_EQ(map->GetProductionDeviceItemByGUID("entitybase-99"), nullptr);
+}
+
+TEST_F(BuildingMapTest, PersonUnitsAreListedPerPlacementAndFoundByPerson) {
+  auto unit = std::make_shared<TPersonLikeUnit>("entitybase-7");
+  auto nobody = std::make_shared<TPersonLikeUnit>("");
+  auto plain = std::make_shared<TTileMapUnit>();
+  EXPECT_EQ(map->AddUnit(unit, 2, 3), 1);
+  map->AddUnit(unit, 2, 3);
+  map->AddUnit(nobody, 1, 1);
+  map->AddUnit(plain, 1, 1);
+  EXPECT_EQ(Items()->entities.size(), 3u);
+  EXPECT_EQ(map->personUnits.size(), 3u);
+  EXPECT_EQ(unit->GetX(), 80);
+  EXPECT_EQ(unit->GetY(), 120);
+  EXPECT_EQ(map->walkabilityChanged, 0);
+  EXPECT_EQ(map->GetPersonUnit("entitybase-7"), unit);
+  EXPECT_EQ(map->GetPersonUnit(""), nullptr);
+
+  EXPECT_EQ(map->RemoveUnit(unit), 1);
+  EXPECT_EQ(map->personUnits.size(), 2u);
+  EXPECT_EQ(unit->map.lock(), nullptr);
+  EXPECT_EQ(Items()->entities.size(), 2u);
+}
+
+TEST_F(BuildingMapTest, AWalkabilityChangeIsReportedOnceByTheNextUpdate) {
+  TCapturedConsole console;
+  map->AddItem(std::make_shared<TTileMapItem>(), 1, 1);
+  map->Update();
+  map->Update();
+  EXPECT_EQ(console.Lines(), std::vector<std::string>{"map: walkability changed"});
+}
+
+TEST(BuildingTileMapEntityLayerTest, DrawsMembersAndTemporaryEntitiesOnce) {
+  TBuildingTileMapEntityLayer layer;
+  auto member = std::make_shared<TTileMapEntity>();
+  auto guest = std::make_shared<TTileMapEntity>();
+  EXPECT_EQ(layer.AddEntity(member), 1);
+  EXPECT_EQ(layer.AddEntity(member), 0);
+  EXPECT_EQ(layer.AddTemporaryEntity(guest), 1);
+  EXPECT_EQ(layer.AddTemporaryEntity(guest), 0);
+  EXPECT_EQ(layer.AddTemporaryEntity(member), 1);
+  EXPECT_EQ(layer.GetRenderEntities(), (std::vector<TTileMapEntityPtr>{member, guest}));
+  EXPECT_EQ(layer.entities.size(), 1u);
+
+  // Leaving one role keeps an entity drawn while it has the other.
+  EXPECT_EQ(layer.RemoveEntity(member), 1);
+  EXPECT_EQ(layer.GetRenderEntities().size(), 2u);
+  EXPECT_EQ(layer.RemoveTemporaryEntity(member), 1);
+  EXPECT_EQ(layer.RemoveTemporaryEntity(member), 0);
+  EXPECT_EQ(layer.RemoveEntity(guest), 0);
+  EXPECT_EQ(layer.GetRenderEntities(), (std::vector<TTileMapEntityPtr>{guest}));
+}
+
+class BuildingMapDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto context = Graphics(800, 600);
+    ASSERT_NE(context, nullptr);
+    recording.Backend().calls.clear();
+  }
+  const std::vector<TDrawCall>& Calls() { return recording.Backend().calls; }
+
+  TRecordingGraphics recording;
+};
+
+TEST_F(BuildingMapDrawTest, IsoRectIsTheDiamondInscribedInTheRectangle) {
+  TBuildingTileMap::DrawIsoRect(10, 20, 80, 40, 1);
+  TBuildingTileMap::DrawIsoRect(10, 20, 80, 40, 0);
+  ASSERT_EQ(Calls().size(), 5u);
+  EXPECT_EQ(Calls()[0].kind, TDrawKind::Poly);
+  EXPECT_EQ(Calls()[0].points, (std::vector<float>{10, 40, 50, 20, 90, 40, 50, 60}));
+  const float lines[4][4] = {
+      {10, 40, 50, 20}, {50, 20, 90, 40}, {90, 40, 50, 60}, {50, 60, 10, 40}};
+  for (int i = 0; i < 4; ++i) {
+    const TDrawCall& line = Calls()[static_cast<size_t>(i) + 1];
+    EXPECT_EQ(line.kind, TDrawKind::Line);
+    EXPECT_EQ((std::vector<float>{line.x, line.y, line.width, line.height}),
+              (std::vector<float>(lines[i], lines[i] + 4)));
+  }
+}
+
+TEST_F(BuildingMapDrawTest, PlaceholderBlockHasADarkerBodyAndATopInTheCurrentColour) {
+  SetColor(100, 150, 200);
+  TBuildingTileMap::DrawDemoBlock(0, 100, 15, 40, 40);
+  ASSERT_EQ(Calls().size(), 4u);
+  const TDrawCall& floor = Calls()[0];
+  const TDrawCall& sides = Calls()[1];
+  const TDrawCall& edge = Calls()[2];
+  const TDrawCall& top = Calls()[3];
+  EXPECT_EQ(floor.kind, TDrawKind::Poly);
+  EXPECT_LT(floor.state.b, 200);
+  EXPECT_EQ(sides.kind, TDrawKind::Rect);
+  EXPECT_EQ((std::vector<float>{sides.x, sides.y, sides.width, sides.height}),
+            (std::vector<float>{0, 105, 80, 15}));
+  EXPECT_EQ(sides.state.b, floor.state.b);
+  EXPECT_EQ(edge.kind, TDrawKind::Line);
+  EXPECT_EQ((std::vector<float>{edge.x, edge.y, edge.width, edge.height}),
+            (std::vector<float>{40, 125, 40, 139}));
+  EXPECT_EQ(top.points, (std::vector<float>{0, 105, 40, 85, 80, 105, 40, 125}));
+  EXPECT_EQ(top.state.r, 100);
+  EXPECT_EQ(top.state.b, 200);
+
+  // No height: one flat diamond.
+  recording.Backend().calls.clear();
+  TBuildingTileMap::DrawDemoBlock(0, 100, 0, 40, 40);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0].kind, TDrawKind::Poly);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "quorm/base.gfx.bitmapfont.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/platform.unicode.h"
+
+namespace {
+
+const std::string kDir = "/usr/share/fonts/truetype/dejavu/";
+const std::string kSans = kDir + "DejaVuSans.ttf";
+const std::string kSerif = kDir + "DejaVuSerif.ttf";
+
+class BitmapFonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    TBitmapFontManager::ResetInstance();
+    SetImageFont(nullptr);
+  }
+  void TearDown() override {
+    TBitmapFontManager::ResetInstance();
+    SetImageFont(nullptr);
+  }
+};
+
+TEST_F(BitmapFonts, DefaultFontIsTheSystemFontUntilOneIsRegistered) {
+  SetImageFont(LoadImageFont(kSans, 12));
+  const auto manager = GetBitmapFontManager();
+  const auto system = manager->GetDefaultFont();
+  ASSERT_TRUE(system);
+  EXPECT_EQ(system->FName, "SystemFont");
+  EXPECT_EQ(system->FSize, 12);
+  EXPECT_EQ(system->FStyle, 4);
+  EXPECT_EQ(system->FImageFont, GetImageFont());  // no file: the platform's font stands in
+  EXPECT_EQ(manager->GetDefaultFont(), system);
+  EXPECT_TRUE(manager->List.empty());
+
+  const auto main = manager->Add("Main", kSans, 14, 0);
+  EXPECT_EQ(manager->GetDefaultFont(), main);
+  EXPECT_EQ(GetBitmapFont("", -1, -1), main);
+}
+
+TEST_F(BitmapFonts, AddRegistersLowerCaseNameWithSmoothStyleAndBaseFonts) {
+  const auto manager = GetBitmapFontManager();
+  const auto main = manager->Add("Main", kSans, 14, 0);
+  EXPECT_EQ(main->FName, "main");
+  EXPECT_EQ(main->FStyle, 4);
+  EXPECT_EQ(main->uniqueID, "main_" + kSans + "_14_4");
+  EXPECT_EQ(manager->_defaultFont, main);
+  EXPECT_EQ(manager->baseFont, main);
+  EXPECT_FALSE(manager->baseFontBold);
+
+  const auto bold = manager->Add("Head", kSerif, 20, 1);
+  const auto bold2 = manager->Add("Head2", kSerif, 20, 1);
+  EXPECT_EQ(manager->baseFont, main);
+  EXPECT_EQ(manager->baseFontBold, bold);  // only the first bold font
+  EXPECT_NE(bold2, bold);
+  EXPECT_EQ(manager->List, (std::vector<TBitmapFontPtr>{main, bold, bold2}));
+}
+
+TEST_F(BitmapFonts, GetFindsFontsByNameSizeAndStyleAndMakesMissingVariants) {
+  const auto manager = GetBitmapFontManager();
+  const auto base = manager->Add("default", kSans, 12, 0);
+  const auto serif = manager->Add("Serif", kSerif, 16, 0);
+
+  EXPECT_EQ(GetBitmapFont("", -1, -1), base);
+  EXPECT_EQ(GetBitmapFont("SERIF", 16, 0), serif);
+  EXPECT_EQ(GetBitmapFont("serif", -1, -1), manager->Get("Serif", 12, 4));  // default's size
+  EXPECT_EQ(manager->Get("Serif", 12, 4)->FFile, kSerif);
+
+  // A bold variant of the default font, from its file; asked again, the same object.
+  const auto bold = GetBitmapFont("Default", 12, 1);
+  EXPECT_NE(bold, base);
+  EXPECT_EQ(bold->FStyle, 5);
+  EXPECT_EQ(bold->FFile, kSans);
+  EXPECT_EQ(GetBitmapFont("default", 12, 1), bold);
+  EXPECT_EQ(manager->baseFontBold, bold);
+  // A name nobody registered falls back to the default font's file.
+  EXPECT_EQ(GetBitmapFont("Unknown", 10, 0)->FFile, kSans);
+  EXPECT_EQ(serif->GetVariant(18)->FFile, kSerif);
+  EXPECT_EQ(serif->GetVariant(18)->FSize, 18);
+
+  const auto copy = manager->Copy("serif", "SerifCopy", 16, 0);
+  EXPECT_EQ(copy->FName, "SerifCopy");
+  EXPECT_EQ(copy->FFile, kSerif);
+  EXPECT_EQ(manager->List.back(), copy);
+}
+
+TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontOrThrows) {
+  try {
+    TBitmapFont::Create("x", "missing.ttf", 12, 4);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "TBitmapFont.Create: font \"missing.ttf\" not found.");
+  }
+  SetImageFont(LoadImageFont(kSans, 12));
+  const auto font = TBitmapFont::Create("x", "missing.ttf", 12, 4);
+  EXPECT_EQ(font->FImageFont, GetImageFont());
+  EXPECT_TRUE(font->chars['A']);
+}
+
+TEST_F(BitmapFonts, GlyphsAndCharMap) {
+  const auto font = TBitmapFont::Create("sans", kSans, 20, 4);
+  const auto imageFont = font->FImageFont;
+  EXPECT_EQ(font->glyphCount, imageFont->CountGlyphs());
+  EXPECT_EQ(Utf8ToCodePoints(font->ExtraChars),
+            (std::u32string{0x20AC, 0x2026, 0x201C, 0x201D, 0x201E, 0xAB, 0xBB, 0x25BC, 0x25C0,
+                            0x25B6, 0x25A0}));
+
+  const auto glyphA = imageFont->LoadGlyph(imageFont->CharToGlyph('A'));
+  const auto& a = font->chars['A'];
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->img, glyphA->image);
+  EXPECT_EQ(a->area->GetX(), glyphA->x);
+  EXPECT_EQ(a->area->GetY(), glyphA->y);
+  EXPECT_EQ(a->area->GetW(), glyphA->width);
+  EXPECT_EQ(a->area->GetH(), glyphA->height);
+  EXPECT_EQ(a->charWidth, glyphA->advance);
+
+  // displaceY is the smallest top offset among "A" to "^".
+  float top = 100;
+  for (int c = 'A'; c <= '^'; ++c) {
+    if (const auto g = imageFont->LoadGlyph(imageFont->CharToGlyph(c))) top = std::min(top, g->y);
+  }
+  EXPECT_EQ(font->displaceY, top);
+
+  // Each inked glyph has a sprite one pixel larger than its bitmap in the char map, reached only
+  // through the font.
+  const auto& sprite = font->charsSprites['A'];
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->name, "65");
+  EXPECT_EQ(sprite->parent, font->spriteSet);
+  EXPECT_TRUE(font->spriteSet->sprites.empty());
+  EXPECT_EQ(font->spriteSet->name, font->uniqueID + "_charmap");
+  const auto& place = sprite->area;
+  EXPECT_EQ(place->GetW(), a->area->GetW() + 1);
+  EXPECT_EQ(place->GetH(), a->area->GetH() + 1);
+  ASSERT_TRUE(font->spriteSet->image);
+  EXPECT_EQ(font->spriteSet->image->flags, kDefaultImageFlags);  // smooth: filtered
+  const auto charmap = font->spriteSet->image->frames[0];
+  const auto glyphPixels = glyphA->image->frames[0];
+  for (int y = 0; y < glyphPixels->Height(); ++y) {
+    for (int x = 0; x < glyphPixels->Width(); ++x) {
+      ASSERT_EQ(charmap->ReadPixel(static_cast<int>(place->GetX()) + x,
+                                   static_cast<int>(place->GetY()) + y) >>
+                    24,
+                glyphPixels->ReadPixel(x, y) >> 24);
+    }
+  }
+  // The space has a glyph (its advance) but no ink, hence no place; the extra characters have.
+  ASSERT_TRUE(font->chars[' ']);
+  EXPECT_GT(font->chars[' ']->charWidth, 0);
+  EXPECT_FALSE(' ' < font->charsSprites.size() && font->charsSprites[' ']);
+  ASSERT_GT(font->charsSprites.size(), 0x25A0u);
+  EXPECT_TRUE(font->charsSprites[0x20AC]);
+  EXPECT_TRUE(font->charsSprites[0x25A0]);
+  EXPECT_FALSE(font->chars[0x416]);  // beyond the first 256 codes and not extra
+}
+
+TEST_F(BitmapFonts, ArraysGrowByAThird) {
+  TBitmapFont font;
+  font.resizeChars(300);
+  EXPECT_EQ(font.chars.size(), 386u);
+  font.resizeChars(385);
+  EXPECT_EQ(font.chars.size(), 386u);
+  font.resizeCharsSprites(0);
+  EXPECT_EQ(font.charsSprites.size(), 1u);
+}
+
+TEST_F(BitmapFonts, EffectFunctionsRunInOrderWithTheirOwnOrTheGivenConfiguration) {
+  const auto font = TBitmapFont::Create("sans", kSans, 12, 4);
+  std::vector<std::string> seen;
+  auto widen = [&seen](TBitmapFont&, int code, TBitmapFontCharPtr glyph, const TDataPtr& config) {
+    if (code == 'A') seen.push_back("widen " + config->GetString("who"));
+    glyph->charWidth += 100;
+    return glyph;
+  };
+  auto replace = [&seen](TBitmapFont&, int code, TBitmapFontCharPtr glyph, const TDataPtr& config) {
+    if (code == 'A') seen.push_back("replace " + config->GetString("who"));
+    return std::make_shared<TBitmapFontChar>()->Init(nullptr, 0, 0, 1, 1, glyph->charWidth * 2);
+  };
+  auto own = std::make_shared<TData>();
+  own->AddString("who", "own");
+  auto given = std::make_shared<TData>();
+  given->AddString("who", "given");
+  font->SetCharsEffectFunction(3, replace);
+  font->SetCharsEffectFunction(1, widen, own);  // position 2 stays empty
+  const float advance = font->chars['A']->charWidth;
+  font->InitFont(given);
+  EXPECT_EQ(seen, (std::vector<std::string>{"widen own", "replace given"}));
+  EXPECT_EQ(font->chars['A']->charWidth, (advance + 100) * 2);
+  EXPECT_FALSE(font->chars['A']->img);
+  EXPECT_TRUE(font->charsSprites.empty());  // the char map follows the changed glyphs
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "quorm/base.framework.init.h"
 
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
 #include "quorm/base.util.registry.bitmapfontloader.h"
@@ -24,4 +25,6 @@ void InitQuormFramework() {
   InitRegistryBitmapFontLoader();
   // Needs nothing but the random source, which is ready without set-up.
   InitPersonGenerator();
+  // The GUI core: the tooltips' shared offset, then GUIManager.
+  InitGUI();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game.assets.h"
 #include "game.gameconfig.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
@@ -10,6 +11,8 @@
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.graphicsmanager.h"
@@ -95,6 +98,8 @@ int TMyApp::Prepare() {
 #endif
 
   GetDeltaTimer().Init(30, -1, 60);
+  // Needs the open window: pictures and fonts are made for it.
+  GetAssets();
   autoCls = 0;
 
   TScreenManager& screens = GetScreenManager();
@@ -111,12 +116,17 @@ int TMyApp::Prepare() {
   screens.SetCurrent(startScreen);
   screens.SetExit(startScreen);
   inGame->backScreenName = "startscreen";
+
+  GUIManager->SetDefaultFont(GetBitmapFontManager()->Get("Default", 12, -1));
   return 0;
 }
 
 int TMyApp::Update() {
+  GUIManager->StartUpdates();
   GetSoundManager()->Update();
+  GUIManager->Update(systemState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
   TGraphicalApp::Update();
+  GUIManager->EndUpdates();
   return 0;
 }
 
@@ -132,6 +142,7 @@ int TMyApp::Render() {
 int TMyApp::RenderHUD() {
   SetColor(255, 255, 255);
   SetAlpha(1.0f);
+  GUIManager->Draw(systemState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
   return 0;
 }
 

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/platform.font.h"
+#include "game.assets.h"
 #include "platform/platform.gfx.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.interpolation.h"
 #include "quorm/base.util.time.h"
 
@@ -23,14 +26,6 @@ void EndProcessNow() {
 }
 
 std::function<void()> gEndProcess = EndProcessNow;
-
-// One line centred in a 600 x 100 box around (x + 300, y + 50).
-void DrawCentredLine(const std::string& text, float x, float y) {
-  const auto font = GetImageFont();
-  const float width = font ? font->TextWidth(text) : 0.0f;
-  const float height = font ? static_cast<float>(font->Height()) : 0.0f;
-  DrawText(text, x + (600 - width) / 2, y + (100 - height) / 2);
-}
 
 }  // namespace
 
@@ -81,7 +76,12 @@ int TScreenGameOver::Render() {
   const auto graphics = GetGraphicsManager();
   const int width = graphics->GetWidth();
   const int height = graphics->GetHeight();
+  const auto assets = GetAssets();
   Cls();
+  if (assets->bg) {
+    assets->bg->Draw(0, 0, -1, nullptr, 1.0f);
+  }
+  // The office in its last state goes here, under the veil, once the game object exists.
 
   SetAlpha(0.6f);
   SetColor(0, 0, 0);
@@ -89,14 +89,43 @@ int TScreenGameOver::Render() {
   SetColor(255, 255, 255);
   SetAlpha(1.0f);
 
-  const float x = static_cast<float>(width / 2 - 300);
-  DrawCentredLine("Hit ESCAPE to exit the game", x, static_cast<float>(height / 2 + 150));
-  DrawCentredLine("(sorry, gamestate reset is TODO)", x, static_cast<float>(height / 2 + 200));
+  if (assets->gameover) {
+    float alpha = 1.0f;
+    AnimateGameOver(static_cast<int64_t>(static_cast<int32_t>(Time::GetTimeGone())), alpha);
+    const float oldAlpha = GetAlpha();
+    SetAlpha(alpha);
+    assets->gameover->Draw(static_cast<float>(width / 2), 380, -1, ALIGN_CENTER_CENTER,
+                           gameOverScale);
+    SetAlpha(oldAlpha);
+  }
+
+  const auto x = static_cast<float>(width / 2 - 300);
+  GetBitmapFont("score", 40)
+      ->drawBlock("Hit ESCAPE to exit the game", x, static_cast<float>(height / 2 + 150), 600, 100,
+                  ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true, false,
+                  -1);
+  GetBitmapFont("score", 32)
+      ->drawBlock("(sorry, gamestate reset is TODO)", x, static_cast<float>(height / 2 + 200), 600,
+                  100, ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true,
+                  false, -1);
 
   RenderInterface();
   return 0;
 }
 
 int TScreenGameOver::RenderInterface() {
+  const auto cursor = GetAssets()->mouseCursor;
+  if (!cursor) {
+    return 0;
+  }
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  GetColor(red, green, blue);
+  const float alpha = GetAlpha();
+  SetColor(255, 255, 255);
+  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
+  SetColor(red, green, blue);
+  SetAlpha(alpha);
   return 0;
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/platform.font.h"
+#include "game.assets.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.framework.app.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.interpolation.h"
 #include "quorm/base.util.time.h"
 
@@ -17,7 +21,7 @@ namespace {
 
 constexpr int kEscape = 27;
 constexpr const char* kVersion = "v0.1.0";
-constexpr const char* kCredit = "an office full of people making things";
+constexpr const char* kCredit = "built on the Quorm framework";
 
 }  // namespace
 
@@ -47,6 +51,7 @@ int TStartScreen::Update() {
   if (KEYMANAGER->isDown(kEscape)) {
     TApp::GetInstance()->exitApp = 1;
   }
+  GUIManager->Update(stateName, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
   return 0;
 }
 
@@ -68,29 +73,53 @@ int TStartScreen::Render() {
   const auto graphics = GetGraphicsManager();
   const int width = graphics->GetWidth();
   const int height = graphics->GetHeight();
+  const auto assets = GetAssets();
   Cls();
   SetColor(10, 30, 0);
   DrawRect(0, 0, static_cast<float>(width), static_cast<float>(height));
   SetColor(255, 255, 255);
+  if (assets->bgStartScreen) {
+    assets->bgStartScreen->Draw(0, 0, -1, nullptr, 1.0f);
+  }
 
-  // The version line: first its shadow, which carries the credit, then the version itself.
+  if (assets->logo) {
+    float alpha = 1.0f;
+    AnimateLogo(static_cast<int32_t>(Time::GetTimeGone()), alpha);
+    const float oldAlpha = GetAlpha();
+    SetAlpha(alpha);
+    assets->logo->Draw(static_cast<float>(width / 2), 320, -1, ALIGN_CENTER_CENTER, logoScale);
+    SetAlpha(oldAlpha);
+  }
+
+  // The version's shadow carries the credit; the version itself is drawn over it.
+  const auto font = GetBitmapFont("default", 20);
   SetAlpha(0.4f);
-  SetColor(50, 40, 0);
-  DrawText(kVersion, 21, static_cast<float>(height - 39));
-  SetColor(50, 100, 20);
-  const auto font = GetImageFont();
-  const float versionWidth = font ? font->TextWidth(std::string(kVersion) + " ") : 0.0f;
-  DrawText(kCredit, 21 + versionWidth, static_cast<float>(height - 39));
+  font->draw(std::string("|color=50,40,0|") + kVersion + "|/color| |color=50,100,20|" + kCredit +
+                 "|/color|",
+             21, static_cast<float>(height - 39));
   SetAlpha(0.8f);
-  SetColor(190, 150, 0);
-  DrawText(kVersion, 20, static_cast<float>(height - 40));
-  SetColor(255, 255, 255);
+  font->draw(std::string("|color=190,150,0|") + kVersion + "|/color|", 20,
+             static_cast<float>(height - 40));
   SetAlpha(1.0f);
 
+  GUIManager->Draw(stateName, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
   RenderInterface();
   return 0;
 }
 
 int TStartScreen::RenderInterface() {
+  const auto cursor = GetAssets()->mouseCursor;
+  if (!cursor) {
+    return 0;
+  }
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  GetColor(red, green, blue);
+  const float alpha = GetAlpha();
+  SetColor(255, 255, 255);
+  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
+  SetColor(red, green, blue);
+  SetAlpha(alpha);
   return 0;
 }

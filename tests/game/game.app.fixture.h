@@ -1,26 +1,37 @@
 #pragma once
 // A fresh framework and game state around each application test: every singleton the
-// application touches is reset before and after, the audio engine never starts, the working
-// folder is a temporary one and the console is captured.
+// application touches is reset before and after, the audio engine never starts, and the console
+// is captured. The working folder is a temporary one that reaches the game's assets and resource
+// files through links, so the settings file written there stays out of the repository.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "game.app.h"
+#include "game.assets.h"
 #include "game.gameconfig.h"
 #include "game.init.h"
 #include "platform/platform.audio.h"
 #include "platform/platform.input.h"
 #include "platform/platform.system.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imageloader.h"
+#include "quorm/base.util.registry.loader.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
 #include "screens.gameover.h"
 #include "support/test.support.h"
@@ -31,6 +42,13 @@ class MyAppTest : public ::testing::Test {
     InitVornixGame();
     Reset();
     InitLogger();
+    namespace fs = std::filesystem;
+    const fs::path root = TestDataPath("").parent_path().parent_path().parent_path();
+    fs::create_directory_symlink(root / "assets", "assets");
+    fs::create_directory("config");
+    for (const char* file : {"gui.xml", "hud.xml"}) {
+      fs::create_symlink(root / "config" / file, fs::path("config") / file);
+    }
   }
   void TearDown() override {
     Reset();
@@ -43,6 +61,16 @@ class MyAppTest : public ::testing::Test {
     TDeltaTimer::ResetForTests();
     ResetGraphicsManagerForTests();
     ResetEventManager();
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    InitRegistryLoaders();
+    InitRegistryImageLoader();
+    InitRegistrySpriteLoader();
+    InitRegistryBitmapFontLoader();
+    TBitmapFontManager::ResetInstance();
+    TLocalization::ResetForTests();
+    TAssets::ResetForTests();
+    ResetGUIManagerForTests();
     ResetKeyManagersForTests();
     ResetMouseManagerForTests();
     ResetInput();

@@ -102,8 +102,8 @@ TEST_F(MyAppWindowTest, F12SavesThePictureAndEscapeEndsThroughShutDown) {
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width(), 960);
   EXPECT_EQ(shot->Height(), 540);
-  // The start screen's dark green, opaque, in the middle of the picture.
-  EXPECT_EQ(shot->ReadPixel(480, 100), 0xFF0A1E00u);
+  // The start screen's dark green, opaque, away from the logo and the texts.
+  EXPECT_EQ(shot->ReadPixel(100, 100), 0xFF0A1E00u);
 
   // Escape ended the loop, and ShutDown wrote back what was read.
   const auto written = TDataXmlStorage().Load("config/settings.xml");
@@ -132,7 +132,6 @@ TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsWithoutWritingTheSettings) 
   }
   EXPECT_TRUE(gameOverUpdated);
   EXPECT_TRUE(processEnded);
-  EXPECT_NE(FileType("config"), 2);
   EXPECT_NE(FileType("config/settings.xml"), 1);
 }
 

@@ -64,7 +64,7 @@ TEST_F(MyAppTest, PrepareOpensTheWindowFromTheSettingsAndRegistersTheScreens) {
   };
   for (const TSettingsCase& c : cases) {
     Reset();
-    fs::remove_all("config");
+    fs::remove("config/settings.xml");
     if (c.file) {
       folder.Write("config/settings.xml", c.file);
     }

@@ -12,6 +12,7 @@
 #include "platform/platform.unicode.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.button.h"
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.deltatimer.h"
@@ -117,7 +118,10 @@ int TMyApp::Prepare() {
   screens.SetExit(startScreen);
   inGame->backScreenName = "startscreen";
 
-  GUIManager->SetDefaultFont(GetBitmapFontManager()->Get("Default", 12, -1));
+  const auto fonts = GetBitmapFontManager();
+  GUIManager->SetDefaultFont(fonts->Get("Default", 12, -1));
+  // The button type font is class-wide; any button sets it.
+  std::make_shared<TGUIButton>()->SetTypeFont(fonts->Get("Default", 12, 1));
   return 0;
 }
 

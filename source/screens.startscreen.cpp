@@ -9,19 +9,31 @@
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.color.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.interpolation.h"
 #include "quorm/base.util.time.h"
 
-QUORM_REGISTER_CLASS(TStartScreen)
+QUORM_REGISTER_CLASS_WITH(TStartScreen, [](TTypeInfo& t) {
+  t.Method("onClickButtons", &TStartScreen::onClickButtons);
+})
 
 namespace {
 
 constexpr int kEscape = 27;
 constexpr const char* kVersion = "v0.1.0";
 constexpr const char* kCredit = "built on the Quorm framework";
+
+TGUIButtonPtr MakeButton(float x, float y, float w, float h, const std::string& caption,
+                         const std::string& state) {
+  auto button = std::make_shared<TGUIButton>()->Create(std::make_shared<TVec2D>()->Init(x, y),
+                                                       std::make_shared<TVec2D>()->Init(w, h),
+                                                       caption, state);
+  button->spriteName = "gfx_gui_button.datasheet";
+  return button;
+}
 
 }  // namespace
 
@@ -35,10 +47,49 @@ int TStartScreen::PrepareStart() {
   logoAnimStart = 0;
   logoAnimTime = 1500;
   logoScale = 0.0f;
+  if (!guiButtonStart) {
+    const auto fonts = GetBitmapFontManager();
+    // The type font is class-wide: the captions made here are large, every later one normal.
+    const auto anyButton = std::make_shared<TGUIButton>();
+    anyButton->SetTypeFont(fonts->Get("default", 24));
+    TGUIButton::SetTypeCaptionColor(TColor::CreateGrey(25, 1.0f));
+    const auto bx =
+        static_cast<float>(static_cast<int>((GetGraphicsManager()->GetWidth() - 400) * 0.5));
+    guiButtonStart = MakeButton(bx, 500, 400, 50, "Start Game", name);
+    guiButtonSmallWindow = MakeButton(bx, 605, 190, 50, "Small Window", name);
+    guiButtonFullWindow = MakeButton(bx + 210, 605, 190, 50, "Full Window", name);
+    guiButtonQuit = MakeButton(bx, 710, 400, 50, "Exit", name);
+    anyButton->SetTypeFont(fonts->Get("default", 12));
+    EventManager->registerListenerMethod("guiobject.onClick", SelfAs<TObject>(), "onClickButtons");
+  }
   return TScreen::PrepareStart();
 }
 
+int TStartScreen::onClickButtons(const TEventPtr& triggerEvent) {
+  const auto button = std::dynamic_pointer_cast<TGUIButton>(triggerEvent->GetSender());
+  if (!button) {
+    return 0;
+  }
+  const auto graphics = GetGraphicsManager();
+  if (button == guiButtonStart) {
+    FadeToScreen(GetScreenManager().Get("game"), 0.2f, 1);
+  } else if (button == guiButtonSmallWindow) {
+    // The window mode and the stored settings stay as they are.
+    graphics->SetResolution(960, 540);
+    graphics->InitGraphics();
+  } else if (button == guiButtonFullWindow) {
+    graphics->SetResolution(1920, 1080);
+    graphics->InitGraphics();
+  } else if (button == guiButtonQuit) {
+    TApp::GetInstance()->exitApp = 1;
+  }
+  return 0;
+}
+
 int TStartScreen::Update() {
+  if (guiButtonStart) {
+    guiButtonStart->SetValue("Start New Game");
+  }
   const auto sound = GetSoundManager();
   if (!sound->IsPlaying()) {
     sound->defaultMusicVolume = 0.3f;

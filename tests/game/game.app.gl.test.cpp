@@ -114,6 +114,31 @@ TEST_F(MyAppWindowTest, F12SavesThePictureAndEscapeEndsThroughShutDown) {
   EXPECT_EQ(written->GetInt("renderer", -1), 0);
 }
 
+TEST_F(MyAppWindowTest, ClickOnExitEndsThroughShutDown) {
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
+  const bool opened = RunProgram([&](int update) {
+    // The middle of "Exit" (designed 960, 735) in the half-size window.
+    if (update == 20) {
+      InjectMousePosition(480, 367);
+    }
+    if (update == 22) {
+      InjectMouseButton(1, true);
+    }
+    if (update == 24) {
+      InjectMouseButton(1, false);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_FALSE(processEnded);
+  // Written again by ShutDown: now with all four keys.
+  const auto written = TDataXmlStorage().Load("config/settings.xml");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->GetInt("fullscreen", -1), 0);
+}
+
 TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsWithoutWritingTheSettings) {
   TScreenGameOver::SetEndProcess([] { throw TProcessEnded{}; });
   bool gameOverUpdated = false;

@@ -1,4 +1,5 @@
-// The start screen without a window: the logo animation's course and the held Escape.
+// The start screen without a window: its buttons and what their clicks do, the logo animation's
+// course and the held Escape.
 
 #include "screens.startscreen.h"
 
@@ -6,6 +7,7 @@
 
 #include "game.app.fixture.h"
 #include "platform/platform.gfx.recording.h"
+#include "quorm/base.gfx.gui.button.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ TEST_F(MyAppTest, StartScreenLogoGrowsInAndSettles) {
   EXPECT_FLOAT_EQ(screen->AnimateLogo(90000, alpha), 1.0f);
 
   TRecordingGraphics recording;
+  GetAssets();
   screen->PrepareStart();  // every entry starts the animation again
   EXPECT_EQ(screen->logoAnimStart, 0);
   EXPECT_FLOAT_EQ(screen->logoScale, 0.0f);
@@ -37,6 +40,7 @@ TEST_F(MyAppTest, StartScreenLogoGrowsInAndSettles) {
 
 TEST_F(MyAppTest, StartScreenEndsTheProgramWhileEscapeIsHeld) {
   TRecordingGraphics recording;
+  GetAssets();
   TMyApp app;
   auto screen = std::make_shared<TStartScreen>();
   screen->Init("startscreen");
@@ -48,6 +52,65 @@ TEST_F(MyAppTest, StartScreenEndsTheProgramWhileEscapeIsHeld) {
   KeyUpdate(KEY_ESCAPE, true);  // no longer a hit, still held
   ASSERT_FALSE(KEYMANAGER->isHit(KEY_ESCAPE));
   screen->Update();
+  EXPECT_EQ(app.exitApp, 1);
+}
+
+TEST_F(MyAppTest, StartScreenButtonsAreMadeOnceAndDoWhatTheySay) {
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"1280\"/><screen_height value=\"720\"/></data>");
+  TRecordingGraphics recording;
+  TMyApp app;
+  app.Prepare();
+  auto screen = std::dynamic_pointer_cast<TStartScreen>(GetScreenManager().Get("startscreen"));
+  ASSERT_TRUE(screen);
+  screen->PrepareStart();
+  const TGUIButtonPtr first = screen->guiButtonStart;
+  screen->PrepareStart();  // a second entry makes nothing new
+  ASSERT_EQ(screen->guiButtonStart, first);
+
+  struct TExpected {
+    TGUIButtonPtr button;
+    const char* caption;
+    float x, y, w, h;
+  };
+  const TExpected buttons[] = {
+      {screen->guiButtonStart, "Start Game", 760, 500, 400, 50},
+      {screen->guiButtonSmallWindow, "Small Window", 760, 605, 190, 50},
+      {screen->guiButtonFullWindow, "Full Window", 970, 605, 190, 50},
+      {screen->guiButtonQuit, "Exit", 760, 710, 400, 50},
+  };
+  for (const TExpected& b : buttons) {
+    ASSERT_TRUE(b.button) << b.caption;
+    EXPECT_EQ(b.button->GetValue(), b.caption);
+    EXPECT_EQ(b.button->spriteName, "gfx_gui_button.datasheet");
+    EXPECT_FLOAT_EQ(b.button->GetScreenX(), b.x) << b.caption;
+    EXPECT_FLOAT_EQ(b.button->GetScreenY(), b.y) << b.caption;
+    EXPECT_FLOAT_EQ(b.button->GetDimension()->x, b.w) << b.caption;
+    EXPECT_FLOAT_EQ(b.button->GetDimension()->y, b.h) << b.caption;
+  }
+  screen->Update();
+  EXPECT_EQ(screen->guiButtonStart->GetValue(), "Start New Game");
+
+  const auto click = [](const TGUIButtonPtr& button) {
+    EventManager->triggerEvent(TEventSimple::Create("guiobject.onClick", nullptr, button));
+  };
+  // One listener only: one click opens the window once more.
+  const int opened = recording.Backend().opened;
+  click(screen->guiButtonSmallWindow);
+  EXPECT_EQ(recording.Backend().opened, opened + 1);
+  EXPECT_EQ(GraphicsWidth(), 960);
+  EXPECT_EQ(GraphicsHeight(), 540);
+  click(screen->guiButtonFullWindow);
+  EXPECT_EQ(GraphicsWidth(), 1920);
+  EXPECT_EQ(GraphicsHeight(), 1080);
+  EXPECT_EQ(GameConfig.screenWidth, 1280);  // the stored size stays
+  EXPECT_EQ(GameConfig.screenHeight, 720);
+
+  EXPECT_EQ(app.exitApp, 0);
+  click(screen->guiButtonStart);
+  EXPECT_EQ(GetScreenManager().GetNext(), GetScreenManager().Get("game"));
+  EXPECT_TRUE(screen->IsFading());
+  click(screen->guiButtonQuit);
   EXPECT_EQ(app.exitApp, 1);
 }
 

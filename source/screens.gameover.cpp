@@ -76,6 +76,9 @@ int TScreenGameOver::Render() {
   const auto graphics = GetGraphicsManager();
   const int width = graphics->GetWidth();
   const int height = graphics->GetHeight();
+  // Whole pixels: the halves are integer divisions.
+  const int halfWidth = width / 2;
+  const int halfHeight = height / 2;
   const auto assets = GetAssets();
   Cls();
   if (assets->bg) {
@@ -94,18 +97,18 @@ int TScreenGameOver::Render() {
     AnimateGameOver(static_cast<int64_t>(static_cast<int32_t>(Time::GetTimeGone())), alpha);
     const float oldAlpha = GetAlpha();
     SetAlpha(alpha);
-    assets->gameover->Draw(static_cast<float>(width / 2), 380, -1, ALIGN_CENTER_CENTER,
+    assets->gameover->Draw(static_cast<float>(halfWidth), 380, -1, ALIGN_CENTER_CENTER,
                            gameOverScale);
     SetAlpha(oldAlpha);
   }
 
-  const auto x = static_cast<float>(width / 2 - 300);
+  const auto x = static_cast<float>(halfWidth - 300);
   GetBitmapFont("score", 40)
-      ->drawBlock("Hit ESCAPE to exit the game", x, static_cast<float>(height / 2 + 150), 600, 100,
+      ->drawBlock("Hit ESCAPE to exit the game", x, static_cast<float>(halfHeight + 150), 600, 100,
                   ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true, false,
                   -1);
   GetBitmapFont("score", 32)
-      ->drawBlock("(sorry, gamestate reset is TODO)", x, static_cast<float>(height / 2 + 200), 600,
+      ->drawBlock("(sorry, gamestate reset is TODO)", x, static_cast<float>(halfHeight + 200), 600,
                   100, ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true,
                   false, -1);
 

@@ -138,7 +138,8 @@ int TStartScreen::Render() {
     AnimateLogo(static_cast<int32_t>(Time::GetTimeGone()), alpha);
     const float oldAlpha = GetAlpha();
     SetAlpha(alpha);
-    assets->logo->Draw(static_cast<float>(width / 2), 320, -1, ALIGN_CENTER_CENTER, logoScale);
+    const int halfWidth = width / 2;  // whole pixels
+    assets->logo->Draw(static_cast<float>(halfWidth), 320, -1, ALIGN_CENTER_CENTER, logoScale);
     SetAlpha(oldAlpha);
   }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game.assets.h"
+#include "game.game.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
@@ -84,7 +85,8 @@ int TScreenGameOver::Render() {
   if (assets->bg) {
     assets->bg->Draw(0, 0, -1, nullptr, 1.0f);
   }
-  // The office in its last state goes here, under the veil, once the game object exists.
+  // The office in its last state: this screen never updates the game.
+  GetGameBase()->Render();
 
   SetAlpha(0.6f);
   SetColor(0, 0, 0);

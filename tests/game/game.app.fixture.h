@@ -11,6 +11,7 @@
 
 #include "game.app.h"
 #include "game.assets.h"
+#include "game.game.h"
 #include "game.gameconfig.h"
 #include "game.init.h"
 #include "platform/platform.audio.h"
@@ -70,6 +71,7 @@ class MyAppTest : public ::testing::Test {
     TBitmapFontManager::ResetInstance();
     TLocalization::ResetForTests();
     TAssets::ResetForTests();
+    TGame::ResetForTests();
     ResetGUIManagerForTests();
     ResetKeyManagersForTests();
     ResetMouseManagerForTests();

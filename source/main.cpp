@@ -1,13 +1,17 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/platform.system.h"
+#include "game.app.h"
 #include "game.init.h"
+#include "platform/platform.system.h"
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    SetAppArgs(argc, argv);
     InitVornixGame();
-    Print("Vornix v0.11: the framework is being built; the game itself is not playable yet.");
+    TMyApp app;
+    app.SetTitle("Vornix v0.11");
+    app.Run();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,4 +89,29 @@ std::string CurrentDateTime(const char* format) {
   char buffer[256];
   const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
   return std::string(buffer, n);
+}
+
+namespace {
+
+std::vector<std::string>& StoredAppArgs() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+}  // namespace
+
+void SetAppArgs(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    args.emplace_back(argv[i] ? argv[i] : "");
+  }
+  SetAppArgs(std::move(args));
+}
+
+void SetAppArgs(std::vector<std::string> args) {
+  StoredAppArgs() = std::move(args);
+}
+
+const std::vector<std::string>& AppArgs() {
+  return StoredAppArgs();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The platform's 32-bit signed millisecond counter; it wraps around after about 49.7 days.
 int32_t MilliSecs();
@@ -28,3 +29,8 @@ void SetConsoleSink(std::function<void(const std::string&)> sink);
 
 // Local date and time through strftime; results are cut to 255 characters.
 std::string CurrentDateTime(const char* format);
+
+// The program's command line, first element (the program) included; main() stores it once.
+void SetAppArgs(int argc, const char* const* argv);
+void SetAppArgs(std::vector<std::string> args);
+const std::vector<std::string>& AppArgs();

@@ -1,0 +1,187 @@
+#include "game.app.h"
+
+#include <string>
+
+#include "game.assets.h"
+#include "game.gameconfig.h"
+#include "platform/platform.file.h"
+#include "platform/platform.gfx.h"
+#include "platform/platform.input.h"
+#include "platform/platform.pixmap.h"
+#include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.button.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.deltatimer.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
+#include "screens.gameover.h"
+#include "screens.ingame.standin.h"
+#include "screens.startscreen.h"
+
+QUORM_REGISTER_CLASS(TMyApp)
+
+TLowerStringPtr TMyApp::systemState;
+
+namespace {
+
+constexpr int kDesignedWidth = 1920;
+constexpr int kDesignedHeight = 1080;
+constexpr const char* kSettingsFile = "config/settings.xml";
+
+struct TRendererSwitch {
+  const char* name;
+  int renderer;
+  const char* label;
+};
+
+// The Linux build opens OpenGL whatever the id; the switch is still logged and kept.
+constexpr TRendererSwitch kRendererSwitches[] = {
+    {"-opengl", RENDERER_OPENGL, "OpenGL"},
+    {"-bufferedopengl", RENDERER_BUFFEREDOPENGL, "Buffered OpenGL"},
+};
+
+}  // namespace
+
+void InitGameAppValues() {
+  TMyApp::systemState = TLowerString::Create("SYSTEM");
+}
+
+int TMyApp::__UpdateInput() {
+  KEYMANAGER->Update();
+  MOUSEMANAGER->Update();
+  return 0;
+}
+
+int TMyApp::ApplyAppArguments() {
+  for (const std::string& argument : AppArgs()) {
+    if (argument.empty() || argument[0] != '-') {
+      continue;
+    }
+    const std::string lowered = LowerCase(argument);
+    for (const TRendererSwitch& rendererSwitch : kRendererSwitches) {
+      if (lowered == rendererSwitch.name) {
+        TLogger::Log("TApp.ApplyAppArguments()",
+                     std::string("Manual Override of renderer: ") + rendererSwitch.label, LOG_LOAD,
+                     false);
+        GetGraphicsManager()->SetRenderer(rendererSwitch.renderer);
+        GameConfig.renderer = rendererSwitch.renderer;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+int TMyApp::Prepare() {
+  ApplyAppArguments();
+  const auto sound = GetSoundManager();
+  sound->MuteMusic(true);
+  sound->MuteSfx(true);
+  GameConfig.LoadFromFile(kSettingsFile);
+
+  const auto graphics = GetGraphicsManager();
+  graphics->SetDesignedResolution(kDesignedWidth, kDesignedHeight);
+  if (GameConfig.fullscreen != 0) {
+    graphics->SetFullscreen(1, true);
+  }
+  resolutionX = GameConfig.screenWidth > 0 ? GameConfig.screenWidth : kDesignedWidth;
+  resolutionY = GameConfig.screenHeight > 0 ? GameConfig.screenHeight : kDesignedHeight;
+  TGraphicalApp::Prepare();
+#ifdef _WIN32
+  // The window exists now; the handle would be taken once here and centred.
+  vxCentreWindowHandle(0);
+#endif
+
+  GetDeltaTimer().Init(30, -1, 60);
+  // Needs the open window: pictures and fonts are made for it.
+  GetAssets();
+  autoCls = 0;
+
+  TScreenManager& screens = GetScreenManager();
+  const auto inGame = std::make_shared<TScreenInGameStandIn>();
+  inGame->Init("game");
+  screens.Set(inGame, "game");
+  const auto gameOver = std::make_shared<TScreenGameOver>();
+  gameOver->Init("gameover");
+  screens.Set(gameOver, "gameover");
+  const auto start = std::make_shared<TStartScreen>();
+  start->Init("startscreen");
+  screens.Set(start, "startscreen");
+  const auto startScreen = screens.Get("startscreen");
+  screens.SetCurrent(startScreen);
+  screens.SetExit(startScreen);
+  inGame->backScreenName = "startscreen";
+
+  const auto fonts = GetBitmapFontManager();
+  GUIManager->SetDefaultFont(fonts->Get("Default", 12, -1));
+  // The button type font is class-wide; any button sets it.
+  std::make_shared<TGUIButton>()->SetTypeFont(fonts->Get("Default", 12, 1));
+  return 0;
+}
+
+int TMyApp::Update() {
+  GUIManager->StartUpdates();
+  GetSoundManager()->Update();
+  GUIManager->Update(systemState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
+  TGraphicalApp::Update();
+  GUIManager->EndUpdates();
+  return 0;
+}
+
+int TMyApp::Render() {
+  TGraphicalApp::Render();
+  // After the flip: the grab reads the frame just shown.
+  if (KeyHit(KEY_F12) > 0) {
+    SaveScreenshot();
+  }
+  return 0;
+}
+
+int TMyApp::RenderHUD() {
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  GUIManager->Draw(systemState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
+  return 0;
+}
+
+int TMyApp::ShutDown() {
+  GameConfig.SaveToFile(kSettingsFile);
+  return 0;
+}
+
+int TMyApp::vxCentreWindowHandle(int /*handle*/) {
+  return 0;
+}
+
+std::string NextScreenshotFileName() {
+  std::string fileName = "screenshot_001.png";
+  for (int number = 1; FileType(fileName) != 0;) {
+    ++number;
+    std::string digits = std::to_string(number);
+    if (digits.size() < 3) {
+      digits.insert(0, 3 - digits.size(), '0');
+    }
+    fileName = "screenshot_" + digits + ".png";
+  }
+  return fileName;
+}
+
+int TMyApp::SaveScreenshot() {
+  const std::string fileName = NextScreenshotFileName();
+  const auto graphics = GetGraphicsManager();
+  if (const TPixmapPtr grabbed =
+          VirtualGrabPixmap(0, 0, graphics->GetWidth(), graphics->GetHeight())) {
+    if (const TPixmapPtr rgb = grabbed->Convert(PF_RGB888)) {
+      // The line follows whether or not the file could be written.
+      (void)SavePixmapPNG(*rgb, fileName, 5);
+    }
+  }
+  TLogger::Log("App.SaveScreenshot", "Screenshot saved as \"" + fileName + "\"", LOG_INFO, false);
+  return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The game's application object: before the loop it applies the command-line switches, reads the
+// settings, opens the window, sets the loop rates and registers the three screens; in the loop it
+// runs the system-wide GUI around the current screen and saves a screenshot on F12; a normal end
+// writes the settings back. main() makes the one instance and runs it. Main thread only.
+
+#include <string>
+
+#include "quorm/base.framework.app.h"
+#include "quorm/base.util.lowerstring.h"
+
+class TMyApp : public TGraphicalApp {
+  QUORM_CLASS(TMyApp, TGraphicalApp)
+
+ public:
+  // The GUI state of the system-wide widgets, "SYSTEM".
+  static TLowerStringPtr systemState;
+
+  // Polling off, key manager, mouse manager, polling on. The framework runs its own input step
+  // instead, which updates both managers just the same.
+  static int __UpdateInput();  // NOLINT(bugprone-reserved-identifier): the name callers know
+
+  int Update() override;
+  int Render() override;
+  // Writes the settings file; the program then leaves Run normally.
+  int ShutDown() override;
+  int Prepare() override;
+  int RenderContent() override { return 0; }
+  int RenderHUD() override;
+  // Centres a window on the desktop; only the Windows build has a window handle to move.
+  static int vxCentreWindowHandle(int handle);
+  // Renderer switches of the command line; other arguments are ignored.
+  virtual int ApplyAppArguments();
+  // The designed picture as "screenshot_NNN.png" in the working folder, at the first free number.
+  virtual int SaveScreenshot();
+};
+
+// The file name SaveScreenshot uses next.
+std::string NextScreenshotFileName();
+
+// Makes the class-wide values the program's units share (the GUI state names).
+void InitGameAppValues();

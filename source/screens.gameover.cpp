@@ -1,0 +1,136 @@
+#include "screens.gameover.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "game.assets.h"
+#include "game.game.h"
+#include "platform/platform.gfx.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.sprite.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.interpolation.h"
+#include "quorm/base.util.time.h"
+
+QUORM_REGISTER_CLASS(TScreenGameOver)
+
+namespace {
+
+constexpr int kEscape = 27;
+
+void EndProcessNow() {
+  std::exit(0);
+}
+
+std::function<void()> gEndProcess = EndProcessNow;
+
+}  // namespace
+
+void TScreenGameOver::SetEndProcess(std::function<void()> endProcess) {
+  gEndProcess = endProcess ? std::move(endProcess) : EndProcessNow;
+}
+
+int TScreenGameOver::PrepareStart() {
+  gameOverAnimStart = 0;
+  gameOverAnimTime = 1500;
+  gameOverScale = 0.0f;
+  return TScreen::PrepareStart();
+}
+
+int TScreenGameOver::Update() {
+  if (KEYMANAGER->isHit(kEscape)) {
+    KEYMANAGER->resetKey(kEscape);
+    KEYMANAGER->blockKey(kEscape, 150);
+    gEndProcess();
+    return 0;
+  }
+  const auto sound = GetSoundManager();
+  if (!sound->IsPlaying()) {
+    sound->defaultMusicVolume = 0.3f;
+    sound->musicVolume = 0.3f;
+    sound->nextMusicVolume = 0.3f;
+    sound->PlayMusicPlaylist("default");
+  }
+  return 0;
+}
+
+float TScreenGameOver::AnimateGameOver(int64_t now, float& alpha) {
+  if (gameOverAnimStart == 0) {
+    gameOverAnimStart = now;
+  }
+  const int64_t elapsed = now - gameOverAnimStart;
+  const int64_t e = std::min<int64_t>(gameOverAnimTime, elapsed);
+  gameOverScale = static_cast<float>(
+      TInterpolation::ElasticOut(0, 1, static_cast<double>(e), gameOverAnimTime, 0, 0) *
+      TInterpolation::BounceOut(0, 1, static_cast<double>(e), gameOverAnimTime));
+  const double halfTime = 0.5 * gameOverAnimTime;
+  const double e2 = std::min(halfTime, static_cast<double>(elapsed));
+  alpha = static_cast<float>(TInterpolation::RegularOut(0, 1, e2, halfTime));
+  return gameOverScale;
+}
+
+int TScreenGameOver::Render() {
+  const auto graphics = GetGraphicsManager();
+  const int width = graphics->GetWidth();
+  const int height = graphics->GetHeight();
+  // Whole pixels: the halves are integer divisions.
+  const int halfWidth = width / 2;
+  const int halfHeight = height / 2;
+  const auto assets = GetAssets();
+  Cls();
+  if (assets->bg) {
+    assets->bg->Draw(0, 0, -1, nullptr, 1.0f);
+  }
+  // The office in its last state: this screen never updates the game.
+  GetGameBase()->Render();
+
+  SetAlpha(0.6f);
+  SetColor(0, 0, 0);
+  DrawRect(0, 0, static_cast<float>(width), static_cast<float>(height));
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+
+  if (assets->gameover) {
+    float alpha = 1.0f;
+    AnimateGameOver(static_cast<int64_t>(static_cast<int32_t>(Time::GetTimeGone())), alpha);
+    const float oldAlpha = GetAlpha();
+    SetAlpha(alpha);
+    assets->gameover->Draw(static_cast<float>(halfWidth), 380, -1, ALIGN_CENTER_CENTER,
+                           gameOverScale);
+    SetAlpha(oldAlpha);
+  }
+
+  const auto x = static_cast<float>(halfWidth - 300);
+  GetBitmapFont("score", 40)
+      ->drawBlock("Hit ESCAPE to exit the game", x, static_cast<float>(halfHeight + 150), 600, 100,
+                  ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true, false,
+                  -1);
+  GetBitmapFont("score", 32)
+      ->drawBlock("(sorry, gamestate reset is TODO)", x, static_cast<float>(halfHeight + 200), 600,
+                  100, ALIGN_CENTER_CENTER, nullptr, TBitmapFont::STYLE_NONE, true, 1.0f, true,
+                  false, -1);
+
+  RenderInterface();
+  return 0;
+}
+
+int TScreenGameOver::RenderInterface() {
+  const auto cursor = GetAssets()->mouseCursor;
+  if (!cursor) {
+    return 0;
+  }
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  GetColor(red, green, blue);
+  const float alpha = GetAlpha();
+  SetColor(255, 255, 255);
+  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
+  SetColor(red, green, blue);
+  SetAlpha(alpha);
+  return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A fresh framework and game state around each application test: every singleton the
+// application touches is reset before and after, the audio engine never starts, and the console
+// is captured. The working folder is a temporary one that reaches the game's assets and resource
+// files through links, so the settings file written there stays out of the repository.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game.app.h"
+#include "game.assets.h"
+#include "game.game.h"
+#include "game.gameconfig.h"
+#include "game.init.h"
+#include "platform/platform.audio.h"
+#include "platform/platform.input.h"
+#include "platform/platform.system.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.deltatimer.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.localization.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imageloader.h"
+#include "quorm/base.util.registry.loader.h"
+#include "quorm/base.util.registry.spriteloader.h"
+#include "quorm/base.util.time.h"
+#include "screens.gameover.h"
+#include "support/test.support.h"
+
+class MyAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitVornixGame();
+    Reset();
+    InitLogger();
+    namespace fs = std::filesystem;
+    const fs::path root = TestDataPath("").parent_path().parent_path().parent_path();
+    fs::create_directory_symlink(root / "assets", "assets");
+    fs::create_directory("config");
+    for (const char* file : {"gui.xml", "hud.xml"}) {
+      fs::create_symlink(root / "config" / file, fs::path("config") / file);
+    }
+  }
+  void TearDown() override {
+    Reset();
+    SetAppArgs({});
+  }
+
+  static void Reset() {
+    TApp::ResetForTests();
+    TScreenManager::ResetForTests();
+    TDeltaTimer::ResetForTests();
+    ResetGraphicsManagerForTests();
+    ResetEventManager();
+    ResetRegistryLoaders();
+    TRegistry::ResetInstance();
+    InitRegistryLoaders();
+    InitRegistryImageLoader();
+    InitRegistrySpriteLoader();
+    InitRegistryBitmapFontLoader();
+    TBitmapFontManager::ResetInstance();
+    TLocalization::ResetForTests();
+    TAssets::ResetForTests();
+    TGame::ResetForTests();
+    ResetGUIManagerForTests();
+    ResetKeyManagersForTests();
+    ResetMouseManagerForTests();
+    ResetInput();
+    Time::ResetForTests();
+    TSoundManager::ResetForTests();
+    ResetAudioForTests();
+    SetAudioEngineProbe([](const std::string&) { return false; });
+    TScreenGameOver::SetEndProcess(nullptr);
+    GameConfig.screenWidth = 0;
+    GameConfig.screenHeight = 0;
+    GameConfig.fullscreen = 0;
+    GameConfig.renderer = 0;
+  }
+
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : console.Lines()) {
+      if (line.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+};

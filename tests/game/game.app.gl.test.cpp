@@ -1,0 +1,163 @@
+// The whole program as a user runs it, in a real window (needs a display; skipped without one):
+// settings decide the window size, F12 saves the picture, Escape ends the start screen through
+// the normal shutdown and the game-over screen without it. Every run is bounded by an update
+// count, on a hand-advanced clock.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "game.app.fixture.h"
+#include "platform/platform.file.h"
+#include "platform/platform.gfx.h"
+#include "platform/platform.pixmap.h"
+#include "quorm/base.util.data.xmlstorage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxUpdates = 300;
+
+struct TProcessEnded {};
+
+class MyAppWindowTest : public MyAppTest {
+ protected:
+  // Prepares and runs the program; `onUpdate` sees the number of each update before the screen
+  // does. False when no window could be opened.
+  bool RunProgram(const std::function<void(int)>& onUpdate) {
+    TFakeClock clock(1000);
+    int updates = 0;
+    EventManager->registerListenerFunction("App.onUpdate", [&](const TEventPtr&) {
+      ++updates;
+      onUpdate(updates);
+      if (updates >= kMaxUpdates) {
+        ADD_FAILURE() << "the program did not end";
+        TApp::GetInstance()->exitApp = 1;
+      }
+      return 0;
+    });
+    // One update per frame.
+    EventManager->registerListenerFunction("App.onDraw", [&](const TEventPtr&) {
+      clock.Advance(34);
+      return 0;
+    });
+    TMyApp app;
+    app.SetTitle("Vornix v0.11");
+    try {
+      app.Run();
+    } catch (const TProcessEnded&) {
+      processEnded = true;
+    } catch (const std::exception& e) {
+      if (std::string(e.what()).find("Failed to initialize graphics") != std::string::npos) {
+        return false;
+      }
+      throw;
+    }
+    return true;
+  }
+
+  static void Press(int key) {
+    InjectKey(key, true);
+    InjectKey(key, false);
+  }
+
+  bool processEnded = false;
+};
+
+TEST_F(MyAppWindowTest, F12SavesThePictureAndEscapeEndsThroughShutDown) {
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
+  int windowWidth = 0;
+  int windowHeight = 0;
+  const bool opened = RunProgram([&](int update) {
+    // After the start screen's fade-in.
+    if (update == 20) {
+      windowWidth = GraphicsWidth();
+      windowHeight = GraphicsHeight();
+      Press(KEY_F12);
+    }
+    if (update == 22) {
+      Press(KEY_F12);
+    }
+    if (update == 25) {
+      Press(KEY_ESCAPE);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_EQ(windowWidth, 960);
+  EXPECT_EQ(windowHeight, 540);
+  EXPECT_FALSE(processEnded);
+
+  // Two presses, two files; both are the designed picture at the window's pixels.
+  ASSERT_EQ(FileType("screenshot_001.png"), 1);
+  ASSERT_EQ(FileType("screenshot_002.png"), 1);
+  EXPECT_TRUE(Logged("Screenshot saved as \"screenshot_002.png\""));
+  const TPixmapPtr shot = LoadPixmap("screenshot_001.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), 960);
+  EXPECT_EQ(shot->Height(), 540);
+  // The start screen's dark green, opaque, away from the logo and the texts.
+  EXPECT_EQ(shot->ReadPixel(100, 100), 0xFF0A1E00u);
+
+  // Escape ended the loop, and ShutDown wrote back what was read.
+  const auto written = TDataXmlStorage().Load("config/settings.xml");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->GetInt("screen_width", -1), 960);
+  EXPECT_EQ(written->GetInt("screen_height", -1), 540);
+  EXPECT_EQ(written->GetInt("fullscreen", -1), 0);
+  EXPECT_EQ(written->GetInt("renderer", -1), 0);
+}
+
+TEST_F(MyAppWindowTest, ClickOnExitEndsThroughShutDown) {
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
+  const bool opened = RunProgram([&](int update) {
+    // The middle of "Exit" (designed 960, 735) in the half-size window.
+    if (update == 20) {
+      InjectMousePosition(480, 367);
+    }
+    if (update == 22) {
+      InjectMouseButton(1, true);
+    }
+    if (update == 24) {
+      InjectMouseButton(1, false);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_FALSE(processEnded);
+  // Written again by ShutDown: now with all four keys.
+  const auto written = TDataXmlStorage().Load("config/settings.xml");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->GetInt("fullscreen", -1), 0);
+}
+
+TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsWithoutWritingTheSettings) {
+  TScreenGameOver::SetEndProcess([] { throw TProcessEnded{}; });
+  bool gameOverUpdated = false;
+  const bool opened = RunProgram([&](int update) {
+    if (update == 2) {
+      GetScreenManager().Get("gameover")->PrepareStart();
+    }
+    if (update == 3) {
+      gameOverUpdated = GetScreenManager().GetCurrent() == GetScreenManager().Get("gameover");
+      // Held from an earlier poll does not count: only a fresh hit ends the game.
+      Press(KEY_ESCAPE);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_TRUE(gameOverUpdated);
+  EXPECT_TRUE(processEnded);
+  EXPECT_NE(FileType("config/settings.xml"), 1);
+}
+
+}  // namespace

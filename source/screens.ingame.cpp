@@ -1,0 +1,434 @@
+#include "screens.ingame.h"
+
+#include "game.gametime.h"
+#include "platform/platform.system.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.data.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.helper.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+
+QUORM_REGISTER_CLASS_WITH(TScreenInGame, [](TTypeInfo& t) {
+  t.Method("OnClickPersonDatasheetFire", &TScreenInGame::OnClickPersonDatasheetFire);
+  t.Method("OnClickPersonDatasheetHire", &TScreenInGame::OnClickPersonDatasheetHire);
+  t.Method("OnClickPersonDatasheetWorkShift", &TScreenInGame::OnClickPersonDatasheetWorkShift);
+  t.Method("onRemoveEmployee", &TScreenInGame::onRemoveEmployee);
+  t.Method("onAddEmployee", &TScreenInGame::onAddEmployee);
+  t.Method("onAddPerson", &TScreenInGame::onAddPerson);
+  t.Method("OnSelectEmployeeListEntry", &TScreenInGame::OnSelectEmployeeListEntry);
+  t.Method("OnSelectApplicantListEntry", &TScreenInGame::OnSelectApplicantListEntry);
+  t.Method("OnClickProductionDeviceSellButton", &TScreenInGame::OnClickProductionDeviceSellButton);
+  t.Method("OnClickBuildingSpotProductionBuyButton",
+           &TScreenInGame::OnClickBuildingSpotProductionBuyButton);
+  t.Method("OnSelectBuildingSpotProductionDeviceListEntry",
+           &TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry);
+  t.Method("OnClickApplicationsButton", &TScreenInGame::OnClickApplicationsButton);
+  t.Method("OnClickEmployeesButton", &TScreenInGame::OnClickEmployeesButton);
+})
+
+TLowerStringPtr TScreenInGame::ingameState = TLowerString::Create("INGAME");
+// Black, made directly: the shared colour constants may not exist yet while statics start.
+TColorPtr TScreenInGame::itemEntryHeaderColor = TColor::Create(0, 0, 0, 1.0f);
+TColorPtr TScreenInGame::itemEntrySubColor = TColor::CreateGrey(150, 1.0f);
+TColorPtr TScreenInGame::itemEntrySubColor2 = TColor::CreateGrey(90, 1.0f);
+std::shared_ptr<TDatasheetSkin> TScreenInGame::skinHUD;
+std::vector<TLinkPtr> TScreenInGame::_eventListeners;
+
+namespace {
+
+constexpr int32_t kKeyEscape = 27;
+
+int32_t DesignedWidth() {
+  return GetGraphicsManager()->GetWidth();
+}
+
+std::shared_ptr<TPerson> PersonFrom(const TEventPtr& event, const std::string& key) {
+  if (!event || !event->GetData()) {
+    return nullptr;
+  }
+  return std::dynamic_pointer_cast<TPerson>(event->GetData()->Get(key));
+}
+
+}  // namespace
+
+void TScreenInGame::ResetForTests() {
+  if (EventManager) {
+    EventManager->unregisterListenersByLinks(_eventListeners);
+  }
+  _eventListeners.clear();
+  skinHUD = nullptr;
+}
+
+TScreenPtr TScreenInGame::Init(const std::string& screenName) {
+  return TScreen::Init(screenName);
+}
+
+void TScreenInGame::Listen(const std::string& trigger, const std::string& method,
+                           const TObjectPtr& sender) {
+  _eventListeners.push_back(
+      EventManager->registerListenerMethod(trigger, shared_from_this(), method, sender, nullptr));
+}
+
+int TScreenInGame::PrepareStart() {
+  // The HUD skin, the block buttons, the select lists and the person datasheets are created here
+  // once those widgets are wired in; until then the screen runs without them.
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+
+  EventManager->unregisterListenersByLinks(_eventListeners);
+  _eventListeners.clear();
+  Listen("game.onRemoveEmployee", "onRemoveEmployee", nullptr);
+  Listen("game.onAddEmployee", "onAddEmployee", nullptr);
+  Listen("game.onAddPerson", "onAddPerson", nullptr);
+  // The select-list and button listeners are limited to their widget as sender; without the
+  // widget a registration would take every sender, so they wait for the widgets.
+  Listen("persondatasheet.onClickFire", "OnClickPersonDatasheetFire", nullptr);
+  Listen("persondatasheet.onClickHire", "OnClickPersonDatasheetHire", nullptr);
+  Listen("persondatasheet.onClickWorkShift", "OnClickPersonDatasheetWorkShift", nullptr);
+
+  GameInitialize();
+  return TScreen::PrepareStart();
+}
+
+int TScreenInGame::RunAfterFadeIn() {
+  return TScreen::RunAfterFadeIn();
+}
+
+int TScreenInGame::Update() {
+  GameTime::Update();
+
+  if (KEYMANAGER->isHit(kKeyEscape)) {
+    // Reset so the application does not take the same hit as a request to quit.
+    KEYMANAGER->resetKey(kKeyEscape);
+    KEYMANAGER->blockKey(kKeyEscape, 150);
+    auto current = GetScreenManager().GetCurrent();
+    if (current) {
+      current->FadeToScreen(GetScreenManager().Get("gameover"), 0.2f, 1);
+    }
+  }
+
+  GameUpdate();
+
+  const auto mouseX = static_cast<int32_t>(MOUSEMANAGER->x);
+  const auto mouseY = static_cast<int32_t>(MOUSEMANAGER->y);
+  const int32_t col = GameScreenXYToMapCol(mouseX, mouseY);
+  const int32_t row = GameScreenXYToMapRow(mouseX, mouseY);
+
+  if (col != mouseOverCol || row != mouseOverRow) {
+    mouseOverCol = col;
+    mouseOverRow = row;
+    if (hoveredBuildingSpot) {
+      hoveredBuildingSpot->SetHighlighted(0);
+    }
+    if (hoveredProductionDeviceItem) {
+      hoveredProductionDeviceItem->SetHighlighted(0);
+    }
+    hoveredBuildingSpot = nullptr;
+    hoveredProductionDeviceItem = nullptr;
+
+    const TBuildingTileMapPtr map = GameBuildingMap();
+    if (!selectedPerson && map) {
+      const bool nothingSelected = !selectedBuildingSpot && !selectedProductionDeviceItem;
+      // The lookups use the cell below the mouse cell: the pictures stand up from their cell.
+      if (nothingSelected) {
+        hoveredBuildingSpot = map->GetBuildingSpotByPos(col, row + 1, 1, 1);
+        if (hoveredBuildingSpot && hoveredBuildingSpot->used) {
+          hoveredBuildingSpot = nullptr;
+        }
+        if (hoveredBuildingSpot) {
+          hoveredBuildingSpot->SetHighlighted(1);
+        }
+      }
+      if (!hoveredBuildingSpot && nothingSelected) {
+        hoveredProductionDeviceItem = map->GetProductionDeviceItemByGridPos(col, row + 1);
+        if (hoveredProductionDeviceItem) {
+          hoveredProductionDeviceItem->SetHighlighted(1);
+        }
+      }
+    }
+  }
+
+  if (selectedBuildingSpot || selectedProductionDeviceItem) {
+    CloseApplicantsBlock();
+    CloseEmployeesBlock();
+  }
+
+  if (MOUSEMANAGER->isClicked(1) && hoveredBuildingSpot) {
+    selectedBuildingSpot = hoveredBuildingSpot;
+    selectedBuildingSpot->SetSelected(1);
+    Print("select spot");
+    MOUSEMANAGER->ResetKey(1);
+  }
+  if (MOUSEMANAGER->isClicked(1) && hoveredProductionDeviceItem) {
+    selectedProductionDeviceItem = hoveredProductionDeviceItem;
+    selectedProductionDeviceItem->SetSelected(1);
+    Print("select item");
+    MOUSEMANAGER->ResetKey(1);
+  }
+
+  if (MOUSEMANAGER->isClicked(2)) {
+    if (selectedBuildingSpot) {
+      selectedBuildingSpot->SetSelected(0);
+      selectedBuildingSpot = nullptr;
+      MOUSEMANAGER->ResetKey(2);
+      mouseOverCol = mouseOverRow = -1;
+    } else if (selectedProductionDeviceItem) {
+      selectedProductionDeviceItem->SetSelected(0);
+      selectedProductionDeviceItem = nullptr;
+      MOUSEMANAGER->ResetKey(2);
+      mouseOverCol = mouseOverRow = -1;
+    }
+  }
+
+  if (openedEmployeesBlock) {
+    Print("employee" + std::to_string(MilliSecs()));
+  }
+
+  UpdateInterface();
+
+  auto sound = GetSoundManager();
+  if (sound && !sound->IsPlaying()) {
+    sound->defaultMusicVolume = 0.3f;
+    sound->musicVolume = 0.3f;
+    sound->nextMusicVolume = 0.3f;
+    sound->PlayMusicPlaylist("default");
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateInterface() {
+  UpdateGameGUI();
+  const int32_t c = DesignedWidth() / 2;
+
+  // The block buttons' captions and their own updates come with the buttons.
+
+  hoveredTimeBlock = THelper::MouseIn(c - 350, 0, 200, 40) ? 1 : 0;
+  hoveredFinancesBlock = THelper::MouseIn(c - 100, 0, 200, 40) ? 1 : 0;
+  hoveredProjectBlock = THelper::MouseIn(c + 150, 0, 200, 40) ? 1 : 0;
+  hoveredApplicantsBlock = THelper::MouseIn(c + 370, 0, 200, 40) ? 1 : 0;
+  hoveredEmployeesBlock = THelper::MouseIn(c + 590, 0, 200, 40) ? 1 : 0;
+
+  if (MOUSEMANAGER->isClicked(1)) {
+    if (hoveredApplicantsBlock) {
+      OpenApplicantsBlock();
+      MOUSEMANAGER->ResetKey(1);
+    } else if (hoveredEmployeesBlock) {
+      OpenEmployeesBlock();
+      MOUSEMANAGER->ResetKey(1);
+    }
+  }
+  if (MOUSEMANAGER->isClicked(2)) {
+    if (openedApplicantsBlock) {
+      CloseApplicantsBlock();
+      MOUSEMANAGER->ResetKey(2);
+    } else if (openedEmployeesBlock) {
+      CloseEmployeesBlock();
+      MOUSEMANAGER->ResetKey(2);
+    }
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateGameGUI() {
+  GUIManager->Update(ingameState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
+
+  if (MOUSEMANAGER->isClicked(2) && selectedPerson) {
+    MOUSEMANAGER->ResetKey(2);
+    selectedPerson = nullptr;
+    selectedEmployee = nullptr;
+    selectedApplicant = nullptr;
+  }
+
+  // The person datasheets are handed their person and updated here once they are wired in.
+
+  if (selectedBuildingSpot && !openedBuildingSpotBlock) {
+    OpenBuildingSpotBlock();
+  }
+  if (selectedProductionDeviceItem && !openedProductionDeviceBlock) {
+    OpenProductionDeviceBlock();
+  }
+  if (!selectedBuildingSpot && openedBuildingSpotBlock) {
+    CloseBuildingSpotBlock();
+  }
+  if (!selectedProductionDeviceItem && openedProductionDeviceBlock) {
+    CloseProductionDeviceBlock();
+  }
+
+  if (openedBuildingSpotBlock) {
+    UpdateBuildingSpotSheet();
+  }
+  if (openedProductionDeviceBlock) {
+    UpdateProductionDeviceSheet();
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateBuildingSpotSheet() {
+  // Enables the BUY button while a device type is chosen; the button comes with the widgets.
+  return 0;
+}
+
+int TScreenInGame::UpdateProductionDeviceSheet() {
+  return 0;
+}
+int TScreenInGame::RefreshBuildingSpotProductionDevicesList() {
+  return 0;
+}
+int TScreenInGame::RefreshProductionDevicesUpgradesList() {
+  return 0;
+}
+
+int TScreenInGame::OpenBuildingSpotBlock() {
+  openedBuildingSpotBlock = 1;
+  // Showing, placing and filling the device list and the BUY button come with the widgets.
+  selectedBuildingSpotProductionDeviceTypeID = -1;
+  return 0;
+}
+
+int TScreenInGame::CloseBuildingSpotBlock() {
+  openedBuildingSpotBlock = 0;
+  return 0;
+}
+
+int TScreenInGame::OpenProductionDeviceBlock() {
+  openedProductionDeviceBlock = 1;
+  return 0;
+}
+
+int TScreenInGame::CloseProductionDeviceBlock() {
+  openedProductionDeviceBlock = 0;
+  return 0;
+}
+
+int TScreenInGame::OpenApplicantsBlock() {
+  openedApplicantsBlock = 1;
+  return 0;
+}
+
+int TScreenInGame::OpenEmployeesBlock() {
+  openedEmployeesBlock = 1;
+  Print("open");
+  return 0;
+}
+
+int TScreenInGame::CloseApplicantsBlock() {
+  openedApplicantsBlock = 0;
+  if (selectedPerson == selectedApplicant) {
+    selectedPerson = nullptr;
+  }
+  selectedApplicant = nullptr;
+  return 0;
+}
+
+int TScreenInGame::CloseEmployeesBlock() {
+  openedEmployeesBlock = 0;
+  if (selectedPerson == selectedEmployee) {
+    selectedPerson = nullptr;
+  }
+  selectedEmployee = nullptr;
+  return 0;
+}
+
+int TScreenInGame::RefreshApplicantsList() {
+  // The list entries come with the select lists; without them nothing stays selected.
+  selectedApplicant = nullptr;
+  return 0;
+}
+
+int TScreenInGame::RefreshEmployeesList() {
+  selectedEmployee = nullptr;
+  return 0;
+}
+
+int TScreenInGame::onRemoveEmployee(const TEventPtr& /*event*/) {
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+  return 0;
+}
+
+int TScreenInGame::onAddEmployee(const TEventPtr& /*event*/) {
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+  return 0;
+}
+
+int TScreenInGame::onAddPerson(const TEventPtr& /*event*/) {
+  // Applicants appear only above the game's reputation, which the game rules keep.
+  return 0;
+}
+
+int TScreenInGame::OnSelectEmployeeListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+int TScreenInGame::OnSelectApplicantListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+
+int TScreenInGame::OnClickBuildingSpotProductionBuyButton(const TEventPtr& /*event*/) {
+  if (selectedBuildingSpotProductionDeviceTypeID > 0 && selectedBuildingSpot) {
+    GameBuyDevice(selectedBuildingSpotProductionDeviceTypeID, selectedBuildingSpot->col,
+                  selectedBuildingSpot->row);
+    // Dropped whatever the purchase did; the sheet closes in the same update.
+    selectedBuildingSpot = nullptr;
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickProductionDeviceSellButton(const TEventPtr& /*event*/) {
+  if (selectedProductionDeviceItem) {
+    GameSellDeviceOfItem(selectedProductionDeviceItem);
+    selectedProductionDeviceItem = nullptr;
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetHire(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  if (person == selectedApplicant) {
+    selectedApplicant = nullptr;
+    selectedEmployee = person;
+  }
+  return GameAddEmployee(person) != 0 ? 1 : 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetFire(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  if (person == selectedEmployee) {
+    selectedEmployee = nullptr;
+    selectedApplicant = person;
+  }
+  return GameRemoveEmployee(person, 1) != 0 ? 1 : 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetWorkShift(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  const int shift = event->GetData()->GetInt("shift", -1);
+  if (shift != -1) {
+    person->SetWorkShift(shift);
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickApplicationsButton(const TEventPtr& /*event*/) {
+  OpenApplicantsBlock();
+  return 0;
+}
+
+int TScreenInGame::OnClickEmployeesButton(const TEventPtr& /*event*/) {
+  OpenEmployeesBlock();
+  return 0;
+}

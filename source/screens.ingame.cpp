@@ -1,5 +1,7 @@
 #include "screens.ingame.h"
 
+#include "common.misc.helper.h"
+#include "game.gameconstants.h"
 #include "game.gametime.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.gui.h"
@@ -9,6 +11,7 @@
 #include "quorm/base.util.helper.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.localization.h"
 
 QUORM_REGISTER_CLASS_WITH(TScreenInGame, [](TTypeInfo& t) {
   t.Method("OnClickPersonDatasheetFire", &TScreenInGame::OnClickPersonDatasheetFire);
@@ -39,6 +42,21 @@ std::vector<TLinkPtr> TScreenInGame::_eventListeners;
 namespace {
 
 constexpr int32_t kKeyEscape = 27;
+constexpr const char* kSheetButtonSprite = "gfx_gui_button.datasheet";
+// The sheets' lists are 300 wide and centred; their buttons share the column.
+constexpr int32_t kSheetListWidth = 300;
+constexpr float kSheetButtonY = 350;
+
+TVec2DPtr V(float x, float y) {
+  return std::make_shared<TVec2D>()->Init(x, y);
+}
+
+TGUIButtonPtr CreateButton(float x, float y, float w, float h, const std::string& caption,
+                           const std::string& state) {
+  auto button = std::make_shared<TGUIButton>()->Create(V(x, y), V(w, h), caption, state);
+  button->spriteName = kSheetButtonSprite;
+  return button;
+}
 
 int32_t DesignedWidth() {
   return GetGraphicsManager()->GetWidth();
@@ -72,8 +90,27 @@ void TScreenInGame::Listen(const std::string& trigger, const std::string& method
 }
 
 int TScreenInGame::PrepareStart() {
-  // The HUD skin, the block buttons, the select lists and the person datasheets are created here
-  // once those widgets are wired in; until then the screen runs without them.
+  // The HUD skin, the select lists and the person datasheets are created here once they are wired
+  // in; until then the screen runs without them.
+  const auto width = static_cast<float>(DesignedWidth());
+  if (!employeesButton) {
+    // The screen updates and draws the block buttons itself, so the manager must not.
+    employeesButton = CreateButton(width - 180, 5, 120, 25, GetLocale("EMPLOYEES"), "");
+    GUIManager->Remove(employeesButton);
+  }
+  if (!applicantsButton) {
+    applicantsButton = CreateButton(width - 370, 5, 120, 25, GetLocale("APPLICANTS"), "");
+    GUIManager->Remove(applicantsButton);
+  }
+  if (!buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton = CreateButton(610, 15, 300, 28, "", "INGAME");
+    buildingSpotProductionDeviceBuyButton->Hide();
+  }
+  if (!productionDeviceSellButton) {
+    productionDeviceSellButton = CreateButton(610, 15, 300, 28, "", "INGAME");
+    productionDeviceSellButton->Hide();
+  }
+
   RefreshEmployeesList();
   RefreshApplicantsList();
 
@@ -82,8 +119,13 @@ int TScreenInGame::PrepareStart() {
   Listen("game.onRemoveEmployee", "onRemoveEmployee", nullptr);
   Listen("game.onAddEmployee", "onAddEmployee", nullptr);
   Listen("game.onAddPerson", "onAddPerson", nullptr);
-  // The select-list and button listeners are limited to their widget as sender; without the
-  // widget a registration would take every sender, so they wait for the widgets.
+  // The select-list listeners are limited to their list as sender; without the list a
+  // registration would take every sender, so they wait for the lists.
+  Listen("guiobject.onClick", "OnClickProductionDeviceSellButton", productionDeviceSellButton);
+  Listen("guiobject.onClick", "OnClickBuildingSpotProductionBuyButton",
+         buildingSpotProductionDeviceBuyButton);
+  Listen("guiobject.onClick", "OnClickApplicationsButton", applicantsButton);
+  Listen("guiobject.onClick", "OnClickEmployeesButton", employeesButton);
   Listen("persondatasheet.onClickFire", "OnClickPersonDatasheetFire", nullptr);
   Listen("persondatasheet.onClickHire", "OnClickPersonDatasheetHire", nullptr);
   Listen("persondatasheet.onClickWorkShift", "OnClickPersonDatasheetWorkShift", nullptr);
@@ -202,7 +244,16 @@ int TScreenInGame::UpdateInterface() {
   UpdateGameGUI();
   const int32_t c = DesignedWidth() / 2;
 
-  // The block buttons' captions and their own updates come with the buttons.
+  if (employeesButton) {
+    employeesButton->SetCaption(GetLocaleUCFirst("EMPLOYEES") + "(" +
+                                std::to_string(GameEmployeesCount()) + ")");
+    employeesButton->Update();
+  }
+  if (applicantsButton) {
+    applicantsButton->SetCaption(GetLocaleUCFirst("APPLICANTS") + "(" +
+                                 std::to_string(GameApplicantsCount()) + ")");
+    applicantsButton->Update();
+  }
 
   hoveredTimeBlock = THelper::MouseIn(c - 350, 0, 200, 40) ? 1 : 0;
   hoveredFinancesBlock = THelper::MouseIn(c - 100, 0, 200, 40) ? 1 : 0;
@@ -266,7 +317,13 @@ int TScreenInGame::UpdateGameGUI() {
 }
 
 int TScreenInGame::UpdateBuildingSpotSheet() {
-  // Enables the BUY button while a device type is chosen; the button comes with the widgets.
+  if (buildingSpotProductionDeviceBuyButton) {
+    if (selectedBuildingSpotProductionDeviceTypeID >= 0) {
+      buildingSpotProductionDeviceBuyButton->enable();
+    } else {
+      buildingSpotProductionDeviceBuyButton->disable();
+    }
+  }
   return 0;
 }
 
@@ -282,23 +339,52 @@ int TScreenInGame::RefreshProductionDevicesUpgradesList() {
 
 int TScreenInGame::OpenBuildingSpotBlock() {
   openedBuildingSpotBlock = 1;
-  // Showing, placing and filling the device list and the BUY button come with the widgets.
+  // Showing, placing and filling the device list come with the select lists.
+  if (buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton->SetPosition(
+        static_cast<float>((DesignedWidth() - kSheetListWidth) / 2), kSheetButtonY);
+    buildingSpotProductionDeviceBuyButton->Show();
+  }
   selectedBuildingSpotProductionDeviceTypeID = -1;
   return 0;
 }
 
 int TScreenInGame::CloseBuildingSpotBlock() {
   openedBuildingSpotBlock = 0;
+  if (buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton->Hide();
+  }
   return 0;
 }
 
 int TScreenInGame::OpenProductionDeviceBlock() {
   openedProductionDeviceBlock = 1;
+  int32_t type = 0;
+  if (selectedProductionDeviceItem) {
+    type = GameDeviceTypeOfItem(selectedProductionDeviceItem);
+  }
+  if (!productionDeviceSellButton) {
+    return 0;
+  }
+  // A device the game no longer knows cannot be sold.
+  if (type > 0) {
+    productionDeviceSellButton->SetPosition(
+        static_cast<float>((DesignedWidth() - kSheetListWidth) / 2), kSheetButtonY);
+    productionDeviceSellButton->SetCaption(
+        GetLocaleUCFirst("SELL") + " " +
+        GetLocaleUCFirst("DEVICE_" + TProductionDeviceTypes::GetAsString(type)));
+    productionDeviceSellButton->Show();
+  } else {
+    productionDeviceSellButton->Hide();
+  }
   return 0;
 }
 
 int TScreenInGame::CloseProductionDeviceBlock() {
   openedProductionDeviceBlock = 0;
+  if (productionDeviceSellButton) {
+    productionDeviceSellButton->Hide();
+  }
   return 0;
 }
 

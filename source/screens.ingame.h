@@ -7,9 +7,9 @@
 // to the GUI state "INGAME", whose update and drawing passes the screen runs itself. Main thread
 // only.
 //
-// The game object, the buttons, the select lists and the person datasheet are reached through the
-// protected Game* and widget seams below; they answer "nothing there" until those units are wired
-// in, and tests override them to drive the screen on a small map.
+// The game object is reached through the protected Game* seam below, which answers "nothing there"
+// until the game rules are wired in; tests override it to drive the screen on a small map. The
+// select lists and the person datasheets are not wired in yet either (see the notes in the code).
 
 #include <cstdint>
 #include <memory>
@@ -20,11 +20,11 @@
 #include "game.mapitems.h"
 #include "game.person.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.gui.button.h"
 #include "quorm/base.util.color.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.lowerstring.h"
 
-class TGUIButton;
 class TGUISelectList;
 class TPersonDatasheet;
 class TDatasheetSkin;
@@ -150,6 +150,10 @@ class TScreenInGame : public TScreen {
   }
   // Sells the device of the item; 0 when the game does not know it.
   virtual int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) { return 0; }
+  // The device type of the item's device; 0 when the game does not know the device.
+  virtual int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) {
+    return 0;
+  }
 
   // Registers one listener method and keeps its link.
   void Listen(const std::string& trigger, const std::string& method, const TObjectPtr& sender);

@@ -102,7 +102,13 @@ int TScreenInGame::RenderInterface() {
     drawHud(production, c + 150, ALIGN_CENTER_CENTER);
   }
 
-  // The two block buttons draw themselves here once they are wired in.
+  // Not in the GUI manager, so drawn here.
+  if (employeesButton) {
+    employeesButton->Draw();
+  }
+  if (applicantsButton) {
+    applicantsButton->Draw();
+  }
 
   const int32_t cursorState = GameCursorState();
   if (cursorState >= 0 && cursorState <= 3) {

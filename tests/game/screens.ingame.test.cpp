@@ -32,6 +32,7 @@ class TTestScreen : public TScreenInGame {
   std::vector<std::string> calls;
   int32_t addEmployeeResult = 1;
   int32_t cursorState = 0;
+  int32_t itemDeviceType = 0;
 
  protected:
   int GameInitialize() override {
@@ -42,6 +43,9 @@ class TTestScreen : public TScreenInGame {
   int32_t GameScreenXYToMapRow(int32_t /*x*/, int32_t y) override { return y / 10; }
   TBuildingTileMapPtr GameBuildingMap() override { return map; }
   int32_t GameCursorState() override { return cursorState; }
+  int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
+    return itemDeviceType;
+  }
   int GameAddEmployee(const std::shared_ptr<TPerson>& person) override {
     calls.push_back("hire " + person->GetFullName());
     return addEmployeeResult;
@@ -107,7 +111,10 @@ class InGameScreenTest : public ::testing::Test {
     PollSystem();
     MOUSEMANAGER->Update();
     KEYMANAGER->Update();
+    // The application's own GUI pass brackets the screen's update.
+    GUIManager->StartUpdates();
     screen->Update();
+    GUIManager->EndUpdates();
   }
   void MoveTo(int x, int y) {
     InjectMousePosition(x, y);
@@ -263,6 +270,62 @@ TEST_F(InGameScreenTest, EnteringTwiceRegistersTheListenersOnceAndStartsANewGame
   withShift->GetData()->AddNumber("shift", 3);
   EventManager->triggerEvent(withShift);
   EXPECT_EQ(ann->workShift, 3);
+}
+
+TEST_F(InGameScreenTest, ButtonsAreMadeOnceAndTheBlockButtonsAreLeftToTheScreen) {
+  screen->PrepareStart();
+  const auto employees = screen->employeesButton;
+  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
+  screen->PrepareStart();
+  EXPECT_EQ(screen->employeesButton, employees);
+  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton, buy);
+  const auto& managed = GUIManager->List;
+  const auto isManaged = [&](const TObjectPtr& o) {
+    return std::find(managed.begin(), managed.end(), o) != managed.end();
+  };
+  EXPECT_FALSE(isManaged(screen->employeesButton));
+  EXPECT_FALSE(isManaged(screen->applicantsButton));
+  EXPECT_TRUE(isManaged(screen->buildingSpotProductionDeviceBuyButton));
+  EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsVisible());
+  EXPECT_FALSE(screen->productionDeviceSellButton->IsVisible());
+
+  // A click on the employees button (right of the HUD zone) opens the block through its event.
+  MoveTo(1800, 15);
+  Click(1);
+  EXPECT_EQ(screen->openedEmployeesBlock, 1);
+  EXPECT_EQ(screen->employeesButton->GetValue(), "EMPLOYEES(0)");
+}
+
+TEST_F(InGameScreenTest, SheetButtonsFollowTheSelection) {
+  screen->PrepareStart();
+  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
+  const auto sell = screen->productionDeviceSellButton;
+
+  screen->selectedBuildingSpot = Spot(2, 2);
+  Tick();
+  EXPECT_TRUE(buy->IsVisible());
+  EXPECT_FALSE(buy->IsEnabled());  // no type chosen yet
+  EXPECT_FLOAT_EQ(buy->GetScreenX(), 810);
+  screen->selectedBuildingSpotProductionDeviceTypeID = 1;
+  Tick();
+  EXPECT_TRUE(buy->IsEnabled());
+  screen->selectedBuildingSpot = nullptr;
+  Tick();
+  EXPECT_FALSE(buy->IsVisible());
+
+  // A device the game does not know gets no SELL button.
+  auto item = std::make_shared<TTileMapProductionDeviceItem>();
+  screen->selectedProductionDeviceItem = item;
+  Tick();
+  EXPECT_EQ(screen->openedProductionDeviceBlock, 1);
+  EXPECT_FALSE(sell->IsVisible());
+  screen->selectedProductionDeviceItem = nullptr;
+  Tick();
+  screen->itemDeviceType = 1;
+  screen->selectedProductionDeviceItem = item;
+  Tick();
+  EXPECT_TRUE(sell->IsVisible());
+  EXPECT_EQ(sell->GetValue(), "SELL DEVICE_computer");
 }
 
 // Hiring the shown applicant moves the selection to the employee side, firing the shown employee

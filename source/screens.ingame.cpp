@@ -440,8 +440,12 @@ int TScreenInGame::onAddEmployee(const TEventPtr& /*event*/) {
   return 0;
 }
 
-int TScreenInGame::onAddPerson(const TEventPtr& /*event*/) {
-  // Applicants appear only above the game's reputation, which the game rules keep.
+int TScreenInGame::onAddPerson(const TEventPtr& event) {
+  // Only a person the office's reputation already reaches is a new applicant.
+  auto person = PersonFrom(event, "person");
+  if (person && person->reputationMinimum < GameReputation()) {
+    RefreshApplicantsList();
+  }
   return 0;
 }
 

@@ -141,6 +141,7 @@ class TScreenInGame : public TScreen {
   virtual std::string GameCurrentProductionName() { return ""; }
   virtual int32_t GameEmployeesCount() { return 0; }
   virtual int32_t GameApplicantsCount() { return 0; }
+  virtual int32_t GameReputation() { return 0; }
   virtual int GameAddEmployee(const std::shared_ptr<TPerson>& /*person*/) { return 0; }
   virtual int GameRemoveEmployee(const std::shared_ptr<TPerson>& /*person*/, int32_t /*fire*/) {
     return 0;

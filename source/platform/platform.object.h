@@ -189,7 +189,8 @@ std::function<TObjectPtr()> MakeFactory() {
 template <class C, class Define>
 TTypeInfo& DefineType(const char* name, const TTypeInfo* base, Define define) {
   auto info = std::make_unique<TTypeInfo>(name, base, MakeFactory<C>());
-  if constexpr (!std::is_null_pointer_v<Define>) define(*info);
+  if constexpr (!std::is_null_pointer_v<Define>) { define(*info);
+}
   return TClassRegistry::Register(std::move(info));
 }
 

@@ -1,6 +1,8 @@
 #include "screens.ingame.h"
 
 #include "common.misc.helper.h"
+#include "game.game.h"
+#include "game.game.officemap.h"
 #include "game.gameconstants.h"
 #include "game.gametime.h"
 #include "platform/platform.system.h"
@@ -521,4 +523,72 @@ int TScreenInGame::OnClickApplicationsButton(const TEventPtr& /*event*/) {
 int TScreenInGame::OnClickEmployeesButton(const TEventPtr& /*event*/) {
   OpenEmployeesBlock();
   return 0;
+}
+
+int TScreenInGame::GameInitialize() {
+  return GetGameBase()->Initialize();
+}
+int TScreenInGame::GameUpdate() {
+  return GetGameBase()->Update();
+}
+int TScreenInGame::GameRender() {
+  return GetGameBase()->Render();
+}
+
+int32_t TScreenInGame::GameScreenXYToMapCol(int32_t x, int32_t y) {
+  return GetGameBase()->ScreenXYToMapCol(x, y);
+}
+
+int32_t TScreenInGame::GameScreenXYToMapRow(int32_t x, int32_t y) {
+  return GetGameBase()->ScreenXYToMapRow(x, y);
+}
+
+TBuildingTileMapPtr TScreenInGame::GameBuildingMap() {
+  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(GetGameBase()->buildingTileMap);
+  return office ? office->map : nullptr;
+}
+
+int32_t TScreenInGame::GameMoney() {
+  return GetGameBase()->money;
+}
+int32_t TScreenInGame::GameCursorState() {
+  return GetGameBase()->cursorState;
+}
+
+std::string TScreenInGame::GameCurrentProductionName() {
+  auto production = GetGameBase()->currentProduction;
+  return production ? production->name : "";
+}
+
+int32_t TScreenInGame::GameEmployeesCount() {
+  return static_cast<int32_t>(GetGameBase()->employees.size());
+}
+
+int32_t TScreenInGame::GameApplicantsCount() {
+  return GetGameBase()->applicantsCount;
+}
+int32_t TScreenInGame::GameReputation() {
+  return GetGameBase()->reputation;
+}
+
+int TScreenInGame::GameAddEmployee(const std::shared_ptr<TPerson>& person) {
+  return GetGameBase()->AddEmployee(person);
+}
+
+int TScreenInGame::GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) {
+  return GetGameBase()->RemoveEmployee(person, fire);
+}
+
+int TScreenInGame::GameBuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
+  return GetGameBase()->BuyDevice(deviceTypeID, col, row);
+}
+
+int TScreenInGame::GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& item) {
+  auto device = item ? GetGameBase()->GetProductionDevice(item->productionDeviceGUID) : nullptr;
+  return device ? GetGameBase()->SellDevice(device) : 0;
+}
+
+int32_t TScreenInGame::GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& item) {
+  auto device = item ? GetGameBase()->GetProductionDevice(item->productionDeviceGUID) : nullptr;
+  return device ? device->deviceTypeID : 0;
 }

@@ -7,9 +7,9 @@
 // to the GUI state "INGAME", whose update and drawing passes the screen runs itself. Main thread
 // only.
 //
-// The game object is reached through the protected Game* seam below, which answers "nothing there"
-// until the game rules are wired in; tests override it to drive the screen on a small map. The
-// select lists and the person datasheets are not wired in yet either (see the notes in the code).
+// The game object is reached through the protected Game* operations below, which tests override to
+// drive the screen on a small map. The select lists, the HUD skin and the person datasheets are
+// not wired in yet (see the notes in the code).
 
 #include <cstdint>
 #include <memory>
@@ -127,34 +127,29 @@ class TScreenInGame : public TScreen {
   static void ResetForTests();
 
  protected:
-  // Seam to the game object: the new game, its step and picture, the map under the mouse and the
-  // values the HUD shows. Until the game rules are wired in these do nothing and answer "none".
-  virtual int GameInitialize() { return 0; }
-  virtual int GameUpdate() { return 0; }
-  virtual int GameRender() { return 0; }
-  virtual int32_t GameScreenXYToMapCol(int32_t /*x*/, int32_t /*y*/) { return -1; }
-  virtual int32_t GameScreenXYToMapRow(int32_t /*x*/, int32_t /*y*/) { return -1; }
-  virtual TBuildingTileMapPtr GameBuildingMap() { return nullptr; }
-  virtual int32_t GameMoney() { return 0; }
-  virtual int32_t GameCursorState() { return 0; }
+  // The game object's side of the screen (GetGameBase()); tests override these to drive the
+  // screen on a small map without a running game.
+  virtual int GameInitialize();
+  virtual int GameUpdate();
+  virtual int GameRender();
+  virtual int32_t GameScreenXYToMapCol(int32_t x, int32_t y);
+  virtual int32_t GameScreenXYToMapRow(int32_t x, int32_t y);
+  // Null when the game's office map is not a building map.
+  virtual TBuildingTileMapPtr GameBuildingMap();
+  virtual int32_t GameMoney();
+  virtual int32_t GameCursorState();
   // Empty: no current production.
-  virtual std::string GameCurrentProductionName() { return ""; }
-  virtual int32_t GameEmployeesCount() { return 0; }
-  virtual int32_t GameApplicantsCount() { return 0; }
-  virtual int32_t GameReputation() { return 0; }
-  virtual int GameAddEmployee(const std::shared_ptr<TPerson>& /*person*/) { return 0; }
-  virtual int GameRemoveEmployee(const std::shared_ptr<TPerson>& /*person*/, int32_t /*fire*/) {
-    return 0;
-  }
-  virtual int GameBuyDevice(int32_t /*deviceTypeID*/, int32_t /*col*/, int32_t /*row*/) {
-    return 0;
-  }
+  virtual std::string GameCurrentProductionName();
+  virtual int32_t GameEmployeesCount();
+  virtual int32_t GameApplicantsCount();
+  virtual int32_t GameReputation();
+  virtual int GameAddEmployee(const std::shared_ptr<TPerson>& person);
+  virtual int GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire);
+  virtual int GameBuyDevice(int32_t deviceTypeID, int32_t col, int32_t row);
   // Sells the device of the item; 0 when the game does not know it.
-  virtual int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) { return 0; }
+  virtual int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& item);
   // The device type of the item's device; 0 when the game does not know the device.
-  virtual int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) {
-    return 0;
-  }
+  virtual int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& item);
 
   // Registers one listener method and keeps its link.
   void Listen(const std::string& trigger, const std::string& method, const TObjectPtr& sender);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game.game.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -35,6 +36,12 @@ class TTestScreen : public TScreenInGame {
   int32_t itemDeviceType = 0;
 
  protected:
+  int GameUpdate() override { return 0; }
+  int GameRender() override { return 0; }
+  int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
+    calls.push_back("sell");
+    return 1;
+  }
   int GameInitialize() override {
     calls.push_back("initialize");
     return 0;
@@ -93,6 +100,7 @@ class InGameScreenTest : public ::testing::Test {
     GetScreenManager().Set(gameover);
   }
   void TearDown() override {
+    TGame::ResetForTests();
     TRegistry::ResetInstance();
     TSoundManager::ResetForTests();
     TBitmapFontManager::ResetInstance();

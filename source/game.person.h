@@ -3,9 +3,12 @@
 // sprites, fetched by registry name on first use and cached.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game.person.base.h"
+
+class TPersonDatasheet;
 
 class TPerson : public TPersonBase {
   QUORM_CLASS(TPerson, TPersonBase)
@@ -14,11 +17,11 @@ class TPerson : public TPersonBase {
   // sprite registry lookup is wired in, no sprite is found.
   static std::function<TObjectPtr(const std::string&)> spriteLookup;
 
-  TObjectPtr datasheet;               // the person's information sheet; none until one is made
-  TObjectPtr avatar;                  // cached sprite; transient
-  TObjectPtr avatarSmall;             // cached sprite; transient
-  std::string avatarSpriteName;       // look name + "_avatar"
-  std::string avatarSmallSpriteName;  // look name + "_avatar_small"
+  std::shared_ptr<TPersonDatasheet> datasheet;  // the person's information sheet; none until made
+  TObjectPtr avatar;                            // cached sprite; transient
+  TObjectPtr avatarSmall;                       // cached sprite; transient
+  std::string avatarSpriteName;                 // look name + "_avatar"
+  std::string avatarSmallSpriteName;            // look name + "_avatar_small"
 
   // The cached sprite; looked up again while none was found.
   virtual TObjectPtr GetAvatar();

@@ -1,0 +1,231 @@
+// Scrollers: layout along the parent, value range, the arrow buttons' click and hold requests
+// and the handle's percentage requests, driven through injected input on a hand-advanced clock.
+
+#include "quorm/base.gfx.gui.scroller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
+#include "platform/platform.numeric.h"
+#include "platform/platform.unicode.h"
+#include "quorm/base.gfx.gui.simplerect.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.time.h"
+#include "support/test.support.h"
+
+namespace {
+
+TVec2DPtr V(float x, float y) {
+  return std::make_shared<TVec2D>()->Init(x, y);
+}
+
+using Lines = std::vector<std::string>;
+
+class ScrollerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::ResetForTests();
+    clock.Advance(1000);
+    ResetInput();
+    ResetGraphicsManagerForTests();
+    InitLogger();
+    auto gm = GetGraphicsManager();
+    gm->SetResolution(1920, 1080);
+    gm->SetDesignedResolution(1920, 1080);
+    gm->InitGraphics();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
+    ResetEventManager();
+    EventManager->Init();
+    ResetGUIManagerForTests();
+    parent = std::make_shared<TGUISimpleRect>();
+    parent->Create(V(0, 0), V(300, 200), "");
+    scroller = std::make_shared<TGUIScroller>();
+    scroller->Create(parent);
+    parent->AddChild(scroller);
+  }
+  void TearDown() override {
+    scroller->Remove();
+    parent->Remove();
+    ResetGUIManagerForTests();
+    ResetEventManager();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
+    ResetGraphicsManagerForTests();
+    ResetInput();
+  }
+
+  // Logs each scroll request as "<direction> <amount>" or "percentage <p> <own handle 0/1>".
+  void ListenToRequests() {
+    EventManager->registerListenerFunction(
+        "guiobject.onScrollPositionChanged", [this](const TEventPtr& e) {
+          const TDataPtr d = e->GetData();
+          if (d->GetString("changeType") == "percentage")
+            requests.push_back("percentage " + FormatDouble("%.2f", d->GetFloat("percentage")) +
+                               (d->Get("sendingSlider") == scroller->scrollHandle ? " 1" : " 0"));
+          else
+            requests.push_back(
+                d->GetString("direction") + " " +
+                (d->Has("scrollAmount") ? std::to_string(d->GetInt("scrollAmount")) : ""));
+          return 0;
+        });
+  }
+
+  void Tick(int milliseconds = 10) {
+    clock.Advance(milliseconds);
+    PollSystem();
+    MOUSEMANAGER->Update();
+    KEYMANAGER->Update();
+    GUIManager->StartUpdates();
+    GUIManager->Update(nullptr);
+    GUIManager->EndUpdates();
+  }
+
+  TFakeClock clock{0};
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  TRecordingGraphics recording;
+  std::shared_ptr<TGUISimpleRect> parent;
+  TGUIScrollerPtr scroller;
+  Lines requests;
+};
+
+std::string RectOf(const TGUIobject& o) {
+  const TRectangle& r = *o.rect;
+  return std::to_string(SaturateToInt(r.GetX())) + "," + std::to_string(SaturateToInt(r.GetY())) +
+         " " + std::to_string(SaturateToInt(r.GetW())) + "x" +
+         std::to_string(SaturateToInt(r.GetH()));
+}
+
+TEST_F(ScrollerTest, LaysItselfAlongTheParentsRightEdgeAndTurns) {
+  EXPECT_EQ(RectOf(*scroller), "278,0 22x200");
+  EXPECT_EQ(RectOf(*scroller->guiButtonMinus), "0,0 22x22");
+  EXPECT_EQ(RectOf(*scroller->guiButtonPlus), "0,178 22x22");
+  EXPECT_FALSE(scroller->hasOption(GUI_OPTION_TAKES_FOCUS));
+  EXPECT_FALSE(scroller->guiButtonPlus->hasOption(GUI_OPTION_TAKES_FOCUS));
+  EXPECT_FALSE(scroller->hasOption(GUI_OPTION_MANAGED));  // a child of its owner
+  scroller->Resize(0, 0);
+  EXPECT_EQ(RectOf(*scroller->scrollHandle), "0,19 22x162");  // 3 pixels under each button
+
+  EXPECT_EQ(scroller->SetOrientation(1), 1);
+  EXPECT_EQ(SaturateToInt(scroller->rect->GetH()), 22);
+  EXPECT_EQ(SaturateToInt(scroller->rect->GetW()), 300);
+  EXPECT_EQ(LowerCase(scroller->guiButtonMinus->direction), "left");
+  EXPECT_EQ(LowerCase(scroller->guiButtonPlus->direction), "right");
+  EXPECT_EQ(RectOf(*scroller->guiButtonPlus), "278,0 22x22");
+  EXPECT_EQ(RectOf(*scroller->scrollHandle), "19,0 262x22");
+  EXPECT_EQ(scroller->scrollHandle->direction, TGUISlider::DIRECTION_RIGHT);
+  EXPECT_EQ(scroller->SetOrientation(1), 0);
+}
+
+TEST_F(ScrollerTest, ValueRangeAndRelativeValueMoveTheHandle) {
+  int changes = 0;
+  EventManager->registerListenerFunction(
+      "guiobject.onChangeValue",
+      [&changes](const TEventPtr&) {
+        ++changes;
+        return 0;
+      },
+      scroller);
+  scroller->SetValueRange(0, 400);
+  EXPECT_EQ(scroller->SetRelativeValue(0.25f), 100);
+  EXPECT_EQ(scroller->GetRelativeValue(), 0.25f);
+  EXPECT_EQ(scroller->scrollHandle->GetRelativeValue(), 0.25f);
+  EXPECT_EQ(scroller->SetRelativeValue(100), 400);
+  changes = 0;
+  scroller->SetCurrentValue(400);  // unchanged, still reported
+  scroller->SetCurrentValue(900);  // clamped, still reported
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(scroller->currentValue, 400);
+
+  scroller->SetValueRange(50, 150);
+  scroller->SetCurrentValue(100);
+  EXPECT_EQ(scroller->GetRelativeValue(), 1.0f);  // value over the range's width
+
+  scroller->SetMinValue(500);
+  EXPECT_EQ(scroller->minValue, 150);
+  EXPECT_EQ(scroller->GetRelativeValue(), 0.0f);  // empty range
+}
+
+TEST_F(ScrollerTest, ArrowButtonsSendClickAndHeldRequests) {
+  scroller->Resize(0, 0);  // places the handle between the buttons
+  ListenToRequests();
+  // Plus button at (278, 178) on screen: a click asks for 15 pixels downwards.
+  InjectMousePosition(289, 189);
+  Tick();
+  InjectMouseButton(1, true);
+  Tick();
+  Tick();
+  InjectMouseButton(1, false);
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(requests.back(), "down 15");
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "down 15"), 1);
+
+  // Holding the minus button: no repeat before 250 ms, then one request per update, no amount,
+  // and the release after the repeat makes no click.
+  requests.clear();
+  InjectMousePosition(289, 11);
+  Tick();
+  InjectMouseButton(1, true);
+  Tick(10);
+  const size_t early = requests.size();
+  Tick(100);
+  Tick(100);
+  EXPECT_EQ(requests.size(), early);
+  Tick(100);
+  Tick(10);
+  EXPECT_GE(requests.size(), early + 2);
+  for (const std::string& r : requests) EXPECT_EQ(r, "up ");
+  EXPECT_EQ(scroller->begunAMouseDown, 1);
+  InjectMouseButton(1, false);
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(scroller->begunAMouseDown, 0);
+  for (const std::string& r : requests) EXPECT_EQ(r, "up ");
+}
+
+TEST_F(ScrollerTest, DraggingTheHandleSendsPercentagesTheHandleKeeps) {
+  scroller->Resize(0, 0);
+  ListenToRequests();
+  // Handle gauge: y from 19 + 3 to 19 + 3 + 156 on screen; press in its middle and drag down.
+  InjectMousePosition(289, 100);
+  Tick();
+  InjectMouseButton(1, true);
+  Tick();
+  Tick();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().substr(0, 10), "percentage");
+  EXPECT_EQ(requests.back().back(), '1');
+  const float handleBefore = scroller->scrollHandle->GetRelativeValue();
+  EXPECT_EQ(scroller->GetRelativeValue(), handleBefore);
+
+  InjectMousePosition(289, 500);
+  Tick();
+  EXPECT_EQ(requests.back(), "percentage 1.00 1");
+  EXPECT_EQ(scroller->GetRelativeValue(), 1.0f);
+  EXPECT_EQ(scroller->begunAMouseDown, 1);
+  InjectMouseButton(1, false);
+  Tick();
+  Tick();
+  EXPECT_EQ(scroller->begunAMouseDown, 0);
+
+  // A request from elsewhere moves the handle to the scroller's value.
+  scroller->currentValue = 25;
+  auto data = std::make_shared<TData>();
+  data->AddString("direction", "up");
+  FireGUIEvent("guiobject.onScrollPositionChanged", data, scroller);
+  EXPECT_EQ(scroller->scrollHandle->GetRelativeValue(), 0.25f);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "screens.ingame.h"
 
+#include "common.misc.datasheet.h"
 #include "common.misc.helper.h"
 #include "game.game.h"
 #include "game.game.officemap.h"
@@ -92,8 +93,9 @@ void TScreenInGame::Listen(const std::string& trigger, const std::string& method
 }
 
 int TScreenInGame::PrepareStart() {
-  // The HUD skin, the select lists and the person datasheets are created here once they are wired
-  // in; until then the screen runs without them.
+  skinHUD = GetDatasheetSkin("hud");
+  // The select lists and the person datasheets are created here once they are wired in; until
+  // then the screen runs without them.
   const auto width = static_cast<float>(DesignedWidth());
   if (!employeesButton) {
     // The screen updates and draws the block buttons itself, so the manager must not.

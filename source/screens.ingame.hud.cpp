@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common.misc.datasheet.h"
 #include "game.assets.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
@@ -82,8 +83,12 @@ int TScreenInGame::RenderInterface() {
   }
   DrawHudSlot(c - 350, TColor::Create(220, 220, 220, 1.0f), remembered, nullptr);
   DrawHudSlot(c - 100, TColor::Create(220, 230, 220, 1.0f), remembered, nullptr);
-  // The project bar of the skin (a constant half) is drawn here once the skin is wired in.
-  DrawHudSlot(c + 150, TColor::Create(220, 220, 220, 1.0f), remembered, nullptr);
+  // The project bar stays half filled; it does not follow the production.
+  DrawHudSlot(c + 150, TColor::Create(220, 220, 220, 1.0f), remembered, [&]() {
+    if (skinHUD) {
+      skinHUD->RenderBar(c + 157, 32, 186, 10, 0.5f, -1.0f, "bar_project");
+    }
+  });
 
   auto font = GetBitmapFont("default", 20, 1);
   if (font) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common.misc.datasheet.h"
 #include "game.game.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
@@ -24,6 +25,8 @@
 #include "support/test.support.h"
 
 namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Drives the screen on a small map: a cell is 10 x 10 screen pixels, the game's own actions are
 // recorded.
@@ -95,11 +98,18 @@ class InGameScreenTest : public ::testing::Test {
     TScreenInGame::ResetForTests();
     TSoundManager::ResetForTests();
     TSoundManager::DisableAudioEngine();
+    // The skin and the HUD texts need a font.
+    if (!std::filesystem::exists(kSans)) {
+      GTEST_SKIP() << "fonts-dejavu-core not installed";
+    }
+    TBitmapFontManager::ResetInstance();
+    GetBitmapFontManager()->Add("default", kSans, 12, 0);
     screen->Init("game");
     gameover->Init("gameover");
     GetScreenManager().Set(gameover);
   }
   void TearDown() override {
+    TDatasheetSkin::ResetForTests();
     TGame::ResetForTests();
     TRegistry::ResetInstance();
     TSoundManager::ResetForTests();
@@ -370,12 +380,6 @@ TEST_F(InGameScreenTest, BuyDropsTheSpotOnlyWithAChosenType) {
 }
 
 TEST_F(InGameScreenTest, RenderInterfaceRestoresColourAndAlpha) {
-  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(sans)) {
-    GTEST_SKIP() << "fonts-dejavu-core not installed";
-  }
-  TBitmapFontManager::ResetInstance();
-  GetBitmapFontManager()->Add("default", sans, 12, 0);
   SetColor(10, 20, 30);
   SetAlpha(0.5f);
   screen->RenderInterface();
@@ -391,12 +395,6 @@ TEST_F(InGameScreenTest, RenderInterfaceRestoresColourAndAlpha) {
 
 // Each cursor state draws its own frame with its own hot spot; other states draw no cursor.
 TEST_F(InGameScreenTest, CursorFrameAndHotSpotFollowTheCursorState) {
-  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(sans)) {
-    GTEST_SKIP() << "fonts-dejavu-core not installed";
-  }
-  TBitmapFontManager::ResetInstance();
-  GetBitmapFontManager()->Add("default", sans, 12, 0);
   const TImagePtr image = CreateImage(80, 20);
   GetRegistry()->Set("gfx_mousecursor",
                      std::make_shared<TSprite>()->InitFromImage(image, "gfx_mousecursor", 4));

@@ -6,6 +6,7 @@
 #include "game.game.officemap.h"
 #include "game.gameconstants.h"
 #include "game.gametime.h"
+#include "game.person.datasheet.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.sfx.soundmanager.h"
@@ -94,8 +95,8 @@ void TScreenInGame::Listen(const std::string& trigger, const std::string& method
 
 int TScreenInGame::PrepareStart() {
   skinHUD = GetDatasheetSkin("hud");
-  // The select lists and the person datasheets are created here once they are wired in; until
-  // then the screen runs without them.
+  // The select lists are created here once they are wired in; until then the screen runs without
+  // them.
   const auto width = static_cast<float>(DesignedWidth());
   if (!employeesButton) {
     // The screen updates and draws the block buttons itself, so the manager must not.
@@ -114,6 +115,16 @@ int TScreenInGame::PrepareStart() {
     productionDeviceSellButton = CreateButton(610, 15, 300, 28, "", "INGAME");
     productionDeviceSellButton->Hide();
   }
+
+  // New sheets on every entry; the old ones must stop listening first.
+  if (datasheetApplicant) {
+    datasheetApplicant->Destroy();
+  }
+  if (datasheetEmployee) {
+    datasheetEmployee->Destroy();
+  }
+  datasheetApplicant = std::make_shared<TPersonDatasheet>();
+  datasheetEmployee = std::make_shared<TPersonDatasheet>();
 
   RefreshEmployeesList();
   RefreshApplicantsList();
@@ -296,7 +307,19 @@ int TScreenInGame::UpdateGameGUI() {
     selectedApplicant = nullptr;
   }
 
-  // The person datasheets are handed their person and updated here once they are wired in.
+  const int32_t sheetX = (DesignedWidth() - 360) / 2;
+  if (datasheetApplicant) {
+    datasheetApplicant->person = selectedApplicant;
+    if (selectedApplicant) {
+      datasheetApplicant->Update(sheetX, 100);
+    }
+  }
+  if (datasheetEmployee) {
+    datasheetEmployee->person = selectedPerson;
+    if (selectedEmployee) {
+      datasheetEmployee->Update(sheetX, 100);
+    }
+  }
 
   if (selectedBuildingSpot && !openedBuildingSpotBlock) {
     OpenBuildingSpotBlock();

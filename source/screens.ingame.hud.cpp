@@ -6,6 +6,7 @@
 
 #include "common.misc.datasheet.h"
 #include "game.assets.h"
+#include "game.person.datasheet.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -128,8 +129,14 @@ int TScreenInGame::RenderInterface() {
 }
 
 int TScreenInGame::RenderGameGUI() {
-  // The person block boxes, the datasheets and the two sheets are drawn here once the skin, the
-  // lists and the datasheets are wired in.
+  // The person block boxes and the sheets' contents are drawn here once the lists are wired in.
+  const int32_t sheetX = (GetGraphicsManager()->GetWidth() - 360) / 2;
+  if (selectedApplicant && datasheetApplicant) {
+    datasheetApplicant->Render(sheetX, 100);
+  }
+  if (selectedEmployee && datasheetEmployee) {
+    datasheetEmployee->Render(sheetX, 100);
+  }
   if (openedBuildingSpotBlock) {
     RenderBuildingSpotSheet();
   }

@@ -9,6 +9,7 @@
 
 #include "common.misc.datasheet.h"
 #include "game.game.h"
+#include "game.person.datasheet.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -275,8 +276,11 @@ TEST_F(InGameScreenTest, EscapeFadesToGameOverAndIsNotSeenAgain) {
 TEST_F(InGameScreenTest, EnteringTwiceRegistersTheListenersOnceAndStartsANewGameEachTime) {
   screen->PrepareStart();
   const int listeners = EventManager->GetRegisteredListenersCount();
+  const auto firstSheet = screen->datasheetApplicant;
   screen->PrepareStart();
   EXPECT_EQ(EventManager->GetRegisteredListenersCount(), listeners);
+  EXPECT_NE(screen->datasheetApplicant, firstSheet);
+  EXPECT_EQ(firstSheet->person, nullptr);
   EXPECT_EQ(screen->calls, (std::vector<std::string>{"initialize", "initialize"}));
 
   // The work-shift listener is live: a shift changes the person, a missing one does not.

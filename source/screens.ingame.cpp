@@ -1,0 +1,619 @@
+#include "screens.ingame.h"
+
+#include "common.misc.datasheet.h"
+#include "common.misc.helper.h"
+#include "game.game.h"
+#include "game.game.officemap.h"
+#include "game.gameconstants.h"
+#include "game.gametime.h"
+#include "game.person.datasheet.h"
+#include "platform/platform.system.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.data.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.helper.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.localization.h"
+
+QUORM_REGISTER_CLASS_WITH(TScreenInGame, [](TTypeInfo& t) {
+  t.Method("OnClickPersonDatasheetFire", &TScreenInGame::OnClickPersonDatasheetFire);
+  t.Method("OnClickPersonDatasheetHire", &TScreenInGame::OnClickPersonDatasheetHire);
+  t.Method("OnClickPersonDatasheetWorkShift", &TScreenInGame::OnClickPersonDatasheetWorkShift);
+  t.Method("onRemoveEmployee", &TScreenInGame::onRemoveEmployee);
+  t.Method("onAddEmployee", &TScreenInGame::onAddEmployee);
+  t.Method("onAddPerson", &TScreenInGame::onAddPerson);
+  t.Method("OnSelectEmployeeListEntry", &TScreenInGame::OnSelectEmployeeListEntry);
+  t.Method("OnSelectApplicantListEntry", &TScreenInGame::OnSelectApplicantListEntry);
+  t.Method("OnClickProductionDeviceSellButton", &TScreenInGame::OnClickProductionDeviceSellButton);
+  t.Method("OnClickBuildingSpotProductionBuyButton",
+           &TScreenInGame::OnClickBuildingSpotProductionBuyButton);
+  t.Method("OnSelectBuildingSpotProductionDeviceListEntry",
+           &TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry);
+  t.Method("OnClickApplicationsButton", &TScreenInGame::OnClickApplicationsButton);
+  t.Method("OnClickEmployeesButton", &TScreenInGame::OnClickEmployeesButton);
+})
+
+TLowerStringPtr TScreenInGame::ingameState = TLowerString::Create("INGAME");
+// Black, made directly: the shared colour constants may not exist yet while statics start.
+TColorPtr TScreenInGame::itemEntryHeaderColor = TColor::Create(0, 0, 0, 1.0f);
+TColorPtr TScreenInGame::itemEntrySubColor = TColor::CreateGrey(150, 1.0f);
+TColorPtr TScreenInGame::itemEntrySubColor2 = TColor::CreateGrey(90, 1.0f);
+std::shared_ptr<TDatasheetSkin> TScreenInGame::skinHUD;
+std::vector<TLinkPtr> TScreenInGame::_eventListeners;
+
+namespace {
+
+constexpr int32_t kKeyEscape = 27;
+constexpr const char* kSheetButtonSprite = "gfx_gui_button.datasheet";
+// The sheets' lists are 300 wide and centred; their buttons share the column.
+constexpr int32_t kSheetListWidth = 300;
+constexpr float kSheetButtonY = 350;
+
+TVec2DPtr V(float x, float y) {
+  return std::make_shared<TVec2D>()->Init(x, y);
+}
+
+TGUIButtonPtr CreateButton(float x, float y, float w, float h, const std::string& caption,
+                           const std::string& state) {
+  auto button = std::make_shared<TGUIButton>()->Create(V(x, y), V(w, h), caption, state);
+  button->spriteName = kSheetButtonSprite;
+  return button;
+}
+
+int32_t DesignedWidth() {
+  return GetGraphicsManager()->GetWidth();
+}
+
+std::shared_ptr<TPerson> PersonFrom(const TEventPtr& event, const std::string& key) {
+  if (!event || !event->GetData()) {
+    return nullptr;
+  }
+  return std::dynamic_pointer_cast<TPerson>(event->GetData()->Get(key));
+}
+
+}  // namespace
+
+void TScreenInGame::ResetForTests() {
+  if (EventManager) {
+    EventManager->unregisterListenersByLinks(_eventListeners);
+  }
+  _eventListeners.clear();
+  skinHUD = nullptr;
+}
+
+TScreenPtr TScreenInGame::Init(const std::string& screenName) {
+  return TScreen::Init(screenName);
+}
+
+void TScreenInGame::Listen(const std::string& trigger, const std::string& method,
+                           const TObjectPtr& sender) {
+  _eventListeners.push_back(
+      EventManager->registerListenerMethod(trigger, shared_from_this(), method, sender, nullptr));
+}
+
+int TScreenInGame::PrepareStart() {
+  skinHUD = GetDatasheetSkin("hud");
+  // The select lists are created here once they are wired in; until then the screen runs without
+  // them.
+  const auto width = static_cast<float>(DesignedWidth());
+  if (!employeesButton) {
+    // The screen updates and draws the block buttons itself, so the manager must not.
+    employeesButton = CreateButton(width - 180, 5, 120, 25, GetLocale("EMPLOYEES"), "");
+    GUIManager->Remove(employeesButton);
+  }
+  if (!applicantsButton) {
+    applicantsButton = CreateButton(width - 370, 5, 120, 25, GetLocale("APPLICANTS"), "");
+    GUIManager->Remove(applicantsButton);
+  }
+  if (!buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton = CreateButton(610, 15, 300, 28, "", "INGAME");
+    buildingSpotProductionDeviceBuyButton->Hide();
+  }
+  if (!productionDeviceSellButton) {
+    productionDeviceSellButton = CreateButton(610, 15, 300, 28, "", "INGAME");
+    productionDeviceSellButton->Hide();
+  }
+
+  // New sheets on every entry; the old ones must stop listening first.
+  if (datasheetApplicant) {
+    datasheetApplicant->Destroy();
+  }
+  if (datasheetEmployee) {
+    datasheetEmployee->Destroy();
+  }
+  datasheetApplicant = std::make_shared<TPersonDatasheet>();
+  datasheetEmployee = std::make_shared<TPersonDatasheet>();
+
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+
+  EventManager->unregisterListenersByLinks(_eventListeners);
+  _eventListeners.clear();
+  Listen("game.onRemoveEmployee", "onRemoveEmployee", nullptr);
+  Listen("game.onAddEmployee", "onAddEmployee", nullptr);
+  Listen("game.onAddPerson", "onAddPerson", nullptr);
+  // The select-list listeners are limited to their list as sender; without the list a
+  // registration would take every sender, so they wait for the lists.
+  Listen("guiobject.onClick", "OnClickProductionDeviceSellButton", productionDeviceSellButton);
+  Listen("guiobject.onClick", "OnClickBuildingSpotProductionBuyButton",
+         buildingSpotProductionDeviceBuyButton);
+  Listen("guiobject.onClick", "OnClickApplicationsButton", applicantsButton);
+  Listen("guiobject.onClick", "OnClickEmployeesButton", employeesButton);
+  Listen("persondatasheet.onClickFire", "OnClickPersonDatasheetFire", nullptr);
+  Listen("persondatasheet.onClickHire", "OnClickPersonDatasheetHire", nullptr);
+  Listen("persondatasheet.onClickWorkShift", "OnClickPersonDatasheetWorkShift", nullptr);
+
+  GameInitialize();
+  return TScreen::PrepareStart();
+}
+
+int TScreenInGame::RunAfterFadeIn() {
+  return TScreen::RunAfterFadeIn();
+}
+
+int TScreenInGame::Update() {
+  GameTime::Update();
+
+  if (KEYMANAGER->isHit(kKeyEscape)) {
+    // Reset so the application does not take the same hit as a request to quit.
+    KEYMANAGER->resetKey(kKeyEscape);
+    KEYMANAGER->blockKey(kKeyEscape, 150);
+    auto current = GetScreenManager().GetCurrent();
+    if (current) {
+      current->FadeToScreen(GetScreenManager().Get("gameover"), 0.2f, 1);
+    }
+  }
+
+  GameUpdate();
+
+  const auto mouseX = static_cast<int32_t>(MOUSEMANAGER->x);
+  const auto mouseY = static_cast<int32_t>(MOUSEMANAGER->y);
+  const int32_t col = GameScreenXYToMapCol(mouseX, mouseY);
+  const int32_t row = GameScreenXYToMapRow(mouseX, mouseY);
+
+  if (col != mouseOverCol || row != mouseOverRow) {
+    mouseOverCol = col;
+    mouseOverRow = row;
+    if (hoveredBuildingSpot) {
+      hoveredBuildingSpot->SetHighlighted(0);
+    }
+    if (hoveredProductionDeviceItem) {
+      hoveredProductionDeviceItem->SetHighlighted(0);
+    }
+    hoveredBuildingSpot = nullptr;
+    hoveredProductionDeviceItem = nullptr;
+
+    const TBuildingTileMapPtr map = GameBuildingMap();
+    if (!selectedPerson && map) {
+      const bool nothingSelected = !selectedBuildingSpot && !selectedProductionDeviceItem;
+      // The lookups use the cell below the mouse cell: the pictures stand up from their cell.
+      if (nothingSelected) {
+        hoveredBuildingSpot = map->GetBuildingSpotByPos(col, row + 1, 1, 1);
+        if (hoveredBuildingSpot && hoveredBuildingSpot->used) {
+          hoveredBuildingSpot = nullptr;
+        }
+        if (hoveredBuildingSpot) {
+          hoveredBuildingSpot->SetHighlighted(1);
+        }
+      }
+      if (!hoveredBuildingSpot && nothingSelected) {
+        hoveredProductionDeviceItem = map->GetProductionDeviceItemByGridPos(col, row + 1);
+        if (hoveredProductionDeviceItem) {
+          hoveredProductionDeviceItem->SetHighlighted(1);
+        }
+      }
+    }
+  }
+
+  if (selectedBuildingSpot || selectedProductionDeviceItem) {
+    CloseApplicantsBlock();
+    CloseEmployeesBlock();
+  }
+
+  if (MOUSEMANAGER->isClicked(1) && hoveredBuildingSpot) {
+    selectedBuildingSpot = hoveredBuildingSpot;
+    selectedBuildingSpot->SetSelected(1);
+    Print("select spot");
+    MOUSEMANAGER->ResetKey(1);
+  }
+  if (MOUSEMANAGER->isClicked(1) && hoveredProductionDeviceItem) {
+    selectedProductionDeviceItem = hoveredProductionDeviceItem;
+    selectedProductionDeviceItem->SetSelected(1);
+    Print("select item");
+    MOUSEMANAGER->ResetKey(1);
+  }
+
+  if (MOUSEMANAGER->isClicked(2)) {
+    if (selectedBuildingSpot) {
+      selectedBuildingSpot->SetSelected(0);
+      selectedBuildingSpot = nullptr;
+      MOUSEMANAGER->ResetKey(2);
+      mouseOverCol = mouseOverRow = -1;
+    } else if (selectedProductionDeviceItem) {
+      selectedProductionDeviceItem->SetSelected(0);
+      selectedProductionDeviceItem = nullptr;
+      MOUSEMANAGER->ResetKey(2);
+      mouseOverCol = mouseOverRow = -1;
+    }
+  }
+
+  if (openedEmployeesBlock) {
+    Print("employee" + std::to_string(MilliSecs()));
+  }
+
+  UpdateInterface();
+
+  auto sound = GetSoundManager();
+  if (sound && !sound->IsPlaying()) {
+    sound->defaultMusicVolume = 0.3f;
+    sound->musicVolume = 0.3f;
+    sound->nextMusicVolume = 0.3f;
+    sound->PlayMusicPlaylist("default");
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateInterface() {
+  UpdateGameGUI();
+  const int32_t c = DesignedWidth() / 2;
+
+  if (employeesButton) {
+    employeesButton->SetCaption(GetLocaleUCFirst("EMPLOYEES") + "(" +
+                                std::to_string(GameEmployeesCount()) + ")");
+    employeesButton->Update();
+  }
+  if (applicantsButton) {
+    applicantsButton->SetCaption(GetLocaleUCFirst("APPLICANTS") + "(" +
+                                 std::to_string(GameApplicantsCount()) + ")");
+    applicantsButton->Update();
+  }
+
+  hoveredTimeBlock = THelper::MouseIn(c - 350, 0, 200, 40) ? 1 : 0;
+  hoveredFinancesBlock = THelper::MouseIn(c - 100, 0, 200, 40) ? 1 : 0;
+  hoveredProjectBlock = THelper::MouseIn(c + 150, 0, 200, 40) ? 1 : 0;
+  hoveredApplicantsBlock = THelper::MouseIn(c + 370, 0, 200, 40) ? 1 : 0;
+  hoveredEmployeesBlock = THelper::MouseIn(c + 590, 0, 200, 40) ? 1 : 0;
+
+  if (MOUSEMANAGER->isClicked(1)) {
+    if (hoveredApplicantsBlock) {
+      OpenApplicantsBlock();
+      MOUSEMANAGER->ResetKey(1);
+    } else if (hoveredEmployeesBlock) {
+      OpenEmployeesBlock();
+      MOUSEMANAGER->ResetKey(1);
+    }
+  }
+  if (MOUSEMANAGER->isClicked(2)) {
+    if (openedApplicantsBlock) {
+      CloseApplicantsBlock();
+      MOUSEMANAGER->ResetKey(2);
+    } else if (openedEmployeesBlock) {
+      CloseEmployeesBlock();
+      MOUSEMANAGER->ResetKey(2);
+    }
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateGameGUI() {
+  GUIManager->Update(ingameState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
+
+  if (MOUSEMANAGER->isClicked(2) && selectedPerson) {
+    MOUSEMANAGER->ResetKey(2);
+    selectedPerson = nullptr;
+    selectedEmployee = nullptr;
+    selectedApplicant = nullptr;
+  }
+
+  const int32_t sheetX = (DesignedWidth() - 360) / 2;
+  if (datasheetApplicant) {
+    datasheetApplicant->person = selectedApplicant;
+    if (selectedApplicant) {
+      datasheetApplicant->Update(sheetX, 100);
+    }
+  }
+  if (datasheetEmployee) {
+    datasheetEmployee->person = selectedPerson;
+    if (selectedEmployee) {
+      datasheetEmployee->Update(sheetX, 100);
+    }
+  }
+
+  if (selectedBuildingSpot && !openedBuildingSpotBlock) {
+    OpenBuildingSpotBlock();
+  }
+  if (selectedProductionDeviceItem && !openedProductionDeviceBlock) {
+    OpenProductionDeviceBlock();
+  }
+  if (!selectedBuildingSpot && openedBuildingSpotBlock) {
+    CloseBuildingSpotBlock();
+  }
+  if (!selectedProductionDeviceItem && openedProductionDeviceBlock) {
+    CloseProductionDeviceBlock();
+  }
+
+  if (openedBuildingSpotBlock) {
+    UpdateBuildingSpotSheet();
+  }
+  if (openedProductionDeviceBlock) {
+    UpdateProductionDeviceSheet();
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateBuildingSpotSheet() {
+  if (buildingSpotProductionDeviceBuyButton) {
+    if (selectedBuildingSpotProductionDeviceTypeID >= 0) {
+      buildingSpotProductionDeviceBuyButton->enable();
+    } else {
+      buildingSpotProductionDeviceBuyButton->disable();
+    }
+  }
+  return 0;
+}
+
+int TScreenInGame::UpdateProductionDeviceSheet() {
+  return 0;
+}
+int TScreenInGame::RefreshBuildingSpotProductionDevicesList() {
+  return 0;
+}
+int TScreenInGame::RefreshProductionDevicesUpgradesList() {
+  return 0;
+}
+
+int TScreenInGame::OpenBuildingSpotBlock() {
+  openedBuildingSpotBlock = 1;
+  // Showing, placing and filling the device list come with the select lists.
+  if (buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton->SetPosition(
+        static_cast<float>((DesignedWidth() - kSheetListWidth) / 2), kSheetButtonY);
+    buildingSpotProductionDeviceBuyButton->Show();
+  }
+  selectedBuildingSpotProductionDeviceTypeID = -1;
+  return 0;
+}
+
+int TScreenInGame::CloseBuildingSpotBlock() {
+  openedBuildingSpotBlock = 0;
+  if (buildingSpotProductionDeviceBuyButton) {
+    buildingSpotProductionDeviceBuyButton->Hide();
+  }
+  return 0;
+}
+
+int TScreenInGame::OpenProductionDeviceBlock() {
+  openedProductionDeviceBlock = 1;
+  int32_t type = 0;
+  if (selectedProductionDeviceItem) {
+    type = GameDeviceTypeOfItem(selectedProductionDeviceItem);
+  }
+  if (!productionDeviceSellButton) {
+    return 0;
+  }
+  // A device the game no longer knows cannot be sold.
+  if (type > 0) {
+    productionDeviceSellButton->SetPosition(
+        static_cast<float>((DesignedWidth() - kSheetListWidth) / 2), kSheetButtonY);
+    productionDeviceSellButton->SetCaption(
+        GetLocaleUCFirst("SELL") + " " +
+        GetLocaleUCFirst("DEVICE_" + TProductionDeviceTypes::GetAsString(type)));
+    productionDeviceSellButton->Show();
+  } else {
+    productionDeviceSellButton->Hide();
+  }
+  return 0;
+}
+
+int TScreenInGame::CloseProductionDeviceBlock() {
+  openedProductionDeviceBlock = 0;
+  if (productionDeviceSellButton) {
+    productionDeviceSellButton->Hide();
+  }
+  return 0;
+}
+
+int TScreenInGame::OpenApplicantsBlock() {
+  openedApplicantsBlock = 1;
+  return 0;
+}
+
+int TScreenInGame::OpenEmployeesBlock() {
+  openedEmployeesBlock = 1;
+  Print("open");
+  return 0;
+}
+
+int TScreenInGame::CloseApplicantsBlock() {
+  openedApplicantsBlock = 0;
+  if (selectedPerson == selectedApplicant) {
+    selectedPerson = nullptr;
+  }
+  selectedApplicant = nullptr;
+  return 0;
+}
+
+int TScreenInGame::CloseEmployeesBlock() {
+  openedEmployeesBlock = 0;
+  if (selectedPerson == selectedEmployee) {
+    selectedPerson = nullptr;
+  }
+  selectedEmployee = nullptr;
+  return 0;
+}
+
+int TScreenInGame::RefreshApplicantsList() {
+  // The list entries come with the select lists; without them nothing stays selected.
+  selectedApplicant = nullptr;
+  return 0;
+}
+
+int TScreenInGame::RefreshEmployeesList() {
+  selectedEmployee = nullptr;
+  return 0;
+}
+
+int TScreenInGame::onRemoveEmployee(const TEventPtr& /*event*/) {
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+  return 0;
+}
+
+int TScreenInGame::onAddEmployee(const TEventPtr& /*event*/) {
+  RefreshEmployeesList();
+  RefreshApplicantsList();
+  return 0;
+}
+
+int TScreenInGame::onAddPerson(const TEventPtr& event) {
+  // Only a person the office's reputation already reaches is a new applicant.
+  auto person = PersonFrom(event, "person");
+  if (person && person->reputationMinimum < GameReputation()) {
+    RefreshApplicantsList();
+  }
+  return 0;
+}
+
+int TScreenInGame::OnSelectEmployeeListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+int TScreenInGame::OnSelectApplicantListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& /*event*/) {
+  return 0;
+}
+
+int TScreenInGame::OnClickBuildingSpotProductionBuyButton(const TEventPtr& /*event*/) {
+  if (selectedBuildingSpotProductionDeviceTypeID > 0 && selectedBuildingSpot) {
+    GameBuyDevice(selectedBuildingSpotProductionDeviceTypeID, selectedBuildingSpot->col,
+                  selectedBuildingSpot->row);
+    // Dropped whatever the purchase did; the sheet closes in the same update.
+    selectedBuildingSpot = nullptr;
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickProductionDeviceSellButton(const TEventPtr& /*event*/) {
+  if (selectedProductionDeviceItem) {
+    GameSellDeviceOfItem(selectedProductionDeviceItem);
+    selectedProductionDeviceItem = nullptr;
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetHire(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  if (person == selectedApplicant) {
+    selectedApplicant = nullptr;
+    selectedEmployee = person;
+  }
+  return GameAddEmployee(person) != 0 ? 1 : 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetFire(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  if (person == selectedEmployee) {
+    selectedEmployee = nullptr;
+    selectedApplicant = person;
+  }
+  return GameRemoveEmployee(person, 1) != 0 ? 1 : 0;
+}
+
+int TScreenInGame::OnClickPersonDatasheetWorkShift(const TEventPtr& event) {
+  auto person = PersonFrom(event, "person");
+  if (!person) {
+    return 0;
+  }
+  const int shift = event->GetData()->GetInt("shift", -1);
+  if (shift != -1) {
+    person->SetWorkShift(shift);
+  }
+  return 0;
+}
+
+int TScreenInGame::OnClickApplicationsButton(const TEventPtr& /*event*/) {
+  OpenApplicantsBlock();
+  return 0;
+}
+
+int TScreenInGame::OnClickEmployeesButton(const TEventPtr& /*event*/) {
+  OpenEmployeesBlock();
+  return 0;
+}
+
+int TScreenInGame::GameInitialize() {
+  return GetGameBase()->Initialize();
+}
+int TScreenInGame::GameUpdate() {
+  return GetGameBase()->Update();
+}
+int TScreenInGame::GameRender() {
+  return GetGameBase()->Render();
+}
+
+int32_t TScreenInGame::GameScreenXYToMapCol(int32_t x, int32_t y) {
+  return GetGameBase()->ScreenXYToMapCol(x, y);
+}
+
+int32_t TScreenInGame::GameScreenXYToMapRow(int32_t x, int32_t y) {
+  return GetGameBase()->ScreenXYToMapRow(x, y);
+}
+
+TBuildingTileMapPtr TScreenInGame::GameBuildingMap() {
+  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(GetGameBase()->buildingTileMap);
+  return office ? office->map : nullptr;
+}
+
+int32_t TScreenInGame::GameMoney() {
+  return GetGameBase()->money;
+}
+int32_t TScreenInGame::GameCursorState() {
+  return GetGameBase()->cursorState;
+}
+
+std::string TScreenInGame::GameCurrentProductionName() {
+  auto production = GetGameBase()->currentProduction;
+  return production ? production->name : "";
+}
+
+int32_t TScreenInGame::GameEmployeesCount() {
+  return static_cast<int32_t>(GetGameBase()->employees.size());
+}
+
+int32_t TScreenInGame::GameApplicantsCount() {
+  return GetGameBase()->applicantsCount;
+}
+int32_t TScreenInGame::GameReputation() {
+  return GetGameBase()->reputation;
+}
+
+int TScreenInGame::GameAddEmployee(const std::shared_ptr<TPerson>& person) {
+  return GetGameBase()->AddEmployee(person);
+}
+
+int TScreenInGame::GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) {
+  return GetGameBase()->RemoveEmployee(person, fire);
+}
+
+int TScreenInGame::GameBuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
+  return GetGameBase()->BuyDevice(deviceTypeID, col, row);
+}
+
+int TScreenInGame::GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& item) {
+  auto device = item ? GetGameBase()->GetProductionDevice(item->productionDeviceGUID) : nullptr;
+  return device ? GetGameBase()->SellDevice(device) : 0;
+}
+
+int32_t TScreenInGame::GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& item) {
+  auto device = item ? GetGameBase()->GetProductionDevice(item->productionDeviceGUID) : nullptr;
+  return device ? device->deviceTypeID : 0;
+}

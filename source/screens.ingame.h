@@ -1,0 +1,158 @@
+#pragma once
+// TScreenInGame: the screen the game is played on. Each update it advances the game clock, lets
+// Escape lead to the game-over screen, runs the game step and then turns the player's mouse into
+// hovering and selecting building spots and device items on the office map, opening the HUD's
+// person blocks and the sheets of a selected spot or device, and the clicks on those into calls of
+// the game rules. Each frame it draws the map through the game and then its HUD. Its widgets belong
+// to the GUI state "INGAME", whose update and drawing passes the screen runs itself. Main thread
+// only.
+//
+// The game object is reached through the protected Game* operations below, which tests override to
+// drive the screen on a small map. The select lists, the HUD skin and the person datasheets are
+// not wired in yet (see the notes in the code).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game.buildingmap.h"
+#include "game.mapitems.h"
+#include "game.person.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.gui.button.h"
+#include "quorm/base.util.color.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.lowerstring.h"
+
+class TGUISelectList;
+class TPersonDatasheet;
+class TDatasheetSkin;
+
+class TScreenInGame : public TScreen {
+  QUORM_CLASS(TScreenInGame, TScreen)
+
+ public:
+  std::shared_ptr<TGUIButton> employeesButton;
+  std::shared_ptr<TGUIButton> applicantsButton;
+  std::shared_ptr<TGUISelectList> employeesList;
+  std::shared_ptr<TGUISelectList> applicantsList;
+  std::shared_ptr<TPerson> selectedApplicant;
+  std::shared_ptr<TPerson> selectedEmployee;
+  // The person chosen last in either list; while set the map is not hovered.
+  std::shared_ptr<TPerson> selectedPerson;
+  int32_t hoveredProjectBlock = 0;
+  int32_t hoveredFinancesBlock = 0;
+  int32_t hoveredTimeBlock = 0;
+  int32_t hoveredApplicantsBlock = 0;
+  int32_t hoveredEmployeesBlock = 0;
+  int32_t hoveredDevicesBlock = 0;
+  TBuildingSpotPtr hoveredBuildingSpot;
+  TTileMapProductionDeviceItemPtr hoveredProductionDeviceItem;
+  TBuildingSpotPtr selectedBuildingSpot;
+  TTileMapProductionDeviceItemPtr selectedProductionDeviceItem;
+  // The mouse's map cell at the last update; -1 forces a new hover lookup.
+  int32_t mouseOverCol = 0;
+  int32_t mouseOverRow = 0;
+  std::shared_ptr<TPersonDatasheet> datasheetApplicant;
+  std::shared_ptr<TPersonDatasheet> datasheetEmployee;
+  int32_t openedEmployeesBlock = 0;
+  int32_t openedApplicantsBlock = 0;
+  int32_t openedBuildingSpotBlock = 0;
+  std::shared_ptr<TGUISelectList> buildingSpotProductionDevicesList;
+  std::shared_ptr<TGUIButton> buildingSpotProductionDeviceBuyButton;
+  // -1: no device type chosen.
+  int32_t selectedBuildingSpotProductionDeviceTypeID = -1;
+  int32_t openedProductionDeviceBlock = 0;
+  // Device upgrades are not offered, so this list never gets entries.
+  std::shared_ptr<TGUISelectList> productionDeviceUpgradesList;
+  std::shared_ptr<TGUIButton> productionDeviceUpgradesBuyButton;
+  std::shared_ptr<TGUIButton> productionDeviceSellButton;
+
+  static TLowerStringPtr ingameState;
+  static TColorPtr itemEntryHeaderColor;
+  static TColorPtr itemEntrySubColor;
+  static TColorPtr itemEntrySubColor2;
+  static std::shared_ptr<TDatasheetSkin> skinHUD;
+  static std::vector<TLinkPtr> _eventListeners;
+
+  TScreenPtr Init(const std::string& screenName) override;
+  // Set-up on every entry: widgets once, then lists, listeners and a new game.
+  int PrepareStart() override;
+  int Render() override;
+  int Update() override;
+  int RunAfterFadeIn() override;
+  int ExtraRender() override;
+
+  virtual int UpdateInterface();
+  virtual int OpenBuildingSpotBlock();
+  virtual int CloseBuildingSpotBlock();
+  virtual int OpenProductionDeviceBlock();
+  virtual int CloseProductionDeviceBlock();
+  virtual int OpenApplicantsBlock();
+  virtual int CloseApplicantsBlock();
+  virtual int OpenEmployeesBlock();
+  virtual int CloseEmployeesBlock();
+  virtual int DrawFinancesBlock(float x, float y, float w, float h);
+  virtual int DrawTimeBlock(float x, float y, float w, float h);
+  virtual int DrawProjectBlock(float x, float y, float w, float h);
+  virtual int RenderInterface();
+  virtual int UpdateGameGUI();
+  virtual int RenderGameGUI();
+  virtual int UpdateBuildingSpotSheet();
+  virtual int RenderBuildingSpotSheet();
+  virtual int UpdateProductionDeviceSheet();
+  virtual int RenderProductionDeviceSheet();
+  virtual int RefreshBuildingSpotProductionDevicesList();
+  virtual int RefreshProductionDevicesUpgradesList();
+  virtual int RefreshApplicantsList();
+  virtual int RefreshEmployeesList();
+
+  // Listener methods; found by name when the event manager dispatches.
+  virtual int OnClickPersonDatasheetFire(const TEventPtr& event);
+  virtual int OnClickPersonDatasheetHire(const TEventPtr& event);
+  virtual int OnClickPersonDatasheetWorkShift(const TEventPtr& event);
+  virtual int onRemoveEmployee(const TEventPtr& event);
+  virtual int onAddEmployee(const TEventPtr& event);
+  virtual int onAddPerson(const TEventPtr& event);
+  virtual int OnSelectEmployeeListEntry(const TEventPtr& event);
+  virtual int OnSelectApplicantListEntry(const TEventPtr& event);
+  virtual int OnClickProductionDeviceSellButton(const TEventPtr& event);
+  virtual int OnClickBuildingSpotProductionBuyButton(const TEventPtr& event);
+  virtual int OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& event);
+  virtual int OnClickApplicationsButton(const TEventPtr& event);
+  virtual int OnClickEmployeesButton(const TEventPtr& event);
+
+  // Puts the class globals back to their start values (for tests).
+  static void ResetForTests();
+
+ protected:
+  // The game object's side of the screen (GetGameBase()); tests override these to drive the
+  // screen on a small map without a running game.
+  virtual int GameInitialize();
+  virtual int GameUpdate();
+  virtual int GameRender();
+  virtual int32_t GameScreenXYToMapCol(int32_t x, int32_t y);
+  virtual int32_t GameScreenXYToMapRow(int32_t x, int32_t y);
+  // Null when the game's office map is not a building map.
+  virtual TBuildingTileMapPtr GameBuildingMap();
+  virtual int32_t GameMoney();
+  virtual int32_t GameCursorState();
+  // Empty: no current production.
+  virtual std::string GameCurrentProductionName();
+  virtual int32_t GameEmployeesCount();
+  virtual int32_t GameApplicantsCount();
+  virtual int32_t GameReputation();
+  virtual int GameAddEmployee(const std::shared_ptr<TPerson>& person);
+  virtual int GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire);
+  virtual int GameBuyDevice(int32_t deviceTypeID, int32_t col, int32_t row);
+  // Sells the device of the item; 0 when the game does not know it.
+  virtual int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& item);
+  // The device type of the item's device; 0 when the game does not know the device.
+  virtual int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& item);
+
+  // Registers one listener method and keeps its link.
+  void Listen(const std::string& trigger, const std::string& method, const TObjectPtr& sender);
+};
+
+using TScreenInGamePtr = std::shared_ptr<TScreenInGame>;

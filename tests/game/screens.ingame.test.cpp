@@ -1,0 +1,435 @@
+#include "screens.ingame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common.misc.datasheet.h"
+#include "game.game.h"
+#include "game.person.datasheet.h"
+#include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.sprite.h"
+#include "quorm/base.sfx.soundmanager.h"
+#include "quorm/base.util.data.h"
+#include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.time.h"
+#include "support/test.support.h"
+
+namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Drives the screen on a small map: a cell is 10 x 10 screen pixels, the game's own actions are
+// recorded.
+class TTestScreen : public TScreenInGame {
+ public:
+  TBuildingTileMapPtr map = std::make_shared<TBuildingTileMap>();
+  std::vector<std::string> calls;
+  int32_t addEmployeeResult = 1;
+  int32_t cursorState = 0;
+  int32_t itemDeviceType = 0;
+
+ protected:
+  int GameUpdate() override { return 0; }
+  int GameRender() override { return 0; }
+  int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
+    calls.push_back("sell");
+    return 1;
+  }
+  int GameInitialize() override {
+    calls.push_back("initialize");
+    return 0;
+  }
+  int32_t GameScreenXYToMapCol(int32_t x, int32_t /*y*/) override { return x / 10; }
+  int32_t GameScreenXYToMapRow(int32_t /*x*/, int32_t y) override { return y / 10; }
+  TBuildingTileMapPtr GameBuildingMap() override { return map; }
+  int32_t GameCursorState() override { return cursorState; }
+  int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
+    return itemDeviceType;
+  }
+  int GameAddEmployee(const std::shared_ptr<TPerson>& person) override {
+    calls.push_back("hire " + person->GetFullName());
+    return addEmployeeResult;
+  }
+  int GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) override {
+    calls.push_back("dismiss " + person->GetFullName() + " " + std::to_string(fire));
+    return 1;
+  }
+  int GameBuyDevice(int32_t type, int32_t col, int32_t row) override {
+    calls.push_back("buy " + std::to_string(type) + " at " + std::to_string(col) + "," +
+                    std::to_string(row));
+    return 0;
+  }
+};
+
+class TOtherScreen : public TScreen {
+ public:
+  int Render() override { return 0; }
+  int Update() override { return 0; }
+};
+
+class InGameScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::ResetForTests();
+    clock.Advance(1000);
+    ResetInput();
+    ResetGraphicsManagerForTests();
+    InitLogger();
+    auto gm = GetGraphicsManager();
+    gm->SetResolution(1920, 1080);
+    gm->SetDesignedResolution(1920, 1080);
+    gm->InitGraphics();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
+    ResetEventManager();
+    EventManager->Init();
+    ResetGUIManagerForTests();
+    TScreenManager::ResetForTests();
+    TScreenInGame::ResetForTests();
+    TSoundManager::ResetForTests();
+    TSoundManager::DisableAudioEngine();
+    // The skin and the HUD texts need a font.
+    if (!std::filesystem::exists(kSans)) {
+      GTEST_SKIP() << "fonts-dejavu-core not installed";
+    }
+    TBitmapFontManager::ResetInstance();
+    GetBitmapFontManager()->Add("default", kSans, 12, 0);
+    screen->Init("game");
+    gameover->Init("gameover");
+    GetScreenManager().Set(gameover);
+  }
+  void TearDown() override {
+    TDatasheetSkin::ResetForTests();
+    TGame::ResetForTests();
+    TRegistry::ResetInstance();
+    TSoundManager::ResetForTests();
+    TBitmapFontManager::ResetInstance();
+    TScreenInGame::ResetForTests();
+    TScreenManager::ResetForTests();
+    ResetGUIManagerForTests();
+    ResetEventManager();
+    ResetMouseManagerForTests();
+    ResetKeyManagersForTests();
+    ResetInput();
+  }
+
+  // One update tick of the application with the screen current.
+  void Tick() {
+    clock.Advance(10);
+    PollSystem();
+    MOUSEMANAGER->Update();
+    KEYMANAGER->Update();
+    // The application's own GUI pass brackets the screen's update.
+    GUIManager->StartUpdates();
+    screen->Update();
+    GUIManager->EndUpdates();
+  }
+  void MoveTo(int x, int y) {
+    InjectMousePosition(x, y);
+    Tick();
+  }
+  // Press, hold for one more tick, release; the click is seen in the tick after the release.
+  void Click(int button) {
+    InjectMouseButton(button, true);
+    Tick();
+    Tick();
+    InjectMouseButton(button, false);
+    Tick();
+    Tick();
+  }
+  TBuildingSpotPtr Spot(int32_t col, int32_t row) {
+    auto spot = std::make_shared<TBuildingSpot>();
+    spot->Init({1}, {1, 2}, 1, 1);
+    spot->col = col;
+    spot->row = row;
+    screen->map->AddBuildingSpot(spot);
+    return spot;
+  }
+  std::shared_ptr<TPerson> Person(const std::string& first) {
+    auto person = std::make_shared<TPerson>();
+    person->firstName = first;
+    return person;
+  }
+  TEventPtr Event(const std::string& trigger, const std::shared_ptr<TPerson>& person) {
+    auto data = std::make_shared<TData>();
+    if (person) {
+      data->Add("person", person);
+    }
+    return TEventSimple::Create(trigger, data);
+  }
+  bool Printed(const std::string& line) const {
+    const auto& lines = console.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  TFakeClock clock{0};
+  TCapturedConsole console;
+  TRecordingGraphics recording;
+  std::shared_ptr<TTestScreen> screen = std::make_shared<TTestScreen>();
+  std::shared_ptr<TOtherScreen> gameover = std::make_shared<TOtherScreen>();
+};
+
+// The spot is looked up one row below the mouse cell, only when the cell changes, and a left click
+// selects it, opens its sheet and closes the person blocks; a right click drops it.
+TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
+  auto spot = Spot(4, 6);
+  MoveTo(45, 55);  // cell (4, 5)
+  EXPECT_EQ(screen->hoveredBuildingSpot, spot);
+  EXPECT_EQ(spot->highlighted, 1);
+
+  // Within the same cell nothing is looked up again.
+  spot->highlighted = 0;
+  MoveTo(41, 51);
+  EXPECT_EQ(spot->highlighted, 0);
+  spot->highlighted = 1;
+
+  screen->openedApplicantsBlock = 1;
+  Click(1);
+  EXPECT_EQ(screen->selectedBuildingSpot, spot);
+  EXPECT_EQ(spot->selected, 1);
+  EXPECT_TRUE(Printed("select spot"));
+  Tick();
+  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
+  EXPECT_EQ(screen->openedApplicantsBlock, 0);
+  EXPECT_EQ(screen->selectedBuildingSpotProductionDeviceTypeID, -1);
+
+  // While a spot is selected another cell finds nothing.
+  auto other = Spot(8, 8);
+  MoveTo(85, 75);
+  EXPECT_EQ(screen->hoveredBuildingSpot, nullptr);
+  EXPECT_EQ(other->highlighted, 0);
+
+  Click(2);
+  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+  EXPECT_EQ(spot->selected, 0);
+  Tick();
+  EXPECT_EQ(screen->openedBuildingSpotBlock, 0);
+  // The right click forced a fresh lookup at the same cell.
+  EXPECT_EQ(screen->hoveredBuildingSpot, other);
+}
+
+TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {
+  auto used = Spot(1, 2);
+  used->used = 1;
+  MoveTo(15, 15);
+  EXPECT_EQ(screen->hoveredBuildingSpot, nullptr);
+  Click(1);
+  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+
+  auto free = Spot(3, 2);
+  screen->selectedPerson = Person("Ann");
+  MoveTo(35, 15);
+  EXPECT_EQ(screen->hoveredBuildingSpot, nullptr);
+  EXPECT_EQ(free->highlighted, 0);
+
+  // A right click drops the person selection; the map is hovered again on the next cell change.
+  Click(2);
+  EXPECT_EQ(screen->selectedPerson, nullptr);
+  MoveTo(5, 5);
+  MoveTo(35, 15);
+  EXPECT_EQ(screen->hoveredBuildingSpot, free);
+}
+
+TEST_F(InGameScreenTest, HudZonesOpenBlocksAndRightClicksCloseThemInOrder) {
+  struct TCase {
+    int x;
+    int32_t TScreenInGame::*opened;
+  };
+  for (const TCase& c : {TCase{960 + 370 + 10, &TScreenInGame::openedApplicantsBlock},
+                         TCase{960 + 590 + 5, &TScreenInGame::openedEmployeesBlock}}) {
+    MoveTo(c.x, 20);
+    Click(1);
+    EXPECT_EQ((*screen).*c.opened, 1) << c.x;
+  }
+  EXPECT_TRUE(Printed("open"));
+
+  Click(2);
+  EXPECT_EQ(screen->openedApplicantsBlock, 0);
+  EXPECT_EQ(screen->openedEmployeesBlock, 1);
+  Click(2);
+  EXPECT_EQ(screen->openedEmployeesBlock, 0);
+}
+
+TEST_F(InGameScreenTest, EscapeFadesToGameOverAndIsNotSeenAgain) {
+  GetScreenManager().SetCurrent(screen);
+  InjectKey(27, true);
+  Tick();
+  EXPECT_TRUE(screen->IsFading());
+  EXPECT_EQ(GetScreenManager().GetNext(), gameover);
+  EXPECT_FALSE(KEYMANAGER->isHit(27));
+  EXPECT_NE(KEYMANAGER->isBlocked(27), 0);
+  // With no music playing the update started the default playlist at the game's volume.
+  EXPECT_FLOAT_EQ(GetSoundManager()->nextMusicVolume, 0.3f);
+}
+
+TEST_F(InGameScreenTest, EnteringTwiceRegistersTheListenersOnceAndStartsANewGameEachTime) {
+  screen->PrepareStart();
+  const int listeners = EventManager->GetRegisteredListenersCount();
+  const auto firstSheet = screen->datasheetApplicant;
+  screen->PrepareStart();
+  EXPECT_EQ(EventManager->GetRegisteredListenersCount(), listeners);
+  EXPECT_NE(screen->datasheetApplicant, firstSheet);
+  EXPECT_EQ(firstSheet->person, nullptr);
+  EXPECT_EQ(screen->calls, (std::vector<std::string>{"initialize", "initialize"}));
+
+  // The work-shift listener is live: a shift changes the person, a missing one does not.
+  auto ann = Person("Ann");
+  ann->workShift = 2;
+  EventManager->triggerEvent(Event("persondatasheet.onClickWorkShift", ann));
+  EXPECT_EQ(ann->workShift, 2);
+  auto withShift = Event("persondatasheet.onClickWorkShift", ann);
+  withShift->GetData()->AddNumber("shift", 3);
+  EventManager->triggerEvent(withShift);
+  EXPECT_EQ(ann->workShift, 3);
+}
+
+TEST_F(InGameScreenTest, ButtonsAreMadeOnceAndTheBlockButtonsAreLeftToTheScreen) {
+  screen->PrepareStart();
+  const auto employees = screen->employeesButton;
+  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
+  screen->PrepareStart();
+  EXPECT_EQ(screen->employeesButton, employees);
+  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton, buy);
+  const auto& managed = GUIManager->List;
+  const auto isManaged = [&](const TObjectPtr& o) {
+    return std::find(managed.begin(), managed.end(), o) != managed.end();
+  };
+  EXPECT_FALSE(isManaged(screen->employeesButton));
+  EXPECT_FALSE(isManaged(screen->applicantsButton));
+  EXPECT_TRUE(isManaged(screen->buildingSpotProductionDeviceBuyButton));
+  EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsVisible());
+  EXPECT_FALSE(screen->productionDeviceSellButton->IsVisible());
+
+  // A click on the employees button (right of the HUD zone) opens the block through its event.
+  MoveTo(1800, 15);
+  Click(1);
+  EXPECT_EQ(screen->openedEmployeesBlock, 1);
+  EXPECT_EQ(screen->employeesButton->GetValue(), "EMPLOYEES(0)");
+}
+
+TEST_F(InGameScreenTest, SheetButtonsFollowTheSelection) {
+  screen->PrepareStart();
+  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
+  const auto sell = screen->productionDeviceSellButton;
+
+  screen->selectedBuildingSpot = Spot(2, 2);
+  Tick();
+  EXPECT_TRUE(buy->IsVisible());
+  EXPECT_FALSE(buy->IsEnabled());  // no type chosen yet
+  EXPECT_FLOAT_EQ(buy->GetScreenX(), 810);
+  screen->selectedBuildingSpotProductionDeviceTypeID = 1;
+  Tick();
+  EXPECT_TRUE(buy->IsEnabled());
+  screen->selectedBuildingSpot = nullptr;
+  Tick();
+  EXPECT_FALSE(buy->IsVisible());
+
+  // A device the game does not know gets no SELL button.
+  auto item = std::make_shared<TTileMapProductionDeviceItem>();
+  screen->selectedProductionDeviceItem = item;
+  Tick();
+  EXPECT_EQ(screen->openedProductionDeviceBlock, 1);
+  EXPECT_FALSE(sell->IsVisible());
+  screen->selectedProductionDeviceItem = nullptr;
+  Tick();
+  screen->itemDeviceType = 1;
+  screen->selectedProductionDeviceItem = item;
+  Tick();
+  EXPECT_TRUE(sell->IsVisible());
+  EXPECT_EQ(sell->GetValue(), "SELL DEVICE_computer");
+}
+
+// Hiring the shown applicant moves the selection to the employee side, firing the shown employee
+// moves it back; events without a person are ignored.
+TEST_F(InGameScreenTest, HireAndFireMoveTheShownPerson) {
+  auto ann = Person("Ann");
+  screen->selectedApplicant = ann;
+  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", ann)), 1);
+  EXPECT_EQ(screen->selectedApplicant, nullptr);
+  EXPECT_EQ(screen->selectedEmployee, ann);
+
+  EXPECT_EQ(screen->OnClickPersonDatasheetFire(Event("x", ann)), 1);
+  EXPECT_EQ(screen->selectedEmployee, nullptr);
+  EXPECT_EQ(screen->selectedApplicant, ann);
+
+  screen->addEmployeeResult = 0;
+  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", ann)), 0);
+  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", nullptr)), 0);
+  EXPECT_EQ(screen->OnClickPersonDatasheetFire(Event("x", nullptr)), 0);
+  EXPECT_EQ(screen->calls.size(), 3u);
+}
+
+TEST_F(InGameScreenTest, BuyDropsTheSpotOnlyWithAChosenType) {
+  auto spot = Spot(5, 7);
+  screen->selectedBuildingSpot = spot;
+  screen->OnClickBuildingSpotProductionBuyButton(nullptr);
+  EXPECT_EQ(screen->selectedBuildingSpot, spot);
+  EXPECT_TRUE(screen->calls.empty());
+
+  screen->selectedBuildingSpotProductionDeviceTypeID = 2;
+  screen->OnClickBuildingSpotProductionBuyButton(nullptr);
+  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+  EXPECT_EQ(screen->calls, (std::vector<std::string>{"buy 2 at 5,7"}));
+}
+
+TEST_F(InGameScreenTest, RenderInterfaceRestoresColourAndAlpha) {
+  SetColor(10, 20, 30);
+  SetAlpha(0.5f);
+  screen->RenderInterface();
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  GetColor(r, g, b);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(g, 20);
+  EXPECT_EQ(b, 30);
+  EXPECT_FLOAT_EQ(GetAlpha(), 0.5f);
+}
+
+// Each cursor state draws its own frame with its own hot spot; other states draw no cursor.
+TEST_F(InGameScreenTest, CursorFrameAndHotSpotFollowTheCursorState) {
+  const TImagePtr image = CreateImage(80, 20);
+  GetRegistry()->Set("gfx_mousecursor",
+                     std::make_shared<TSprite>()->InitFromImage(image, "gfx_mousecursor", 4));
+  MOUSEMANAGER->x = 500;
+  MOUSEMANAGER->y = 300;
+
+  struct TCase {
+    int32_t state;
+    int drawn;  // 0: no cursor
+    float x, y;
+    float sourceX;  // left of the frame in the picture
+  };
+  for (const TCase& c :
+       {TCase{0, 1, 491, 298, 0}, TCase{1, 1, 489, 292, 20}, TCase{2, 1, 489, 284, 40},
+        TCase{3, 1, 489, 292, 60}, TCase{4, 0, 0, 0, 0}, TCase{-1, 0, 0, 0, 0}}) {
+    recording.Backend().calls.clear();
+    screen->cursorState = c.state;
+    screen->RenderInterface();
+    std::vector<TDrawCall> cursorDraws;
+    for (const TDrawCall& call : recording.Backend().calls) {
+      if (call.kind == TDrawKind::ImagePart && call.image == image.get()) {
+        cursorDraws.push_back(call);
+      }
+    }
+    ASSERT_EQ(static_cast<int>(cursorDraws.size()), c.drawn) << c.state;
+    if (c.drawn) {
+      EXPECT_FLOAT_EQ(cursorDraws[0].x - cursorDraws[0].hx, c.x) << c.state;
+      EXPECT_FLOAT_EQ(cursorDraws[0].y - cursorDraws[0].hy, c.y) << c.state;
+      EXPECT_FLOAT_EQ(cursorDraws[0].sx, c.sourceX) << c.state;
+    }
+  }
+}
+
+}  // namespace

@@ -21,7 +21,7 @@
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.logger.h"
 #include "screens.gameover.h"
-#include "screens.ingame.standin.h"
+#include "screens.ingame.h"
 #include "screens.startscreen.h"
 
 QUORM_REGISTER_CLASS(TMyApp)
@@ -104,7 +104,7 @@ int TMyApp::Prepare() {
   autoCls = 0;
 
   TScreenManager& screens = GetScreenManager();
-  const auto inGame = std::make_shared<TScreenInGameStandIn>();
+  const auto inGame = std::make_shared<TScreenInGame>();
   inGame->Init("game");
   screens.Set(inGame, "game");
   const auto gameOver = std::make_shared<TScreenGameOver>();

@@ -11,6 +11,7 @@
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
@@ -333,4 +334,20 @@ TBitmapFontCharPtr Font_AddShadow(TBitmapFont& font, int, TBitmapFontCharPtr gly
                      glyph->area->GetH() + static_cast<float>(size));
   TFontFormatAccess::SetRGBA(font);
   return glyph;
+}
+
+void DrawMenuMouseCursor() {
+  const auto cursor = GetAssets()->mouseCursor;
+  if (!cursor) {
+    return;
+  }
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  GetColor(red, green, blue);
+  const float alpha = GetAlpha();
+  SetColor(255, 255, 255);
+  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
+  SetColor(red, green, blue);
+  SetAlpha(alpha);
 }

@@ -83,3 +83,7 @@ TBitmapFontCharPtr Font_AddGradient(TBitmapFont& font, int code, TBitmapFontChar
 // A black drop shadow of "size" pixels ("stepX", "stepY", "intensity", "blur").
 TBitmapFontCharPtr Font_AddShadow(TBitmapFont& font, int code, TBitmapFontCharPtr glyph,
                                   const TDataPtr& config);
+
+// Frame 1 of the menu screens' cursor, 16 pixels up and left of the mouse, in white; the drawing
+// colour and alpha are left as they were.
+void DrawMenuMouseCursor();

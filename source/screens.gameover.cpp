@@ -119,18 +119,6 @@ int TScreenGameOver::Render() {
 }
 
 int TScreenGameOver::RenderInterface() {
-  const auto cursor = GetAssets()->mouseCursor;
-  if (!cursor) {
-    return 0;
-  }
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  GetColor(red, green, blue);
-  const float alpha = GetAlpha();
-  SetColor(255, 255, 255);
-  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
-  SetColor(red, green, blue);
-  SetAlpha(alpha);
+  DrawMenuMouseCursor();
   return 0;
 }

@@ -160,18 +160,6 @@ int TStartScreen::Render() {
 }
 
 int TStartScreen::RenderInterface() {
-  const auto cursor = GetAssets()->mouseCursor;
-  if (!cursor) {
-    return 0;
-  }
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  GetColor(red, green, blue);
-  const float alpha = GetAlpha();
-  SetColor(255, 255, 255);
-  DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
-  SetColor(red, green, blue);
-  SetAlpha(alpha);
+  DrawMenuMouseCursor();
   return 0;
 }

@@ -29,6 +29,7 @@ struct TGfx {
   float virtualW = 0, virtualH = 0;
   int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
+  std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
 };
 
 // Never destroyed: images held by other static objects may die after this unit's statics.
@@ -542,7 +543,7 @@ void DrawText(const std::string& text, float x, float y) {
   TDrawCall call = MakeCall(TDrawKind::Text);
   call.x = x, call.y = y, call.text = text;
   Note(call);
-  const auto& font = G().imageFont;
+  const auto font = GetImageFont();
   if (!font || !ActiveBackend()) {
     return;
   }
@@ -703,5 +704,11 @@ void SetImageFont(std::shared_ptr<TImageFont> font) {
   G().imageFont = std::move(font);
 }
 std::shared_ptr<TImageFont> GetImageFont() {
-  return G().imageFont;
+  if (G().imageFont) {
+    return G().imageFont;
+  }
+  if (!G().ownFont) {
+    G().ownFont = LoadBuiltinImageFont();
+  }
+  return G().ownFont;
 }

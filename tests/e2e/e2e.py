@@ -184,7 +184,7 @@ class Game:
 
     def find_window(self):
         check(self.process.poll() is None, "the program ended early:\n" + self.stderr())
-        found = self.x_output("search", "--name", "^" + TITLE + "$")
+        found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
         return found.split()[0] if found else None
 
     # --- X -----------------------------------------------------------------------------------
@@ -288,8 +288,13 @@ class Game:
     # --- common steps ------------------------------------------------------------------------
 
     def wait_for_picture(self, what, predicate, timeout=30):
-        return wait_until(what, lambda: (lambda p: p if predicate(p) else None)(self.grab()),
-                          timeout=timeout, step=0.3)
+        def grabbed():
+            try:
+                picture = self.grab()
+            except subprocess.CalledProcessError:  # the window is being made again
+                return None
+            return picture if predicate(picture) else None
+        return wait_until(what, grabbed, timeout=timeout, step=0.3)
 
     def start_screen(self):
         """Waits for the start screen, faded in, and returns its picture."""

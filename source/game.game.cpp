@@ -56,12 +56,15 @@ TGamePtr GetGameBase() {
   return TGame::GetInstance();
 }
 
-// A unit's listeners keep the unit alive, so a unit taken off the map must let go of its person
-// or it would go on listening (and never be freed).
+// A unit's or device item's listeners keep it alive, so one taken off the map must let go of its
+// person or device or it would go on listening (and never be freed).
 void TGame::ReleasePersonUnits() {
   auto map = buildingTileMap ? buildingTileMap->GetTileMap() : nullptr;
   if (!map) {
     return;
+  }
+  for (const TGameDeviceItemInfo& item : buildingTileMap->GetDeviceItems()) {
+    buildingTileMap->RemoveDeviceItem(item.guid);
   }
   for (const auto& layer : map->layers) {
     auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);

@@ -122,6 +122,24 @@ void TScreenInGame::ResetForTests() {
   skinHUD = nullptr;
 }
 
+int TScreenInGame::RemoveWidgets() {
+  for (auto* list : {&employeesList, &applicantsList, &buildingSpotProductionDevicesList,
+                     &productionDeviceUpgradesList}) {
+    if (*list) {
+      (*list)->Remove();
+      list->reset();
+    }
+  }
+  for (auto* button : {&employeesButton, &applicantsButton, &buildingSpotProductionDeviceBuyButton,
+                       &productionDeviceSellButton}) {
+    if (*button) {
+      (*button)->Remove();
+      button->reset();
+    }
+  }
+  return 0;
+}
+
 TScreenPtr TScreenInGame::Init(const std::string& screenName) {
   return TScreen::Init(screenName);
 }

@@ -126,6 +126,10 @@ class TScreenInGame : public TScreen {
   virtual int OnClickApplicationsButton(const TEventPtr& event);
   virtual int OnClickEmployeesButton(const TEventPtr& event);
 
+  // Takes the screen's widgets out of the GUI and drops them; a list holds its scrollers in a
+  // cycle that only its removal breaks. The owner calls this before it lets the screen go.
+  int RemoveWidgets();
+
   // Puts the class globals back to their start values (for tests).
   static void ResetForTests();
 

@@ -38,6 +38,13 @@ class InGamePlayTest : public MyAppTest {
     Tick();
   }
   void TearDown() override {
+    if (screen) {
+      screen->RemoveWidgets();
+    }
+    // The game goes with its reset, as in the program; nothing here may keep it.
+    screen.reset();
+    game.reset();
+    office.reset();
     TScreenInGame::ResetForTests();
     MyAppTest::TearDown();
   }

@@ -114,6 +114,7 @@ class InGameScreenTest : public ::testing::Test {
     GetScreenManager().SetCurrent(gameover);
   }
   void TearDown() override {
+    screen->RemoveWidgets();
     TDatasheetSkin::ResetForTests();
     TGame::ResetForTests();
     TRegistry::ResetInstance();

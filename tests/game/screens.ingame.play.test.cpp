@@ -17,6 +17,7 @@
 #include "game.gameconstants.h"
 #include "game.person.datasheet.h"
 #include "game.personunit.h"
+#include "game.world.worldtime.h"
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.gui.list.selectlist.h"
@@ -305,6 +306,34 @@ TEST_F(InGamePlayTest, TabShowsTheDebugOverlayOfTheSelectedPerson) {
   EXPECT_EQ(overlay().find("Tsk:"), std::string::npos);
   Press(9);
   EXPECT_EQ(TGame::debug, 0);
+}
+
+// The HUD's clock and date share one slot: with the game's bold font the time's last figure ends
+// left of the date's first.
+TEST_F(InGamePlayTest, HudTimeAndDateDoNotOverlap) {
+  GetWorldTime().SetTimeGone(GetWorldTime().MakeTime(1985, 11, 23, 59, 0));
+  Calls().clear();
+  screen->Render();
+  const TBitmapFontPtr font = GetBitmapFont("default", 20, 1);
+  std::vector<const TDrawCall*> glyphs;
+  for (const TDrawCall& c : Calls()) {
+    if (c.kind == TDrawKind::ImagePart && c.image == font->spriteSet->image.get() &&
+        c.x - c.hx < 860) {
+      glyphs.push_back(&c);
+    }
+  }
+  // "hh:mm" and then "dd.mm.yy..." with its shadow: each glyph is drawn twice.
+  const std::string time = GetWorldTime().GetFormattedDate(-1, "h:i");
+  ASSERT_GT(glyphs.size(), 2 * time.size());
+  float timeRight = 0;
+  for (size_t i = 0; i < 2 * time.size(); ++i) {
+    timeRight = std::max(timeRight, glyphs[i]->x - glyphs[i]->hx + glyphs[i]->width);
+  }
+  float dateLeft = 1920;
+  for (size_t i = 2 * time.size(); i < glyphs.size(); ++i) {
+    dateLeft = std::min(dateLeft, glyphs[i]->x - glyphs[i]->hx);
+  }
+  EXPECT_LT(timeRight, dateLeft);
 }
 
 }  // namespace

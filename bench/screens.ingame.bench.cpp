@@ -6,7 +6,8 @@
 // for the display). Run from the repository root, which holds assets/ and config/:
 //
 //   build/release/bench/bench_ingame_recording
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_ingame_gl
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24"
+//   build/release/bench/bench_ingame_gl
 
 #include <benchmark/benchmark.h>
 

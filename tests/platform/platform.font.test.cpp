@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "support/test.support.h"
+
 namespace {
 
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -111,6 +113,27 @@ TEST_F(Fonts, BuiltInFontHasTheLatinLettersAndTheFrameworksSymbols) {
     EXPECT_GT(glyph->advance, 0) << static_cast<int>(c);
   }
   EXPECT_LT(font->CharToGlyph(0x4E2D), 0);  // no CJK: a small Latin font
+}
+
+// A broken font whose triangle is 32 ems wide, as the fuzzer made one: rendering that glyph took
+// seconds and tens of megabytes. It is refused in both styles (also inside the composite glyph
+// that uses it); the font's other glyphs render and text measuring goes on without it.
+TEST(BrokenFonts, GlyphsManyEmsLargeAreNotRendered) {
+  const std::string path = TestDataPath("fonts/giant-glyph.ttf").string();
+  for (const int style : {SMOOTHFONT, BOLDFONT | ITALICFONT}) {
+    SCOPED_TRACE(style);
+    auto font = TTrueTypeFont::Load(path, 13, style);
+    ASSERT_TRUE(font);
+    TRenderedGlyph glyph;
+    EXPECT_FALSE(font->RenderGlyph(font->CharToGlyph('A'), glyph));
+    EXPECT_FALSE(font->RenderGlyph(font->CharToGlyph('g'), glyph));
+    ASSERT_TRUE(font->RenderGlyph(0, glyph));
+    ASSERT_TRUE(glyph.pixmap);
+    EXPECT_LE(glyph.width, 16 * 13);
+    auto imageFont = TImageFont::Create(font);
+    EXPECT_FALSE(imageFont->LoadGlyph(font->CharToGlyph('A')));
+    EXPECT_GT(imageFont->TextWidth(" A "), 0);
+  }
 }
 
 }  // namespace

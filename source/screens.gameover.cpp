@@ -1,6 +1,7 @@
 #include "screens.gameover.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -23,7 +24,11 @@ namespace {
 constexpr int kEscape = 27;
 
 void EndProcessNow() {
-  std::exit(0);
+  // Without static destructors: run in an unknown order, they would release screens, sheets and
+  // listeners after the managers those still call. Files are closed after every write; the
+  // console is flushed here.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 std::function<void()> gEndProcess = EndProcessNow;

@@ -679,6 +679,21 @@ TEST_F(GUITest, SingleAndDoubleClicksEndTheirSequence) {
                         "guiobject.OnDoubleClick a 1"}));
 }
 
+// Two quick clicks at two widgets: each reaches the widget it landed on, and neither makes a
+// double click.
+TEST_F(GUITest, QuickClicksOnTwoWidgetsReachEach) {
+  auto a = Make("a", 0, 0, 50, 50);
+  auto b = Make("b", 100, 0, 50, 50);
+  Listen({"guiobject.OnClick", "guiobject.OnDoubleClick"});
+  MoveTo(10, 10);
+  Click();
+  MoveTo(110, 10);
+  Click();
+  for (int i = 0; i < 30; ++i) Tick();
+  EXPECT_EQ(log, (Lines{"hook onHit a", "hook onClick a 1", "guiobject.OnClick a 1", "hook onHit b",
+                        "hook onClick b 1", "guiobject.OnClick b 1", "hook onSingleClick b"}));
+}
+
 TEST_F(GUITest, AnAcceptedWheelEventDoesNotReachObjectsBelow) {
   auto low = Make("low", 0, 0, 100, 100);
   auto high = Make("high", 0, 0, 100, 100);

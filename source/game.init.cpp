@@ -1,7 +1,11 @@
 #include "game.init.h"
 
+#include "common.misc.datasheet.h"
 #include "game.app.h"
+#include "game.assets.h"
+#include "game.game.h"
 #include "quorm/base.framework.init.h"
+#include "screens.ingame.h"
 
 void InitVornixGame() {
   static bool done = false;
@@ -14,4 +18,12 @@ void InitVornixGame() {
   InitQuormFramework();
   // The class-wide values the game's units share.
   InitGameAppValues();
+}
+
+void ReleaseVornixGame() {
+  TScreenInGame::ReleaseShared();
+  TGame::Release();
+  TDatasheetSkin::Release();
+  TAssets::Release();
+  ReleaseQuormFramework();
 }

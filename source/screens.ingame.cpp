@@ -75,7 +75,7 @@ std::shared_ptr<TPerson> PersonFrom(const TEventPtr& event, const std::string& k
 
 }  // namespace
 
-void TScreenInGame::ResetForTests() {
+void TScreenInGame::ReleaseShared() {
   if (EventManager) {
     EventManager->unregisterListenersByLinks(_eventListeners);
   }

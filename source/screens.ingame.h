@@ -123,8 +123,10 @@ class TScreenInGame : public TScreen {
   virtual int OnClickApplicationsButton(const TEventPtr& event);
   virtual int OnClickEmployeesButton(const TEventPtr& event);
 
-  // Puts the class globals back to their start values (for tests).
-  static void ResetForTests();
+  // Puts the class globals back to their start values, listeners unregistered (the program's end
+  // and tests).
+  static void ReleaseShared();
+  static void ResetForTests() { ReleaseShared(); }
 
  protected:
   // The game object's side of the screen (GetGameBase()); tests override these to drive the

@@ -359,6 +359,68 @@ def case_window_sizes(game):
     game.expect_exit(0)
 
 
+def start_new_game(game):
+    """Start New Game; returns the office's picture once the fade-in is over."""
+    start = game.start_screen()
+    game.click(START_GAME)
+    previous = [start]
+
+    def settled(picture):
+        done = picture.differs_from(start) > 0.3 and picture.differs_from(previous[0]) < 0.02
+        previous[0] = picture
+        return done
+    return game.wait_for_picture("the office", settled)
+
+
+def game_over(game):
+    office = start_new_game(game)
+    game.tap("space")
+    game.wait_for_picture("the game-over veil", lambda p: p.brightness() < 0.7 * office.brightness())
+
+
+def case_game_over_escape(game):
+    """Start New Game, Space, then a brief Escape on the game-over screen: status 0, the
+    settings file untouched."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game_over(game)
+    game.tap("Escape", 0.012)
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_escape_escape(game):
+    """Escape in the game leads to the game-over screen, the second Escape ends the program."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    office = start_new_game(game)
+    game.tap("Escape")
+    game.wait_for_picture("the game-over veil", lambda p: p.brightness() < 0.7 * office.brightness())
+    game.tap("Escape")
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_close_in_game(game):
+    """The window's close request in game ends the program normally: settings written."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_sigterm_in_game(game):
+    """SIGTERM counts as the close request."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
 def case_screenshot(game):
     """F12 writes the next free screenshot number, a whole 1920 x 1080 picture."""
     game.prepare_folder()

@@ -5,6 +5,7 @@
 #include "game.assets.h"
 #include "game.game.h"
 #include "quorm/base.framework.init.h"
+#include "quorm/base.framework.screen.h"
 #include "screens.ingame.h"
 
 void InitVornixGame() {
@@ -21,6 +22,9 @@ void InitVornixGame() {
 }
 
 void ReleaseVornixGame() {
+  if (const auto inGame = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"))) {
+    inGame->RemoveWidgets();
+  }
   TScreenInGame::ReleaseShared();
   TGame::Release();
   TDatasheetSkin::Release();

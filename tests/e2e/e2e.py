@@ -287,13 +287,20 @@ class Game:
 
     # --- common steps ------------------------------------------------------------------------
 
-    def wait_for_picture(self, what, predicate, timeout=30):
+    def wait_for_picture(self, what, predicate, timeout=30, settled=False):
+        """The window's picture once predicate(picture) holds (and, when `settled`, once it also
+        stopped changing: fades and animations are over, as a player would wait for)."""
+        previous = [None]
+
         def grabbed():
             try:
                 picture = self.grab()
             except subprocess.CalledProcessError:  # the window is being made again
                 return None
-            return picture if predicate(picture) else None
+            still = previous[0] is not None and (previous[0].width, previous[0].height) == (
+                picture.width, picture.height) and picture.differs_from(previous[0]) < 0.02
+            previous[0] = picture
+            return picture if predicate(picture) and (still or not settled) else None
         return wait_until(what, grabbed, timeout=timeout, step=0.3)
 
     def start_screen(self):
@@ -363,19 +370,18 @@ def start_new_game(game):
     """Start New Game; returns the office's picture once the fade-in is over."""
     start = game.start_screen()
     game.click(START_GAME)
-    previous = [start]
+    return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3, settled=True)
 
-    def settled(picture):
-        done = picture.differs_from(start) > 0.3 and picture.differs_from(previous[0]) < 0.02
-        previous[0] = picture
-        return done
-    return game.wait_for_picture("the office", settled)
+
+def wait_for_game_over(game, office):
+    game.wait_for_picture("the game-over screen", lambda p: p.brightness() < 0.7 * office.brightness(),
+                          settled=True)
 
 
 def game_over(game):
     office = start_new_game(game)
     game.tap("space")
-    game.wait_for_picture("the game-over veil", lambda p: p.brightness() < 0.7 * office.brightness())
+    wait_for_game_over(game, office)
 
 
 def case_game_over_escape(game):
@@ -395,7 +401,7 @@ def case_escape_escape(game):
     game.start()
     office = start_new_game(game)
     game.tap("Escape")
-    game.wait_for_picture("the game-over veil", lambda p: p.brightness() < 0.7 * office.brightness())
+    wait_for_game_over(game, office)
     game.tap("Escape")
     game.expect_exit(0)
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")

@@ -305,8 +305,11 @@ class Game:
 
     def start_screen(self):
         """Waits for the start screen, faded in, and returns its picture."""
-        return self.wait_for_picture(
-            "the start screen", lambda p: p.colours() > 80 and min(p.designed(START_GAME)) > 150)
+        # The button's face beside its caption: the caption's glyphs may cover the centre.
+        def faded_in(p):
+            face = [(START_GAME[0] + dx, START_GAME[1]) for dx in (-90, 0, 90)]
+            return p.colours() > 80 and max(min(p.designed(point)) for point in face) > 150
+        return self.wait_for_picture("the start screen", faded_in)
 
     def finish(self):
         for proc in (self.process, self.xvfb):

@@ -1,6 +1,5 @@
 #include "quorm/base.framework.app.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,11 +24,7 @@ namespace {
 constexpr int kEscape = 27;
 
 void EndProgramNow() {
-  // Without static destructors: run in an unknown order, they would release screens, sheets and
-  // listeners after the managers those still call. Files are closed after every write; the
-  // console is flushed here.
-  std::fflush(nullptr);
-  std::_Exit(0);
+  std::exit(0);
 }
 
 std::function<void()> gEndProgram = EndProgramNow;

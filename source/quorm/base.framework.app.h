@@ -28,8 +28,7 @@ class TApp : public TObject {
   static TApp* GetInstance();
   // Forgets the application object and restores the program end (for tests).
   static void ResetForTests();
-  // What ShutDown does to end the program; ends the process at once (std::_Exit after flushing)
-  // unless replaced (for tests).
+  // What ShutDown does to end the program; std::exit(0) unless replaced (for tests).
   static void SetEndProgram(std::function<void()> endProgram);
 
   // Sets the delta timer's rates and binds its ticks to this class's tick functions. A derived

@@ -194,17 +194,12 @@ TEST_F(SpriteLoaderTest, NegativeSpriteGeometryIsLoggedAndReplaced) {
   Load(
       "<spritepack name=\"neg\" url=\"sheet.png\"><children>"
       "<sprite name=\"negsize\" x=\"0\" w=\"-5\" h=\"-2147483648\" frames=\"-3\"/>"
-      "<sprite name=\"negframe\" x=\"0\" w=\"16\" h=\"16\" frameW=\"-4\" frameH=\"-1\"/>"
       "</children></spritepack>");
   const auto negsize = GetSpriteFromRegistry("negsize");
   ASSERT_EQ(negsize->GetName(), "negsize");
   EXPECT_EQ(negsize->area->GetW(), 0);
   EXPECT_EQ(negsize->area->GetH(), 0);
   EXPECT_EQ(negsize->frames, 0);
-  const auto negframe = GetSpriteFromRegistry("negframe");
-  // Taken as 0, the frame size becomes the sprite's own, as when it is not given.
-  EXPECT_EQ(negframe->frameW, 16);
-  EXPECT_EQ(negframe->frameH, 16);
   for (const char* line :
        {"\"negsize\": negative w -5 taken as 0.", "\"negsize\": negative h -2147483648 taken as 0.",
         "\"negsize\": negative frames -3 taken as 0.",

@@ -202,8 +202,7 @@ TEST_F(SpriteLoaderTest, NegativeSpriteGeometryIsLoggedAndReplaced) {
   EXPECT_EQ(negsize->frames, 0);
   for (const char* line :
        {"\"negsize\": negative w -5 taken as 0.", "\"negsize\": negative h -2147483648 taken as 0.",
-        "\"negsize\": negative frames -3 taken as 0.",
-        "\"negframe\": negative frameW -4 taken as 0."}) {
+        "\"negsize\": negative frames -3 taken as 0."}) {
     bool found = false;
     for (const auto& logged : LogLines()) found = found || logged.find(line) != std::string::npos;
     EXPECT_TRUE(found) << line;

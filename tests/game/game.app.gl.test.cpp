@@ -239,9 +239,11 @@ TEST_F(MyAppWindowTest, MissingGameFontsFallBackToTheLayersFont) {
   folder.Write("config/settings.xml",
                "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
   bool startScreenShown = false;
+  int fontSize = 0;
   const bool opened = RunProgram([&](int update) {
     if (update == 20) {
       startScreenShown = GetScreenManager().GetCurrent() == GetScreenManager().Get("startscreen");
+      fontSize = GetBitmapFontManager()->baseFont->FImageFont->font->Size();
       Press(KEY_ESCAPE);
     }
   });
@@ -252,7 +254,7 @@ TEST_F(MyAppWindowTest, MissingGameFontsFallBackToTheLayersFont) {
   EXPECT_TRUE(
       Logged("Font \"assets/gfx/fonts/selawik/selawk.ttf\" could not be loaded, the "
              "drawing layer's font is used."));
-  EXPECT_EQ(GetBitmapFontManager()->baseFont->FImageFont->font->Size(), kBuiltinFontSize);
+  EXPECT_EQ(fontSize, kBuiltinFontSize);
 }
 
 }  // namespace

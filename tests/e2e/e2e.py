@@ -287,13 +287,20 @@ class Game:
 
     # --- common steps ------------------------------------------------------------------------
 
-    def wait_for_picture(self, what, predicate, timeout=30):
+    def wait_for_picture(self, what, predicate, timeout=30, settled=False):
+        """The window's picture once predicate(picture) holds (and, when `settled`, once it also
+        stopped changing: fades and animations are over, as a player would wait for)."""
+        previous = [None]
+
         def grabbed():
             try:
                 picture = self.grab()
             except subprocess.CalledProcessError:  # the window is being made again
                 return None
-            return picture if predicate(picture) else None
+            still = previous[0] is not None and (previous[0].width, previous[0].height) == (
+                picture.width, picture.height) and picture.differs_from(previous[0]) < 0.02
+            previous[0] = picture
+            return picture if predicate(picture) and (still or not settled) else None
         return wait_until(what, grabbed, timeout=timeout, step=0.3)
 
     def start_screen(self):
@@ -360,6 +367,67 @@ def case_window_sizes(game):
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
     game.request_close()
     game.expect_exit(0)
+
+
+def start_new_game(game):
+    """Start New Game; returns the office's picture once the fade-in is over."""
+    start = game.start_screen()
+    game.click(START_GAME)
+    return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3, settled=True)
+
+
+def wait_for_game_over(game, office):
+    game.wait_for_picture("the game-over screen", lambda p: p.brightness() < 0.7 * office.brightness(),
+                          settled=True)
+
+
+def game_over(game):
+    office = start_new_game(game)
+    game.tap("space")
+    wait_for_game_over(game, office)
+
+
+def case_game_over_escape(game):
+    """Start New Game, Space, then a brief Escape on the game-over screen: status 0, the
+    settings file untouched."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game_over(game)
+    game.tap("Escape", 0.012)
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_escape_escape(game):
+    """Escape in the game leads to the game-over screen, the second Escape ends the program."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    office = start_new_game(game)
+    game.tap("Escape")
+    wait_for_game_over(game, office)
+    game.tap("Escape")
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_close_in_game(game):
+    """The window's close request in game ends the program normally: settings written."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_sigterm_in_game(game):
+    """SIGTERM counts as the close request."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
 
 def case_screenshot(game):

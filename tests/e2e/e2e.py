@@ -446,6 +446,20 @@ def case_screenshot(game):
     game.expect_exit(0)
 
 
+def case_no_display(game):
+    """Without a display the program says so and ends with a non-zero status, no window unseen."""
+    game.prepare_folder()
+    game.start_display()
+    del game.env["DISPLAY"]
+    game.start(wait_for_window=False)
+    try:
+        code = game.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program runs without a display")
+    check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
+    check("Failed to initialize graphics" in game.stderr(), "stderr:\n" + game.stderr())
+
+
 def case_run_script(game):
     """The README's run command starts the program it builds; a close request ends it with 0.
     It runs in the repository itself, so the files the program writes there are put back."""

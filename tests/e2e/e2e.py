@@ -168,6 +168,8 @@ class Game:
         check(number, "Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        # Ready once a client gets in: the program must not find a display that refuses it.
+        wait_until("the X server", lambda: self.x_output("getdisplaygeometry"), timeout=30)
 
     def start(self, command=None, cwd=None, wait_for_window=True):
         """Starts the program (or `command`, in `cwd`) in the working folder; waits for its window."""

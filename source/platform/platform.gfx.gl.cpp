@@ -169,7 +169,12 @@ class TOpenGLBackend : public TDrawBackend {
     }
     SDL_GL_SwapWindow(_window);
     if (sync == -1 && _hertz > 0) {
-      Pace();
+      Pace(_hertz);
+    } else if (sync == 1) {
+      // Some displays (virtual ones, some drivers) do not honour the swap interval, and the loop
+      // would then draw as fast as it can. Frames that come faster than the display's refresh
+      // rate wait for the rest of the frame; with a real vertical sync they never do.
+      Pace(DisplayHertz());
     }
     if (!_direct) {
       GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
@@ -255,7 +260,15 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
  private:
-  bool VideoReady() { return InitSdlSubsystem(SDL_INIT_VIDEO); }
+  // Without a display SDL falls back to drivers that show nothing ("offscreen", "dummy"); the
+  // program would then run unseen. That counts as no window.
+  bool VideoReady() {
+    if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+  }
 
   bool CreateWindowAndContext(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -538,10 +551,19 @@ class TOpenGLBackend : public TDrawBackend {
     _released.clear();
   }
 
-  // Mode -1: no faster than the refresh rate given when opening.
-  void Pace() {
+  // The window's display refresh rate; 60 when the display does not say.
+  int DisplayHertz() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) {
+      return mode.refresh_rate;
+    }
+    return 60;
+  }
+
+  // No faster than `hertz` frames per second.
+  void Pace(int hertz) {
     using clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::microseconds(1000000 / _hertz);
+    const auto interval = std::chrono::microseconds(1000000 / hertz);
     const auto now = clock::now();
     if (_nextFrame > now) {
       std::this_thread::sleep_until(_nextFrame);

@@ -11,6 +11,11 @@
 
 #include "platform/platform.unicode.h"
 
+#ifdef PlaySound
+// Windows' multimedia header names its own function so; ours is meant here.
+#undef PlaySound
+#endif
+
 QUORM_REGISTER_CLASS(TSound)
 QUORM_REGISTER_CLASS(TChannel)
 

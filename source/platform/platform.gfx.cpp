@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "platform/platform.font.h"
@@ -14,6 +15,11 @@ QUORM_REGISTER_CLASS(TGraphicsContext)
 
 // Made by the OpenGL unit; kept apart so that this unit needs no GL.
 std::shared_ptr<TDrawBackend> MakeOpenGLBackend();
+#ifdef _WIN32
+// Made by the Direct3D unit; null where the machine lacks the driver.
+std::shared_ptr<TDrawBackend> MakeDirect3D11Backend();
+std::shared_ptr<TDrawBackend> MakeDirect3D9Backend();
+#endif
 
 namespace {
 
@@ -203,6 +209,37 @@ std::shared_ptr<TDrawBackend> OpenGLDriver() {
     G().glBackend = MakeOpenGLBackend();
   }
   return G().glBackend;
+}
+
+#ifdef _WIN32
+// With a test's backend installed, it stands for OpenGL and the other drivers are missing.
+std::shared_ptr<TDrawBackend> Direct3D11Driver() {
+  return G().override ? nullptr : MakeDirect3D11Backend();
+}
+
+std::shared_ptr<TDrawBackend> Direct3D9Driver() {
+  return G().override ? nullptr : MakeDirect3D9Backend();
+}
+
+// No maintained library offers Direct3D 7 any more.
+std::shared_ptr<TDrawBackend> Direct3D7Driver() {
+  return nullptr;
+}
+#endif
+
+void TFramePacer::Wait() {
+  if (_hertz <= 0) {
+    return;
+  }
+  using clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::microseconds(1000000 / _hertz);
+  const auto now = clock::now();
+  if (_nextFrame > now) {
+    std::this_thread::sleep_until(_nextFrame);
+    _nextFrame += interval;
+  } else {
+    _nextFrame = now + interval;
+  }
 }
 
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend) {

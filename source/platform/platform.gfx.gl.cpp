@@ -12,10 +12,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
@@ -110,7 +108,7 @@ class TOpenGLBackend : public TDrawBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
-    _hertz = hertz;
+    _pacer.SetHertz(hertz);
     _open = true;
     return ResizeTarget();
   }
@@ -156,8 +154,8 @@ class TOpenGLBackend : public TDrawBackend {
       _swapInterval = interval;
     }
     SDL_GL_SwapWindow(_window);
-    if (sync == -1 && _hertz > 0) {
-      Pace();
+    if (sync == -1) {
+      _pacer.Wait();
     }
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
@@ -454,26 +452,13 @@ class TOpenGLBackend : public TDrawBackend {
     _released.clear();
   }
 
-  // Mode -1: no faster than the refresh rate given when opening.
-  void Pace() {
-    using clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::microseconds(1000000 / _hertz);
-    const auto now = clock::now();
-    if (_nextFrame > now) {
-      std::this_thread::sleep_until(_nextFrame);
-      _nextFrame += interval;
-    } else {
-      _nextFrame = now + interval;
-    }
-  }
-
   SDL_Window* _window = nullptr;
   SDL_GLContext _context = nullptr;
   std::string _title = "Vornix";
   bool _open = false;
-  int _width = 0, _height = 0, _hertz = 0;
+  int _width = 0, _height = 0;
   int _swapInterval = -2;
-  std::chrono::steady_clock::time_point _nextFrame{};
+  TFramePacer _pacer;
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;

@@ -72,3 +72,13 @@ class TTempWorkingFolder : public TTempFolder {
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Path of a checked-in fixture under tests/data/.
 std::filesystem::path TestDataPath(const std::string& relative);
+
+// Makes `link` show the file or folder `target`: a symbolic link, or a copy where the system
+// offers no links (Wine).
+void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link);
+
+#ifdef _WIN32
+// The POSIX environment calls some tests use, for the Windows build.
+int setenv(const char* name, const char* value, int overwrite);
+int unsetenv(const char* name);
+#endif

@@ -26,8 +26,8 @@ constexpr int32_t kMergedDown = 2;
 constexpr int32_t kMergedRight = 4;
 constexpr int32_t kMergedLeft = 8;
 
-// The layout as rows of code points; missing trailing characters of a short row count as empty
-// cells, characters past the first row's length are ignored.
+// The layout as rows of code points. Characters past the first row's length lie outside the
+// footprint and are ignored.
 std::vector<std::u32string> SplitLayout(const std::string& layout) {
   std::vector<std::u32string> rows;
   const std::string text = layout.empty() ? "X" : layout;
@@ -104,14 +104,19 @@ std::vector<int32_t> CellPolygon(const TCellGeometry& g, int32_t i, int32_t j, i
                   lower});
 }
 
-// The footprint's diamonds must lie on the sheet; otherwise the cells would be cut from pixels
-// that are not there and the map would show holes.
+// The cell arithmetic runs in 32 bits; a tile size that would overflow it cannot be cut at all.
+bool GeometryInRange(int32_t tilesX, int32_t tilesY, int32_t a, int32_t sheetHeight,
+                     int32_t offsetY, int32_t overlap) {
+  const int64_t extent = (static_cast<int64_t>(tilesX) + tilesY + 2) * a +
+                         std::abs(static_cast<int64_t>(sheetHeight)) +
+                         std::abs(static_cast<int64_t>(offsetY)) +
+                         std::abs(static_cast<int64_t>(overlap));
+  return extent <= INT32_MAX / 4;
+}
+
+// Whether every diamond of the footprint lies on the sheet. One that does not is still cut: the
+// part off the sheet comes out transparent, and the map shows a hole there.
 bool FootprintFits(const TCellGeometry& g, int32_t width, int32_t height) {
-  // The footprint is (tilesX + tilesY) half cells wide; testing that first, in 64 bits, keeps the
-  // cell arithmetic below within the sheet's size.
-  if ((static_cast<int64_t>(g.tilesX) + g.tilesY) * g.a / 2 > width) {
-    return false;
-  }
   for (int32_t j = 0; j < g.tilesY; ++j) {
     for (int32_t i = 0; i < g.tilesX; ++i) {
       const int32_t x0 = g.X0(i, j);
@@ -195,13 +200,18 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
   result->tilesY = tilesY;
 
   const int32_t a = tileSize;
+  if (!GeometryInRange(tilesX, tilesY, a, frame->Height(), offsetY, overlapX)) {
+    LogFailure("Cannot cut tile images: tile size " + std::to_string(a) + " is too large.");
+    return nullptr;
+  }
   const TCellGeometry g{a, tilesX, tilesY, frame->Height(), offsetY};
   if (!FootprintFits(g, frame->Width(), frame->Height())) {
-    LogFailure("Cannot cut tile images: a footprint of " + std::to_string(tilesX) + "x" +
-               std::to_string(tilesY) + " cells of size " + std::to_string(a) +
-               " does not fit a sheet of " + std::to_string(frame->Width()) + "x" +
-               std::to_string(frame->Height()) + " pixels.");
-    return nullptr;
+    TLogger::Log("ExtractTileImages",
+                 "A footprint of " + std::to_string(tilesX) + "x" + std::to_string(tilesY) +
+                     " cells of size " + std::to_string(a) + " does not fit a sheet of " +
+                     std::to_string(frame->Width()) + "x" + std::to_string(frame->Height()) +
+                     " pixels; the cells are cut as far as the sheet goes.",
+                 LOG_WRN);
   }
 
   const size_t cellCount = static_cast<size_t>(tilesX) * static_cast<size_t>(tilesY);
@@ -213,10 +223,13 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
     return static_cast<size_t>(j) * static_cast<size_t>(tilesX) + static_cast<size_t>(i);
   };
 
+  // Only written characters count: a short row leaves its missing cells at state 0 without
+  // making them empty cells, so they are cut but take part in no fold unless another cell is empty.
   for (int32_t j = 0; j < tilesY; ++j) {
     const std::u32string& row = rows[static_cast<size_t>(j)];
-    for (int32_t i = 0; i < tilesX; ++i) {
-      if (static_cast<size_t>(i) < row.size() && row[static_cast<size_t>(i)] == U'X') {
+    const int32_t written = std::min(tilesX, static_cast<int32_t>(row.size()));
+    for (int32_t i = 0; i < written; ++i) {
+      if (row[static_cast<size_t>(i)] == U'X') {
         state[at(i, j)] = kCell;
       } else {
         ++result->emptyTiles;

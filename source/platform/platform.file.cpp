@@ -20,6 +20,11 @@ int FileType(const std::string& path) {
   return fs::exists(status) ? FILETYPE_FILE : FILETYPE_NONE;
 }
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_regular_file(path, error);
+}
+
 long long FileSize(const std::string& path) {
   if (FileType(path) != FILETYPE_FILE) {
     return -1;

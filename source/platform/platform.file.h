@@ -12,6 +12,9 @@ constexpr int FILETYPE_DIR = 2;
 
 // 0 when nothing of that name exists, 1 for a file, 2 for a folder.
 int FileType(const std::string& path);
+// True for a regular file (or a link to one); false for folders, devices, pipes and sockets,
+// which a reader expecting a file's bytes must not open (/dev/zero never ends).
+bool IsRegularFile(const std::string& path);
 // Bytes of a file; -1 when it is not a file.
 long long FileSize(const std::string& path);
 // One folder (its parent must exist); true when it exists afterwards.

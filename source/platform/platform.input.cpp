@@ -68,6 +68,12 @@ TInput& In() {
   return input;
 }
 
+// Outside TInput: resetting or flushing the input must not make a total run backwards.
+std::array<unsigned, 256>& PressTotals() {
+  static std::array<unsigned, 256> totals{};
+  return totals;
+}
+
 bool EventsReady() {
   static bool ready = InitSdlSubsystem(SDL_INIT_EVENTS);
   return ready;
@@ -213,15 +219,21 @@ void KeyEvent(int key, bool pressed) {
     return;
   }
   TInput& in = In();
+  const auto press = [&in](int code) {
+    if (!in.keys[static_cast<size_t>(code)].down) {
+      ++PressTotals()[static_cast<size_t>(code)];
+    }
+    in.keys[static_cast<size_t>(code)].Press();
+  };
   if (pressed) {
-    in.keys[static_cast<size_t>(key)].Press();
+    press(key);
   } else {
     in.keys[static_cast<size_t>(key)].Release();
   }
   if (const int combined = CombinedKey(key)) {
     const int other = (key % 2 == 0) ? key + 1 : key - 1;
     if (pressed) {
-      in.keys[static_cast<size_t>(combined)].Press();
+      press(combined);
     } else if (!in.keys[static_cast<size_t>(other)].down) {
       in.keys[static_cast<size_t>(combined)].Release();
     }
@@ -361,6 +373,13 @@ int KeyHit(int key) {
   const int hits = state.hits;
   state.hits = 0;
   return hits;
+}
+
+unsigned KeyPressTotal(int key) {
+  if (key <= 0 || key > 255) {
+    return 0;
+  }
+  return PressTotals()[static_cast<size_t>(key)];
 }
 
 int GetChar() {

@@ -35,6 +35,10 @@ void PollSystem();
 bool KeyDown(int key);
 // Presses since the last call for this key.
 int KeyHit(int key);
+// How often the key went down since the program started: a running total that polling, flushing
+// and KeyHit leave alone. A reader that looks less often than the window is polled compares it
+// with the total it saw last, so a tap that began and ended between two of its looks is not lost.
+unsigned KeyPressTotal(int key);
 // The next typed character (a code point), 0 when none is queued.
 int GetChar();
 void FlushKeys();

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "platform/platform.file.h"
 
 QUORM_REGISTER_CLASS(TPixmap)
 
@@ -88,19 +88,19 @@ TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
   if (bpp == 0 || width < 0 || height < 0) {
     return nullptr;
   }
-  // Rows and offsets are counted in int: refuse sizes beyond that instead of overflowing.
-  if (static_cast<int64_t>(width) * bpp + align > INT32_MAX ||
-      static_cast<int64_t>(width) * bpp * height > INT32_MAX) {
-    return nullptr;
-  }
   if (align < 1) {
     align = 1;
+  }
+  // Rows and offsets are counted in int, well inside the byte limit.
+  const int64_t pitch = (static_cast<int64_t>(width) * bpp + align - 1) / align * align;
+  if (pitch > kMaxPixmapBytes || pitch * height > kMaxPixmapBytes) {
+    return nullptr;
   }
   auto pixmap = std::make_shared<TPixmap>();
   pixmap->_width = width;
   pixmap->_height = height;
   pixmap->_format = format;
-  pixmap->_pitch = (width * bpp + align - 1) / align * align;
+  pixmap->_pitch = static_cast<int>(pitch);
   pixmap->_buffer = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(pixmap->_pitch) *
                                                            static_cast<size_t>(height));
   return pixmap;
@@ -147,6 +147,9 @@ void TPixmap::ClearPixels(uint32_t argb) {
 
 TPixmapPtr TPixmap::Copy() const {
   auto copy = Create(_width, _height, _format);
+  if (!copy) {
+    return nullptr;
+  }
   const size_t rowBytes = static_cast<size_t>(_width) * BytesPerPixel(_format);
   for (int y = 0; y < _height; ++y) {
     std::memcpy(copy->PixelPtr(0, y), PixelPtr(0, y), rowBytes);
@@ -170,9 +173,12 @@ TPixmapPtr TPixmap::Window(int x, int y, int width, int height) const {
   if (!_buffer) {
     return nullptr;
   }
+  // The far edges in 64 bits: a position near INT_MAX plus a width must not overflow.
   const int x0 = std::clamp(x, 0, _width), y0 = std::clamp(y, 0, _height);
-  const int x1 = std::clamp(x + std::max(width, 0), x0, _width);
-  const int y1 = std::clamp(y + std::max(height, 0), y0, _height);
+  const int x1 = static_cast<int>(
+      std::clamp<int64_t>(int64_t{x} + std::max(width, 0), x0, _width));
+  const int y1 = static_cast<int>(
+      std::clamp<int64_t>(int64_t{y} + std::max(height, 0), y0, _height));
   auto window = std::make_shared<TPixmap>();
   window->_buffer = _buffer;
   window->_format = _format;
@@ -208,6 +214,13 @@ void TPixmap::Paste(const TPixmap& source, int x, int y) {
 // a buffer made before setjmp, through plain pointers.
 
 namespace {
+
+// Whether a picture of that size, in bytes per pixel, stays within the pixmap limit; asked
+// before a decoder allocates anything of the picture's size.
+bool FitsLimit(uint64_t width, uint64_t height, int bytesPerPixel) {
+  return width * bytesPerPixel <= static_cast<uint64_t>(kMaxPixmapBytes) &&
+         width * height * bytesPerPixel <= static_cast<uint64_t>(kMaxPixmapBytes);
+}
 
 struct TMemoryReader {
   const uint8_t* data;
@@ -254,6 +267,9 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_read_info(png, info);
+  if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), 4)) {
+    png_error(png, "too large");
+  }
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
@@ -267,11 +283,13 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (width > 32768 || height > 32768 ||
-      png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
     png_error(png, "unsupported");
   }
   state->pixmap = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888);
+  if (!state->pixmap) {
+    png_error(png, "too large");
+  }
   state->rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) {
     state->rows[y] = state->pixmap->PixelPtr(0, static_cast<int>(y));
@@ -281,6 +299,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   png_destroy_read_struct(&png, &info, nullptr);
   // Pictures without any transparency stay colour-only, so that masking can apply to them.
   const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
+  // The colour-only copy is smaller than the pixels just read, so it fits the limit too.
   return hasAlpha ? state->pixmap : state->pixmap->Convert(PF_RGB888);
 }
 
@@ -312,19 +331,27 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size) {
     return nullptr;
   }
   jpeg_create_decompress(&info);
+  // libjpeg's own buffers (a progressive picture keeps every coefficient) stay within the limit
+  // too: past it, the memory manager fails instead of allocating.
+  info.mem->max_memory_to_use = static_cast<long>(kMaxPixmapBytes);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+      !FitsLimit(info.image_width, info.image_height, 3)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_components != 3 || info.output_width > 32768 || info.output_height > 32768) {
+  if (info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
   state->pixmap = TPixmap::Create(static_cast<int>(info.output_width),
                                   static_cast<int>(info.output_height), PF_RGB888);
+  if (!state->pixmap) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = state->pixmap->PixelPtr(0, static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);
@@ -351,13 +378,12 @@ TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
 }
 
 TPixmapPtr LoadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A file larger than the biggest picture is not one worth reading.
+  std::string bytes;
+  if (!IsRegularFile(path) || FileSize(path) > kMaxPixmapBytes || !LoadText(path, bytes)) {
     return nullptr;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  return LoadPixmapFromMemory(bytes.data(), bytes.size());
+  return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compression) {

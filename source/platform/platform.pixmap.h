@@ -19,6 +19,10 @@ constexpr int PF_RGBA8888 = 6;  // bytes R, G, B, A
 
 // Bytes per pixel of a format; 0 for an unknown one.
 int BytesPerPixel(int format);
+
+// The most pixel bytes one pixmap may hold. A picture file claiming more is refused before
+// anything is allocated for it, so that a few bytes of header cannot take the machine's memory.
+constexpr int64_t kMaxPixmapBytes = int64_t{256} << 20;
 // True for the two formats with an alpha channel per colour pixel (5, 6) and the alpha-only one
 // (2).
 bool FormatHasAlpha(int format);
@@ -30,6 +34,7 @@ class TPixmap : public TObject {
   TPixmap() = default;
 
   // A new pixmap with undefined pixels (cleared to 0 here); rows padded to `align` bytes.
+  // Null for an unknown format, a negative size or more than kMaxPixmapBytes.
   [[nodiscard]] static std::shared_ptr<TPixmap> Create(int width, int height, int format,
                                                        int align = 4);
 
@@ -66,6 +71,8 @@ class TPixmap : public TObject {
 using TPixmapPtr = std::shared_ptr<TPixmap>;
 
 // PNG (any colour type, loaded as format 6) or JPEG (format 3), chosen by the file's contents.
+// Null for anything else, for a picture over kMaxPixmapBytes and for a path that is not a regular
+// file (a device such as /dev/zero would be read for ever).
 [[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path);
 [[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
 // Writes RGBA for formats with alpha, RGB otherwise; compression 0 to 9. False on failure.

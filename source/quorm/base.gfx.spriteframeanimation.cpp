@@ -297,12 +297,19 @@ void TSpriteFrameAnimationCollection::SetCurrent(const std::string& name, int32_
   }
 }
 
+// The current name is taken as stored, not lower-cased: a name put there directly in another
+// case (as the sprite entity's RenderAnimationAt does) finds no animation and falls to "default".
 TSpriteFrameAnimationPtr TSpriteFrameAnimationCollection::GetCurrent() const {
-  return Get(currentAnimationName);
+  return FindOrDefault(currentAnimationName);
 }
 
 TSpriteFrameAnimationPtr TSpriteFrameAnimationCollection::Get(const std::string& name) const {
-  auto it = animations.find(LowerCase(name));
+  return FindOrDefault(LowerCase(name));
+}
+
+TSpriteFrameAnimationPtr TSpriteFrameAnimationCollection::FindOrDefault(
+    const std::string& key) const {
+  auto it = animations.find(key);
   if (it == animations.end()) {
     it = animations.find("default");
   }

@@ -105,4 +105,8 @@ class TSpriteFrameAnimationCollection : public TObject {
   virtual TSpriteFrameAnimationPtr Get(const std::string& name) const;
   virtual std::string getCurrentAnimationName() const;
   virtual void Update(float delta);
+
+ private:
+  // The animation under exactly this key, else "default", else null.
+  TSpriteFrameAnimationPtr FindOrDefault(const std::string& key) const;
 };

@@ -40,6 +40,13 @@ size_t At(int32_t key) {
 
 }  // namespace
 
+// Presses made before this manager existed are not its news.
+TKeyManager::TKeyManager() {
+  for (int32_t key = 1; key < kKeyCount; ++key) {
+    _pressesSeen[At(key)] = KeyPressTotal(key);
+  }
+}
+
 int32_t TKeyManager::getStatus(int32_t key) const {
   return Valid(key) ? _keyStatus[At(key)] : kNormal;
 }
@@ -79,14 +86,19 @@ int32_t TKeyManager::resetKey(int32_t key) {
   return 4;
 }
 
-// A blocked key keeps its state frozen under the block bit. When the block ends, a key that was
-// hit just before reads normal again (its hit is old news), and the usual steps go on from there,
-// so a key still held is seen as down, or as a new hit when it was normal.
+// A blocked key keeps its state frozen under the block bit, and presses made meanwhile are
+// dropped. When the block ends, a key that was hit just before reads normal again (its hit is old
+// news), and the usual steps go on from there, so a key still held is seen as down, or as a new
+// hit when it was normal. Besides the held state, each step looks at the press total: a press
+// since the one that made the hit ends the hit or the hold (up, then normal), and the press still
+// waiting then makes the next hit, so neither a short tap nor a quick second tap is lost.
 void TKeyManager::Update() {
+  bool flushed = false;
   if (AppSuspended()) {
     if (!processedAppSuspend) {
       FlushKeys();
       processedAppSuspend = true;
+      flushed = true;
     }
   } else {
     processedAppSuspend = false;
@@ -95,6 +107,11 @@ void TKeyManager::Update() {
   const int64_t now = Time::GetAppTimeGone();
   for (int32_t key = 1; key < kKeyCount; ++key) {
     int32_t& status = _keyStatus[At(key)];
+    const unsigned total = KeyPressTotal(key);
+    unsigned& seen = _pressesSeen[At(key)];
+    if (flushed) {
+      seen = total;
+    }
     if (_blockKeyTime[At(key)] > now) {
       status |= kBlocked;
     } else if (status & kBlocked) {
@@ -102,18 +119,21 @@ void TKeyManager::Update() {
       if (status == kHit) {
         status = kNormal;
       }
+      seen = total;
     }
+    const bool pressedAgain = total != seen;
     switch (status) {
       case kNormal:
-        if (KeyDown(key)) {
+        if (pressedAgain || KeyDown(key)) {
           status = kHit;
+          seen = total;
         }
         break;
       case kHit:
-        status = KeyDown(key) ? kDown : kUp;
+        status = KeyDown(key) && !pressedAgain ? kDown : kUp;
         break;
       case kDown:
-        if (!KeyDown(key)) {
+        if (!KeyDown(key) || pressedAgain) {
           status = kUp;
         }
         break;
@@ -121,6 +141,7 @@ void TKeyManager::Update() {
         status = kNormal;
         break;
       default:  // blocked
+        seen = total;
         break;
     }
   }

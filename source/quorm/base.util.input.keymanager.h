@@ -3,7 +3,8 @@
 // 1 to 255 (the platform's virtual key codes): hit, down, up or normal, and can block a key so
 // that it reads as none of these for a while. TKeyWrapper (KEYWRAPPER) builds key repeat on top:
 // an answer at the hit and then at intervals while the key is held.
-// The application loop calls KEYMANAGER->Update() once per update tick; both live for the whole
+// The application loop calls KEYMANAGER->Update() once per update tick; a key that went down and
+// up since the update before reads as hit, however often the window was polled in between; both live for the whole
 // program (tests reset them). Key code 0 exists but is never updated; codes outside 0 to 255
 // read as normal and change nothing.
 
@@ -18,6 +19,8 @@ class TKeyManager : public TObject {
 
  public:
   static constexpr int32_t kKeyCount = 256;
+
+  TKeyManager();
 
   // The application's suspension has been handled (keys flushed once).
   static bool processedAppSuspend;
@@ -41,6 +44,9 @@ class TKeyManager : public TObject {
   std::array<int32_t, kKeyCount> _keyStatus{};
   // Application time until which the key is blocked.
   std::array<int64_t, kKeyCount> _blockKeyTime{};
+  // The platform's press total of each key as this manager last took it in: a press that came
+  // and went between two updates, over any number of polls, still shows as a new total.
+  std::array<unsigned, kKeyCount> _pressesSeen{};
 };
 
 // Repeat rules per key code: bit 1 answers at the hit, bit 2 repeatedly while held. Every key

@@ -103,10 +103,21 @@ std::string DecodeLanguageFile(const std::string& bytes) {
   return out;
 }
 
-// The unescaping runs as three whole passes in this order, so a doubled backslash before "n" or
-// "t" first becomes a single one and then a line feed or tab.
+// One pass from left to right: each escape is read once, so the backslash that a doubled pair
+// leaves behind never starts another escape ("C:\\temp" keeps its "t"). Any other backslash stays.
 std::string UnescapeValue(const std::string& value) {
-  return ReplaceAll(ReplaceAll(ReplaceAll(value, "\\\\", "\\"), "\\n", "\n"), "\\t", "\t");
+  std::string out;
+  out.reserve(value.size());
+  for (std::string::size_type i = 0; i < value.size(); ++i) {
+    const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+    if (value[i] != '\\' || (next != '\\' && next != 'n' && next != 't')) {
+      out += value[i];
+      continue;
+    }
+    out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+    ++i;
+  }
+  return out;
 }
 
 std::string LookupKey(const std::string& key, const std::string& group) {

@@ -218,8 +218,14 @@ void TRegistryLoader::LoadSingleResourceFromXML(xmlNodePtr node, const std::stri
   auto element = std::make_shared<TXmlNodeObject>();
   element->node = node;
   data->Add("xmlNode", element);
-  TriggerLoaderEvent("RegistryLoader.onLoadResourceFromXML", data, weak_from_this().lock(),
-                     BoxString(upperType));
+  // A loader that no shared pointer holds (the game keeps its own on the stack) is still named
+  // as the sender, through a pointer that owns nothing: the event is dispatched at once, while
+  // the loader is certainly alive.
+  TObjectPtr self = weak_from_this().lock();
+  if (!self) {
+    self = TObjectPtr(TObjectPtr(), this);
+  }
+  TriggerLoaderEvent("RegistryLoader.onLoadResourceFromXML", data, self, BoxString(upperType));
 }
 
 void TRegistryLoader::AddLazyLoadedResource(const std::string& name,

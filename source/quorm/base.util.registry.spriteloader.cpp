@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -47,11 +48,6 @@ TSpritePtr NamedSprite(const TSpritePackPtr& pack, const std::string& name) {
     }
   }
   return nullptr;
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -133,10 +129,10 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
   }
   // Relative to the working folder first, then to the definition file.
   const std::string source = config->GetString("_xmlSource", "");
-  if (!FileExists(url) && !source.empty()) {
+  if (!IsRegularFile(url) && !source.empty()) {
     const std::string folder = std::filesystem::path(source).parent_path().string();
     const std::string besideSource = (folder.empty() ? "." : folder) + "/" + url;
-    if (FileExists(besideSource)) {
+    if (IsRegularFile(besideSource)) {
       url = besideSource;
     }
   }

@@ -22,8 +22,11 @@ double ATan2Deg(double y, double x) {
   return std::atan2(y, x) * kDegPerRad;
 }
 
+// Compared as texts, not as numbers: -0 prints as "-0.00000000" but its integer 0 as
+// "0.00000000", so a negative zero is not whole and keeps its sign in the text.
 bool IsWhole(float value) {
-  return static_cast<float>(SaturateToInt(value)) == value;
+  return FormatDouble("%#.9g", value) ==
+         FormatDouble("%#.9g", static_cast<float>(SaturateToInt(value)));
 }
 
 std::string CoordinateText(float value, bool whole) {

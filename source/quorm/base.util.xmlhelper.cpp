@@ -4,11 +4,11 @@
 #include <libxml/xmlmemory.h>
 
 #include <climits>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -153,11 +153,6 @@ std::optional<std::string> LookupValueOrLog(xmlNodePtr node, const std::string& 
 
 std::string Tabs(int count) {
   return std::string(static_cast<std::size_t>(count), '\t');
-}
-
-bool IsRegularFile(const std::string& file) {
-  std::error_code error;
-  return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
 // Reads the bytes ourselves and hands them to the memory parser, so a file name is only ever a

@@ -143,3 +143,16 @@ TEST_F(MyAppTest, ScreenshotsTakeTheFirstFreeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Event limits and copies find classes by name. Classes whose units nothing here calls into are
+// still there: no unit of the program is left out of it.
+TEST(ProgramClasses, EveryClassIsFindableByNameFromTheStart) {
+  for (const char* name : {"TGUITextBox", "tguiscrollersimple", "TGUISlider", "TGUISelectList",
+                           "TSpriteEntity", "TLayerManager", "TMyApp", "TScreenGameOver"}) {
+    EXPECT_NE(TClassRegistry::FindClass(name), nullptr) << name;
+  }
+}
+
+}  // namespace

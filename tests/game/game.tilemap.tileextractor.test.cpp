@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/platform.gfx.recording.h"
+#include "support/test.support.h"
 
 namespace {
 
@@ -170,7 +172,6 @@ TEST(ExtractTileImages, EmptyCellFoldsIntoANeighbour) {
       {" X\nXX", 0, {2, 120, 58, 0, 11}, 80, 29, 0},    // into the next row
       {"X \nXX", 1, {3, 120, 78, 40, 11}, 120, 49, 0},  // into the next row
       {"XX\nX ", 3, {2, 120, 78, 0, 11}, 80, 69, -20},  // into the column before, drawn higher
-      {"XX\nX", 3, {2, 120, 78, 0, 11}, 80, 69, -20},   // a short row ends in empty cells
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("layout \"" + row.layout + "\"");
@@ -188,6 +189,70 @@ TEST(ExtractTileImages, EmptyCellFoldsIntoANeighbour) {
     }
     ExpectCutFromSheet(result->images[static_cast<size_t>(row.receiver.index)], row.receiver,
                        row.emptyCentreX, row.emptyCentreY);
+  }
+}
+
+// Only written characters other than "X" are empty cells: the cell a short row leaves out is
+// cut like any other and folded nowhere.
+TEST(ExtractTileImages, ShortRowMakesNoEmptyCell) {
+  const auto result = Cut(MakeSheet(160, 100), "XX\nX");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->tilesX, 2);
+  EXPECT_EQ(result->tilesY, 2);
+  EXPECT_EQ(result->emptyTiles, 0);
+  EXPECT_TRUE(result->offsetsX.empty());
+  EXPECT_TRUE(result->offsetsY.empty());
+  ASSERT_EQ(result->images.size(), 4u);
+  ExpectCutFromSheet(result->images[2], {2, 80, 58, 0, 11}, 40, 49);
+  ExpectCutFromSheet(result->images[3], {3, 80, 40, 40, 49}, 80, 69);
+  EXPECT_EQ(result->CreateSpritePack("desk")->sprites.size(), 4u);
+}
+
+// A footprint larger than its sheet is cut anyway, with a warning: what lies off the sheet
+// comes out transparent, the cut images keep the size of their outlines.
+TEST(ExtractTileImages, FootprintOffTheSheetIsCutAsFarAsItGoes) {
+  const struct {
+    std::string layout;
+    int sheetW, sheetH, offsetY;
+    std::vector<TPlacedCell> cells;
+    std::vector<std::pair<int, int>> inside;
+  } rows[] = {
+      // Too narrow for two cells side by side: the back-right cell reaches past x 100.
+      {"XX", 100, 90, kOffsetY, {{0, 80, 48, 0, 11}, {1, 81, 68, 40, 11}}, {{40, 39}, {80, 59}}},
+      // Too low: the diamond's top corner would lie one pixel above the sheet.
+      {"X", 80, 50, kOffsetY, {{0, 80, 28, 0, 11}}, {{40, 31}}},
+      // Placed lower: the front corner at y 73 lies below the sheet, the top at -11 above it.
+      {"X", 80, 62, 11, {{0, 80, 84, 0, -11}}, {{40, 40}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("layout \"" + row.layout + "\" offset " + std::to_string(row.offsetY));
+    TCapturedConsole console;
+    const auto result = ExtractTileImages(MakeSheet(row.sheetW, row.sheetH), row.layout, kTile,
+                                          0, 0, row.offsetY, 0, kOverlap);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->images.size(), row.cells.size());
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+      const auto& cell = row.cells[c];
+      const auto& image = result->images[c];
+      ExpectCutFromSheet(image, cell, row.inside[c].first, row.inside[c].second);
+      int offSheet = 0;
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+          const int sx = cell.originX + x;
+          const int sy = cell.originY + y;
+          const bool off = sx < 0 || sy < 0 || sx >= row.sheetW || sy >= row.sheetH;
+          offSheet += off && Pixel(image, x, y) != 0;
+        }
+      }
+      EXPECT_EQ(offSheet, 0) << "cell " << c;
+    }
+    const auto& lines = console.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return line.find("WRN") != std::string::npos &&
+                                     line.find("does not fit") != std::string::npos;
+                            }),
+              1);
   }
 }
 
@@ -215,11 +280,7 @@ TEST(ExtractTileImages, BadSheetsFailCleanly) {
   EXPECT_EQ(ExtractTileImages(sheet, "X", 0, 0, 0, kOffsetY, 0, kOverlap), nullptr);
   EXPECT_EQ(ExtractTileImages(sheet, "X", 2, 0, 0, kOffsetY, 0, kOverlap), nullptr);
   EXPECT_EQ(ExtractTileImages(sheet, "XX", 0x7FFFFFFF, 0, 0, kOffsetY, 0, kOverlap), nullptr);
-  // Too narrow for two cells side by side; too low for the diamond under the front corner.
-  EXPECT_EQ(Cut(MakeSheet(100, 90), "XX"), nullptr);
-  EXPECT_EQ(Cut(MakeSheet(80, 50), "X"), nullptr);
-  // Just large enough.
-  EXPECT_NE(Cut(MakeSheet(80, 51), "X"), nullptr);
+  EXPECT_EQ(ExtractTileImages(sheet, "X", 0x10000000, 0, 0, kOffsetY, 0, kOverlap), nullptr);
 }
 
 TEST(ExtractTileImages, LayoutWithoutAFirstRowCutsNothing) {

@@ -172,3 +172,74 @@ TEST(Pixmap, BrokenFilesGiveNullAndTheProcessGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small JPEG whose frame header claims another size.
+std::vector<uint8_t> JpegClaimingSize(uint16_t width, uint16_t height) {
+  auto bytes = EncodeJpeg(8, 8, 10, 20, 30);
+  for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+      // Marker, length (2), precision (1), height (2), width (2).
+      bytes[i + 5] = height >> 8, bytes[i + 6] = height & 0xFF;
+      bytes[i + 7] = width >> 8, bytes[i + 8] = width & 0xFF;
+      break;
+    }
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+// The sanitizer build runs with an allocation ceiling just above the limit, so a decoder that
+// allocated for the claimed size would fail there even where it would get the memory here.
+TEST(Pixmap, PicturesOverTheLimitAreRefusedBeforeAllocating) {
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> claims = {
+      {"png 30000 x 30000", Bytes(PngClaimingSize(30000, 30000))},
+      {"png 32768 x 32768", Bytes(PngClaimingSize(32768, 32768))},
+      {"png 20000 x 20000", Bytes(PngClaimingSize(20000, 20000))},
+      {"png 1 x 70000000", Bytes(PngClaimingSize(1, 70000000))},
+      {"jpeg 30000 x 30000", JpegClaimingSize(30000, 30000)},
+      {"jpeg 65535 x 2000", JpegClaimingSize(65535, 2000)},
+  };
+  for (const auto& [name, bytes] : claims) {
+    EXPECT_FALSE(LoadPixmapFromMemory(bytes.data(), bytes.size())) << name;
+  }
+  // The maker itself is sound: claiming the picture's own size loads.
+  const auto small = Bytes(PngClaimingSize(1, 1));
+  EXPECT_TRUE(LoadPixmapFromMemory(small.data(), small.size()));
+
+  EXPECT_FALSE(TPixmap::Create(16384, 16385, PF_RGBA8888));
+  EXPECT_FALSE(TPixmap::Create(INT32_MAX, 1, PF_I8));
+  EXPECT_FALSE(TPixmap::Create(70000, 70000, PF_A8));
+}
+
+TEST(Pixmap, WindowNearTheIntegerLimitIsCutWithoutOverflow) {
+  auto pixmap = TPixmap::Create(4, 4, PF_RGBA8888);
+  const struct {
+    int x, y, w, h, width, height;
+  } cases[] = {
+      {2, 1, INT32_MAX, INT32_MAX, 2, 3},
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0, 0},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0},
+      {-2, -2, 4, INT32_MIN, 2, 0},
+  };
+  for (const auto& c : cases) {
+    auto window = pixmap->Window(c.x, c.y, c.w, c.h);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Width(), c.width) << c.x << " " << c.w;
+    EXPECT_EQ(window->Height(), c.height) << c.y << " " << c.h;
+  }
+}
+
+TEST(Pixmap, OnlyRegularFilesAreRead) {
+  TTempFolder folder;
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(2, 2, PF_RGBA8888), folder.Path("ok.png").string()));
+  EXPECT_TRUE(LoadPixmap(folder.Path("ok.png").string()));
+  EXPECT_FALSE(LoadPixmap("/dev/zero"));
+  EXPECT_FALSE(LoadPixmap(folder.Path().string()));
+}

@@ -159,7 +159,7 @@ TEST_F(SpriteEntityTest, RenderAnimationAtUsesTheNameAsGivenAndPutsTheCurrentBac
   const struct {
     std::string name;
     float sx;
-  } cases[] = {{"jump", 30}, {"run", 0}, {"", 0}};
+  } cases[] = {{"jump", 30}, {"JUMP", 0}, {"run", 0}, {"", 0}};
   for (const auto& c : cases) {
     calls().clear();
     entity->RenderAnimationAt(40, 30, c.name, nullptr);

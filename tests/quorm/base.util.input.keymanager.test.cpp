@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/platform.input.h"
@@ -66,6 +67,70 @@ TEST_F(KeyManagerTest, KeysGoThroughHitDownUpAndNormal) {
   EXPECT_FALSE(k.isDown(300));
   EXPECT_EQ(k.getStatus(-1), 0);
   EXPECT_EQ(k.resetKey(256), 4);
+}
+
+// As the program runs: every frame polls the window (the flip does), and several frames can lie
+// between two updates. Input arrives between any two polls.
+TEST_F(KeyManagerTest, ATapIsAHitHoweverManyPollsLieBetweenTwoUpdates) {
+  auto& k = *KEYMANAGER;
+  struct Row {
+    int pollsPerUpdate;
+    int pollWithPress;    // the press and the release come before these polls
+    int pollWithRelease;  // (counted within one update; 0 = the first)
+  };
+  const Row rows[] = {{1, 0, 0}, {2, 0, 1}, {4, 1, 2}, {4, 0, 3}, {8, 5, 5}};
+  const auto update = [&](int polls, const std::function<void(int)>& beforePoll) {
+    clock.Advance(33);
+    for (int poll = 0; poll < polls; ++poll) {
+      beforePoll(poll);
+      PollSystem();
+    }
+    KEYMANAGER->Update();
+  };
+  for (const Row& row : rows) {
+    const auto none = [](int) {};
+    update(row.pollsPerUpdate, [&](int poll) {
+      if (poll == row.pollWithPress) {
+        InjectKey(KEY_ESCAPE, true);
+      }
+      if (poll == row.pollWithRelease) {
+        InjectKey(KEY_ESCAPE, false);
+      }
+    });
+    EXPECT_TRUE(k.isHit(KEY_ESCAPE)) << row.pollsPerUpdate << " " << row.pollWithPress;
+    update(row.pollsPerUpdate, none);
+    EXPECT_TRUE(k.isUp(KEY_ESCAPE)) << row.pollsPerUpdate << " " << row.pollWithPress;
+    update(row.pollsPerUpdate, none);
+    EXPECT_TRUE(k.isNormal(KEY_ESCAPE)) << row.pollsPerUpdate << " " << row.pollWithPress;
+  }
+
+  // A second tap while the first is still shown: it ends the first and is the next hit.
+  const auto tap = [](int poll) {
+    if (poll == 1) {
+      InjectKey(KEY_BACKSPACE, true);
+      InjectKey(KEY_BACKSPACE, false);
+    }
+  };
+  std::vector<int> seen;
+  update(3, tap);
+  seen.push_back(k.getStatus(KEY_BACKSPACE));
+  update(3, tap);
+  for (int i = 0; i < 3; ++i) {
+    seen.push_back(k.getStatus(KEY_BACKSPACE));
+    update(3, [](int) {});
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 4, 0, 1}));
+
+  // So does a release and a new press during a hold.
+  InjectKey(KEY_LEFT, true);
+  update(2, [](int) {});
+  update(2, [](int) {});
+  ASSERT_TRUE(k.isDown(KEY_LEFT));
+  update(2, [](int poll) { InjectKey(KEY_LEFT, poll == 1); });
+  EXPECT_TRUE(k.isUp(KEY_LEFT));
+  update(2, [](int) {});
+  update(2, [](int) {});
+  EXPECT_TRUE(k.isHit(KEY_LEFT));
 }
 
 TEST_F(KeyManagerTest, ABlockedKeyReadsAsNothingUntilTheBlockEnds) {

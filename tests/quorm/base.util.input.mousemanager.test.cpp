@@ -107,6 +107,26 @@ TEST_F(MouseManagerTest, AHeldPressGoesThroughHitDownUpAndClick) {
   EXPECT_FALSE(m.GetClickPosition(1));
 }
 
+// As the program runs, several frames (each polling the window) can lie between two updates; a
+// click that began and ended between any two of those polls is still seen.
+TEST_F(MouseManagerTest, AClickBetweenPollsIsSeenHoweverManyPollsLieBetweenUpdates) {
+  auto& m = *MOUSEMANAGER;
+  for (const int polls : {2, 5}) {
+    clock.Advance(300);  // the last sequence has closed
+    InjectMouseButton(1, true);
+    PollSystem();
+    InjectMouseButton(1, false);
+    for (int poll = 1; poll < polls; ++poll) {
+      PollSystem();
+    }
+    MOUSEMANAGER->Update();
+    EXPECT_TRUE(m.isHit(1)) << polls;
+    Tick();
+    Tick();
+    EXPECT_TRUE(m.isClicked(1)) << polls;
+  }
+}
+
 TEST_F(MouseManagerTest, PressesWithin250MsCountAsOneSequence) {
   struct Row {
     int taps;

@@ -58,18 +58,26 @@ TEST_F(Localization, ParsesEntryLines) {
                        "a=b=c\n"
                        " = x\n"
                        "plain line\n"
-                       R"(path = C:\\data)"
-                       "\n"
-                       R"(lines = a\\nb)"
-                       "\n"
-                       R"(tabs = a\tb)"
-                       "\n"
                        "  spaced\t=  value \t\n");
-  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"a", "b=c"},
-                                                         {"path", R"(C:\data)"},
-                                                         {"lines", "a\nb"},
-                                                         {"tabs", "a\tb"},
-                                                         {"spaced", "value"}}));
+  EXPECT_EQ(en->map, (std::map<std::string, std::string>{
+                         {"a", "b=c"}, {"spaced", "value"}}));
+}
+
+// Escapes are read once, left to right: the backslash left by a doubled pair starts nothing.
+TEST_F(Localization, UnescapesValuesInOnePass) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(C:\\temp)", R"(C:\temp)"},
+      {R"(C:\\data)", R"(C:\data)"},
+      {R"(a\\nb)", R"(a\nb)"},  // GetString still shows this pair as a line break
+      {R"(a\\\nb)", "a\\\nb"},
+      {R"(a\nb)", "a\nb"},
+      {R"(a\tb)", "a\tb"},
+      {R"(a\xb\)", R"(a\xb\)"},
+  };
+  for (const auto& [written, read] : cases) {
+    const auto en = Load("lang_en.txt", std::string("value = ") + written + "\n");
+    EXPECT_EQ(en->Get("value"), read) << written;
+  }
 }
 
 TEST_F(Localization, CrLfFilesLoseTheirGroups) {

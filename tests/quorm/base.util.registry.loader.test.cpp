@@ -357,4 +357,18 @@ TEST_F(RegistryLoaderTest, LoaderEvents) {
   EXPECT_TRUE(events.empty());
 }
 
+// The game reads its files with a loader on the stack; its entry events still name it.
+TEST_F(RegistryLoaderTest, LoaderOnTheStackIsTheSender) {
+  std::vector<const TObject*> senders;
+  EventManager->registerListenerFunction("RegistryLoader.onLoadResourceFromXML",
+                                         [&](const TEventPtr& event) {
+                                           senders.push_back(event->GetSender().get());
+                                           return 1;
+                                         });
+  _folder.Write("e.xml", "<r><data name='n'><a>1</a></data><Sound/></r>");
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("e.xml"));
+  EXPECT_EQ(senders, (std::vector<const TObject*>{&loader, &loader}));
+}
+
 }  // namespace

@@ -170,6 +170,24 @@ TEST_F(SpriteLoaderTest, FailuresAreLogged) {
       Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): Url is missing."));
 }
 
+// Picture files as a modder could hand them over: each is refused with the log line, the pack
+// and its sprites stay the placeholder, and nothing of the claimed size is allocated.
+TEST_F(SpriteLoaderTest, BadPictureFilesGiveTheLogLineAndThePlaceholder) {
+  folder.Write("huge.png", PngClaimingSize(30000, 30000));
+  folder.Write("wide.png", PngClaimingSize(20000, 20000));
+  const std::string urls[] = {"huge.png", "wide.png", "/dev/zero", "."};
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    const std::string sprite = "in" + url;
+    TLogger::lastLoggedFunction.clear();
+    Load("<spritepack name=\"pack" + url + "\" url=\"" + url + "\"><children><sprite name=\"" +
+         sprite + "\" x=\"0\" w=\"8\" h=\"8\"/></children></spritepack>");
+    EXPECT_TRUE(Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File \"" +
+                       url + "\" is missing or corrupt."));
+    EXPECT_EQ(GetSpriteFromRegistry(sprite)->GetName(), "defaultsprite");
+  }
+}
+
 TEST_F(SpriteLoaderTest, PackFileIsFoundBesideItsDefinition) {
   SaveSheet("config/art/sheet2.png");
   Load(

@@ -24,8 +24,11 @@ TEST(Vec2D, TextForm) {
   EXPECT_EQ(V2(3, -4)->ToString(), "3, -4");
   EXPECT_EQ(V2(3.5f, 4)->ToString(), "3.50000000, 4.00000000");
   EXPECT_EQ(V2(1.5f, 2)->ToString(), "1.50000000, 2.00000000");
+  EXPECT_EQ(V2(-0.0f, -5)->ToString(), "-0.00000000, -5.00000000");
+  EXPECT_EQ(V2(0, -5)->ToString(), "0, -5");
   EXPECT_EQ(V3(1, 2, 3)->ToString(), "1, 2, 3");
   EXPECT_EQ(V3(1, 2, 0.25f)->ToString(), "1.00000000, 2.00000000, 0.250000000");
+  EXPECT_EQ(V3(1, -0.0f, 2)->ToString(), "1.00000000, -0.00000000, 2.00000000");
 }
 
 TEST(Vec2D, DivideAndNormalizeLeaveZeroCasesAlone) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
 
 #ifdef _WIN32
@@ -125,4 +126,33 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 
 std::filesystem::path TestDataPath(const std::string& relative) {
   return std::filesystem::path(VORNIX_TEST_DATA) / relative;
+}
+
+namespace {
+
+uint32_t Crc32(const std::string& bytes, size_t from, size_t count) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = from; i < from + count; ++i) {
+    crc ^= static_cast<uint8_t>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+std::string PngClaimingSize(uint32_t width, uint32_t height) {
+  TTempFolder folder;
+  const auto path = folder.Path("one.png").string();
+  if (!SavePixmapPNG(*TPixmap::Create(1, 1, PF_RGBA8888), path)) return {};
+  std::string bytes = ReadFileBytes(path);
+  // Signature (8), then the header chunk: length (4), "IHDR" (4), width, height, ..., CRC.
+  PutBigEndian(bytes, 16, width);
+  PutBigEndian(bytes, 20, height);
+  PutBigEndian(bytes, 29, Crc32(bytes, 12, 17));
+  return bytes;
 }

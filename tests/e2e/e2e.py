@@ -1,0 +1,443 @@
+#!/usr/bin/python3
+"""The real program as a player runs it.
+
+Each case starts its own X server (Xvfb), a fresh working folder (assets/ and config/ as in the
+repository, or without config/) and the program in it; it drives the program with real X input
+(xdotool: key taps, clicks at designed coordinates mapped into the window), reads the picture
+back from the X server or from F12 files, and checks the exit status, the sanitizer's silence,
+log.app.txt and config/settings.xml.
+
+    tests/e2e/e2e.py --program build/release/source/vornix --case first_run
+
+Adding a case: write a function `case_<name>(game)` below (one per path a player takes; check
+what the player would see, not every pixel). ctest registers every such function for the
+release and the sanitizer build (tests/e2e/CMakeLists.txt reads the names from this file).
+`Game` starts and ends the X server and the program whatever the case does, so a case only
+drives and checks; `game.expect_exit(0)` waits for the end and checks the status and that the
+sanitizer stayed silent. A case that suits only one build (or needs a tool that may be missing)
+raises Skip.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DESIGNED_W, DESIGNED_H = 1920, 1080
+TITLE = "Vornix v0.11"
+SETTINGS = "config/settings.xml"
+SKIP = 77  # ctest's skip status for these tests
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+# Start screen buttons, designed coordinates of their centres.
+START_GAME = (960, 525)
+SMALL_WINDOW = (855, 630)
+FULL_WINDOW = (1065, 630)
+
+
+class Skip(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(what, predicate, timeout=20.0, step=0.1):
+    """Polls until predicate() gives something true; returns it, else fails with `what`."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Picture:
+    """A screen grab as the X server dumps it: 32 bits per pixel, one byte per colour."""
+
+    def __init__(self, width, height, data, start, bytes_per_line, offsets):
+        self.width, self.height = width, height
+        self.data, self.start, self.bytes_per_line, self.offsets = data, start, bytes_per_line, offsets
+
+    def pixel(self, x, y):
+        i = self.start + y * self.bytes_per_line + x * 4
+        return tuple(self.data[i + o] for o in self.offsets)
+
+    def designed(self, point):
+        """The pixel at a point of the designed picture, which fills the window letterboxed."""
+        scale = min(self.width / DESIGNED_W, self.height / DESIGNED_H)
+        x = int((self.width - DESIGNED_W * scale) / 2 + point[0] * scale)
+        y = int((self.height - DESIGNED_H * scale) / 2 + point[1] * scale)
+        return self.pixel(x, y)
+
+    def samples(self, step=8):
+        for y in range(0, self.height, step):
+            for x in range(0, self.width, step):
+                yield self.pixel(x, y)
+
+    def brightness(self):
+        values = [sum(p) / 3 for p in self.samples()]
+        return sum(values) / len(values)
+
+    def colours(self):
+        return len(set(self.samples()))
+
+    def differs_from(self, other):
+        """Share of sampled pixels that changed clearly (pictures of the same size)."""
+        pairs = list(zip(self.samples(), other.samples()))
+        changed = sum(1 for a, b in pairs if max(abs(x - y) for x, y in zip(a, b)) > 24)
+        return changed / len(pairs)
+
+
+def read_xwd(data):
+    """The picture of an `xwd` dump of a 24-bit true-colour screen (32 bits per pixel)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    check(bits_per_pixel == 32, "unexpected xwd format")
+    offsets = []
+    for mask in fields[14:17]:
+        shift = (mask & -mask).bit_length() - 1
+        offsets.append(shift // 8 if byte_order == 0 else 3 - shift // 8)
+    return Picture(width, height, data, header_size + fields[19] * 12, bytes_per_line, offsets)
+
+
+def png_size(path):
+    """Width and height of a complete 8-bit RGB PNG; fails for anything else."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG")
+    pos, width, height, idat = 8, 0, 0, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            check((depth, colour) == (8, 2), path + " is not 8-bit RGB")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    check(len(zlib.decompress(idat)) == height * (1 + 3 * width), path + " is incomplete")
+    return width, height
+
+
+class Game:
+    """One run of the program under its own X server, in its own working folder."""
+
+    def __init__(self, program, build, workdir):
+        self.program, self.build, self.dir = program, build, workdir
+        self.xvfb = self.process = None
+        self.window = None
+        self.env = dict(os.environ)
+
+    # --- set-up ---------------------------------------------------------------------------
+
+    def prepare_folder(self, with_config=True, settings=None):
+        """assets/ linked, config/ copied from the repository (or none), an optional settings file."""
+        os.symlink(os.path.join(REPO, "assets"), os.path.join(self.dir, "assets"))
+        if with_config:
+            shutil.copytree(os.path.join(REPO, "config"), os.path.join(self.dir, "config"),
+                            ignore=shutil.ignore_patterns("settings.xml"))
+        if settings is not None:
+            self.write(SETTINGS, settings)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        check(number, "Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+
+    def start(self, command=None, cwd=None, wait_for_window=True):
+        """Starts the program (or `command`, in `cwd`) in the working folder; waits for its window."""
+        if self.xvfb is None:
+            self.start_display()
+        self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
+        self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
+        self.process = subprocess.Popen(command or [self.program], cwd=cwd or self.dir, env=self.env,
+                                        stdout=self.out, stderr=self.err, start_new_session=True)
+        if wait_for_window:
+            self.window = wait_until("the window", self.find_window, timeout=120)
+            # Keyboard focus follows the pointer while no window manager runs.
+            self.x("mousemove", "--window", self.window, "10", "10")
+
+    def find_window(self):
+        check(self.process.poll() is None, "the program ended early:\n" + self.stderr())
+        found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
+        return found.split()[0] if found else None
+
+    # --- X -----------------------------------------------------------------------------------
+
+    def x(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def x_output(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, timeout=30,
+                              capture_output=True, text=True)
+        return done.stdout.strip() if done.returncode == 0 else ""
+
+    def title(self):
+        return self.x_output("getwindowname", self.window)
+
+    def window_geometry(self):
+        values = dict(line.split("=", 1)
+                      for line in self.x_output("getwindowgeometry", "--shell", self.window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_size(self):
+        return self.window_geometry()[2:]
+
+    def grab(self):
+        """The window's picture as the X server shows it."""
+        dump = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env, check=True,
+                              capture_output=True, timeout=30).stdout
+        return read_xwd(dump)
+
+    def tap(self, key, seconds=0.05):
+        """Key down, `seconds` later key up, in one client so the length holds."""
+        self.x("keydown", key, "sleep", str(seconds), "keyup", key)
+
+    def click(self, designed):
+        """A left click at a point of the designed 1920 x 1080 picture, mapped into the window."""
+        _, _, w, h = self.window_geometry()
+        scale = min(w / DESIGNED_W, h / DESIGNED_H)
+        x = int((w - DESIGNED_W * scale) / 2 + designed[0] * scale)
+        y = int((h - DESIGNED_H * scale) / 2 + designed[1] * scale)
+        self.x("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.2)
+        self.x("click", "1")
+
+    def request_close(self):
+        """The window manager's close request (WM_DELETE_WINDOW), as a title-bar button sends it."""
+        from Xlib import X, display, protocol
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            window = d.create_resource_object("window", int(self.window))
+            protocols = d.intern_atom("WM_PROTOCOLS")
+            delete = d.intern_atom("WM_DELETE_WINDOW")
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(event, event_mask=X.NoEventMask)
+            d.flush()
+        finally:
+            d.close()
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    # --- what the program leaves -----------------------------------------------------------
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        os.makedirs(os.path.dirname(self.path(name)) or ".", exist_ok=True)
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def log(self):
+        return self.read("log.app.txt").decode() if os.path.exists(self.path("log.app.txt")) else ""
+
+    def stderr(self):
+        self.err.flush()
+        with open(self.path("stderr.txt"), errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        self.out.flush()
+        with open(self.path("stdout.txt"), errors="replace") as f:
+            return f.read()
+
+    def expect_exit(self, status=0, timeout=60):
+        """Waits for the end; checks the status and that no sanitizer report was printed."""
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+        report = [line for line in self.stderr().splitlines()
+                  if any(mark in line for mark in SANITIZER_MARKS)]
+        check(not report, "sanitizer report:\n" + self.stderr())
+        check(code == status, "exit status %d, expected %d\nstderr:\n%s" % (code, status, self.stderr()))
+
+    # --- common steps ------------------------------------------------------------------------
+
+    def wait_for_picture(self, what, predicate, timeout=30):
+        def grabbed():
+            try:
+                picture = self.grab()
+            except subprocess.CalledProcessError:  # the window is being made again
+                return None
+            return picture if predicate(picture) else None
+        return wait_until(what, grabbed, timeout=timeout, step=0.3)
+
+    def start_screen(self):
+        """Waits for the start screen, faded in, and returns its picture."""
+        return self.wait_for_picture(
+            "the start screen", lambda p: p.colours() > 80 and min(p.designed(START_GAME)) > 150)
+
+    def finish(self):
+        for proc in (self.process, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL) if proc is self.process else proc.kill()
+                except ProcessLookupError:
+                    pass
+                proc.wait()
+
+
+def settings_lines(data):
+    """The settings file's lines with the time of saving left out."""
+    lines = data.decode().split("\n")
+    return [lines[0], lines[1].split(" saved=")[0]] + lines[2:]
+
+
+DEFAULT_SETTINGS = ['<?xml version="1.0"?>', "<data", "",
+                    '\t<fullscreen value="0"/>', '\t<renderer value="0"/>',
+                    '\t<screen_height value="0"/>', '\t<screen_width value="0"/>', "</data>", ""]
+
+# A settings file the program must not touch on paths that do not save.
+MARKED_SETTINGS = (b'<?xml version="1.0"?>\n<data saved="01.01.2000 00:00">\n\n'
+                   b'\t<fullscreen value="0"/>\n\t<renderer value="0"/>\n'
+                   b'\t<screen_height value="0"/>\n\t<screen_width value="0"/>\n</data>\n')
+
+
+# --- cases ------------------------------------------------------------------------------------
+
+def case_first_run(game):
+    """No config folder at all: the window opens at 1920 x 1080, a brief Escape ends the program
+    and the settings file appears with the four settings at 0."""
+    game.prepare_folder(with_config=False)
+    game.start()
+    check(game.title() == TITLE, "title " + game.title())
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    game.start_screen()
+    game.tap("Escape", 0.012)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,
+          "settings file:\n" + game.read(SETTINGS).decode())
+
+
+def case_window_sizes(game):
+    """Small Window halves the window, Full Window restores it; the settings stay untouched."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game.start_screen()
+    game.click(SMALL_WINDOW)
+    wait_until("the small window", lambda: game.window_size() == (960, 540))
+    game.start_screen()
+    game.click(FULL_WINDOW)
+    wait_until("the full window", lambda: game.window_size() == (1920, 1080))
+    game.start_screen()
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_screenshot(game):
+    """F12 writes the next free screenshot number, a whole 1920 x 1080 picture."""
+    game.prepare_folder()
+    for number in (1, 2, 3):
+        game.write("screenshot_%03d.png" % number, b"")
+    game.start()
+    game.start_screen()
+    game.tap("F12", 0.012)
+    line = 'Screenshot saved as "screenshot_004.png"'
+    wait_until("the screenshot's log line", lambda: line in game.log())
+    check(png_size(game.path("screenshot_004.png")) == (1920, 1080), "screenshot size")
+    check(not os.path.exists(game.path("screenshot_005.png")), "more than one screenshot")
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+def case_run_script(game):
+    """The README's run command starts the program it builds; a close request ends it with 0.
+    It runs in the repository itself, so the files the program writes there are put back."""
+    if game.build != "release":
+        raise Skip("the run command starts the release build")
+    kept = {}
+    for name in (SETTINGS, "log.app.txt"):
+        path = os.path.join(REPO, name)
+        kept[path] = open(path, "rb").read() if os.path.exists(path) else None
+    try:
+        game.start([os.path.join(REPO, "scripts", "run")], cwd=REPO)
+        game.start_screen()
+        game.request_close()
+        game.expect_exit(0, timeout=120)
+    finally:
+        for path, data in kept.items():
+            if data is None:
+                if os.path.exists(path):
+                    os.remove(path)
+            else:
+                with open(path, "wb") as f:
+                    f.write(data)
+
+
+CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--build", default="release", help="release or asan")
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--keep", action="store_true", help="keep the working folder")
+    args = parser.parse_args()
+    if not os.access(args.program, os.X_OK):
+        print("no program at " + args.program + " (build it first)")
+        return SKIP
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            print(tool + " is missing: scripts/setup-deps installs it")
+            return 1
+    workdir = tempfile.mkdtemp(prefix="vornix-e2e-" + args.case + "-")
+    game = Game(os.path.abspath(args.program), args.build, workdir)
+    status = 0
+    try:
+        CASES[args.case](game)
+        print("ok")
+    except Skip as reason:
+        print("skipped: %s" % reason)
+        status = SKIP
+    except Exception:
+        traceback.print_exc()
+        if game.process is not None:
+            print("--- stdout\n" + game.stdout() + "--- stderr\n" + game.stderr() + "--- log\n" + game.log())
+        status = 1
+    finally:
+        game.finish()
+        if args.keep or status == 1:
+            print("working folder kept: " + workdir)
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

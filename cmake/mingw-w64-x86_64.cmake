@@ -1,7 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads). The libraries come
-# from the folder that scripts/build-windows fills (VORNIX_WINDOWS_DEPS, by default
-# ~/.cache/vornix-windows/prefix) and from mingw-w64's own tree; nothing of the build machine's
-# own libraries may be found. The programs run under Wine, which ctest uses for the tests.
+# from the folder that scripts/build-windows fills (~/.cache/vornix-windows/prefix) and from
+# mingw-w64's own tree; nothing of the build machine's own libraries may be found. The programs run under Wine, which ctest uses for the tests.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(mingw x86_64-w64-mingw32)
@@ -9,11 +8,7 @@ set(CMAKE_C_COMPILER ${mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw}-windres)
 
-if(DEFINED ENV{VORNIX_WINDOWS_DEPS})
-  set(VORNIX_WINDOWS_DEPS "$ENV{VORNIX_WINDOWS_DEPS}")
-else()
-  set(VORNIX_WINDOWS_DEPS "$ENV{HOME}/.cache/vornix-windows/prefix")
-endif()
+set(VORNIX_WINDOWS_DEPS "$ENV{HOME}/.cache/vornix-windows/prefix")
 
 set(CMAKE_FIND_ROOT_PATH "${VORNIX_WINDOWS_DEPS}" /usr/${mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -35,6 +35,7 @@ struct TGfx {
   float virtualW = 0, virtualH = 0;
   int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
+  std::string title;  // every driver's window gets it, whichever opens
 };
 
 // Never destroyed: images held by other static objects may die after this unit's statics.
@@ -265,6 +266,9 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   if (width <= 0 || height <= 0) {
     return nullptr;
   }
+  if (!G().title.empty()) {
+    G().driver->SetTitle(G().title);
+  }
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
     return nullptr;
   }
@@ -350,6 +354,7 @@ void EnableLineSmoothing(bool enable) {
 }
 
 void SetWindowTitle(const std::string& title) {
+  G().title = title;
   if (auto driver = G().driver ? G().driver : OpenGLDriver()) {
     driver->SetTitle(title);
   }

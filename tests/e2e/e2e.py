@@ -176,6 +176,7 @@ class Game:
             self.start_display()
         if command is None:
             command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
+        self.end_wine()
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
@@ -304,6 +305,14 @@ class Game:
         return self.wait_for_picture(
             "the start screen", lambda p: p.colours() > 80 and min(p.designed(START_GAME)) > 150)
 
+    def end_wine(self):
+        """Wine's server outlives its programs for a while, still tied to the X server it began
+        with; the next case must not meet it."""
+        if self.build == "windows":
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+
     def finish(self):
         for proc in (self.process, self.xvfb):
             if proc is not None and proc.poll() is None:
@@ -312,6 +321,7 @@ class Game:
                 except ProcessLookupError:
                     pass
                 proc.wait()
+        self.end_wine()
 
 
 def settings_lines(data):

@@ -56,12 +56,15 @@ TGamePtr GetGameBase() {
   return TGame::GetInstance();
 }
 
-// A unit's listeners keep the unit alive, so a unit taken off the map must let go of its person
-// or it would go on listening (and never be freed).
+// A unit's or device item's listeners keep it alive, so one taken off the map must let go of its
+// person or device or it would go on listening (and never be freed).
 void TGame::ReleasePersonUnits() {
   auto map = buildingTileMap ? buildingTileMap->GetTileMap() : nullptr;
   if (!map) {
     return;
+  }
+  for (const TGameDeviceItemInfo& item : buildingTileMap->GetDeviceItems()) {
+    buildingTileMap->RemoveDeviceItem(item.guid);
   }
   for (const auto& layer : map->layers) {
     auto entities = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
@@ -351,11 +354,13 @@ int TGame::SellDevice(const std::shared_ptr<TProductionDevice>& deviceArgument) 
     ++spotRow;
   }
   auto spot = buildingTileMap->GetBuildingSpotByPos(spotCol, spotRow, 1, 1);
+  // The item goes first: taking it off makes its cells walkable, and the boxes put back on the
+  // spot must block them again afterwards, not be undone by the removal.
+  buildingTileMap->RemoveDeviceItem(item.guid);
   if (spot) {
     buildingTileMap->SetSpotUsed(spot, 0);
     buildingTileMap->PlaceBuildingSpotDecoration(spot);
   }
-  buildingTileMap->RemoveDeviceItem(item.guid);
   RemoveProductionDevice(device);
   PayMoney(-device->GetSellPrice());
   Print("device sold: " + device->name);
@@ -520,6 +525,9 @@ int TGame::HandleWorldTime() {
     return 0;
   }
   const int64_t minutes = SaturateToLong(static_cast<float>(difference) / 60.0f);
+  // The part of the advance beyond the whole minutes stays on the clock for the next step, so
+  // the clock runs at its full factor at every speed.
+  const double now = worldTime.GetTimeGone();
   for (int64_t k = 1; k <= minutes; ++k) {
     worldTime._timeGone = static_cast<double>(lastTimeMinuteGone + 60 * k);
     const int minute = worldTime.GetDayMinute(-1);
@@ -535,6 +543,7 @@ int TGame::HandleWorldTime() {
     OnWorldTimeMinute();
   }
   lastTimeMinuteGone += 60 * minutes;
+  worldTime._timeGone = now;
   return 0;
 }
 

@@ -93,7 +93,7 @@ class TGame : public TObject {
  protected:
   void FireEvent(const std::string& trigger, const std::string& key, const TObjectPtr& value);
   void FireTimeEvent(const std::string& trigger);
-  // Unbinds the person units on the map's layers before they are dropped.
+  // Unbinds the person units and device items on the map before they are dropped.
   void ReleasePersonUnits();
   // The game-over switch of the game step.
   virtual int GoToGameOver();

@@ -561,6 +561,13 @@ int TTileMapEventEffect::Update() {
   } else {
     --lifeTime;
   }
+  // A spent text leaves its owner; kept, it would rise ever faster for the rest of the game and
+  // every bubble ever shown would stay in memory.
+  if (lifeTime <= 0) {
+    if (const TRenderableEntityPtr owner = parent.lock()) {
+      owner->RemoveChild(SelfAs<TRenderableEntity>());
+    }
+  }
   return 0;
 }
 

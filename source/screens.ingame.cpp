@@ -7,8 +7,12 @@
 #include "game.gameconstants.h"
 #include "game.gametime.h"
 #include "game.person.datasheet.h"
+#include "game.personunit.h"
+#include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.data.h"
 #include "quorm/base.util.graphicsmanager.h"
@@ -55,6 +59,14 @@ TVec2DPtr V(float x, float y) {
   return std::make_shared<TVec2D>()->Init(x, y);
 }
 
+// Lists start hidden; the blocks and sheets show them.
+TGUISelectListPtr CreateList(float x, float y, float w, float h) {
+  auto list = std::make_shared<TGUISelectList>();
+  list->Create(V(x, y), V(w, h), "INGAME");
+  list->Hide();
+  return list;
+}
+
 TGUIButtonPtr CreateButton(float x, float y, float w, float h, const std::string& caption,
                            const std::string& state) {
   auto button = std::make_shared<TGUIButton>()->Create(V(x, y), V(w, h), caption, state);
@@ -66,6 +78,13 @@ int32_t DesignedWidth() {
   return GetGraphicsManager()->GetWidth();
 }
 
+// The select list that sent a selection event and its selected entry; null when either is
+// missing.
+TGUISelectListItemPtr SelectedEntryOf(const TEventPtr& event) {
+  auto list = event ? std::dynamic_pointer_cast<TGUISelectList>(event->GetSender()) : nullptr;
+  return list ? std::dynamic_pointer_cast<TGUISelectListItem>(list->getSelectedEntry()) : nullptr;
+}
+
 std::shared_ptr<TPerson> PersonFrom(const TEventPtr& event, const std::string& key) {
   if (!event || !event->GetData()) {
     return nullptr;
@@ -75,12 +94,50 @@ std::shared_ptr<TPerson> PersonFrom(const TEventPtr& event, const std::string& k
 
 }  // namespace
 
+namespace {
+
+// The person units draw their debug overlay (while Tab has it on) for the person selected on the
+// in-game screen while that screen is current, in the bitmap font "default" of size 11.
+void InstallPersonUnitDebugHooks() {
+  TTileMapPersonUnit::isSelectedPerson = [](const TPerson& person) {
+    auto screen = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().GetCurrent());
+    return screen && screen->selectedPerson.get() == &person;
+  };
+  TTileMapPersonUnit::drawDebugLine = [](const std::string& text, float x, float y, float width) {
+    if (auto font = GetBitmapFont("default", 11)) {
+      font->drawBlock(text, x, y, width, 12);
+    }
+  };
+}
+
+}  // namespace
+
 void TScreenInGame::ResetForTests() {
+  TTileMapPersonUnit::isSelectedPerson = nullptr;
+  TTileMapPersonUnit::drawDebugLine = nullptr;
   if (EventManager) {
     EventManager->unregisterListenersByLinks(_eventListeners);
   }
   _eventListeners.clear();
   skinHUD = nullptr;
+}
+
+int TScreenInGame::RemoveWidgets() {
+  for (auto* list : {&employeesList, &applicantsList, &buildingSpotProductionDevicesList,
+                     &productionDeviceUpgradesList}) {
+    if (*list) {
+      (*list)->Remove();
+      list->reset();
+    }
+  }
+  for (auto* button : {&employeesButton, &applicantsButton, &buildingSpotProductionDeviceBuyButton,
+                       &productionDeviceSellButton}) {
+    if (*button) {
+      (*button)->Remove();
+      button->reset();
+    }
+  }
+  return 0;
 }
 
 TScreenPtr TScreenInGame::Init(const std::string& screenName) {
@@ -95,23 +152,26 @@ void TScreenInGame::Listen(const std::string& trigger, const std::string& method
 
 int TScreenInGame::PrepareStart() {
   skinHUD = GetDatasheetSkin("hud");
-  // The select lists are created here once they are wired in; until then the screen runs without
-  // them.
   const auto width = static_cast<float>(DesignedWidth());
-  if (!employeesButton) {
+  constexpr float kListWidth = 170;
+  if (!employeesList) {
+    employeesList = CreateList(width - kListWidth - 10, 40, kListWidth, 238);
     // The screen updates and draws the block buttons itself, so the manager must not.
     employeesButton = CreateButton(width - 180, 5, 120, 25, GetLocale("EMPLOYEES"), "");
     GUIManager->Remove(employeesButton);
   }
-  if (!applicantsButton) {
+  if (!applicantsList) {
+    applicantsList = CreateList(width - 2 * kListWidth - 30, 40, kListWidth, 238);
     applicantsButton = CreateButton(width - 370, 5, 120, 25, GetLocale("APPLICANTS"), "");
     GUIManager->Remove(applicantsButton);
   }
-  if (!buildingSpotProductionDeviceBuyButton) {
+  if (!buildingSpotProductionDevicesList) {
+    buildingSpotProductionDevicesList = CreateList(width, 40, kSheetListWidth, 136);
     buildingSpotProductionDeviceBuyButton = CreateButton(610, 15, 300, 28, "", "INGAME");
     buildingSpotProductionDeviceBuyButton->Hide();
   }
-  if (!productionDeviceSellButton) {
+  if (!productionDeviceUpgradesList) {
+    productionDeviceUpgradesList = CreateList(width, 40, kSheetListWidth, 136);
     productionDeviceSellButton = CreateButton(610, 15, 300, 28, "", "INGAME");
     productionDeviceSellButton->Hide();
   }
@@ -128,14 +188,18 @@ int TScreenInGame::PrepareStart() {
 
   RefreshEmployeesList();
   RefreshApplicantsList();
+  employeesList->Hide();
+  applicantsList->Hide();
 
   EventManager->unregisterListenersByLinks(_eventListeners);
   _eventListeners.clear();
   Listen("game.onRemoveEmployee", "onRemoveEmployee", nullptr);
   Listen("game.onAddEmployee", "onAddEmployee", nullptr);
   Listen("game.onAddPerson", "onAddPerson", nullptr);
-  // The select-list listeners are limited to their list as sender; without the list a
-  // registration would take every sender, so they wait for the lists.
+  Listen("GUISelectList.onSelectEntry", "OnSelectEmployeeListEntry", employeesList);
+  Listen("GUISelectList.onSelectEntry", "OnSelectApplicantListEntry", applicantsList);
+  Listen("GUISelectList.onSelectEntry", "OnSelectBuildingSpotProductionDeviceListEntry",
+         buildingSpotProductionDevicesList);
   Listen("guiobject.onClick", "OnClickProductionDeviceSellButton", productionDeviceSellButton);
   Listen("guiobject.onClick", "OnClickBuildingSpotProductionBuyButton",
          buildingSpotProductionDeviceBuyButton);
@@ -145,6 +209,7 @@ int TScreenInGame::PrepareStart() {
   Listen("persondatasheet.onClickHire", "OnClickPersonDatasheetHire", nullptr);
   Listen("persondatasheet.onClickWorkShift", "OnClickPersonDatasheetWorkShift", nullptr);
 
+  InstallPersonUnitDebugHooks();
   GameInitialize();
   return TScreen::PrepareStart();
 }
@@ -237,10 +302,6 @@ int TScreenInGame::Update() {
       MOUSEMANAGER->ResetKey(2);
       mouseOverCol = mouseOverRow = -1;
     }
-  }
-
-  if (openedEmployeesBlock) {
-    Print("employee" + std::to_string(MilliSecs()));
   }
 
   UpdateInterface();
@@ -366,21 +427,37 @@ int TScreenInGame::RefreshProductionDevicesUpgradesList() {
 
 int TScreenInGame::OpenBuildingSpotBlock() {
   openedBuildingSpotBlock = 1;
-  // Showing, placing and filling the device list come with the select lists.
-  if (buildingSpotProductionDeviceBuyButton) {
-    buildingSpotProductionDeviceBuyButton->SetPosition(
-        static_cast<float>((DesignedWidth() - kSheetListWidth) / 2), kSheetButtonY);
-    buildingSpotProductionDeviceBuyButton->Show();
-  }
+  const auto& list = buildingSpotProductionDevicesList;
+  const float column = static_cast<float>(
+      SaturateToInt((static_cast<float>(DesignedWidth()) - list->GetScreenWidth()) / 2));
+  list->Show();
+  list->SetPosition(column, 150);
+  list->EmptyList();
+  buildingSpotProductionDeviceBuyButton->SetPosition(column, kSheetButtonY);
+  buildingSpotProductionDeviceBuyButton->Show();
   selectedBuildingSpotProductionDeviceTypeID = -1;
+  if (selectedBuildingSpot) {
+    const auto entryWidth = static_cast<float>(SaturateToInt(list->GetContentScreenWidth()));
+    for (const int32_t type : selectedBuildingSpot->deviceTypeIDs) {
+      auto entry = std::make_shared<TGUISelectListItem>();
+      entry->Create(V(0, 0), V(entryWidth, 34),
+                    GetLocale("DEVICE_" + TProductionDeviceTypes::GetAsString(type)));
+      entry->SetListItemOption(GUILISTITEM_OPTION_AUTOSIZE_WIDTH, 1);
+      entry->data->AddNumber("deviceTypeID", type);
+      entry->_customDrawContent = &TScreenInGame::DrawBuildingSpotProductionDevicesListEntryContent;
+      entry->setOption(GUI_OPTION_USE_PARENT_FONT, 1);
+      list->AddItem(entry);
+    }
+  }
+  list->RecalculateElements();
+  list->Resize(-1, -1);
   return 0;
 }
 
 int TScreenInGame::CloseBuildingSpotBlock() {
   openedBuildingSpotBlock = 0;
-  if (buildingSpotProductionDeviceBuyButton) {
-    buildingSpotProductionDeviceBuyButton->Hide();
-  }
+  buildingSpotProductionDevicesList->Hide();
+  buildingSpotProductionDeviceBuyButton->Hide();
   return 0;
 }
 
@@ -390,9 +467,12 @@ int TScreenInGame::OpenProductionDeviceBlock() {
   if (selectedProductionDeviceItem) {
     type = GameDeviceTypeOfItem(selectedProductionDeviceItem);
   }
-  if (!productionDeviceSellButton) {
-    return 0;
-  }
+  const auto& list = productionDeviceUpgradesList;
+  list->Show();
+  list->SetPosition(static_cast<float>(SaturateToInt(
+                        (static_cast<float>(DesignedWidth()) - list->GetScreenWidth()) / 2)),
+                    150);
+  list->EmptyList();
   // A device the game no longer knows cannot be sold.
   if (type > 0) {
     productionDeviceSellButton->SetPosition(
@@ -409,25 +489,28 @@ int TScreenInGame::OpenProductionDeviceBlock() {
 
 int TScreenInGame::CloseProductionDeviceBlock() {
   openedProductionDeviceBlock = 0;
-  if (productionDeviceSellButton) {
-    productionDeviceSellButton->Hide();
-  }
+  productionDeviceUpgradesList->Hide();
+  productionDeviceSellButton->Hide();
   return 0;
 }
 
 int TScreenInGame::OpenApplicantsBlock() {
   openedApplicantsBlock = 1;
+  applicantsList->Show();
   return 0;
 }
 
 int TScreenInGame::OpenEmployeesBlock() {
   openedEmployeesBlock = 1;
+  employeesList->Show();
   Print("open");
   return 0;
 }
 
 int TScreenInGame::CloseApplicantsBlock() {
   openedApplicantsBlock = 0;
+  applicantsList->Hide();
+  applicantsList->DeselectEntry();
   if (selectedPerson == selectedApplicant) {
     selectedPerson = nullptr;
   }
@@ -437,6 +520,8 @@ int TScreenInGame::CloseApplicantsBlock() {
 
 int TScreenInGame::CloseEmployeesBlock() {
   openedEmployeesBlock = 0;
+  employeesList->Hide();
+  employeesList->DeselectEntry();
   if (selectedPerson == selectedEmployee) {
     selectedPerson = nullptr;
   }
@@ -444,14 +529,59 @@ int TScreenInGame::CloseEmployeesBlock() {
   return 0;
 }
 
+// Both person lists are rebuilt the same way; they differ in whom they list, the data key of
+// the person and which selection they keep.
+void TScreenInGame::RefreshPersonList(const TGUISelectListPtr& list,
+                                      const std::vector<std::shared_ptr<TPerson>>& persons,
+                                      const std::string& key, std::shared_ptr<TPerson>& selection) {
+  list->EmptyList();
+  list->DeselectEntry();
+  list->setListOption(GUILIST_OPTION_AUTOSORT, 0);
+  const auto entryWidth = static_cast<float>(SaturateToInt(list->GetContentScreenWidth()));
+  TGUIListItemPtr remembered;
+  for (const auto& person : persons) {
+    auto entry = std::make_shared<TGUISelectListItem>();
+    entry->Create(V(0, 0), V(entryWidth, 34), person->GetFullName());
+    entry->SetListItemOption(GUILISTITEM_OPTION_AUTOSIZE_WIDTH, 1);
+    entry->data->Add(key, person);
+    entry->_customDrawContent = &TScreenInGame::DrawEmployeeStationListEntryContent;
+    entry->setOption(GUI_OPTION_USE_PARENT_FONT, 1);
+    list->AddItem(entry);
+    if (person == selection) {
+      remembered = entry;
+    }
+  }
+  list->RecalculateElements();
+  list->Resize(-1, -1);
+  if (remembered) {
+    // Selecting fires the list's selection event, whose handler sets the selection again.
+    list->SelectEntry(remembered);
+  } else {
+    selection = nullptr;
+  }
+}
+
 int TScreenInGame::RefreshApplicantsList() {
-  // The list entries come with the select lists; without them nothing stays selected.
-  selectedApplicant = nullptr;
+  const TGamePtr game = GetGameBase();
+  std::vector<std::shared_ptr<TPerson>> applicants;
+  for (const auto& person : game->persons) {
+    if (person && person->IsHired() == 0) {
+      applicants.push_back(person);
+    }
+  }
+  game->applicantsCount = static_cast<int32_t>(applicants.size());
+  RefreshPersonList(applicantsList, applicants, "person", selectedApplicant);
   return 0;
 }
 
 int TScreenInGame::RefreshEmployeesList() {
-  selectedEmployee = nullptr;
+  std::vector<std::shared_ptr<TPerson>> employees;
+  for (const auto& person : GetGameBase()->employees) {
+    if (person) {
+      employees.push_back(person);
+    }
+  }
+  RefreshPersonList(employeesList, employees, "employee", selectedEmployee);
   return 0;
 }
 
@@ -476,14 +606,47 @@ int TScreenInGame::onAddPerson(const TEventPtr& event) {
   return 0;
 }
 
-int TScreenInGame::OnSelectEmployeeListEntry(const TEventPtr& /*event*/) {
-  return 0;
+// The person of the list entry just selected becomes the selection of its side; the other list
+// loses its selection.
+int TScreenInGame::SelectPersonOfEntry(const TEventPtr& event, const std::string& key,
+                                       const TGUISelectListPtr& otherList,
+                                       std::shared_ptr<TPerson>& otherSelection,
+                                       std::shared_ptr<TPerson>& selection) {
+  const TGUISelectListItemPtr entry = SelectedEntryOf(event);
+  if (!entry) {
+    return 0;
+  }
+  otherList->DeselectEntry();
+  otherSelection = nullptr;
+  selection = std::dynamic_pointer_cast<TPerson>(entry->data->Get(key));
+  selectedPerson = selection;
+  return 1;
 }
-int TScreenInGame::OnSelectApplicantListEntry(const TEventPtr& /*event*/) {
-  return 0;
+
+int TScreenInGame::OnSelectEmployeeListEntry(const TEventPtr& event) {
+  return SelectPersonOfEntry(event, "employee", applicantsList, selectedApplicant,
+                             selectedEmployee);
 }
-int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& /*event*/) {
-  return 0;
+
+int TScreenInGame::OnSelectApplicantListEntry(const TEventPtr& event) {
+  return SelectPersonOfEntry(event, "person", employeesList, selectedEmployee, selectedApplicant);
+}
+
+int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& event) {
+  const TGUISelectListItemPtr entry = SelectedEntryOf(event);
+  if (!entry) {
+    return 0;
+  }
+  selectedBuildingSpotProductionDeviceTypeID = entry->data->GetInt("deviceTypeID", 0);
+  const int32_t type = selectedBuildingSpotProductionDeviceTypeID;
+  if (type > 0) {
+    buildingSpotProductionDeviceBuyButton->SetCaption(
+        GetLocale("BUY") + " " +
+        GetLocaleUCFirst("DEVICE_" + TProductionDeviceTypes::GetAsString(type)));
+  } else {
+    buildingSpotProductionDeviceBuyButton->SetCaption("");
+  }
+  return 1;
 }
 
 int TScreenInGame::OnClickBuildingSpotProductionBuyButton(const TEventPtr& /*event*/) {

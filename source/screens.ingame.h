@@ -7,9 +7,9 @@
 // to the GUI state "INGAME", whose update and drawing passes the screen runs itself. Main thread
 // only.
 //
-// The game object is reached through the protected Game* operations below, which tests override to
-// drive the screen on a small map. The select lists, the HUD skin and the person datasheets are
-// not wired in yet (see the notes in the code).
+// The game's map and actions are reached through the protected Game* operations below, which
+// tests override to drive the screen on a small map; the person lists, money and production are
+// read from GetGameBase().
 
 #include <cstdint>
 #include <memory>
@@ -107,6 +107,9 @@ class TScreenInGame : public TScreen {
   virtual int RefreshProductionDevicesUpgradesList();
   virtual int RefreshApplicantsList();
   virtual int RefreshEmployeesList();
+  // The content drawers of the list entries (device types, persons), called by the GUI.
+  static int DrawBuildingSpotProductionDevicesListEntryContent(TGUIobject& entry);
+  static int DrawEmployeeStationListEntryContent(TGUIobject& entry);
 
   // Listener methods; found by name when the event manager dispatches.
   virtual int OnClickPersonDatasheetFire(const TEventPtr& event);
@@ -122,6 +125,10 @@ class TScreenInGame : public TScreen {
   virtual int OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr& event);
   virtual int OnClickApplicationsButton(const TEventPtr& event);
   virtual int OnClickEmployeesButton(const TEventPtr& event);
+
+  // Takes the screen's widgets out of the GUI and drops them; a list holds its scrollers in a
+  // cycle that only its removal breaks. The owner calls this before it lets the screen go.
+  int RemoveWidgets();
 
   // Puts the class globals back to their start values (for tests).
   static void ResetForTests();
@@ -150,6 +157,17 @@ class TScreenInGame : public TScreen {
   virtual int GameSellDeviceOfItem(const TTileMapProductionDeviceItemPtr& item);
   // The device type of the item's device; 0 when the game does not know the device.
   virtual int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& item);
+
+  // Rebuilds a person list from the persons, each entry holding its person under the key; keeps
+  // the selection when its person is still listed, else clears it.
+  void RefreshPersonList(const std::shared_ptr<TGUISelectList>& list,
+                         const std::vector<std::shared_ptr<TPerson>>& persons,
+                         const std::string& key, std::shared_ptr<TPerson>& selection);
+
+  int SelectPersonOfEntry(const TEventPtr& event, const std::string& key,
+                          const std::shared_ptr<TGUISelectList>& otherList,
+                          std::shared_ptr<TPerson>& otherSelection,
+                          std::shared_ptr<TPerson>& selection);
 
   // Registers one listener method and keeps its link.
   void Listen(const std::string& trigger, const std::string& method, const TObjectPtr& sender);

@@ -6,11 +6,15 @@
 
 #include "common.misc.datasheet.h"
 #include "game.assets.h"
+#include "game.game.h"
+#include "game.gameconstants.h"
 #include "game.person.datasheet.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
+#include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.mousemanager.h"
@@ -129,7 +133,27 @@ int TScreenInGame::RenderInterface() {
 }
 
 int TScreenInGame::RenderGameGUI() {
-  // The person block boxes and the sheets' contents are drawn here once the lists are wired in.
+  if (skinHUD) {
+    // The boxes reach 25 px above and below their list, the header strip above it.
+    const float left = skinHUD->GetContentPadding()->GetLeft();
+    const float right = skinHUD->GetContentPadding()->GetRight();
+    const auto drawBlock = [&](const TGUISelectListPtr& list) {
+      const int x = SaturateToInt(list->GetScreenX());
+      const int y = SaturateToInt(list->GetScreenY());
+      const int w = SaturateToInt(list->GetScreenWidth());
+      const int h = SaturateToInt(list->GetScreenHeight());
+      skinHUD->RenderContent(x, y - 25, w, 20, "1_top");
+      skinHUD->RenderContent(x, y - 5, w, h + 10, "2");
+      skinHUD->RenderBorder(SaturateToInt(static_cast<float>(x) - left), y - 33,
+                            SaturateToInt(static_cast<float>(w) + left + right), h + 50);
+    };
+    if (openedEmployeesBlock && employeesList) {
+      drawBlock(employeesList);
+    }
+    if (openedApplicantsBlock && applicantsList) {
+      drawBlock(applicantsList);
+    }
+  }
   const int32_t sheetX = (GetGraphicsManager()->GetWidth() - 360) / 2;
   if (selectedApplicant && datasheetApplicant) {
     datasheetApplicant->Render(sheetX, 100);
@@ -147,19 +171,76 @@ int TScreenInGame::RenderGameGUI() {
   return 0;
 }
 
-// The hover boxes and the sheets are skin boxes; without a skin nothing is drawn.
-int TScreenInGame::DrawTimeBlock(float, float, float, float) {
+namespace {
+
+// A hover box below the HUD: the skin's body area and its border around it. False without a
+// skin, which draws nothing.
+bool DrawHoverBox(const TDatasheetSkinPtr& skin, float x, float y, float w, float h) {
+  if (!skin) {
+    return false;
+  }
+  skin->RenderContent(SaturateToInt(x), SaturateToInt(y), SaturateToInt(w), SaturateToInt(h - 20),
+                      "2");
+  return true;
+}
+
+void DrawHoverBoxBorder(const TDatasheetSkinPtr& skin, float x, float y, float w, float h) {
+  const float left = skin->GetContentPadding()->GetLeft();
+  const float right = skin->GetContentPadding()->GetRight();
+  skin->RenderBorder(SaturateToInt(x - left), SaturateToInt(y - 8), SaturateToInt(w + left + right),
+                     SaturateToInt(h));
+}
+
+}  // namespace
+
+int TScreenInGame::DrawTimeBlock(float x, float y, float w, float h) {
+  if (DrawHoverBox(skinHUD, x, y, w, h)) {
+    DrawHoverBoxBorder(skinHUD, x, y, w, h);
+  }
   return 0;
 }
-int TScreenInGame::DrawFinancesBlock(float, float, float, float) {
+
+int TScreenInGame::DrawFinancesBlock(float x, float y, float w, float h) {
+  if (DrawHoverBox(skinHUD, x, y, w, h)) {
+    DrawHoverBoxBorder(skinHUD, x, y, w, h);
+  }
   return 0;
 }
-int TScreenInGame::DrawProjectBlock(float, float, float, float) {
-  return 0;
-}
-int TScreenInGame::RenderBuildingSpotSheet() {
-  return 0;
-}
-int TScreenInGame::RenderProductionDeviceSheet() {
+
+int TScreenInGame::DrawProjectBlock(float x, float y, float w, float h) {
+  if (!DrawHoverBox(skinHUD, x, y, w, h)) {
+    return 0;
+  }
+  const auto production = GetGameBase()->currentProduction;
+  auto bold = GetBitmapFont("default", 12, 1);
+  auto normal = GetBitmapFont("default", 12);
+  if (production && bold && normal) {
+    const TColorPtr grey = TColor::CreateGrey(100, 1.0f);
+    float line = y + 20;
+    const auto row = [&](const std::string& label, const std::string& value) {
+      bold->draw(label, x + 5, line, grey);
+      normal->draw(value, x + 140, line, grey);
+      line += 15;
+    };
+    row(GetLocale("STARTED") + ":",
+        GetWorldTime().GetFormattedDate(static_cast<double>(production->timeProductionStart),
+                                        "h:i d.m.y"));
+    row(GetLocale("ASSIGNED_EMPLOYEES") + ":",
+        std::to_string(production->assignedWorkerGUIDs.size()));
+    row(GetLocale("PRODUCTION_VALUES") + ":",
+        std::to_string(production->GetProductionPointsSum()) + " " + GetLocale("POINTS"));
+    for (int index = 1; index <= 5; ++index) {
+      const int skill = TSkillTypes::GetAtIndex(index);
+      normal->draw(GetLocale(TSkillTypes::GetAsString(skill)), x + 15, line, grey);
+      normal->draw(std::to_string(production->GetProductionPoints(skill)), x + 140, line, grey);
+      if (production->contract) {
+        normal->draw(
+            " / " + std::to_string(production->contract->GetRequiredProductionPoints(skill)),
+            x + 165, line, grey);
+      }
+      line += 15;
+    }
+  }
+  DrawHoverBoxBorder(skinHUD, x, y, w, h);
   return 0;
 }

@@ -40,6 +40,18 @@ int CeilPixels(FT_Pos value) {
   return static_cast<int>((value + 63) >> 6);
 }
 
+// Real glyphs stay within a few ems of the pixel size, even wide symbols and tall stacked
+// marks. An outline many ems across comes from a broken or hostile font: rendering it would
+// take seconds and many megabytes for a single glyph, so such a glyph is not rendered.
+constexpr FT_Pos kMaxGlyphEms = 16;
+
+bool FitsGlyphLimit(const FT_Outline& outline, int size) {
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  const FT_Pos limit = kMaxGlyphEms * size * 64;  // in 26.6 fixed point, like the box
+  return box.xMax - box.xMin <= limit && box.yMax - box.yMin <= limit;
+}
+
 }  // namespace
 
 TTrueTypeFont::TTrueTypeFont() = default;
@@ -109,6 +121,9 @@ bool TTrueTypeFont::RenderGlyph(int index, TRenderedGlyph& out) const {
       const FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
       FT_Outline_Transform(&slot->outline, &shear);
     }
+  }
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !FitsGlyphLimit(slot->outline, _size)) {
+    return false;
   }
   if (FT_Render_Glyph(slot, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) {
     return false;

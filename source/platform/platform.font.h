@@ -38,7 +38,8 @@ class TTrueTypeFont : public TObject {
   int CountGlyphs() const;
   // Negative when the font has no glyph for the character.
   int CharToGlyph(int codePoint) const;
-  // False for an index outside the font.
+  // False for an index outside the font, and for a glyph that does not render or is many times
+  // larger than the pixel size (a broken font; such a glyph is not drawn).
   bool RenderGlyph(int index, TRenderedGlyph& out) const;
   // Line metrics in pixels.
   int Ascend() const;

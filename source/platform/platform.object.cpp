@@ -148,3 +148,7 @@ TTypeInfo& TObjectArray::StaticType() {
   return info;
 }
 [[maybe_unused]] static const TTypeInfo& quormRegistered_TObjectArray = TObjectArray::StaticType();
+
+QUORM_REGISTER_CLASS(TObjectList)
+QUORM_REGISTER_CLASS(TObjectMap)
+QUORM_REGISTER_CLASS(TObjectIntMap)

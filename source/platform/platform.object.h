@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,8 +141,9 @@ TObjectPtr BoxString(std::string text);
 const std::string* UnboxString(const TObject* object);
 inline const std::string* UnboxString(const TObjectPtr& object) { return UnboxString(object.get()); }
 
-// A list of objects stored where any object may stand (a record value holding several records,
-// such as a sprite pack's children or a collection's animations). Entries may be null.
+// An array of objects stored where any object may stand (a record value holding several
+// records, such as a sprite pack's children or a collection's animations). Its length is fixed
+// by its entries; entries may be null.
 class TObjectArray : public TObject {
  public:
   static TTypeInfo& StaticType();
@@ -227,3 +229,26 @@ TTypeInfo& TTypeInfo::Method(std::string name, R (C::*fn)()) {
   return AddMethod(std::move(name),
                    [fn](TObject& object, const TObjectPtr&) { (static_cast<C&>(object).*fn)(); });
 }
+
+// A list of objects: unlike an array, a container that copies rebuild from its present entries.
+class TObjectList : public TObject {
+  QUORM_CLASS(TObjectList, TObject)
+ public:
+  TObjectList() = default;
+  explicit TObjectList(std::vector<TObjectPtr> entries) : items(std::move(entries)) {}
+
+  std::vector<TObjectPtr> items;
+};
+
+// Ordered maps of objects, by text key and by integer key.
+class TObjectMap : public TObject {
+  QUORM_CLASS(TObjectMap, TObject)
+ public:
+  std::map<std::string, TObjectPtr> items;
+};
+
+class TObjectIntMap : public TObject {
+  QUORM_CLASS(TObjectIntMap, TObject)
+ public:
+  std::map<int64_t, TObjectPtr> items;
+};

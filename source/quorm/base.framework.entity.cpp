@@ -158,10 +158,15 @@ int TRenderableEntity::RenderChildren(float x, float y, const TVec2DPtr& alignme
 }
 
 int TRenderableEntity::UpdateChildren() {
-  for (std::size_t i = 0; i < childEntities.size(); ++i) {
+  // By index; a child that removed itself in its update leaves its place to the next child,
+  // which is then updated at the same index.
+  for (std::size_t i = 0; i < childEntities.size();) {
     const TRenderableEntityPtr child = childEntities[i];
     if (child) {
       child->Update();
+    }
+    if (i < childEntities.size() && childEntities[i] == child) {
+      ++i;
     }
   }
   return 0;

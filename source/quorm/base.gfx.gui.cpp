@@ -416,6 +416,7 @@ int TGUIManager::StartUpdates() {
   UpdateState_foundFocusObject = nullptr;
   UpdateState_foundHoverObject = nullptr;
   UpdateState_foundHitObject.assign(3, nullptr);
+  _updateSet = ++_updateSetCount;
   return 0;
 }
 
@@ -424,6 +425,7 @@ int TGUIManager::EndUpdates() {
     ResetFocus();
   }
   _ignoreMouse = 0;
+  _updateSet = 0;
   return 0;
 }
 

@@ -126,10 +126,14 @@ class TGUIManager : public TObject {
                    int drawTypes = 3);
 
   int GetIgnoreMouse() const { return _ignoreMouse; }
+  // Number of the open set of update passes (from StartUpdates to EndUpdates); 0 outside one.
+  int GetUpdateSet() const { return _updateSet; }
 
  protected:
   TBitmapFontPtr _defaultfont;
   int _ignoreMouse = 0;
+  int _updateSet = 0;
+  int _updateSetCount = 0;
   TGUIobjectPtr _keystrokeReceivingObject;
 
   static TGUIManagerPtr _instance;
@@ -332,8 +336,13 @@ class TGUIobject : public TObject {
 
   static TGUIobjectPtr _focusedObject;
 
+  // The update set whose passes already handled this object's input (see UpdateMouse).
+  int _inputUpdateSet = 0;
+
   // Mouse handling of Update once the children and the appearance are done.
   void UpdateMouse();
+  // Visible, and so are all its parents.
+  bool ShownWithParents() const;
   void UpdateOwnTooltip();
 
   friend class TGUIManager;

@@ -50,13 +50,43 @@ int TGUIobject::Update() {
   if (TGUIManager::GetInstance()->GetIgnoreMouse()) {
     return 0;
   }
-  UpdateMouse();
+  // Invisible objects are not there for the user: they hold no hover, press or click (a list
+  // entry hidden by its show time must not be clickable where it was).
+  if (!ShownWithParents()) {
+    mouseIsDown = nullptr;
+    mouseIsClicked = nullptr;
+    SetHovered(false);
+    SetState("");
+  } else {
+    UpdateMouse();
+  }
   UpdateOwnTooltip();
   return 0;
 }
 
+bool TGUIobject::ShownWithParents() const {
+  if (!IsVisible()) {
+    return false;
+  }
+  for (TGUIobjectPtr p = _parent.lock(); p; p = p->_parent.lock()) {
+    if (!p->IsVisible()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An update may run several passes (the application's "SYSTEM" pass, then the screen's) that
+// share one pass state. An object without a state limit is in each of them; the first pass
+// decides its hover, press and clicks, and a later pass leaves them alone. Handled again, it
+// would find the press it consumed gone and the hover taken (by itself) and drop its own look.
 void TGUIobject::UpdateMouse() {
   TGUIManagerPtr manager = TGUIManager::GetInstance();
+  const int updateSet = manager->GetUpdateSet();
+  if (updateSet != 0 && _inputUpdateSet == updateSet) {
+    return;
+  }
+  _inputUpdateSet = updateSet;
   TGUIobjectPtr self = SelfAs<TGUIobject>();
   auto& down = manager->UpdateState_mouseButtonDown;
   auto& hit = manager->UpdateState_mouseButtonHit;

@@ -38,22 +38,24 @@ struct TPackCycleBreaker {
   TPackCycleBreaker() = default;
   TPackCycleBreaker(const TPackCycleBreaker&) = delete;
   TPackCycleBreaker& operator=(const TPackCycleBreaker&) = delete;
-  ~TPackCycleBreaker() {
-    if (!gLivePacks) {
-      return;
-    }
-    // Moved out first and dropped afterwards: dropping may end packs, which leave the set.
-    std::vector<TSpritePtr> released;
-    for (TSpritePack* pack : *gLivePacks) {
-      released.insert(released.end(), pack->sprites.begin(), pack->sprites.end());
-      pack->sprites.clear();
-    }
-    released.clear();
-  }
+  ~TPackCycleBreaker() { ReleaseSpritePackCycles(); }
 };
 const TPackCycleBreaker gPackCycleBreaker;
 
 }  // namespace
+
+void ReleaseSpritePackCycles() {
+  if (!gLivePacks) {
+    return;
+  }
+  // Moved out first and dropped afterwards: dropping may end packs, which leave the set.
+  std::vector<TSpritePtr> released;
+  for (TSpritePack* pack : *gLivePacks) {
+    released.insert(released.end(), pack->sprites.begin(), pack->sprites.end());
+    pack->sprites.clear();
+  }
+  released.clear();
+}
 
 const TVec2DPtr ALIGN_LEFT_TOP = MakeAlignment(0, 0);
 const TVec2DPtr ALIGN_CENTER_TOP = MakeAlignment(0.5f, 0);

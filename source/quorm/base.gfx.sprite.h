@@ -167,3 +167,9 @@ class TSprite : public TObject {
   void DrawNinePatchArea(float x, float y, float width, float height, int32_t frame,
                          int32_t skipBorders, const TRectanglePtr& clipRect);
 };
+
+// Empties the sprite list of every pack alive, which frees every pack and sprite that nothing
+// else holds: what the end of the program does. For code that loads resources again and again
+// in one process (fuzzing); sprites still in use keep their pack but the pack no longer lists
+// them.
+void ReleaseSpritePackCycles();

@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/platform.gfx.h"
+
 QUORM_REGISTER_CLASS(TSpritePacker)
 QUORM_REGISTER_CLASS(TSpriteAtlas)
 
@@ -97,6 +99,15 @@ void TSpriteAtlas::Repack() {
   elements.clear();
   for (const auto& [name, rect] : previous) {
     AddElement(name, rect->GetIntW(), rect->GetIntH());
+  }
+}
+
+void TSpriteAtlas::Draw(float x, float y) {
+  SetColor(255, 100, 100);
+  DrawRect(x, y, static_cast<float>(w), static_cast<float>(h));
+  SetColor(50, 100, 200);
+  for (const auto& [name, rect] : elements) {
+    DrawRect(rect->GetX() + 1, rect->GetY() + 1, rect->GetW() - 2, rect->GetH() - 2);
   }
 }
 

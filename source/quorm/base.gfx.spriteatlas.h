@@ -56,6 +56,10 @@ class TSpriteAtlas : public TObject {
   virtual int32_t AddElement(const std::string& name, int32_t width, int32_t height);
   // Places every element again from scratch, in ascending name order.
   virtual void Repack();
+  // Debug view: the atlas as a filled rectangle at (x, y) in (255, 100, 100), then each element
+  // one pixel inside its border in (50, 100, 200), at its atlas coordinates (not moved by x, y).
+  // Leaves the drawing colour at the last one.
+  virtual void Draw(float x, float y);
   // Non-zero values become the new width / height; with both 0 the smaller side (the width on a
   // tie) grows to the next power of two. The root node takes the new size either way.
   virtual void IncreaseSize(int32_t width, int32_t height);

@@ -48,7 +48,7 @@ std::shared_ptr<TQuormAudioStream> TQuormAudioStream::Clone(int32_t /*n*/) {
 }
 
 bool TQuormAudioStream::isValid() {
-  return !url.empty() && FileType(url) != FILETYPE_FILE;
+  return !url.empty() && FileType(url) == FILETYPE_FILE;
 }
 
 bool TQuormAudioStream::IsPlaying() {
@@ -78,13 +78,17 @@ int32_t TQuormAudioStream::GetLoopedPlaytimeLeft() {
   return GetLoopedPlaytime() - GetLoopedTimePlayed();
 }
 
+// A title that cannot be played (no file name, a missing or broken file) is a recoverable
+// problem: the manager skips it, the program goes on.
 TChannelPtr TQuormAudioStream::GetChannel(float volume) {
   if (url.empty()) {
-    throw std::runtime_error("no url to play");
+    TLogger::Log("TQuormAudioStream.GetChannel()", "no url to play", LOG_ERR);
+    return nullptr;
   }
   TChannelPtr channel = CueMusic(url, loop != 0);
   if (!channel) {
-    throw std::runtime_error("TQuormAudioStream.GetChannel() failed to CueMusic");
+    TLogger::Log("TQuormAudioStream.GetChannel()", "failed to CueMusic " + Quoted(url), LOG_ERR);
+    return nullptr;
   }
   lastChannelTime = Time::MilliSecsLong();
   playing = 1;
@@ -414,7 +418,13 @@ void TSoundManager::PlayMusicOrPlaylist(const std::string& name, bool fromPlayli
       return;
     }
     TLogger::Log("PlayMusicOrPlaylist", "start activeMusicChannel", LOG_DBG);
-    activeMusicChannel = nextMusicTitleStream->GetChannel(nextMusicVolume);
+    TChannelPtr channel = nextMusicTitleStream->GetChannel(nextMusicVolume);
+    if (!channel) {
+      nextMusicTitleStream = nullptr;
+      forceNextMusicTitle = 0;
+      return;
+    }
+    activeMusicChannel = channel;
     ResumeChannel(activeMusicChannel);
     currentMusicStream = nextMusicTitleStream;
     forceNextMusicTitle = 0;
@@ -437,8 +447,10 @@ void TSoundManager::Update() {
   }
 
   if (activeMusicChannel->Playing()) {
+    // A looped title whose length nobody set has no end to fade before: it keeps looping.
     if (currentMusicStream && currentMusicStream->IsPlaying() && autoCrossFadeTime > 0 &&
         autoCrossFadeNextSong != 0 && currentMusicStream->loop != 0 &&
+        currentMusicStream->GetLoopedPlaytime() > 0 &&
         currentMusicStream->GetLoopedPlaytimeLeft() < autoCrossFadeTime) {
       currentMusicStream->SetPlaying(0);
       forceNextMusicTitle = 1;
@@ -449,7 +461,13 @@ void TSoundManager::Update() {
     }
   } else {
     TLogger::Log("TSoundManager.Update()", "PlayMusicPlaylist", LOG_DBG);
+    const TChannelPtr ended = activeMusicChannel;
     PlayMusicPlaylist(GetCurrentPlaylist());
+    // Nothing followed (an empty playlist, a title that cannot be played): let go of the ended
+    // channel, so that the next updates do not ask (and log) again; a later PlayMusic starts anew.
+    if (activeMusicChannel == ended) {
+      activeMusicChannel = nullptr;
+    }
   }
 }
 
@@ -461,12 +479,17 @@ void TSoundManager::FadeOverToNextTitle() {
     return;
   }
   if (fadeProcess == 0 && nextMusicTitleStream) {
-    fadeProcess = 1;
-    inactiveMusicChannel = nextMusicTitleStream->GetChannel(0);
-    ResumeChannel(inactiveMusicChannel);
-    currentMusicStream = nextMusicTitleStream;
+    TChannelPtr channel = nextMusicTitleStream->GetChannel(0);
+    const std::shared_ptr<TQuormAudioStream> next = nextMusicTitleStream;
     nextMusicTitleStream = nullptr;
     forceNextMusicTitle = 0;
+    if (!channel) {
+      return;  // the title is skipped; the one playing goes on
+    }
+    fadeProcess = 1;
+    inactiveMusicChannel = channel;
+    ResumeChannel(inactiveMusicChannel);
+    currentMusicStream = next;
     fadeOutVolume = 1000;
     fadeInVolume = 0;
   }

@@ -33,7 +33,7 @@ class TQuormAudioStream : public TObject {
   static std::shared_ptr<TQuormAudioStream> Create(const std::string& url, int32_t loop);
   // Same class, loop and url; playtime and state are not copied; n is not used.
   virtual std::shared_ptr<TQuormAudioStream> Clone(int32_t n);
-  // True when the url is set and does not name an existing plain file.
+  // True when the url is set and names an existing plain file.
   virtual bool isValid();
   virtual bool IsPlaying();
   virtual void SetPlaying(int32_t flag);
@@ -41,8 +41,8 @@ class TQuormAudioStream : public TObject {
   virtual int32_t GetLoopedPlaytime();
   virtual int32_t GetLoopedTimePlayed();
   virtual int32_t GetLoopedPlaytimeLeft();
-  // A paused channel playing the title at the volume; throws when there is no url or the kit
-  // cannot open the file.
+  // A paused channel playing the title at the volume; null (and an error logged) when there is no
+  // url or the kit cannot open the file.
   virtual TChannelPtr GetChannel(float volume);
 };
 

@@ -174,8 +174,10 @@ void TGraphicsManager::SetupVirtualGraphicsArea() {
 void TGraphicsManager::Cls() {
   int x, y, w, h;
   ::GetViewport(x, y, w, h);
-  // The window's pixel size taken as virtual units: the whole window only at a scale of 1.
-  ::SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+  // The whole window, bars included, in virtual units (the virtual resolution spans the window;
+  // rounding up is safe, the drawing layer clips to the window).
+  ::SetViewport(0, 0, SaturateToInt(std::ceil(VirtualResolutionWidth())),
+                SaturateToInt(std::ceil(VirtualResolutionHeight())));
   ::Cls();
   ::SetViewport(x, y, w, h);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/platform.numeric.h"
@@ -38,6 +39,29 @@ void NotifyCloned(const TObjectPtr& copy, const TObjectPtr& source) {
   }
 }
 
+TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& path);
+
+// A copy of a container; the entries are copied with an empty skip list.
+template <class Container>
+TObjectPtr CloneContainer(const Container& container, const TObjectPtr& object, TCopyPath& path) {
+  auto copy = std::make_shared<Container>();
+  path.emplace_back(object.get(), copy);
+  const TSkipList none({});
+  for (const auto& item : container.items) {
+    if constexpr (std::is_same_v<Container, TObjectArray>) {
+      copy->items.push_back(Clone(item, none, path));  // null entries keep their place
+    } else if constexpr (std::is_same_v<Container, TObjectList>) {
+      if (item) {
+        copy->items.push_back(Clone(item, none, path));
+      }
+    } else {
+      copy->items.emplace(item.first, Clone(item.second, none, path));
+    }
+  }
+  path.pop_back();
+  return copy;
+}
+
 TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& path) {
   if (!object) {
     return nullptr;
@@ -51,18 +75,19 @@ TObjectPtr Clone(const TObjectPtr& object, const TSkipList& skip, TCopyPath& pat
     }
   }
 
-  // A list of objects: the deep copies of its non-null elements, in order.
-  if (const auto* list = dynamic_cast<const TObjectArray*>(object.get())) {
-    auto copy = std::make_shared<TObjectArray>();
-    path.emplace_back(object.get(), copy);
-    const TSkipList none({});
-    for (const TObjectPtr& item : list->items) {
-      if (item) {
-        copy->items.push_back(Clone(item, none, path));
-      }
-    }
-    path.pop_back();
-    return copy;
+  // An array keeps its length and an empty one copies to null; a list keeps only its non-null
+  // entries; maps keep every key.
+  if (const auto* array = dynamic_cast<const TObjectArray*>(object.get())) {
+    return array->items.empty() ? nullptr : CloneContainer(*array, object, path);
+  }
+  if (const auto* list = dynamic_cast<const TObjectList*>(object.get())) {
+    return CloneContainer(*list, object, path);
+  }
+  if (const auto* map = dynamic_cast<const TObjectMap*>(object.get())) {
+    return CloneContainer(*map, object, path);
+  }
+  if (const auto* map = dynamic_cast<const TObjectIntMap*>(object.get())) {
+    return CloneContainer(*map, object, path);
   }
 
   const TTypeInfo& type = object->GetType();

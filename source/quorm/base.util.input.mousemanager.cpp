@@ -131,7 +131,7 @@ bool TMouseManager::isUp(int32_t button) const {
 }
 
 bool TMouseManager::HasMoved() const {
-  return GetMovedDistance() == 0;
+  return GetMovedDistance() != 0;
 }
 
 int32_t TMouseManager::GetMovedDistance() const {
@@ -215,6 +215,14 @@ void TMouseManager::UpdateKey(int32_t button) {
         _lastHitPosition[b] =
             _hitPosition[b] ? _hitPosition[b] : std::make_shared<TVec2D>()->Init(x, y);
         _hitPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
+        // A press away from the sequence's last one is a click somewhere else, not the next
+        // click of a double click: it starts a sequence of its own, with its own click position
+        // (otherwise quick clicks on two widgets would both land on the first).
+        const float away = _lastHitPosition[b]->DistanceTo(*_hitPosition[b]);
+        if (_keyHitTime[b] != 0 && away > static_cast<float>(_minSwipeDistance)) {
+          _keyHitCount[b] = 0;
+          _clickPosition[b] = nullptr;
+        }
       }
       break;
     case kHit:
@@ -282,6 +290,8 @@ void TMouseManager::Update() {
     lastScrollWheel = wheel;
   }
 
+  // The previous update's position, so that GetMovedDistance tells the movement of this one.
+  lastPos = currentPos;
   x = VMouseX();
   y = VMouseY();
 
@@ -303,5 +313,4 @@ void TMouseManager::Update() {
   for (int32_t button = 1; button < kButtonCount; ++button) {
     UpdateKey(button);
   }
-  lastPos = std::make_shared<TVec2D>()->Init(x, y);
 }

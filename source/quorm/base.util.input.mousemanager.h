@@ -21,7 +21,7 @@ class TMouseManager : public TObject {
  public:
   static constexpr int32_t kButtonCount = 4;
 
-  // The position at the end of the last update.
+  // The position of the update before this one.
   TVec2DPtr lastPos = std::make_shared<TVec2D>();
   TVec2DPtr currentPos = std::make_shared<TVec2D>();
   // The position of this update, read directly by the cursor drawing.
@@ -60,7 +60,7 @@ class TMouseManager : public TObject {
   virtual bool isDown(int32_t button) const;
   // The update in which the release was seen.
   virtual bool isUp(int32_t button) const;
-  // True exactly when GetMovedDistance() is 0.
+  // True when the pointer moved in this update (GetMovedDistance() is not 0).
   virtual bool HasMoved() const;
   virtual int32_t GetMovedDistance() const;
   // The first release of the current sequence, or null.

@@ -8,6 +8,7 @@
 #include "game.world.worldtime.h"
 #include "platform/platform.input.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.random.h"
 #include "support/test.support.h"
 
@@ -47,6 +48,7 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     TGame::ResetForTests();
     TWorldTime::ResetForTests();
+    TDeltaTimer::ResetForTests();
     ResetEventManager();
     ResetInput();
     TEntity::globalWorldSpeedFactor = 1.0f;
@@ -315,14 +317,39 @@ TEST_F(GameTest, MinuteStepsFireTheHooksInOrderAndClearWageMarks) {
   EXPECT_EQ(times, std::vector<double>{lastMinute + 60.0});
   EXPECT_EQ(employee->IsWagePaid(), 0);
   EXPECT_EQ(game->lastTimeMinuteGone, static_cast<int64_t>(lastMinute) + 60);
-  // The part beyond the whole minute is dropped.
-  EXPECT_DOUBLE_EQ(world.GetTimeGone(), lastMinute + 60.0);
+  // The part beyond the whole minute stays on the clock for the next step.
+  EXPECT_DOUBLE_EQ(world.GetTimeGone(), lastMinute + 61.0);
 
   // Several minutes in one go are each stepped once.
   seen.clear();
   world.SetTimeGone(lastMinute + 60.0 + 150.0);
   game->HandleWorldTime();
   EXPECT_EQ(seen, (std::vector<std::string>{"game.onminute", "game.onminute"}));
+}
+
+// Ten real seconds of fixed steps step ten times as many world minutes as the speed's factor says:
+// the clock keeps what is left of a step shorter than a whole minute.
+TEST_F(GameTest, SpeedKeysGiveTheirWorldMinutesPerRealSecond) {
+  int minutes = 0;
+  EventManager->registerListenerFunction("Game.OnMinute", [&](const TEventPtr&) {
+    ++minutes;
+    return 0;
+  });
+  GetDeltaTimer().Init(30, -1, 60);
+  TWorldTime& world = GetWorldTime();
+  for (const auto& [preset, perSecond] : {std::pair{0, 3}, {1, 9}, {2, 27}, {3, 81}}) {
+    game->SetGameSpeedPreset(preset);
+    world.SetTimeGone(world.MakeTime(1985, 2, 10, 0, 0));
+    game->lastTimeMinuteGone = 0;
+    game->HandleWorldTime();
+    minutes = 0;
+    for (int step = 0; step < 300; ++step) {
+      world.Update();
+      game->HandleWorldTime();
+    }
+    // Float steps may leave the last minute a hair short.
+    EXPECT_NEAR(minutes, 10 * perSecond, 1) << preset;
+  }
 }
 
 class TestScreen : public TScreen {

@@ -237,6 +237,26 @@ TEST(TileMapEventEffectTest, StandsThenRisesFasterAndFades) {
   EXPECT_EQ(effect.GetAlphaNow(), 0.0f);
 }
 
+// A spent text leaves its owner at once, and a sibling behind it is still updated in the same
+// pass; nothing keeps rising after its time.
+TEST(TileMapEventEffectTest, SpentTextsLeaveTheirOwner) {
+  TDeltaTimer::ResetForTests();
+  auto owner = std::make_shared<TTileMapEntity>();
+  auto first = std::make_shared<TTileMapEventEffect>();
+  auto second = std::make_shared<TTileMapEventEffect>();
+  first->lifeTime = 1;
+  owner->AddChild(first);
+  owner->AddChild(second);
+  owner->Update();
+  EXPECT_FALSE(owner->HasChild(first));
+  ASSERT_TRUE(owner->HasChild(second));
+  EXPECT_EQ(second->lifeTime, TTileMapEventEffect::startLifeTime - 1);
+  for (int i = 0; i < TTileMapEventEffect::startLifeTime; ++i) {
+    owner->Update();
+  }
+  EXPECT_TRUE(owner->childEntities.empty());
+}
+
 // Drawing: without registry sprites every cell shows the placeholder block, which makes the
 // cells, the passes and their drawing states visible in the recording.
 class MapItemDrawTest : public ::testing::Test {

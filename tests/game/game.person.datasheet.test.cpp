@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common.misc.datasheet.h"
+#include "game.drawntext.h"
 #include "game.gameconstants.h"
 #include "game.production.h"
 #include "game.productiondevices.h"
@@ -136,23 +137,9 @@ class PersonDatasheetTest : public ::testing::Test {
     }
     return areas;
   }
-  // What a font drew, read back from the glyph pictures it used (blanks draw nothing), with
-  // the red of the colour of each glyph.
+  // What a font drew, with the red of the colour of each glyph.
   std::string Text(const TBitmapFontPtr& font, int red = -1) {
-    std::map<std::pair<float, float>, char> codes;
-    for (size_t code = 32; code < 128 && code < font->charsSprites.size(); ++code) {
-      if (const TSpritePtr& glyph = font->charsSprites[code]) {
-        codes[{glyph->area->GetX(), glyph->area->GetY()}] = static_cast<char>(code);
-      }
-    }
-    std::string text;
-    for (const TDrawCall& c : calls()) {
-      if (c.kind == TDrawKind::ImagePart && c.image == font->spriteSet->image.get() &&
-          (red < 0 || c.state.r == red)) {
-        text += codes[{c.sx, c.sy}];
-      }
-    }
-    return text;
+    return DrawnText(calls(), font, red);
   }
   // One update tick of the sheet at (100, 100) as the in-game screen runs it.
   void Tick() {

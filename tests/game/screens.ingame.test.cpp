@@ -108,8 +108,13 @@ class InGameScreenTest : public ::testing::Test {
     screen->Init("game");
     gameover->Init("gameover");
     GetScreenManager().Set(gameover);
+    // Entered once, as the program does before any update; then back off stage.
+    screen->PrepareStart();
+    screen->calls.clear();
+    GetScreenManager().SetCurrent(gameover);
   }
   void TearDown() override {
+    screen->RemoveWidgets();
     TDatasheetSkin::ResetForTests();
     TGame::ResetForTests();
     TRegistry::ResetInstance();
@@ -241,13 +246,14 @@ TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {
   EXPECT_EQ(screen->hoveredBuildingSpot, free);
 }
 
+// The zones reach past the block buttons: the employees zone is hit here between the two buttons.
 TEST_F(InGameScreenTest, HudZonesOpenBlocksAndRightClicksCloseThemInOrder) {
   struct TCase {
     int x;
     int32_t TScreenInGame::*opened;
   };
   for (const TCase& c : {TCase{960 + 370 + 10, &TScreenInGame::openedApplicantsBlock},
-                         TCase{960 + 590 + 5, &TScreenInGame::openedEmployeesBlock}}) {
+                         TCase{1700, &TScreenInGame::openedEmployeesBlock}}) {
     MoveTo(c.x, 20);
     Click(1);
     EXPECT_EQ((*screen).*c.opened, 1) << c.x;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "support/test.support.h"
+
 namespace {
 
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -96,6 +98,27 @@ TEST_F(Fonts, ImageFontsMakeGlyphImagesOnceAndFailWithoutAFile) {
   EXPECT_FALSE(LoadImageFont("no/such/font.ttf", 16));
   EXPECT_FALSE(TTrueTypeFont::Load(kFont, 0, 0));
   EXPECT_FALSE(TTrueTypeFont::Load("/etc/hostname", 12, 0));
+}
+
+// A broken font whose triangle is 32 ems wide, as the fuzzer made one: rendering that glyph took
+// seconds and tens of megabytes. It is refused in both styles (also inside the composite glyph
+// that uses it); the font's other glyphs render and text measuring goes on without it.
+TEST(BrokenFonts, GlyphsManyEmsLargeAreNotRendered) {
+  const std::string path = TestDataPath("fonts/giant-glyph.ttf").string();
+  for (const int style : {SMOOTHFONT, BOLDFONT | ITALICFONT}) {
+    SCOPED_TRACE(style);
+    auto font = TTrueTypeFont::Load(path, 13, style);
+    ASSERT_TRUE(font);
+    TRenderedGlyph glyph;
+    EXPECT_FALSE(font->RenderGlyph(font->CharToGlyph('A'), glyph));
+    EXPECT_FALSE(font->RenderGlyph(font->CharToGlyph('g'), glyph));
+    ASSERT_TRUE(font->RenderGlyph(0, glyph));
+    ASSERT_TRUE(glyph.pixmap);
+    EXPECT_LE(glyph.width, 16 * 13);
+    auto imageFont = TImageFont::Create(font);
+    EXPECT_FALSE(imageFont->LoadGlyph(font->CharToGlyph('A')));
+    EXPECT_GT(imageFont->TextWidth(" A "), 0);
+  }
 }
 
 }  // namespace

@@ -551,6 +551,97 @@ TEST_F(GUITest, OnlyTheUpperOfTwoOverlappingObjectsTakesPressHoverAndClick) {
   EXPECT_EQ(high->GetState(), ".hover");
 }
 
+// The application runs its "SYSTEM" pass and then the screen's in every update; a widget without
+// a state limit is in both and must keep the look and the events the first pass gave it.
+TEST_F(GUITest, ASecondPassInTheSameUpdateKeepsTheWidgetsOwnLook) {
+  auto a = Make("a", 0, 0, 100, 100);
+  auto screenOnly = Make("s", 200, 0, 100, 100, "INGAME");
+  Listen({"guiobject.OnMouseEnter", "guiobject.OnHit", "guiobject.OnClick"});
+  const auto twoPasses = [&] {
+    clock.Advance(10);
+    PollSystem();
+    MOUSEMANAGER->Update();
+    KEYMANAGER->Update();
+    GUIManager->StartUpdates();
+    GUIManager->Update(std::make_shared<TLowerString>("SYSTEM"));
+    GUIManager->Update(std::make_shared<TLowerString>("INGAME"));
+    GUIManager->EndUpdates();
+  };
+  const struct {
+    const char* what;
+    TTestWidgetPtr widget;
+    int x;
+  } cases[] = {{"in both passes", a, 10}, {"in the screen's pass only", screenOnly, 210}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.Advance(1000);  // ends the click sequence of the case before
+    InjectMousePosition(500, 500);
+    twoPasses();
+    log.clear();
+    InjectMousePosition(c.x, 10);
+    twoPasses();
+    EXPECT_EQ(c.widget->GetState(), ".hover");
+    InjectMouseButton(1, true);
+    twoPasses();
+    twoPasses();
+    EXPECT_EQ(c.widget->GetState(), ".active");
+    EXPECT_TRUE(c.widget->mouseIsDown);
+    InjectMouseButton(1, false);
+    twoPasses();
+    twoPasses();
+    EXPECT_EQ(c.widget->GetState(), ".hover");
+    const std::string n = c.widget->name;
+    EXPECT_EQ(log, (Lines{"guiobject.OnMouseEnter " + n, "hook onHit " + n,
+                          "guiobject.OnHit " + n + " 1", "hook onClick " + n + " 1",
+                          "guiobject.OnClick " + n + " 1"}));
+    InjectMousePosition(500, 500);
+    twoPasses();
+    EXPECT_EQ(c.widget->GetState(), "");
+  }
+}
+
+// Hidden objects are not there for the mouse: a hidden child neither takes the hover nor a click,
+// which reach its parent instead; a child of a hidden parent is hidden too.
+TEST_F(GUITest, InvisibleObjectsTakeNoInput) {
+  auto parent = Make("p", 0, 0, 200, 200);
+  auto child = Make("c", 0, 0, 50, 50);
+  auto box = Make("b", 100, 100, 80, 80, "", false);
+  auto inner = Make("i", 0, 0, 50, 50, "", false);
+  parent->AddChild(child);
+  parent->AddChild(box);
+  box->AddChild(inner);
+  Listen({"guiobject.OnClick"});
+  MoveTo(10, 10);
+  EXPECT_TRUE(child->IsHovered());
+
+  const struct {
+    const char* what;
+    TTestWidgetPtr hidden, target;
+    int x, y;
+  } cases[] = {{"hidden child", child, child, 10, 10}, {"hidden parent", box, inner, 110, 110}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.hidden->Hide();
+    clock.Advance(1000);  // ends the click sequence of the case before
+    MoveTo(c.x, c.y);
+    log.clear();
+    EXPECT_FALSE(c.target->IsHovered());
+    EXPECT_EQ(c.target->GetState(), "");
+    Click();
+    EXPECT_EQ(log, (Lines{"hook onHit p", "hook onClick p 1", "guiobject.OnClick p 1"}));
+    EXPECT_TRUE(parent->IsHovered());
+
+    c.hidden->Show();
+    clock.Advance(1000);
+    Tick();
+    log.clear();
+    Click();
+    const std::string n = c.target->name;
+    EXPECT_EQ(log, (Lines{"hook onHit " + n, "hook onClick " + n + " 1",
+                          "guiobject.OnClick " + n + " 1"}));
+  }
+}
+
 TEST_F(GUITest, RightAndLongClicksReportButtonTwo) {
   auto a = Make("a", 0, 0, 100, 100);
   Listen({"guiobject.OnHit", "guiobject.OnClick"});
@@ -586,6 +677,21 @@ TEST_F(GUITest, SingleAndDoubleClicksEndTheirSequence) {
   EXPECT_EQ(log, (Lines{"hook onHit a", "hook onClick a 1", "guiobject.OnClick a 1", "hook onHit a",
                         "hook onClick a 1", "guiobject.OnClick a 1", "hook onDoubleClick a",
                         "guiobject.OnDoubleClick a 1"}));
+}
+
+// Two quick clicks at two widgets: each reaches the widget it landed on, and neither makes a
+// double click.
+TEST_F(GUITest, QuickClicksOnTwoWidgetsReachEach) {
+  auto a = Make("a", 0, 0, 50, 50);
+  auto b = Make("b", 100, 0, 50, 50);
+  Listen({"guiobject.OnClick", "guiobject.OnDoubleClick"});
+  MoveTo(10, 10);
+  Click();
+  MoveTo(110, 10);
+  Click();
+  for (int i = 0; i < 30; ++i) Tick();
+  EXPECT_EQ(log, (Lines{"hook onHit a", "hook onClick a 1", "guiobject.OnClick a 1", "hook onHit b",
+                        "hook onClick b 1", "guiobject.OnClick b 1", "hook onSingleClick b"}));
 }
 
 TEST_F(GUITest, AnAcceptedWheelEventDoesNotReachObjectsBelow) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
 
 namespace {
 
@@ -150,6 +155,41 @@ TEST(SpriteAtlasTest, FullAtlasOfTheLargestSizeThrowsInsteadOfGrowingForever) {
   atlas->AddElement("all", kMax, kMax);
   EXPECT_THROW(atlas->AddElement("more", 1, 1), std::runtime_error);
   ExpectElements(*atlas, {{"all", 0, 0, kMax, kMax}});
+}
+
+// The debug view: the atlas at the given place, its elements one pixel inside their borders at
+// their own atlas coordinates.
+TEST(SpriteAtlas, DrawShowsTheAtlasAndItsElements) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(200, 200));
+  auto atlas = TSpriteAtlas::Create(64, 64);
+  atlas->AddElement("b", 32, 16);
+  atlas->AddElement("a", 10, 20);
+  auto& calls = recording.Backend().calls;
+  calls.clear();
+  atlas->Draw(100, 50);
+
+  const struct {
+    float x, y, w, h;
+    int r, g, b;
+  } expected[] = {
+      {100, 50, 64, 64, 255, 100, 100},
+      {1, 17, 8, 18, 50, 100, 200},  // "a", placed second, comes first by name
+      {1, 1, 30, 14, 50, 100, 200},
+  };
+  ASSERT_EQ(calls.size(), std::size(expected));
+  for (size_t c = 0; c < calls.size(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(calls[c].kind, TDrawKind::Rect);
+    EXPECT_EQ(calls[c].x, expected[c].x);
+    EXPECT_EQ(calls[c].y, expected[c].y);
+    EXPECT_EQ(calls[c].width, expected[c].w);
+    EXPECT_EQ(calls[c].height, expected[c].h);
+    EXPECT_EQ(calls[c].state.r, expected[c].r);
+    EXPECT_EQ(calls[c].state.g, expected[c].g);
+    EXPECT_EQ(calls[c].state.b, expected[c].b);
+  }
+  EndGraphics();
 }
 
 }  // namespace

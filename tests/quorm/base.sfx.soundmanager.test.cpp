@@ -285,7 +285,7 @@ TEST_F(SoundManagerTest, MusicStartsAtOnceWhenNothingPlays) {
 
 TEST_F(SoundManagerTest, NextTitleCrossFadesOver67Updates) {
   auto manager = GetSoundManager();
-  // Titles without a loop: a looped one whose playtime is not set would hand over at once.
+  // Titles without a loop, so that only the queued title starts a fade.
   const auto first = Tone(0), second = Tone(0);
   manager->AddSound("First", first, "default");
   manager->AddSound("Second", second, "default");
@@ -423,22 +423,68 @@ TEST_F(SoundManagerTest, StreamFields) {
   EXPECT_EQ(copy->playtime, 0);
   EXPECT_EQ(copy->playing, 0);
 
-  // Valid means: named, and no plain file of that name exists.
-  EXPECT_TRUE(ogg->isValid());
-  EXPECT_FALSE(Tone(0)->isValid());
+  // Valid means: named, and a plain file of that name exists.
+  EXPECT_FALSE(ogg->isValid());
+  EXPECT_TRUE(Tone(0)->isValid());
+  EXPECT_FALSE(TQuormAudioStream::Create(TestDataPath("sound").string(), 0)->isValid());
   ogg->url = "";
   EXPECT_FALSE(ogg->isValid());
 
-  try {
-    ogg->GetChannel(1);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "no url to play");
+  // A title that cannot be played is logged and gives no channel.
+  EXPECT_EQ(ogg->GetChannel(1), nullptr);
+  EXPECT_TRUE(WasLogged("ERR", "no url to play"));
+  EXPECT_EQ(TQuormAudioStream::Create("missing.ogg", 0)->GetChannel(1), nullptr);
+  EXPECT_TRUE(WasLogged("ERR", "failed to CueMusic \"missing.ogg\""));
+}
+
+// A missing music file is logged and skipped: nothing starts, or the title playing goes on.
+TEST_F(SoundManagerTest, MissingMusicFilesAreSkipped) {
+  auto manager = GetSoundManager();
+  manager->AddSound("Broken", TQuormAudioStream::Create("missing.ogg", 0), "broken");
+  manager->PlayMusicPlaylist("broken");
+  EXPECT_EQ(manager->activeMusicChannel, nullptr);
+  EXPECT_EQ(manager->nextMusicTitleStream, nullptr);
+  EXPECT_TRUE(WasLogged("ERR", "failed to CueMusic \"missing.ogg\""));
+
+  const auto title = Tone(1);
+  manager->AddSound("Title", title, "");
+  manager->PlayMusic("Title");
+  const TChannelPtr playing = manager->activeMusicChannel;
+  ASSERT_NE(playing, nullptr);
+  manager->PlayMusic("Broken");  // queued for a cross-fade
+  for (int step = 0; step < 3; ++step) manager->Update();
+  EXPECT_EQ(manager->fadeProcess, 0);
+  EXPECT_EQ(manager->activeMusicChannel, playing);
+  EXPECT_EQ(manager->currentMusicStream, title);
+  EXPECT_TRUE(playing->Playing());
+}
+
+// After an ended title with nothing to follow, the manager asks once and then rests; a looped
+// title whose length was never set loops on instead of handing over every 67 updates.
+TEST_F(SoundManagerTest, MusicWithNothingToFollowRests) {
+  auto manager = GetSoundManager();
+  manager->AddSound("Once", Tone(0), "");
+  manager->PlayMusic("Once");
+  manager->SetCurrentPlaylist("empty");
+  std::vector<float> out(size_t{12000} * 2);
+  MixAudio(out.data(), 12000);  // the whole title
+  for (int step = 0; step < 5; ++step) manager->Update();
+  int asked = 0;
+  for (const auto& line : Logged()) asked += line.ends_with(": PlayMusicPlaylist");
+  EXPECT_EQ(asked, 1);
+
+  const auto looped = Tone(1), other = Tone(1);
+  manager->AddSound("Looped", looped, "loops");
+  manager->AddSound("Other", other, "loops");
+  manager->PlayMusic("Looped");
+  manager->SetCurrentPlaylist("loops");
+  const TChannelPtr channel = manager->activeMusicChannel;
+  for (int step = 0; step < 200; ++step) {
+    clock.Advance(33);
+    manager->Update();
   }
-  try {
-    TQuormAudioStream::Create("missing.ogg", 0)->GetChannel(1);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "TQuormAudioStream.GetChannel() failed to CueMusic");
-  }
+  EXPECT_EQ(manager->fadeProcess, 0);
+  EXPECT_EQ(manager->activeMusicChannel, channel);
+  EXPECT_EQ(manager->currentMusicStream, looped);
+  EXPECT_TRUE(looped->IsPlaying());
 }

@@ -88,4 +88,28 @@ TEST_F(Letterbox, TallWindowHasBarsTopAndBottomAndGrabsThePicture) {
   EXPECT_EQ(grab->ReadPixel(1279, 719), kRed);
 }
 
+// Cls after drawing clears every pixel of a half-size window, not only its top-left quarter.
+TEST_F(Letterbox, ClsClearsAllOfAHalfSizeWindow) {
+  auto gm = GetGraphicsManager();
+  gm->SetResolution(960, 540);
+  gm->SetDesignedResolution(1920, 1080);
+  try {
+    gm->InitGraphics();
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "no display";
+  }
+  SetColor(255, 0, 0);
+  SetAlpha(1);
+  DrawRect(0, 0, 1920, 1080);
+  SetClsColor(0, 0, 255);
+  gm->Cls();
+  gm->Flip(false);
+  auto picture = GrabPixmap(0, 0, 960, 540);
+  ASSERT_TRUE(picture);
+  for (int y = 0; y < 540; y += 9) {
+    for (int x = 0; x < 960; x += 8) ASSERT_EQ(picture->ReadPixel(x, y), kBlue) << x << "," << y;
+  }
+  EXPECT_EQ(picture->ReadPixel(959, 539), kBlue);
+}
+
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(GraphicsManagerTest, ViewportsStayInsideThePicture) {
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
 
-  // Cls clears the window's pixel size in virtual units and restores the viewport.
+  // Cls clears the whole window and restores the viewport.
   gm->SetViewport(5, 5, 10, 10);
   recording.Backend().calls.clear();
   gm->Cls();
@@ -210,6 +210,27 @@ TEST_F(GraphicsManagerTest, ViewportsStayInsideThePicture) {
   ::GetViewport(x, y, w, h);
   EXPECT_EQ(x, 325);
   EXPECT_EQ(w, 10);
+}
+
+// Whatever the window's scale, Cls clears all of it, bars included: its viewport is the whole
+// virtual resolution.
+TEST_F(GraphicsManagerTest, ClsClearsTheWholeWindow) {
+  const struct {
+    int w, h;
+    int viewW, viewH;  // virtual units
+  } rows[] = {{960, 540, 1920, 1080}, {2560, 1080, 2560, 1080}, {1280, 1024, 1920, 1536}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.w) + "x" + std::to_string(row.h));
+    auto gm = Open(row.w, row.h);
+    recording.Backend().calls.clear();
+    gm->Cls();
+    ASSERT_EQ(recording.Backend().calls.size(), 1u);
+    const TDrawState& state = recording.Backend().calls[0].state;
+    EXPECT_EQ(state.viewX, 0);
+    EXPECT_EQ(state.viewY, 0);
+    EXPECT_EQ(state.viewW, row.viewW);
+    EXPECT_EQ(state.viewH, row.viewH);
+  }
 }
 
 TEST_F(GraphicsManagerTest, FlipModesFollowVsyncAndTheRateLimit) {

@@ -248,13 +248,61 @@ TEST(Helper, CloneObjectSkipsListedFieldsInAnyCase) {
 TEST(Helper, CloneObjectCopiesListsElementByElement) {
   auto part = std::make_shared<TPart>();
   part->level = 2;
-  auto list = std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part});
-  auto copy = std::dynamic_pointer_cast<TObjectArray>(THelper::CloneObject(list));
+  auto list = std::make_shared<TObjectList>(std::vector<TObjectPtr>{part, nullptr, part});
+  auto copy = std::dynamic_pointer_cast<TObjectList>(THelper::CloneObject(list));
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(copy->items.size(), 2u);  // null elements are dropped
   EXPECT_NE(copy->items[0], part);
   EXPECT_NE(copy->items[0], copy->items[1]);  // the same object twice gives two copies
   EXPECT_EQ(std::dynamic_pointer_cast<TPart>(copy->items[1])->level, 2);
+}
+
+// Each container copies as its own kind: arrays keep their length and nulls, lists keep only
+// their entries, maps every key; only an empty array becomes null.
+TEST(Helper, CloneObjectKeepsEachContainerKind) {
+  auto part = std::make_shared<TPart>();
+  part->level = 2;
+  auto intMap = std::make_shared<TObjectIntMap>();
+  intMap->items = {{-3, part}, {7, nullptr}};
+  auto textMap = std::make_shared<TObjectMap>();
+  textMap->items = {{"b", part}, {"a", BoxString("x")}, {"n", nullptr}};
+  const struct {
+    const char* what;
+    TObjectPtr source;
+    std::vector<std::string> copied;  // class of each entry of the copy, "-" for null
+  } cases[] = {
+      {"array", std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part}),
+       {"TPart", "-", "TPart"}},
+      {"list", std::make_shared<TObjectList>(std::vector<TObjectPtr>{nullptr, part}), {"TPart"}},
+      {"empty list", std::make_shared<TObjectList>(), {}},
+      {"text map", textMap, {"TStringObject", "TPart", "-"}},
+      {"integer map", intMap, {"TPart", "-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TObjectPtr copy = THelper::CloneObject(c.source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, c.source);
+    EXPECT_EQ(&copy->GetType(), &c.source->GetType());
+    std::vector<TObjectPtr> entries;
+    if (auto a = std::dynamic_pointer_cast<TObjectArray>(copy)) entries = a->items;
+    if (auto l = std::dynamic_pointer_cast<TObjectList>(copy)) entries = l->items;
+    if (auto m = std::dynamic_pointer_cast<TObjectMap>(copy)) {
+      for (const auto& [key, value] : m->items) entries.push_back(value);
+      EXPECT_EQ(m->items.begin()->first, "a");
+    }
+    if (auto m = std::dynamic_pointer_cast<TObjectIntMap>(copy)) {
+      for (const auto& [key, value] : m->items) entries.push_back(value);
+      EXPECT_EQ(m->items.begin()->first, -3);
+    }
+    std::vector<std::string> classes;
+    for (const auto& entry : entries) {
+      classes.push_back(entry ? entry->GetClassName() : "-");
+      EXPECT_TRUE(!entry || entry != part) << "entries are copies";
+    }
+    EXPECT_EQ(classes, c.copied);
+  }
+  EXPECT_EQ(THelper::CloneObject(std::make_shared<TObjectArray>()), nullptr);
 }
 
 TEST(Helper, CloneObjectUsesTheClassOwnCopy) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
@@ -279,4 +280,55 @@ TEST_F(MouseManagerTest, SwallowedFirstReleaseIsArmedAgainByASwipe) {
   EXPECT_EQ(clicks, 1);
   tap(100);
   EXPECT_EQ(clicks, 2);
+}
+
+// A press more than a few designed units (the swipe distance, 10) from the last press of an open
+// sequence starts a sequence of its own: its click reports its own position, and two quick clicks
+// at different places are two single clicks, not a double click at the first place.
+TEST_F(MouseManagerTest, APressAwayFromTheLastOneStartsANewSequence) {
+  struct Row {
+    int dx;  // window pixels; designed units are twice as many
+    std::vector<float> clickXs;
+    int single, exactlyTwo;
+  };
+  for (const Row& row : {Row{0, {200, 200}, 0, 1}, Row{5, {200, 200}, 0, 1},
+                         Row{6, {200, 212}, 1, 0}}) {
+    ResetMouseManagerForTests();
+    auto& m = *MOUSEMANAGER;
+    std::vector<float> clickXs;
+    int single = 0, exactlyTwo = 0;
+    const auto watch = [&](int milliseconds) {
+      for (int t = 0; t < milliseconds; t += 10) {
+        Tick();
+        if (m.isClicked(1)) clickXs.push_back(m.GetClickPosition(1)->x);
+        single += m.isSingleClicked(1);
+        exactlyTwo += m.isDoubleClicked(1, true);
+      }
+    };
+    for (const int x : {100, 100 + row.dx}) {
+      InjectMousePosition(x, 100);
+      InjectMouseButton(1, true);
+      InjectMouseButton(1, false);
+      watch(100);
+    }
+    watch(400);
+    EXPECT_EQ(clickXs, row.clickXs) << row.dx;
+    EXPECT_EQ(single, row.single) << row.dx;
+    EXPECT_EQ(exactlyTwo, row.exactlyTwo) << row.dx;
+  }
+}
+
+TEST_F(MouseManagerTest, HasMovedTellsAMoveInThisUpdate) {
+  auto& m = *MOUSEMANAGER;
+  InjectMousePosition(100, 100);
+  Tick();
+  Tick();
+  EXPECT_FALSE(m.HasMoved());
+  EXPECT_EQ(m.GetMovedDistance(), 0);
+  InjectMousePosition(103, 104);  // (6, 8) designed units
+  Tick();
+  EXPECT_TRUE(m.HasMoved());
+  EXPECT_EQ(m.GetMovedDistance(), 10);
+  Tick();
+  EXPECT_FALSE(m.HasMoved());
 }

@@ -1,0 +1,28 @@
+// Language files on any bytes (every encoding the reader detects), then the lookups the game
+// makes: plain and grouped keys, numbered variants and parameters.
+
+#include <cstdint>
+
+#include "fuzz.support.h"
+#include "quorm/base.util.localization.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (SilenceConsole(), true);
+  (void)ready;
+  TLocalization::ResetForTests();
+  const auto language =
+      TLocalizationLanguage::Create(TFuzzFolder::Write("lang_xx.txt", InputText(data, size)), "");
+  TLocalization::AddLanguage(language);
+  TLocalization::SetCurrentLanguage("xx");
+  TLocalization::SetFallbackLanguage("xx");
+  for (const auto& [key, text] : language->map) {
+    const size_t group = key.find("::");
+    const std::string plain = group == std::string::npos ? key : key.substr(group + 2);
+    (void)TLocalization::GetString(plain, group == std::string::npos ? "" : key.substr(0, group));
+    (void)TLocalization::GetStringWithParams(plain, "", {"a", "%2", ""});
+    (void)TLocalization::GetRandomString(plain);
+    (void)language->HasSub(plain);
+  }
+  TLocalization::ResetForTests();
+  return 0;
+}

@@ -1,0 +1,310 @@
+// The in-game screen after the program's real preparation (settings, assets, screens) and its
+// real set-up of a new game, played with the mouse and keys as a player would: the person lists,
+// the datasheets' hire, shift and dismiss buttons, a building spot's sheet with BUY, a device's
+// sheet with SELL, the Tab overlay, and money below zero. The picture goes to the recording
+// backend; the clock is advanced by hand.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common.misc.datasheet.h"
+#include "game.app.fixture.h"
+#include "game.buildingmap.h"
+#include "game.drawntext.h"
+#include "game.gameconstants.h"
+#include "game.person.datasheet.h"
+#include "game.personunit.h"
+#include "game.productiondevices.h"
+#include "platform/platform.gfx.recording.h"
+#include "quorm/base.gfx.gui.list.selectlist.h"
+#include "quorm/base.util.mathhelper.h"
+#include "screens.ingame.h"
+
+namespace {
+
+class InGamePlayTest : public MyAppTest {
+ protected:
+  void SetUp() override {
+    MyAppTest::SetUp();
+    app.Prepare();
+    screen = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"));
+    ASSERT_TRUE(screen);
+    screen->PrepareStart();
+    game = GetGameBase();
+    office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap)->map;
+    Tick();
+  }
+  void TearDown() override {
+    if (screen) {
+      screen->RemoveWidgets();
+    }
+    // The game goes with its reset, as in the program; nothing here may keep it.
+    screen.reset();
+    game.reset();
+    office.reset();
+    TScreenInGame::ResetForTests();
+    MyAppTest::TearDown();
+  }
+
+  // One fixed-step update of the application with the in-game screen current.
+  void Tick() {
+    clock.Advance(34);
+    PollSystem();
+    MOUSEMANAGER->Update();
+    KEYMANAGER->Update();
+    GUIManager->StartUpdates();
+    screen->Update();
+    GUIManager->EndUpdates();
+  }
+  // A click at (x, y), far enough from the last one not to make a double click.
+  void ClickAt(float x, float y, int button = 1) {
+    clock.Advance(1000);
+    InjectMousePosition(static_cast<int>(x), static_cast<int>(y));
+    Tick();
+    InjectMouseButton(button, true);
+    Tick();
+    InjectMouseButton(button, false);
+    Tick();
+    Tick();
+  }
+  void Click(const TGUIobjectPtr& widget) {
+    ASSERT_TRUE(widget);
+    ClickAt(widget->GetScreenX() + widget->GetScreenWidth() / 2,
+            widget->GetScreenY() + widget->GetScreenHeight() / 2);
+  }
+  void Press(int key) {
+    InjectKey(key, true);
+    Tick();
+    InjectKey(key, false);
+    Tick();
+  }
+  // A screen point whose map cell is one row above the cell (the screen looks one row lower).
+  bool ScreenPointAbove(int32_t col, int32_t row, float& x, float& y) {
+    for (int sy = 60; sy < 1080; sy += 4) {
+      for (int sx = 0; sx < 1920; sx += 4) {
+        if (game->ScreenXYToMapCol(sx, sy) == col && game->ScreenXYToMapRow(sx, sy) == row - 1) {
+          x = static_cast<float>(sx);
+          y = static_cast<float>(sy);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  TGUIobjectPtr Entry(const TGUISelectListPtr& list, size_t index) {
+    return index < list->entries.size() ? list->entries[index] : nullptr;
+  }
+  std::vector<TDrawCall>& Calls() { return recording.Backend().calls; }
+
+  TRecordingGraphics recording;
+  TFakeClock clock{1000};
+  TMyApp app;
+  TScreenInGamePtr screen;
+  TGamePtr game;
+  TBuildingTileMapPtr office;
+};
+
+// A new game lists its nine applicants; hiring one from the datasheet moves the person to the
+// employees, a shift button sets the shift and dismissing costs the unpaid wage and brings the
+// person back to the applicants.
+TEST_F(InGamePlayTest, HireShiftAndDismissFromTheLists) {
+  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(9)");
+  EXPECT_EQ(screen->employeesButton->GetValue(), "Employees(2)");
+
+  Click(screen->applicantsButton);
+  EXPECT_EQ(screen->openedApplicantsBlock, 1);
+  ASSERT_EQ(screen->applicantsList->entries.size(), 9u);
+  Click(Entry(screen->applicantsList, 0));
+  const std::shared_ptr<TPerson> person = screen->selectedApplicant;
+  ASSERT_TRUE(person);
+  EXPECT_EQ(screen->selectedPerson, person);
+  EXPECT_EQ(screen->datasheetApplicant->person, person);
+
+  Click(screen->datasheetApplicant->buttonHire);
+  EXPECT_EQ(person->IsHired(), 1);
+  EXPECT_EQ(screen->selectedEmployee, person);
+  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(8)");
+  EXPECT_EQ(screen->employeesButton->GetValue(), "Employees(3)");
+  ASSERT_EQ(screen->employeesList->entries.size(), 3u);
+  EXPECT_EQ(screen->employeesList->getSelectedEntry()->data->Get("employee"), person);
+
+  int32_t shift = 1;
+  while (std::find(person->workShiftsUnwanted.begin(), person->workShiftsUnwanted.end(), shift) !=
+             person->workShiftsUnwanted.end() ||
+         shift == person->workShift) {
+    ++shift;
+  }
+  ASSERT_LE(shift, 4);
+  Click(screen->datasheetEmployee->buttonShifts[static_cast<size_t>(shift - 1)]);
+  EXPECT_EQ(person->workShift, shift);
+
+  const int32_t money = game->money;
+  Click(screen->datasheetEmployee->buttonFire);
+  EXPECT_EQ(person->IsHired(), 0);
+  EXPECT_EQ(game->money, money - person->GetWage());
+  EXPECT_EQ(screen->selectedApplicant, person);
+  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(9)");
+
+  // One right click drops the person, the next closes the block.
+  ClickAt(1000, 700, 2);
+  EXPECT_EQ(screen->selectedPerson, nullptr);
+  ClickAt(1000, 700, 2);
+  EXPECT_EQ(screen->openedApplicantsBlock, 0);
+  EXPECT_FALSE(screen->applicantsList->IsVisible());
+}
+
+// The employees block shows its list and stays quiet on the console while open.
+TEST_F(InGamePlayTest, EmployeesBlockShowsItsListWithoutConsoleLines) {
+  Click(screen->employeesButton);
+  ASSERT_EQ(screen->openedEmployeesBlock, 1);
+  EXPECT_TRUE(screen->employeesList->IsVisible());
+  const size_t lines = console.Lines().size();
+  for (int i = 0; i < 30; ++i) {
+    Tick();
+  }
+  EXPECT_EQ(console.Lines().size(), lines);
+  Calls().clear();
+  screen->Render();
+  // Both employees' names are drawn in their entries.
+  const std::string names = DrawnText(Calls(), GetBitmapFont("default", 12, 1));
+  for (const auto& employee : game->employees) {
+    std::string name = employee->GetFullName();
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    EXPECT_NE(names.find(name), std::string::npos) << names;
+  }
+}
+
+// A computer bought on a free spot costs its price and uses the spot; selling it gives the sell
+// price back and the spot's boxes block their cells again, as before the purchase. Buying on
+// until the money is gone ends the game.
+TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
+  TBuildingSpotPtr spot;
+  for (const auto& candidate : office->buildingSpots) {
+    const auto& types = candidate->deviceTypeIDs;
+    if (!candidate->used &&
+        std::find(types.begin(), types.end(), TProductionDeviceTypes::COMPUTER) != types.end()) {
+      spot = candidate;
+      break;
+    }
+  }
+  ASSERT_TRUE(spot);
+  // The cells the spot's boxes block before anything is bought there.
+  const auto blocked = [&]() {
+    std::vector<int32_t> cells;
+    for (int32_t c = spot->col - 1; c <= spot->col + 1; ++c) {
+      for (int32_t r = spot->row - 1; r <= spot->row + 1; ++r) {
+        cells.push_back(static_cast<int32_t>(office->GetItemsAtGridPos(c, r).size()));
+        auto tile = office->GetTileAtGridPos(c, r);
+        cells.push_back(tile ? tile->walkable : -1);
+      }
+    }
+    return cells;
+  };
+  const std::vector<int32_t> before = blocked();
+
+  float x = 0;
+  float y = 0;
+  ASSERT_TRUE(ScreenPointAbove(spot->col, spot->row, x, y));
+  ClickAt(x, y);
+  ASSERT_EQ(screen->selectedBuildingSpot, spot);
+  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
+  EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
+  TGUIobjectPtr computer;
+  for (const auto& entry : screen->buildingSpotProductionDevicesList->entries) {
+    if (entry->data->GetInt("deviceTypeID") == TProductionDeviceTypes::COMPUTER) {
+      computer = entry;
+    }
+  }
+  Click(computer);
+  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton->GetValue(), "buy Computer");
+  EXPECT_TRUE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
+
+  const int32_t money = game->money;
+  Click(screen->buildingSpotProductionDeviceBuyButton);
+  EXPECT_EQ(game->money, money - TProductionDevice::GetPriceForDevice(1));
+  EXPECT_EQ(spot->used, 1);
+  EXPECT_EQ(screen->openedBuildingSpotBlock, 0);
+  const auto device = game->productionDevices.back();
+  EXPECT_EQ(device->deviceTypeID, TProductionDeviceTypes::COMPUTER);
+
+  // The device's item is selected where it now stands.
+  TTileMapProductionDeviceItemPtr item;
+  for (const auto& candidate : office->productionDeviceItems) {
+    if (candidate->productionDeviceGUID == device->GetGUID()) {
+      item = candidate;
+    }
+  }
+  ASSERT_TRUE(item);
+  // A cell of the item where no free spot and no neighbouring item is found first.
+  bool found = false;
+  for (int32_t c = static_cast<int32_t>(item->col); !found && c <= item->col + 1; ++c) {
+    for (int32_t r = static_cast<int32_t>(item->row); !found && r <= item->row + 1; ++r) {
+      const auto free = office->GetBuildingSpotByPos(c, r, 1, 1);
+      found = (!free || free->used) && office->GetProductionDeviceItemByGridPos(c, r) == item &&
+              ScreenPointAbove(c, r, x, y);
+    }
+  }
+  ASSERT_TRUE(found);
+  ClickAt(x, y);
+  ASSERT_EQ(screen->selectedProductionDeviceItem, item);
+  EXPECT_TRUE(screen->productionDeviceSellButton->IsVisible());
+  EXPECT_EQ(screen->productionDeviceSellButton->GetValue(), "Sell Computer");
+  Calls().clear();
+  screen->Render();
+  EXPECT_NE(DrawnText(Calls(), GetDatasheetSkin("hud")->fontNormal)
+                .find(MathHelper::DottedValue(device->GetSellPrice(), ".", ",", -1) + "$"),
+            std::string::npos);
+
+  const int32_t afterBuy = game->money;
+  Click(screen->productionDeviceSellButton);
+  EXPECT_EQ(game->money, afterBuy + device->GetSellPrice());
+  EXPECT_EQ(spot->used, 0);
+  EXPECT_EQ(blocked(), before);
+
+  // Buying on and on, regardless of the money: the first step below zero ends the game.
+  while (game->money >= 0) {
+    game->BuyDevice(1, spot->col, spot->row);
+  }
+  Tick();
+  EXPECT_EQ(GetScreenManager().GetNext(), GetScreenManager().Get("gameover"));
+}
+
+// Tab switches the game's debug mode; the person units then draw the overlay of the person
+// selected on the screen through the drawing the game's set-up installs.
+TEST_F(InGamePlayTest, TabShowsTheDebugOverlayOfTheSelectedPerson) {
+  const std::shared_ptr<TPerson> person = game->employees.at(0);
+  const auto unit =
+      std::dynamic_pointer_cast<TTileMapPersonUnit>(office->GetPersonUnit(person->GetGUID()));
+  ASSERT_TRUE(unit);
+  // In the office, so that it is drawn at all.
+  person->actionState = TPersonActionStates::IDLE;
+
+  Click(screen->employeesButton);
+  Click(Entry(screen->employeesList, 0));
+  ASSERT_EQ(screen->selectedPerson, person);
+  const auto overlay = [&]() {
+    Calls().clear();
+    screen->Render();
+    return DrawnText(Calls(), GetBitmapFont("default", 11));
+  };
+  EXPECT_EQ(overlay().find("Tsk:"), std::string::npos);
+
+  Press(9);
+  ASSERT_EQ(TGame::debug, 1);
+  const std::string shown = overlay();
+  EXPECT_NE(shown.find("workTime:" + std::to_string(person->workStartHour) + "-"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("ID:" + unit->GetGUID()), std::string::npos) << shown;
+
+  // Only the selected person: with nobody selected the overlay is gone.
+  ClickAt(1000, 700, 2);
+  EXPECT_EQ(overlay().find("Tsk:"), std::string::npos);
+  Press(9);
+  EXPECT_EQ(TGame::debug, 0);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Writes the binary seeds of the fuzz corpora: tiny PNGs in every colour type and bit depth
+// (one interlaced), tiny JPEGs (grey, colour with each common subsampling, progressive,
+// arithmetic-coded, with restart markers), a short Ogg Vorbis file and WAVs in each sample form.
+// Not part of the build; run from the repository root:
+//   g++ -O2 tools/make-fuzz-media.cpp -o /tmp/make-fuzz-media
+//       $(pkg-config --cflags --libs libpng vorbisenc vorbis ogg) -ljpeg
+//   /tmp/make-fuzz-media
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <png.h>
+#include <vorbis/vorbisenc.h>
+
+namespace {
+
+const std::string kCorpus = "fuzz/corpus/";
+
+// A small picture: a colour gradient whose alpha falls from left to right.
+uint8_t Channel(int x, int y, int c) {
+  return static_cast<uint8_t>((x * 53 + y * 31 + c * 85) & 0xFF);
+}
+
+bool WritePng(const std::string& name, int width, int height, int colorType, int depth,
+              bool interlaced) {
+  std::FILE* out = std::fopen((kCorpus + "png/" + name).c_str(), "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    std::fclose(out);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, width, height, depth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette(1u << depth);
+    std::vector<png_byte> alpha(palette.size());
+    for (size_t i = 0; i < palette.size(); ++i) {
+      palette[i] = {Channel(int(i), 0, 0), Channel(int(i), 1, 1), Channel(int(i), 2, 2)};
+      alpha[i] = static_cast<png_byte>(255 - i * 255 / palette.size());
+    }
+    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth == 8) {
+    png_color_16 transparent{};
+    transparent.gray = Channel(1, 1, 0);
+    png_set_tRNS(png, info, nullptr, 0, &transparent);
+  }
+  png_set_gAMA(png, info, 0.45455);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(rowBytes));
+  for (int y = 0; y < height; ++y) {
+    // Samples packed at the bit depth: a running pattern is enough for a seed.
+    for (size_t i = 0; i < rowBytes; ++i) rows[y][i] = Channel(int(i), y, channels);
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+  return true;
+}
+
+struct TJpegSeed {
+  const char* name;
+  int components;        // 1 grey, 3 colour
+  int hSample, vSample;  // luma sampling factors (colour only)
+  bool progressive, arithmetic;
+  int restartRows;
+};
+
+bool WriteJpeg(const TJpegSeed& seed, int width, int height) {
+  std::FILE* out = std::fopen((kCorpus + "jpeg/" + seed.name).c_str(), "wb");
+  if (!out) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = seed.components;
+  info.in_color_space = seed.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 50, TRUE);
+  if (seed.components == 3) {
+    info.comp_info[0].h_samp_factor = seed.hSample;
+    info.comp_info[0].v_samp_factor = seed.vSample;
+  }
+  if (seed.progressive) jpeg_simple_progression(&info);
+  info.arith_code = seed.arithmetic;
+  info.restart_in_rows = seed.restartRows;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * seed.components);
+  while (info.next_scanline < info.image_height) {
+    const int y = int(info.next_scanline);
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < seed.components; ++c) row[x * seed.components + c] = Channel(x, y, c);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+  return true;
+}
+
+void WritePages(ogg_stream_state& stream, std::FILE* out, bool flush) {
+  ogg_page page;
+  while ((flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) != 0) {
+    std::fwrite(page.header, 1, page.header_len, out);
+    std::fwrite(page.body, 1, page.body_len, out);
+  }
+}
+
+// A short mono sine at a low rate and quality: the smallest file that still has audio packets.
+bool WriteOgg(const std::string& name, int rate, int frames) {
+  std::FILE* out = std::fopen((kCorpus + "ogg/" + name).c_str(), "wb");
+  if (!out) return false;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, rate, -0.1f) != 0) return false;
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_comment_add_tag(&comment, "TITLE", "seed");
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 7);  // a fixed serial keeps the file the same on every run
+  ogg_packet header, headerComment, headerCode;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &headerComment);
+  ogg_stream_packetin(&stream, &headerCode);
+  WritePages(stream, out, true);
+  float** buffer = vorbis_analysis_buffer(&dsp, frames);
+  for (int i = 0; i < frames; ++i)
+    buffer[0][i] = 0.5f * float(std::sin(2 * M_PI * 300.0 * i / rate));
+  vorbis_analysis_wrote(&dsp, frames);
+  vorbis_analysis_wrote(&dsp, 0);
+  ogg_packet packet;
+  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+    vorbis_analysis(&block, nullptr);
+    vorbis_bitrate_addblock(&block);
+    while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+      ogg_stream_packetin(&stream, &packet);
+      WritePages(stream, out, false);
+    }
+  }
+  WritePages(stream, out, true);
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  std::fclose(out);
+  return true;
+}
+
+void Put(std::string& bytes, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// format 1 = PCM, 3 = float; a LIST chunk before the data so the chunk walk has to skip one.
+bool WriteWav(const std::string& name, int format, int channels, int bits, int frames) {
+  std::string data;
+  for (int i = 0; i < frames * channels; ++i) {
+    const double v = 0.5 * std::sin(i * 0.3);
+    if (format == 3) {
+      float f = float(v);
+      uint32_t raw;
+      std::memcpy(&raw, &f, 4);
+      Put(data, raw, 4);
+    } else if (bits == 8) {
+      Put(data, uint32_t(128 + int(v * 127)), 1);
+    } else {
+      Put(data, uint32_t(int32_t(v * ((1 << (bits - 1)) - 1))), bits / 8);
+    }
+  }
+  std::string file = "RIFF";
+  Put(file, 0, 4);
+  file += "WAVEfmt ";
+  Put(file, 16, 4);
+  Put(file, uint32_t(format), 2);
+  Put(file, uint32_t(channels), 2);
+  Put(file, 8000, 4);
+  Put(file, uint32_t(8000 * channels * bits / 8), 4);
+  Put(file, uint32_t(channels * bits / 8), 2);
+  Put(file, uint32_t(bits), 2);
+  file += "LIST";
+  Put(file, 3, 4);
+  file += "abc";
+  file.push_back('\0');  // odd chunks are padded to an even size
+  file += "data";
+  Put(file, uint32_t(data.size()), 4);
+  file += data;
+  const uint32_t riff = uint32_t(file.size() - 8);
+  std::memcpy(&file[4], &riff, 4);
+  std::FILE* out = std::fopen((kCorpus + "ogg/" + name).c_str(), "wb");
+  if (!out) return false;
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  bool ok = true;
+  ok &= WritePng("grey1.png", 9, 3, PNG_COLOR_TYPE_GRAY, 1, false);
+  ok &= WritePng("grey8-trns.png", 5, 3, PNG_COLOR_TYPE_GRAY, 8, false);
+  ok &= WritePng("grey16.png", 4, 3, PNG_COLOR_TYPE_GRAY, 16, false);
+  ok &= WritePng("grey-alpha.png", 4, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false);
+  ok &= WritePng("palette4.png", 5, 3, PNG_COLOR_TYPE_PALETTE, 4, false);
+  ok &= WritePng("rgb16.png", 3, 2, PNG_COLOR_TYPE_RGB, 16, false);
+  ok &= WritePng("rgba.png", 6, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
+  ok &= WritePng("rgba-interlaced.png", 9, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, true);
+  const TJpegSeed jpegs[] = {
+      {"grey.jpg", 1, 1, 1, false, false, 0},
+      {"colour444.jpg", 3, 1, 1, false, false, 0},
+      {"colour420.jpg", 3, 2, 2, false, false, 0},
+      {"colour422-restarts.jpg", 3, 2, 1, false, false, 1},
+      {"progressive.jpg", 3, 2, 2, true, false, 0},
+      {"arithmetic.jpg", 3, 1, 2, false, true, 0},
+  };
+  for (const TJpegSeed& seed : jpegs) ok &= WriteJpeg(seed, 19, 17);
+  ok &= WriteOgg("mono.ogg", 8000, 600);
+  ok &= WriteWav("pcm8-mono.wav", 1, 1, 8, 16);
+  ok &= WriteWav("pcm16-stereo.wav", 1, 2, 16, 16);
+  ok &= WriteWav("pcm24-mono.wav", 1, 1, 24, 16);
+  ok &= WriteWav("float-stereo.wav", 3, 2, 32, 16);
+  if (!ok) std::fprintf(stderr, "a seed could not be written\n");
+  return ok ? 0 : 1;
+}

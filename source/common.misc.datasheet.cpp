@@ -66,7 +66,7 @@ TDatasheetSkinPtr TDatasheetSkin::GetSkin(const std::string& /*name*/) {
   return defaultSkin;
 }
 
-void TDatasheetSkin::ResetForTests() {
+void TDatasheetSkin::Release() {
   defaultSkin.reset();
 }
 

@@ -40,8 +40,9 @@ class TDatasheetSkin : public TObject {
   static TDatasheetSkinPtr CreateDefault();
   // The one skin whatever the name; made on the first call.
   static TDatasheetSkinPtr GetSkin(const std::string& name);
-  // Drops the one skin so the next request makes a fresh one (tests).
-  static void ResetForTests();
+  // Drops the one skin so the next request makes a fresh one (the program's end and tests).
+  static void Release();
+  static void ResetForTests() { Release(); }
 
   // A width or height of -1 stands for the sprite's own. The drawing operations return 0.
   virtual int RenderContent(int x, int y, int width, int height, const std::string& contentType);

@@ -4,6 +4,7 @@
 
 #include "game.assets.h"
 #include "game.gameconfig.h"
+#include "game.init.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
@@ -159,8 +160,16 @@ int TMyApp::RenderHUD() {
 }
 
 int TMyApp::ShutDown() {
-  GameConfig.SaveToFile(kSettingsFile);
+  if (!_keepSettingsFile) {
+    GameConfig.SaveToFile(kSettingsFile);
+  }
+  ReleaseVornixGame();
   return 0;
+}
+
+void TMyApp::EndWithoutSaving() {
+  _keepSettingsFile = true;
+  exitApp = 1;
 }
 
 int TMyApp::vxCentreWindowHandle(int handle) {

@@ -22,8 +22,14 @@ class TMyApp : public TGraphicalApp {
 
   int Update() override;
   int Render() override;
-  // Writes the settings file; the program then leaves Run normally.
+  // Writes the settings file (unless EndWithoutSaving asked otherwise), then releases the game's
+  // and the framework's objects while the managers they call and the window exist; the program
+  // then leaves Run normally and returns 0.
   int ShutDown() override;
+  // Ends the program after the current loop pass without writing the settings file: the
+  // game-over screen's Escape. The rest of the end is the normal one, so nothing is left to static
+  // destruction.
+  void EndWithoutSaving();
   int Prepare() override;
   int RenderContent() override { return 0; }
   int RenderHUD() override;
@@ -33,6 +39,9 @@ class TMyApp : public TGraphicalApp {
   virtual int ApplyAppArguments();
   // The designed picture as "screenshot_NNN.png" in the working folder, at the first free number.
   virtual int SaveScreenshot();
+
+ private:
+  bool _keepSettingsFile = false;
 };
 
 // The file name SaveScreenshot uses next.

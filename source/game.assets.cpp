@@ -78,7 +78,7 @@ std::shared_ptr<TAssets> GetAssets() {
   return TAssets::GetInstance();
 }
 
-void TAssets::ResetForTests() {
+void TAssets::Release() {
   _instance = nullptr;
 }
 

@@ -41,8 +41,10 @@ class TAssets : public TObject {
   // from "assets/gfx/" + name + ".png"; a picture that cannot be loaded ends the start-up.
   static TObjectPtr LoadSimpleSprite(const std::string& name, const TImagePtr& source = nullptr);
 
-  // Forgets the assets object (tests).
-  static void ResetForTests();
+  // Forgets the assets object and with it the pictures (the program's end, while the window is
+  // open; tests).
+  static void Release();
+  static void ResetForTests() { Release(); }
 };
 
 std::shared_ptr<TAssets> GetAssets();

@@ -37,7 +37,7 @@ TGamePtr TGame::GetInstance() {
   return _instance;
 }
 
-void TGame::ResetForTests() {
+void TGame::Release() {
   if (_instance) {
     _instance->ReleasePersonUnits();
   }

@@ -49,8 +49,10 @@ class TGame : public TObject {
   TGame();
 
   static TGamePtr GetInstance();
-  // Drops the game object and the class-wide values (listeners unregistered); for tests.
-  static void ResetForTests();
+  // Drops the game object and the class-wide values (listeners unregistered): the program's end
+  // and tests.
+  static void Release();
+  static void ResetForTests() { Release(); }
 
   // Lays out a new game on this object.
   virtual int Initialize();

@@ -1,7 +1,12 @@
 #include "game.init.h"
 
+#include "common.misc.datasheet.h"
 #include "game.app.h"
+#include "game.assets.h"
+#include "game.game.h"
 #include "quorm/base.framework.init.h"
+#include "quorm/base.framework.screen.h"
+#include "screens.ingame.h"
 
 void InitVornixGame() {
   static bool done = false;
@@ -14,4 +19,15 @@ void InitVornixGame() {
   InitQuormFramework();
   // The class-wide values the game's units share.
   InitGameAppValues();
+}
+
+void ReleaseVornixGame() {
+  if (const auto inGame = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"))) {
+    inGame->RemoveWidgets();
+  }
+  TScreenInGame::ReleaseShared();
+  TGame::Release();
+  TDatasheetSkin::Release();
+  TAssets::Release();
+  ReleaseQuormFramework();
 }

@@ -3,3 +3,7 @@
 // classes, providers and globals in the required order. Called once by main().
 
 void InitVornixGame();
+
+// The program's end, after the settings are saved: the game's objects that hold listeners,
+// widgets or pictures go first, then the framework's (ReleaseQuormFramework).
+void ReleaseVornixGame();

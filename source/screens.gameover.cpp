@@ -1,9 +1,9 @@
 #include "screens.gameover.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
+#include "game.app.h"
 #include "game.assets.h"
 #include "game.game.h"
 #include "platform/platform.gfx.h"
@@ -22,8 +22,14 @@ namespace {
 
 constexpr int kEscape = 27;
 
+// Not std::exit: the objects that hold listeners, widgets and pictures must go through the
+// application's end, before static destruction takes the managers they call.
 void EndProcessNow() {
-  std::exit(0);
+  if (auto* app = dynamic_cast<TMyApp*>(TApp::GetInstance())) {
+    app->EndWithoutSaving();
+  } else {
+    TApp::GetInstance()->exitApp = 1;
+  }
 }
 
 std::function<void()> gEndProcess = EndProcessNow;

@@ -17,8 +17,8 @@ class TScreenGameOver : public TScreen {
   int32_t gameOverAnimTime = 1500;
   float gameOverScale = 0.0f;
 
-  // How Escape ends the process: std::exit(0) unless replaced; an empty function restores it
-  // (for tests).
+  // How Escape ends the program: through the application's end without writing the settings
+  // (TMyApp::EndWithoutSaving) unless replaced; an empty function restores it (for tests).
   static void SetEndProcess(std::function<void()> endProcess);
 
   // Restarts the picture animation on every entry.

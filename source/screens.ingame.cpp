@@ -112,7 +112,7 @@ void InstallPersonUnitDebugHooks() {
 
 }  // namespace
 
-void TScreenInGame::ResetForTests() {
+void TScreenInGame::ReleaseShared() {
   TTileMapPersonUnit::isSelectedPerson = nullptr;
   TTileMapPersonUnit::drawDebugLine = nullptr;
   if (EventManager) {

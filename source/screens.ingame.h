@@ -130,8 +130,10 @@ class TScreenInGame : public TScreen {
   // cycle that only its removal breaks. The owner calls this before it lets the screen go.
   int RemoveWidgets();
 
-  // Puts the class globals back to their start values (for tests).
-  static void ResetForTests();
+  // Puts the class globals back to their start values, listeners unregistered (the program's end
+  // and tests).
+  static void ReleaseShared();
+  static void ResetForTests() { ReleaseShared(); }
 
  protected:
   // The game object's side of the screen (GetGameBase()); tests override these to drive the

@@ -7,7 +7,10 @@ Run from the repository root with Debian's Python and python3-pil:
 
 Everything is drawn here from simple shapes; the output (assets/gfx/...,
 config/gui.xml, config/hud.xml and the person sheets) is committed, so the
-build never needs this tool. The two fonts are copied from fonts-dejavu-core.
+build never needs this tool. The two fonts are Open Sans Regular and Open Sans Condensed Bold,
+copied from fonts-open-sans with its licence: the condensed bold figures let the HUD's clock and
+date share their slot (the wide bold runs them into each other). The title pictures use
+fonts-dejavu-core.
 """
 
 import math
@@ -21,6 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GFX = os.path.join(ROOT, "assets", "gfx")
 CONFIG = os.path.join(ROOT, "config")
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
+OPEN_SANS = "/usr/share/fonts/truetype/open-sans"
 
 TILE_W = 80
 TILE_H = 40
@@ -1031,9 +1035,9 @@ def main():
     make_hud()
     fonts = os.path.join(GFX, "fonts", "selawik")
     os.makedirs(fonts, exist_ok=True)
-    shutil.copyfile(os.path.join(DEJAVU, "DejaVuSans.ttf"), os.path.join(fonts, "selawk.ttf"))
-    shutil.copyfile(os.path.join(DEJAVU, "DejaVuSans-Bold.ttf"), os.path.join(fonts, "selawkb.ttf"))
-    shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright", os.path.join(fonts, "LICENSE.dejavu.txt"))
+    shutil.copyfile(os.path.join(OPEN_SANS, "OpenSans-Regular.ttf"), os.path.join(fonts, "selawk.ttf"))
+    shutil.copyfile(os.path.join(OPEN_SANS, "OpenSans-CondBold.ttf"), os.path.join(fonts, "selawkb.ttf"))
+    shutil.copyfile("/usr/share/doc/fonts-open-sans/copyright", os.path.join(fonts, "LICENSE.open-sans.txt"))
     return 0
 
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the drawing layer hands to a backend: finished draw calls with the state they were made
-// in, and their geometry in window pixels. The OpenGL backend batches the geometry; the
+// in, and their geometry in window pixels as quads. The OpenGL backend batches the geometry; the
 // recording backend (tests) keeps the calls. No GL types appear here.
 
 #include <chrono>
@@ -73,13 +73,17 @@ class TDrawBackend {
   virtual int DesktopHeight() = 0;
   virtual void Flip(int sync) = 0;
 
-  // Every drawing call as made, before its geometry (the recording backend keeps these).
+  // True for a backend that wants every drawing call as made (the recording backend); only then
+  // are calls built and passed to Note, before their geometry.
+  virtual bool KeepsCalls() const { return false; }
   virtual void Note(const TDrawCall&) {}
   // Fills `clip` (the viewport in pixels) with the colour.
   virtual void Clear(int red, int green, int blue, const TPixelRect& clip) = 0;
-  // Triangles in the blend mode; `image` null means plain colour.
+  // `quads` quads of four corners each, in the blend mode; `image` null means plain colour.
+  // A quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners, so a single triangle comes
+  // as a quad whose last two corners are the same.
   virtual void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
-                    const TVertex* vertices, size_t count) = 0;
+                    const TVertex* corners, size_t quads) = 0;
   virtual TPixmapPtr Grab(const TPixelRect& rect) = 0;
 
   virtual void SetLineSmoothing(bool) {}

@@ -1,6 +1,7 @@
 #include "platform/platform.gfx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <thread>
 #include <utility>
@@ -23,6 +24,36 @@ std::shared_ptr<TDrawBackend> MakeDirect3D9Backend();
 
 namespace {
 
+// What every drawing call derives from the state: window pixels per virtual unit, the matrix that
+// takes local units to pixels (scale, then rotation, then the pixel scale), the viewport in
+// pixels and the packed colour. Setters mark it stale; the next drawing call computes it again.
+struct TDerived {
+  bool geometryValid = false;
+  bool colorValid = false;
+  float px = 1, py = 1;
+  float m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+  TPixelRect clip;
+  uint32_t color = 0;
+  // Turning is rare and trigonometry dear: the cosine and sine stay until the rotation changes.
+  bool trigValid = false;
+  float trigRotation = 0, cosR = 1, sinR = 0;
+  // The corners of the last whole image drawn, in pixels from its handle point: drawing the
+  // same picture again only adds its position.
+  struct {
+    bool valid = false;
+    float width = 0, height = 0, handleX = 0, handleY = 0;
+    float dx[4] = {}, dy[4] = {};
+  } imageShape;
+};
+
+// Where the glyphs of the first 256 code points of the current image font are, looked up once.
+struct TCachedGlyph {
+  bool known = false;
+  bool inAtlas = false;
+  const TImageGlyph* glyph = nullptr;  // owned by the font, which keeps its glyphs
+  int atlasX = 0, atlasY = 0;
+};
+
 struct TGfx {
   std::shared_ptr<TDrawBackend> glBackend;
   std::shared_ptr<TDrawBackend> override;
@@ -32,9 +63,12 @@ struct TGfx {
   // The backend that holds textures; images tell it when they die.
   std::weak_ptr<TDrawBackend> textureOwner;
   TDrawState state;
+  TDerived derived;
   float virtualW = 0, virtualH = 0;
   int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
+  std::weak_ptr<TImageFont> glyphCacheFont;
+  std::array<TCachedGlyph, 256> glyphCache;
   std::string title;  // every driver's window gets it, whichever opens
 };
 
@@ -44,8 +78,22 @@ TGfx& G() {
   return *gfx;
 }
 
+void GeometryChanged() {
+  G().derived.geometryValid = false;
+}
+
+void ColorChanged() {
+  G().derived.colorValid = false;
+}
+
 TDrawBackend* ActiveBackend() {
   return G().context ? G().active.get() : nullptr;
+}
+
+// True when both point to the same object (or to none), without touching the reference counts.
+template <typename T, typename U>
+bool SameOwner(const T& a, const U& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
 }
 
 uint32_t PackColor(const TDrawState& s) {
@@ -65,10 +113,9 @@ float PixelsPerUnitY() {
 }
 
 // The viewport in window pixels, cut to the window.
-TPixelRect ClipRect() {
+TPixelRect ClipRect(float px, float py) {
   const TDrawState& s = G().state;
   const TDrawBackend* b = ActiveBackend();
-  const float px = PixelsPerUnitX(), py = PixelsPerUnitY();
   const int maxW = b ? b->Width() : 0, maxH = b ? b->Height() : 0;
   const int x0 = std::clamp(static_cast<int>(std::lround(s.viewX * px)), 0, maxW);
   const int y0 = std::clamp(static_cast<int>(std::lround(s.viewY * py)), 0, maxH);
@@ -77,44 +124,71 @@ TPixelRect ClipRect() {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+const TDerived& Derived() {
+  TDerived& d = G().derived;
+  const TDrawState& s = G().state;
+  if (!d.geometryValid) {
+    d.px = PixelsPerUnitX();
+    d.py = PixelsPerUnitY();
+    if (!d.trigValid || s.rotation != d.trigRotation) {
+      const double radians = static_cast<double>(s.rotation) * 3.14159265358979323846 / 180.0;
+      d.cosR = static_cast<float>(std::cos(radians));
+      d.sinR = static_cast<float>(std::sin(radians));
+      d.trigRotation = s.rotation;
+      d.trigValid = true;
+    }
+    d.m00 = d.px * d.cosR * s.scaleX;
+    d.m01 = -d.px * d.sinR * s.scaleY;
+    d.m10 = d.py * d.sinR * s.scaleX;
+    d.m11 = d.py * d.cosR * s.scaleY;
+    d.clip = ClipRect(d.px, d.py);
+    d.imageShape.valid = false;
+    d.geometryValid = true;
+  }
+  if (!d.colorValid) {
+    d.color = PackColor(s);
+    d.colorValid = true;
+  }
+  return d;
+}
+
 // Maps points given relative to a pivot: scale, then rotation, then the pivot and the origin
 // are added, and the result goes from virtual units to window pixels.
 struct TTransform {
-  float pivotX, pivotY, cosR, sinR, kx, ky, px, py;
+  const TDerived& d;
+  float pivotX, pivotY;  // in pixels
 
-  TTransform(float x, float y) {
-    const TDrawState& s = G().state;
-    pivotX = s.originX + x;
-    pivotY = s.originY + y;
-    const double radians = static_cast<double>(s.rotation) * 3.14159265358979323846 / 180.0;
-    cosR = static_cast<float>(std::cos(radians));
-    sinR = static_cast<float>(std::sin(radians));
-    kx = s.scaleX;
-    ky = s.scaleY;
-    px = PixelsPerUnitX();
-    py = PixelsPerUnitY();
-  }
+  TTransform(const TDerived& derived, float x, float y)
+      : d(derived),
+        pivotX((G().state.originX + x) * derived.px),
+        pivotY((G().state.originY + y) * derived.py) {}
 
-  void Map(float lx, float ly, float& outX, float& outY) const {
-    const float sx = lx * kx, sy = ly * ky;
-    outX = (pivotX + cosR * sx - sinR * sy) * px;
-    outY = (pivotY + sinR * sx + cosR * sy) * py;
+  TVertex Map(float lx, float ly, float u, float v) const {
+    return {pivotX + (d.m00 * lx + d.m01 * ly), pivotY + (d.m10 * lx + d.m11 * ly), u, v, d.color};
   }
 };
 
+// An axis-aligned rectangle in local units with its texture rectangle; corners clockwise on
+// screen from the top left.
 void PushQuad(std::vector<TVertex>& out, const TTransform& t, float x0, float y0, float x1,
-              float y1, float u0, float v0, float u1, float v1, uint32_t color) {
-  TVertex c[4];
-  t.Map(x0, y0, c[0].x, c[0].y);
-  t.Map(x1, y0, c[1].x, c[1].y);
-  t.Map(x1, y1, c[2].x, c[2].y);
-  t.Map(x0, y1, c[3].x, c[3].y);
-  c[0].u = u0, c[0].v = v0, c[1].u = u1, c[1].v = v0;
-  c[2].u = u1, c[2].v = v1, c[3].u = u0, c[3].v = v1;
-  for (auto& v : c) {
-    v.rgba = color;
+              float y1, float u0, float v0, float u1, float v1) {
+  out.insert(out.end(), {t.Map(x0, y0, u0, v0), t.Map(x1, y0, u1, v0), t.Map(x1, y1, u1, v1),
+                         t.Map(x0, y1, u0, v1)});
+}
+
+// A triangle fan (a centre and the points of its rim in order) as quads of four corners: each
+// quad is two neighbouring triangles of the fan; an odd last triangle repeats its last corner.
+void PushFan(std::vector<TVertex>& out, const TVertex& centre, const std::vector<TVertex>& rim) {
+  for (size_t i = 0; i + 1 < rim.size(); i += 2) {
+    out.insert(out.end(), {centre, rim[i], rim[i + 1], rim[std::min(i + 2, rim.size() - 1)]});
   }
-  out.insert(out.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+}
+
+// Whether the backend keeps the calls themselves (the recording one does); only then is a
+// TDrawCall made, so that drawing allocates nothing for the OpenGL driver.
+TDrawBackend* Recorder() {
+  TDrawBackend* b = ActiveBackend();
+  return b && b->KeepsCalls() ? b : nullptr;
 }
 
 TDrawCall MakeCall(TDrawKind kind) {
@@ -124,21 +198,18 @@ TDrawCall MakeCall(TDrawKind kind) {
   return call;
 }
 
-void Note(const TDrawCall& call) {
-  if (TDrawBackend* b = ActiveBackend()) {
-    b->Note(call);
-  }
-}
-
-void Submit(const TImage* image, int frame, const std::vector<TVertex>& vertices) {
-  TDrawBackend* b = ActiveBackend();
-  if (!b || vertices.empty()) {
+void Submit(TDrawBackend& b, const TImage* image, int frame, const TVertex* corners, size_t quads) {
+  if (quads == 0) {
     return;
   }
-  if (image) {
+  if (image && !SameOwner(G().textureOwner, G().active)) {
     G().textureOwner = G().active;
   }
-  b->Draw(G().state.blend, ClipRect(), image, frame, vertices.data(), vertices.size());
+  b.Draw(G().state.blend, G().derived.clip, image, frame, corners, quads);
+}
+
+void Submit(TDrawBackend& b, const TImage* image, int frame, const std::vector<TVertex>& corners) {
+  Submit(b, image, frame, corners.data(), corners.size() / 4);
 }
 
 // Scratch geometry reused between calls, so that drawing allocates nothing in steady state.
@@ -148,9 +219,44 @@ std::vector<TVertex>& Scratch() {
   return vertices;
 }
 
+std::vector<TVertex>& ScratchRim() {
+  static std::vector<TVertex> vertices;
+  vertices.clear();
+  return vertices;
+}
+
 bool ValidFrame(const TImagePtr& image, int frame) {
   return image && frame >= 0 && frame < image->FrameCount() && image->width > 0 &&
          image->height > 0;
+}
+
+// The glyph of a code point in the current image font, and its place in the font's atlas.
+TCachedGlyph LookUpGlyph(TImageFont& font, char32_t codePoint) {
+  TCachedGlyph found;
+  found.known = true;
+  const int index = font.CharToGlyph(static_cast<int>(codePoint));
+  found.glyph = font.LoadGlyph(index).get();
+  found.inAtlas =
+      found.glyph && found.glyph->image && font.PlaceInAtlas(index, found.atlasX, found.atlasY);
+  return found;
+}
+
+const TCachedGlyph& GlyphOf(const std::shared_ptr<TImageFont>& font, char32_t codePoint) {
+  TGfx& g = G();
+  if (codePoint >= g.glyphCache.size()) {
+    static TCachedGlyph other;
+    other = LookUpGlyph(*font, codePoint);
+    return other;
+  }
+  if (!SameOwner(g.glyphCacheFont, font)) {
+    g.glyphCache.fill(TCachedGlyph{});
+    g.glyphCacheFont = font;
+  }
+  TCachedGlyph& slot = g.glyphCache[codePoint];
+  if (!slot.known) {
+    slot = LookUpGlyph(*font, codePoint);
+  }
+  return slot;
 }
 
 TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b) {
@@ -280,6 +386,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->flags = flags;
   G().context = context;
   G().active = G().driver;
+  GeometryChanged();
   // A fresh window draws in its own pixels.
   G().virtualW = static_cast<float>(G().driver->Width());
   G().virtualH = static_cast<float>(G().driver->Height());
@@ -296,6 +403,7 @@ void CloseGraphics() {
   }
   G().context = nullptr;
   G().active = nullptr;
+  GeometryChanged();
 }
 
 void EndGraphics() {
@@ -376,6 +484,7 @@ void ShowMouse() {
 // ----------------------------------------------------------------------------------------
 
 void SetVirtualResolution(float width, float height) {
+  GeometryChanged();
   G().virtualW = width;
   G().virtualH = height;
 }
@@ -398,6 +507,7 @@ float VirtualMouseY() {
 }
 
 void SetColor(int red, int green, int blue) {
+  ColorChanged();
   G().state.r = std::clamp(red, 0, 255);
   G().state.g = std::clamp(green, 0, 255);
   G().state.b = std::clamp(blue, 0, 255);
@@ -408,6 +518,7 @@ void GetColor(int& red, int& green, int& blue) {
 }
 
 void SetAlpha(float alpha) {
+  ColorChanged();
   G().state.alpha = alpha;
 }
 float GetAlpha() {
@@ -437,12 +548,14 @@ void GetOrigin(float& x, float& y) {
   x = G().state.originX, y = G().state.originY;
 }
 void SetScale(float x, float y) {
+  GeometryChanged();
   G().state.scaleX = x, G().state.scaleY = y;
 }
 void GetScale(float& x, float& y) {
   x = G().state.scaleX, y = G().state.scaleY;
 }
 void SetRotation(float degrees) {
+  GeometryChanged();
   G().state.rotation = degrees;
 }
 float GetRotation() {
@@ -450,6 +563,7 @@ float GetRotation() {
 }
 
 void SetViewport(int x, int y, int width, int height) {
+  GeometryChanged();
   TDrawState& s = G().state;
   s.viewX = x, s.viewY = y, s.viewW = std::max(width, 0), s.viewH = std::max(height, 0);
 }
@@ -468,6 +582,8 @@ void GetMaskColor(int& red, int& green, int& blue) {
 }
 
 void ResetDrawState() {
+  GeometryChanged();
+  ColorChanged();
   G().state = TDrawState{};
   G().maskR = G().maskG = G().maskB = 0;
   G().imageFont = nullptr;
@@ -487,124 +603,130 @@ void Cls() {
   if (!b) {
     return;
   }
-  const TDrawCall call = MakeCall(TDrawKind::Cls);
-  b->Note(call);
-  b->Clear(call.state.clsR, call.state.clsG, call.state.clsB, ClipRect());
+  if (Recorder()) {
+    b->Note(MakeCall(TDrawKind::Cls));
+  }
+  const TDrawState& s = G().state;
+  b->Clear(s.clsR, s.clsG, s.clsB, Derived().clip);
 }
 
 void DrawRect(float x, float y, float width, float height) {
-  TDrawCall call = MakeCall(TDrawKind::Rect);
-  call.x = x, call.y = y, call.width = width, call.height = height;
-  auto& v = Scratch();
-  PushQuad(v, TTransform(x, y), 0, 0, width, height, 0, 0, 0, 0, PackColor(call.state));
-  Note(call);
-  Submit(nullptr, 0, v);
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Rect);
+    call.x = x, call.y = y, call.width = width, call.height = height;
+    r->Note(call);
+  }
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
+  const TTransform t(Derived(), x, y);
+  const TVertex quad[4] = {t.Map(0, 0, 0, 0), t.Map(width, 0, 0, 0), t.Map(width, height, 0, 0),
+                           t.Map(0, height, 0, 0)};
+  Submit(*b, nullptr, 0, quad, 1);
 }
 
 void DrawLine(float x1, float y1, float x2, float y2) {
-  TDrawCall call = MakeCall(TDrawKind::Line);
-  call.x = x1, call.y = y1, call.width = x2, call.height = y2;
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Line);
+    call.x = x1, call.y = y1, call.width = x2, call.height = y2;
+    r->Note(call);
+  }
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
   // A line is a quad one unit wide (at least one pixel) centred on the segment.
-  const TTransform t(x1, y1);
-  float ax, ay, bx, by;
-  t.Map(0, 0, ax, ay);
-  t.Map(x2 - x1, y2 - y1, bx, by);
-  const float dx = bx - ax, dy = by - ay;
+  const TDerived& d = Derived();
+  const TTransform t(d, x1, y1);
+  const TVertex a = t.Map(0, 0, 0, 0), e = t.Map(x2 - x1, y2 - y1, 0, 0);
+  const float dx = e.x - a.x, dy = e.y - a.y;
   const float length = std::sqrt(dx * dx + dy * dy);
-  const float half = std::max(0.5f, 0.5f * std::min(t.px, t.py));
+  const float half = std::max(0.5f, 0.5f * std::min(d.px, d.py));
   const float nx = length > 0 ? -dy / length * half : 0,
               ny = length > 0 ? dx / length * half : half;
   // Extend by half a pixel at both ends so that short and axis-aligned lines cover their ends.
   const float ex = length > 0 ? dx / length * half : half, ey = length > 0 ? dy / length * half : 0;
-  const uint32_t color = PackColor(call.state);
-  const TVertex p0{ax - ex + nx, ay - ey + ny, 0, 0, color};
-  const TVertex p1{bx + ex + nx, by + ey + ny, 0, 0, color};
-  const TVertex p2{bx + ex - nx, by + ey - ny, 0, 0, color};
-  const TVertex p3{ax - ex - nx, ay - ey - ny, 0, 0, color};
-  auto& v = Scratch();
-  v.insert(v.end(), {p0, p1, p2, p0, p2, p3});
-  Note(call);
-  Submit(nullptr, 0, v);
+  const TVertex quad[4] = {{a.x - ex + nx, a.y - ey + ny, 0, 0, d.color},
+                           {e.x + ex + nx, e.y + ey + ny, 0, 0, d.color},
+                           {e.x + ex - nx, e.y + ey - ny, 0, 0, d.color},
+                           {a.x - ex - nx, a.y - ey - ny, 0, 0, d.color}};
+  Submit(*b, nullptr, 0, quad, 1);
 }
 
 void DrawOval(float x, float y, float width, float height) {
-  TDrawCall call = MakeCall(TDrawKind::Oval);
-  call.x = x, call.y = y, call.width = width, call.height = height;
-  const TTransform t(x, y);
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Oval);
+    call.x = x, call.y = y, call.width = width, call.height = height;
+    r->Note(call);
+  }
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
+  const TDerived& d = Derived();
+  const TTransform t(d, x, y);
+  const TDrawState& s = G().state;
   const float rx = width / 2, ry = height / 2;
   // Enough segments that the outline looks round at the drawn size.
-  const float pixels = std::max(std::fabs(rx * t.kx * t.px), std::fabs(ry * t.ky * t.py));
+  const float pixels = std::max(std::fabs(rx * s.scaleX * d.px), std::fabs(ry * s.scaleY * d.py));
   const int segments = std::clamp(static_cast<int>(pixels * 1.5f), 12, 256);
-  const uint32_t color = PackColor(call.state);
-  float cx, cy;
-  t.Map(rx, ry, cx, cy);
-  auto& v = Scratch();
-  float prevX = 0, prevY = 0;
+  auto& rim = ScratchRim();
   for (int i = 0; i <= segments; ++i) {
     const double angle = 2.0 * 3.14159265358979323846 * i / segments;
-    float px, py;
-    t.Map(rx + rx * static_cast<float>(std::cos(angle)),
-          ry + ry * static_cast<float>(std::sin(angle)), px, py);
-    if (i > 0) {
-      v.push_back({cx, cy, 0, 0, color});
-      v.push_back({prevX, prevY, 0, 0, color});
-      v.push_back({px, py, 0, 0, color});
-    }
-    prevX = px, prevY = py;
+    rim.push_back(t.Map(rx + rx * static_cast<float>(std::cos(angle)),
+                        ry + ry * static_cast<float>(std::sin(angle)), 0, 0));
   }
-  Note(call);
-  Submit(nullptr, 0, v);
+  auto& v = Scratch();
+  PushFan(v, t.Map(rx, ry, 0, 0), rim);
+  Submit(*b, nullptr, 0, v);
 }
 
 void DrawPoly(const std::vector<float>& points) {
   if (points.size() < 6) {
     return;
   }
-  TDrawCall call = MakeCall(TDrawKind::Poly);
-  call.points = points;
-  const TTransform t(0, 0);
-  const uint32_t color = PackColor(call.state);
-  // A fan from the first point: right for convex polygons, which is what callers draw.
-  float x0, y0;
-  t.Map(points[0], points[1], x0, y0);
-  auto& v = Scratch();
-  for (size_t i = 2; i + 3 < points.size(); i += 2) {
-    float x1, y1, x2, y2;
-    t.Map(points[i], points[i + 1], x1, y1);
-    t.Map(points[i + 2], points[i + 3], x2, y2);
-    v.push_back({x0, y0, 0, 0, color});
-    v.push_back({x1, y1, 0, 0, color});
-    v.push_back({x2, y2, 0, 0, color});
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Poly);
+    call.points = points;
+    r->Note(call);
   }
-  Note(call);
-  Submit(nullptr, 0, v);
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
+  // A fan from the first point: right for convex polygons, which is what callers draw.
+  const TTransform t(Derived(), 0, 0);
+  auto& rim = ScratchRim();
+  for (size_t i = 2; i + 1 < points.size(); i += 2) {
+    rim.push_back(t.Map(points[i], points[i + 1], 0, 0));
+  }
+  auto& v = Scratch();
+  PushFan(v, t.Map(points[0], points[1], 0, 0), rim);
+  Submit(*b, nullptr, 0, v);
 }
 
 void DrawText(const std::string& text, float x, float y) {
-  TDrawCall call = MakeCall(TDrawKind::Text);
-  call.x = x, call.y = y, call.text = text;
-  Note(call);
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Text);
+    call.x = x, call.y = y, call.text = text;
+    r->Note(call);
+  }
   const auto& font = G().imageFont;
-  if (!font || !ActiveBackend()) {
+  TDrawBackend* b = ActiveBackend();
+  if (!font || !b) {
     return;
   }
-  const TTransform t(x, y);
-  const uint32_t color = PackColor(call.state);
-  const std::u32string codePoints = Utf8ToCodePoints(text);
-  // Every glyph goes into the font's atlas first, so that the atlas is uploaded at most once and
-  // the whole text is one piece of geometry on one texture.
-  std::vector<std::pair<int, int>> places(codePoints.size(), {-1, -1});
-  for (size_t i = 0; i < codePoints.size(); ++i) {
-    const int index = font->CharToGlyph(static_cast<int>(codePoints[i]));
-    if (!font->PlaceInAtlas(index, places[i].first, places[i].second)) {
-      places[i] = {-1, -1};
-    }
-  }
-  const TImagePtr& atlas = font->Atlas();
+  const TTransform t(Derived(), x, y);
+  // The whole text is one piece of geometry on the font's atlas; glyphs placed there on the way
+  // are uploaded once, when the geometry is drawn.
   auto& v = Scratch();
   float pen = 0;
-  for (size_t i = 0; i < codePoints.size(); ++i) {
-    auto glyph = font->LoadGlyph(font->CharToGlyph(static_cast<int>(codePoints[i])));
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    const char32_t codePoint = byte < 0x80 ? (++pos, byte) : DecodeUtf8(text, pos);
+    const TCachedGlyph& place = GlyphOf(font, codePoint);
+    const TImageGlyph* glyph = place.glyph;
     if (!glyph) {
       continue;
     }
@@ -613,21 +735,23 @@ void DrawText(const std::string& text, float x, float y) {
     if (!glyph->image) {
       continue;
     }
-    if (places[i].first < 0) {
+    if (!place.inAtlas) {
       // No room left in the atlas: the glyph's own image.
-      std::vector<TVertex> own;
-      PushQuad(own, t, gx, gy, gx + glyph->width, gy + glyph->height, 0, 0, 1, 1, color);
-      Submit(glyph->image.get(), 0, own);
+      const TVertex quad[4] = {t.Map(gx, gy, 0, 0), t.Map(gx + glyph->width, gy, 1, 0),
+                               t.Map(gx + glyph->width, gy + glyph->height, 1, 1),
+                               t.Map(gx, gy + glyph->height, 0, 1)};
+      Submit(*b, glyph->image.get(), 0, quad, 1);
       continue;
     }
-    const float aw = static_cast<float>(atlas->width), ah = static_cast<float>(atlas->height);
-    const float u0 = static_cast<float>(places[i].first) / aw;
-    const float v0 = static_cast<float>(places[i].second) / ah;
+    const TImage& atlas = *font->Atlas();
+    const float aw = static_cast<float>(atlas.width), ah = static_cast<float>(atlas.height);
+    const float u0 = static_cast<float>(place.atlasX) / aw;
+    const float v0 = static_cast<float>(place.atlasY) / ah;
     PushQuad(v, t, gx, gy, gx + glyph->width, gy + glyph->height, u0, v0, u0 + glyph->width / aw,
-             v0 + glyph->height / ah, color);
+             v0 + glyph->height / ah);
   }
-  if (atlas) {
-    Submit(atlas.get(), 0, v);
+  if (const TImagePtr& atlas = font->Atlas()) {
+    Submit(*b, atlas.get(), 0, v);
   }
 }
 
@@ -635,15 +759,39 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
   if (!ValidFrame(image, frame)) {
     return;
   }
-  TDrawCall call = MakeCall(TDrawKind::Image);
-  call.x = x, call.y = y, call.width = static_cast<float>(image->width);
-  call.height = static_cast<float>(image->height);
-  call.hx = image->handleX, call.hy = image->handleY, call.frame = frame, call.image = image.get();
-  auto& v = Scratch();
-  PushQuad(v, TTransform(x, y), -image->handleX, -image->handleY, image->width - image->handleX,
-           image->height - image->handleY, 0, 0, 1, 1, PackColor(call.state));
-  Note(call);
-  Submit(image.get(), frame, v);
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::Image);
+    call.x = x, call.y = y, call.width = static_cast<float>(image->width);
+    call.height = static_cast<float>(image->height);
+    call.hx = image->handleX, call.hy = image->handleY;
+    call.frame = frame, call.image = image.get();
+    r->Note(call);
+  }
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
+  const TDerived& d = Derived();
+  auto& shape = G().derived.imageShape;
+  const auto w = static_cast<float>(image->width), h = static_cast<float>(image->height);
+  if (!shape.valid || shape.width != w || shape.height != h || shape.handleX != image->handleX ||
+      shape.handleY != image->handleY) {
+    const float x0 = -image->handleX, y0 = -image->handleY, x1 = w - image->handleX,
+                y1 = h - image->handleY;
+    const float lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+      shape.dx[i] = d.m00 * lx[i] + d.m01 * ly[i];
+      shape.dy[i] = d.m10 * lx[i] + d.m11 * ly[i];
+    }
+    shape.width = w, shape.height = h, shape.handleX = image->handleX;
+    shape.handleY = image->handleY, shape.valid = true;
+  }
+  const TTransform t(d, x, y);
+  const TVertex quad[4] = {{t.pivotX + shape.dx[0], t.pivotY + shape.dy[0], 0, 0, d.color},
+                           {t.pivotX + shape.dx[1], t.pivotY + shape.dy[1], 1, 0, d.color},
+                           {t.pivotX + shape.dx[2], t.pivotY + shape.dy[2], 1, 1, d.color},
+                           {t.pivotX + shape.dx[3], t.pivotY + shape.dy[3], 0, 1, d.color}};
+  Submit(*b, image.get(), frame, quad, 1);
 }
 
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,
@@ -651,16 +799,24 @@ void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, flo
   if (!ValidFrame(image, frame)) {
     return;
   }
-  TDrawCall call = MakeCall(TDrawKind::ImagePart);
-  call.x = x, call.y = y, call.width = width, call.height = height;
-  call.sx = sx, call.sy = sy, call.sw = sw, call.sh = sh, call.hx = hx, call.hy = hy;
-  call.frame = frame, call.image = image.get();
+  if (TDrawBackend* r = Recorder()) {
+    TDrawCall call = MakeCall(TDrawKind::ImagePart);
+    call.x = x, call.y = y, call.width = width, call.height = height;
+    call.sx = sx, call.sy = sy, call.sw = sw, call.sh = sh, call.hx = hx, call.hy = hy;
+    call.frame = frame, call.image = image.get();
+    r->Note(call);
+  }
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
   const float iw = static_cast<float>(image->width), ih = static_cast<float>(image->height);
-  auto& v = Scratch();
-  PushQuad(v, TTransform(x, y), -hx, -hy, width - hx, height - hy, sx / iw, sy / ih, (sx + sw) / iw,
-           (sy + sh) / ih, PackColor(call.state));
-  Note(call);
-  Submit(image.get(), frame, v);
+  const float u0 = sx / iw, v0 = sy / ih, u1 = (sx + sw) / iw, v1 = (sy + sh) / ih;
+  const TTransform t(Derived(), x, y);
+  const float x0 = -hx, y0 = -hy, x1 = width - hx, y1 = height - hy;
+  const TVertex quad[4] = {t.Map(x0, y0, u0, v0), t.Map(x1, y0, u1, v0), t.Map(x1, y1, u1, v1),
+                           t.Map(x0, y1, u0, v1)};
+  Submit(*b, image.get(), frame, quad, 1);
 }
 
 // --- images

@@ -1,8 +1,14 @@
 // The OpenGL 3.3 core backend: one SDL window with one GL context for the whole program, one
-// shader program, and one vertex buffer into which all drawing is batched.
+// shader program, one vertex buffer into which all drawing is batched as quads, and one static
+// index buffer that turns every four vertices into two triangles.
 //
-// Everything is drawn into an off-screen framebuffer; Flip copies it to the window. The picture
-// of the last frame therefore stays readable after the flip (screenshots read what was shown).
+// The picture of the last frame stays readable after the flip (screenshots read what was shown).
+// Where the window keeps its back buffer's pixels across a swap, as software renderers do, frames
+// are drawn straight into the back buffer and a grab reads it. Elsewhere (page-flipping hardware)
+// frames are drawn into an off-screen picture that the flip copies to the window; that copy is
+// cheap on such hardware. Which of the two holds is tried out whenever the window is opened at a
+// new size or mode.
+//
 // A batch is drawn (one draw call) only when the texture, the blend mode or the clip rectangle
 // changes, or when something needs the pixels (clear, grab, flip).
 //
@@ -73,6 +79,10 @@ bool SameRect(const TPixelRect& a, const TPixelRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
+bool gForceOffscreen = false;
+TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
+
 class TOpenGLBackend : public TDrawBackend {
  public:
   ~TOpenGLBackend() override {
@@ -110,7 +120,7 @@ class TOpenGLBackend : public TDrawBackend {
     }
     _pacer.SetHertz(hertz);
     _open = true;
-    return ResizeTarget();
+    return PrepareTarget(fullscreen);
   }
 
   void Close() override {
@@ -141,13 +151,15 @@ class TOpenGLBackend : public TDrawBackend {
     }
     Flush();
     DeleteReleasedTextures();
-    GL_CHECK(glDisable(GL_SCISSOR_TEST));
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
-    GL_CHECK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    GL_CHECK(
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    if (!_direct) {
+      GL_CHECK(glDisable(GL_SCISSOR_TEST));
+      GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
+      GL_CHECK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+      GL_CHECK(
+          glBlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    }
     const int interval = sync == 1 ? 1 : 0;
     if (interval != _swapInterval) {
       SDL_GL_SetSwapInterval(interval);
@@ -157,8 +169,14 @@ class TOpenGLBackend : public TDrawBackend {
     if (sync == -1) {
       _pacer.Wait();
     }
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
-    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    if (!_direct) {
+      GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
+      GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    } else if (dw != _width || dh != _height) {
+      // The window did not take the picture's size after all: the off-screen picture scales
+      // each frame onto it.
+      UseOffscreenTarget();
+    }
     _lastFrameDrawCalls = _drawCalls;
     _drawCalls = 0;
   }
@@ -174,8 +192,8 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
-            const TVertex* vertices, size_t count) override {
-    if (!_open || count == 0 || clip.width <= 0 || clip.height <= 0) {
+            const TVertex* corners, size_t quads) override {
+    if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
       return;
     }
     const GLuint texture = image ? TextureFor(*image, frame) : _white;
@@ -186,7 +204,7 @@ class TOpenGLBackend : public TDrawBackend {
     _batchTexture = texture;
     _batchBlend = blend;
     _batchClip = clip;
-    _batch.insert(_batch.end(), vertices, vertices + count);
+    _batch.insert(_batch.end(), corners, corners + quads * 4);
   }
 
   TPixmapPtr Grab(const TPixelRect& rect) override {
@@ -199,7 +217,7 @@ class TOpenGLBackend : public TDrawBackend {
       return pixmap;
     }
     std::vector<uint8_t> rows(static_cast<size_t>(rect.width) * rect.height * 4);
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
@@ -299,6 +317,9 @@ class TOpenGLBackend : public TDrawBackend {
     // NOLINTBEGIN(performance-no-int-to-ptr)
     GL_CHECK(glGenBuffers(1, &_vbo));
     GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vbo));
+    // The vertex array keeps this binding: every draw uses the shared quad indices.
+    GL_CHECK(glGenBuffers(1, &_indices));
+    GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices));
     GL_CHECK(glEnableVertexAttribArray(0));
     GL_CHECK(glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(TVertex),
                                    reinterpret_cast<void*>(offsetof(TVertex, x))));
@@ -324,34 +345,94 @@ class TOpenGLBackend : public TDrawBackend {
     return true;
   }
 
-  // The off-screen picture follows the window's pixel size.
-  bool ResizeTarget() {
-    if (_width == _targetWidth && _height == _targetHeight) {
+  // Decides where frames are drawn, for a new size or mode of the window, and starts with a
+  // black picture.
+  bool PrepareTarget(bool fullscreen) {
+    if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen &&
+        gForceOffscreen == _targetForced) {
       return true;
     }
     Flush();
+    _targetWidth = _width;
+    _targetHeight = _height;
+    _targetFullscreen = fullscreen;
+    _targetForced = gForceOffscreen;
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GL_CHECK(glViewport(0, 0, _width, _height));
+    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / _width, 2.0f / _height));
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    _direct = !gForceOffscreen && BackBufferKeepsFrames();
+    // Both window buffers black, so that nothing of the trial shows.
+    GL_CHECK(glClearColor(0, 0, 0, 1));
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    SDL_GL_SwapWindow(_window);
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    gFrameTarget = _direct ? TGlFrameTarget::Window : TGlFrameTarget::Offscreen;
+    return _direct || UseOffscreenTarget();
+  }
+
+  // Whether the back buffer still holds the frame just shown after a swap, every time: three
+  // frames of different colours, each read back after its swap at two opposite corners (which
+  // also finds a drawable that did not take the window's size).
+  bool BackBufferKeepsFrames() {
+    const uint8_t shades[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    for (const auto& shade : shades) {
+      GL_CHECK(glClearColor(shade[0] / 255.0f, shade[1] / 255.0f, shade[2] / 255.0f, 1));
+      GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+      SDL_GL_SwapWindow(_window);
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{_width - 1, _height - 1}}) {
+        uint8_t pixel[4] = {};
+        GL_CHECK(glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel));
+        if (pixel[0] != shade[0] || pixel[1] != shade[1] || pixel[2] != shade[2]) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Frames go into an off-screen picture of the window's pixel size from now on.
+  bool UseOffscreenTarget() {
+    _direct = false;
+    gFrameTarget = TGlFrameTarget::Offscreen;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           nullptr));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    _boundTexture = 0;
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target, 0));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       return false;
     }
-    _boundTexture = 0;
-    GL_CHECK(glViewport(0, 0, _width, _height));
-    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / _width, 2.0f / _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     GL_CHECK(glClearColor(0, 0, 0, 1));
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    _targetWidth = _width;
-    _targetHeight = _height;
-    _appliedClip = TPixelRect{-1, -1, -1, -1};
     return true;
+  }
+
+  // Enough shared indices for a batch of that many quads: (0, 1, 2), (0, 2, 3) for each.
+  void EnsureQuadIndices(size_t quads) {
+    if (quads <= _indexedQuads) {
+      return;
+    }
+    const size_t capacity = std::max(quads, _indexedQuads * 2);
+    std::vector<GLuint> indices(capacity * 6);
+    for (size_t q = 0; q < capacity; ++q) {
+      const auto v = static_cast<GLuint>(q * 4);
+      GLuint* out = &indices[q * 6];
+      out[0] = v, out[1] = v + 1, out[2] = v + 2, out[3] = v, out[4] = v + 2, out[5] = v + 3;
+    }
+    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                          static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                          GL_STATIC_DRAW));
+    _indexedQuads = capacity;
   }
 
   void ApplyClip(const TPixelRect& clip) {
@@ -433,10 +514,13 @@ class TOpenGLBackend : public TDrawBackend {
       GL_CHECK(glBindTexture(GL_TEXTURE_2D, _batchTexture));
       _boundTexture = _batchTexture;
     }
+    const size_t quads = _batch.size() / 4;
+    EnsureQuadIndices(quads);
     const auto bytes = static_cast<GLsizeiptr>(_batch.size() * sizeof(TVertex));
     // A fresh store each time lets the driver keep drawing from the old one meanwhile.
     GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _batch.data(), GL_STREAM_DRAW));
-    GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_batch.size())));
+    GL_CHECK(
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
     ++_drawCalls;
     _batch.clear();
   }
@@ -460,9 +544,13 @@ class TOpenGLBackend : public TDrawBackend {
   int _swapInterval = -2;
   TFramePacer _pacer;
 
-  GLuint _program = 0, _vao = 0, _vbo = 0, _white = 0, _framebuffer = 0, _target = 0;
+  GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;
+  size_t _indexedQuads = 0;
+  // Frames go straight into the window's back buffer (else into the off-screen picture).
+  bool _direct = false;
   int _targetWidth = 0, _targetHeight = 0;
+  bool _targetFullscreen = false, _targetForced = false;
   TPixelRect _appliedClip{-1, -1, -1, -1};
   int _appliedBlend = -1;
   GLuint _boundTexture = 0;
@@ -479,4 +567,12 @@ class TOpenGLBackend : public TDrawBackend {
 
 std::shared_ptr<TDrawBackend> MakeOpenGLBackend() {
   return std::make_shared<TOpenGLBackend>();
+}
+
+TGlFrameTarget GlFrameTarget() {
+  return gFrameTarget;
+}
+
+void ForceGlOffscreenFrame(bool force) {
+  gForceOffscreen = force;
 }

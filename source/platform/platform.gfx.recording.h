@@ -26,6 +26,7 @@ class TRecordingBackend : public TDrawBackend {
   int DesktopWidth() override { return desktopWidth; }
   int DesktopHeight() override { return desktopHeight; }
   void Flip(int sync) override;
+  bool KeepsCalls() const override { return true; }
   void Note(const TDrawCall& call) override;
   void Clear(int, int, int, const TPixelRect&) override {}
   void Draw(int, const TPixelRect&, const TImage*, int, const TVertex*, size_t) override {}

@@ -6,6 +6,14 @@
 
 void ReportGlError(GLenum error, const char* call, const char* file, int line);
 
+// Where the OpenGL driver draws frames in the window opened last: straight into the window's
+// back buffer where the window keeps it across a swap, else into an off-screen picture that each
+// flip copies to the window.
+enum class TGlFrameTarget { Window, Offscreen };
+TGlFrameTarget GlFrameTarget();
+// Tests of the off-screen way: with `force` it is used from the next opening on.
+void ForceGlOffscreenFrame(bool force);
+
 #ifdef NDEBUG
 #define GL_CHECK(call) call
 #else

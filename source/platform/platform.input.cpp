@@ -74,6 +74,13 @@ std::array<unsigned, 256>& PressTotals() {
   return totals;
 }
 
+// Typed text joins the character queue one code point at a time.
+void QueueTyped(const std::string& utf8) {
+  for (const char32_t c : Utf8ToCodePoints(utf8)) {
+    In().chars.push_back(static_cast<int>(c));
+  }
+}
+
 bool EventsReady() {
   static bool ready = InitSdlSubsystem(SDL_INIT_EVENTS);
   return ready;
@@ -313,9 +320,7 @@ void PollSystem() {
         KeyEvent(VirtualKey(event.key.keysym.scancode), false);
         break;
       case SDL_TEXTINPUT:
-        for (const char32_t c : Utf8ToCodePoints(event.text.text)) {
-          in.chars.push_back(static_cast<int>(c));
-        }
+        QueueTyped(event.text.text);
         break;
       case SDL_MOUSEMOTION:
         MousePosition(event.motion.windowID, event.motion.x, event.motion.y);
@@ -471,6 +476,10 @@ void InjectMouseButton(int button, bool pressed) {
 
 void InjectMouseWheel(int notches) {
   In().injected.emplace_back([notches] { In().wheel += notches; });
+}
+
+void InjectText(const std::string& utf8) {
+  In().injected.emplace_back([utf8] { QueueTyped(utf8); });
 }
 
 void InjectSuspended(bool suspended) {

@@ -72,6 +72,8 @@ void InjectMousePosition(int x, int y);
 void InjectKey(int key, bool pressed);
 void InjectMouseButton(int button, bool pressed);
 void InjectMouseWheel(int notches);
+// Typed characters, as the window's text input delivers them (UTF-8, one code point each).
+void InjectText(const std::string& utf8);
 void InjectSuspended(bool suspended);
 // The user asking to close the window (waits for the next poll as well).
 void InjectTerminate();

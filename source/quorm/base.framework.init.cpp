@@ -1,6 +1,11 @@
 #include "quorm/base.framework.init.h"
 
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.tooltip.base.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.registry.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.persongenerator.h"
 #include "quorm/base.util.registry.bitmapfontloader.h"
@@ -27,4 +32,14 @@ void InitQuormFramework() {
   InitPersonGenerator();
   // The GUI core: the tooltips' shared offset, then GUIManager.
   InitGUI();
+}
+
+void ReleaseQuormFramework() {
+  TScreenManager::Release();
+  ResetGUIManager();
+  ResetTooltips();
+  TBitmapFontManager::ResetInstance();
+  TRegistry::ResetInstance();
+  EventManager->unregisterAllListeners();
+  ResetEventManager();
 }

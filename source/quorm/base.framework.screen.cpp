@@ -262,7 +262,7 @@ TScreenManager& TScreenManager::GetInstance() {
   return *_instance;
 }
 
-void TScreenManager::ResetForTests() {
+void TScreenManager::Release() {
   _ownedInstance.reset();
   _instance = nullptr;
 }

@@ -127,8 +127,10 @@ class TScreenManager : public TObject {
 
   // The manager in use, created on first use.
   static TScreenManager& GetInstance();
-  // Drops the manager that GetInstance created; the next GetInstance creates a fresh one.
-  static void ResetForTests();
+  // Drops the manager that GetInstance created, and with it the screens; the next GetInstance
+  // creates a fresh one. The program's end calls it while the managers the screens call exist.
+  static void Release();
+  static void ResetForTests() { Release(); }
 
   // The first screen made current also becomes the exit screen.
   virtual int SetCurrent(const TScreenPtr& screen);

@@ -523,7 +523,7 @@ void InitGUI() {
   GUIManager = TGUIManager::GetInstance();
 }
 
-void ResetGUIManagerForTests() {
+void ResetGUIManager() {
   TGUIobject::_focusedObject = nullptr;
   TGUIManager::_instance = nullptr;
   GUIManager = TGUIManager::GetInstance();

@@ -139,15 +139,19 @@ class TGUIManager : public TObject {
   static TGUIManagerPtr _instance;
   static std::vector<TLinkPtr> _eventListeners;
 
-  friend void ResetGUIManagerForTests();
+  friend void ResetGUIManager();
 };
 
 extern TGUIManagerPtr GUIManager;
 
 // Unit start-up: the GUI tooltips' shared offset, then GUIManager. Safe to call again.
 void InitGUI();
-// A fresh manager, no focus and no focused object (for tests).
-void ResetGUIManagerForTests();
+// A fresh manager, no focus and no focused object: the program's end drops the widgets this way
+// while the managers they call exist; tests start from it.
+void ResetGUIManager();
+inline void ResetGUIManagerForTests() {
+  ResetGUIManager();
+}
 
 // The base widget. Position and size are relative to the parent's content area (or the
 // screen); children are owned by their parent, and the parent link is weak.
@@ -346,7 +350,7 @@ class TGUIobject : public TObject {
   void UpdateOwnTooltip();
 
   friend class TGUIManager;
-  friend void ResetGUIManagerForTests();
+  friend void ResetGUIManager();
 };
 
 // The event that TGUIobject::drop fires as "guiobject.onDrop": a plain event on channel 0 whose

@@ -548,7 +548,7 @@ int TTooltipBaseGroup::Render(int x, int y) {
   return 0;
 }
 
-void ResetTooltipsForTests() {
+void ResetTooltips() {
   TTooltipBase::_lastTooltipActiveTime = -1;
   TTooltipBase::_useFont = nullptr;
   TTooltipBase::_useFontBold = nullptr;

@@ -156,5 +156,8 @@ class TTooltipBaseGroup : public TObject {
   }
 };
 
-// Fresh shared dwell timing and fonts (for tests).
-void ResetTooltipsForTests();
+// Fresh shared dwell timing and fonts (the program's end and tests).
+void ResetTooltips();
+inline void ResetTooltipsForTests() {
+  ResetTooltips();
+}

@@ -263,6 +263,19 @@ int TEventManager::unregisterListenersByLinks(const std::vector<TLinkPtr>& links
   return 0;
 }
 
+int TEventManager::unregisterAllListeners() {
+  // Taken out first: a listener's object that goes now may unregister its own links.
+  const auto listeners = std::move(_listeners);
+  _listeners.clear();
+  _events.clear();
+  for (const auto& [trigger, links] : listeners) {
+    for (const TLinkPtr& link : links) {
+      link->listener.reset();
+    }
+  }
+  return 0;
+}
+
 int TEventManager::registerEvent(const TEventPtr& event) {
   if (event) _events.push_back(event);
   return 0;

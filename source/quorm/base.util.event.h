@@ -153,6 +153,10 @@ class TEventManager : public TObject {
   virtual int unregisterListenerByLink(const TLinkPtr& link);
   virtual int unregisterListenersByLinkList(const std::list<TLinkPtr>& links);
   virtual int unregisterListenersByLinks(const std::vector<TLinkPtr>& links);
+  // The program's end: removes every registration and queued event, and each link lets go of its
+  // listener, so an object that keeps the links of listeners calling itself back is no longer
+  // kept alive by them.
+  virtual int unregisterAllListeners();
 
   virtual int registerEvent(const TEventPtr& event);
   // Dispatches at once; returns the number of listeners registered under the trigger.

@@ -223,15 +223,16 @@ class Game:
         """Key down, `seconds` later key up, in one client so the length holds."""
         self.x("keydown", key, "sleep", str(seconds), "keyup", key)
 
-    def click(self, designed):
-        """A left click at a point of the designed 1920 x 1080 picture, mapped into the window."""
+    def click(self, designed, button=1):
+        """A click (left unless told) at a point of the designed 1920 x 1080 picture, mapped into
+        the window."""
         _, _, w, h = self.window_geometry()
         scale = min(w / DESIGNED_W, h / DESIGNED_H)
         x = int((w - DESIGNED_W * scale) / 2 + designed[0] * scale)
         y = int((h - DESIGNED_H * scale) / 2 + designed[1] * scale)
         self.x("mousemove", "--window", self.window, str(x), str(y))
         time.sleep(0.2)
-        self.x("click", "1")
+        self.x("click", str(button))
 
     def request_close(self):
         """The window manager's close request (WM_DELETE_WINDOW), as a title-bar button sends it."""
@@ -291,19 +292,29 @@ class Game:
 
     # --- common steps ------------------------------------------------------------------------
 
-    def wait_for_picture(self, what, predicate, timeout=30):
+    def wait_for_picture(self, what, predicate, timeout=30, settled=False):
+        """The window's picture once predicate(picture) holds (and, when `settled`, once it also
+        stopped changing: fades and animations are over, as a player would wait for)."""
+        previous = [None]
+
         def grabbed():
             try:
                 picture = self.grab()
             except subprocess.CalledProcessError:  # the window is being made again
                 return None
-            return picture if predicate(picture) else None
+            still = previous[0] is not None and (previous[0].width, previous[0].height) == (
+                picture.width, picture.height) and picture.differs_from(previous[0]) < 0.02
+            previous[0] = picture
+            return picture if predicate(picture) and (still or not settled) else None
         return wait_until(what, grabbed, timeout=timeout, step=0.3)
 
     def start_screen(self):
         """Waits for the start screen, faded in, and returns its picture."""
-        return self.wait_for_picture(
-            "the start screen", lambda p: p.colours() > 80 and min(p.designed(START_GAME)) > 150)
+        # The button's face beside its caption: the caption's glyphs may cover the centre.
+        def faded_in(p):
+            face = [(START_GAME[0] + dx, START_GAME[1]) for dx in (-90, 0, 90)]
+            return p.colours() > 80 and max(min(p.designed(point)) for point in face) > 150
+        return self.wait_for_picture("the start screen", faded_in)
 
     def end_wine(self):
         """Wine's server outlives its programs for a while, still tied to the X server it began
@@ -372,6 +383,67 @@ def case_window_sizes(game):
     game.expect_exit(0)
 
 
+def start_new_game(game):
+    """Start New Game; returns the office's picture once the fade-in is over."""
+    start = game.start_screen()
+    game.click(START_GAME)
+    return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3, settled=True)
+
+
+def wait_for_game_over(game, office):
+    game.wait_for_picture("the game-over screen", lambda p: p.brightness() < 0.7 * office.brightness(),
+                          settled=True)
+
+
+def game_over(game):
+    office = start_new_game(game)
+    game.tap("space")
+    wait_for_game_over(game, office)
+
+
+def case_game_over_escape(game):
+    """Start New Game, Space, then a brief Escape on the game-over screen: status 0, the
+    settings file untouched."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game_over(game)
+    game.tap("Escape", 0.012)
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_escape_escape(game):
+    """Escape in the game leads to the game-over screen, the second Escape ends the program."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    office = start_new_game(game)
+    game.tap("Escape")
+    wait_for_game_over(game, office)
+    game.tap("Escape")
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+
+
+def case_close_in_game(game):
+    """The window's close request in game ends the program normally: settings written."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_sigterm_in_game(game):
+    """SIGTERM counts as the close request."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
 def case_screenshot(game):
     """F12 writes the next free screenshot number, a whole 1920 x 1080 picture."""
     game.prepare_folder()
@@ -410,6 +482,106 @@ def case_run_script(game):
             else:
                 with open(path, "wb") as f:
                     f.write(data)
+
+
+# The in-game screen, designed coordinates. The new game is the same on every run (nothing is
+# seeded): its free building spots that take a computer (3,000 each; the game starts with
+# 19,000), given by a point whose map cell lies one row above the spot's cell.
+EMPLOYEES_BUTTON = (1800, 17)
+APPLICANTS_BUTTON = (1610, 17)
+FIRST_LIST_ENTRY = (1635, 60)       # first entry of the applicants list
+DATASHEET = (960, 200)              # inside the person datasheet
+HIRE_OR_DISMISS = (958, 414)
+SHIFT_BUTTON = [(830 + 85 * i, 374) for i in range(4)]
+FIRST_DEVICE_ENTRY = (960, 165)     # the computer in a spot's device list
+BUY_OR_SELL = (960, 364)
+COMPUTER_SPOTS = [(880, 449), (800, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
+                  (760, 549), (680, 589), (960, 689), (1240, 509)]
+OFF_THE_MAP = (1800, 1000)
+
+
+def region_changed(before, after, box):
+    """Share of pixels (every 4th) inside a designed box (x0, y0, x1, y1) that changed clearly."""
+    x0, y0, x1, y1 = box
+    points = [(x, y) for y in range(y0, y1, 4) for x in range(x0, x1, 4)]
+    changed = sum(1 for point in points
+                  if max(abs(a - b) for a, b in zip(before.designed(point), after.designed(point))) > 24)
+    return changed / len(points)
+
+
+def case_play_loop(game):
+    """The play loop with real clicks: the employees block opens, an applicant's datasheet opens
+    from the list and the hire, shift and dismiss buttons are pressed; a spot sells a computer
+    and a bought one is sold again; buying on every computer spot takes the money below zero and
+    ends on the game-over screen, whose Escape ends the program at once (no settings written).
+    Tab switches the debug overlay on the way."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game.start_screen()
+    game.click(START_GAME)
+    time.sleep(1.5)
+
+    game.click(EMPLOYEES_BUTTON)
+    wait_until("the employees block", lambda: "open" in game.stdout().split("\n"))
+    game.click(OFF_THE_MAP, button=3)
+
+    game.click(APPLICANTS_BUTTON)
+    time.sleep(0.3)
+    before = game.grab()
+    game.click(FIRST_LIST_ENTRY)
+    wait_until("the applicant's datasheet",
+               lambda: region_changed(before, game.grab(), (800, 120, 1120, 420)) > 0.3)
+    game.click(HIRE_OR_DISMISS)
+    time.sleep(0.3)
+    for point in SHIFT_BUTTON:
+        game.click(point)
+    game.click(HIRE_OR_DISMISS)
+    game.tap("Tab")
+    game.click(OFF_THE_MAP, button=3)
+    game.click(OFF_THE_MAP, button=3)
+    game.tap("Tab")
+
+    def selected(line, count):
+        wait_until("%s #%d" % (line, count),
+                   lambda: game.stdout().split("\n").count(line) >= count, timeout=10)
+
+    spots = 0
+    items = 0
+    for number, spot in enumerate(COMPUTER_SPOTS):
+        game.click(spot)
+        try:
+            selected("select spot", spots + 1)
+        except Failure:
+            # Money below zero: the game-over screen selects nothing any more.
+            check(number >= 6, "a spot was not selected with money left")
+            break
+        spots += 1
+        game.click(FIRST_DEVICE_ENTRY)
+        time.sleep(0.2)
+        game.click(BUY_OR_SELL)
+        time.sleep(0.3)
+        if number == 0:
+            # The computer just bought stands on the spot: select it and sell it, then buy again.
+            game.click(OFF_THE_MAP)
+            game.click(spot)
+            items += 1
+            selected("select item", items)
+            game.click(BUY_OR_SELL)
+            wait_until("the sale", lambda: "device sold: Computer#1" in game.stdout())
+            game.click(OFF_THE_MAP)
+            game.click(spot)
+            spots += 1
+            selected("select spot", spots)
+            game.click(FIRST_DEVICE_ENTRY)
+            time.sleep(0.2)
+            game.click(BUY_OR_SELL)
+            time.sleep(0.3)
+    check(spots < len(COMPUTER_SPOTS) + 1, "the money never fell below zero")
+    # On the game-over screen one Escape ends the program without writing the settings; on the
+    # in-game screen it would only fade to the game-over screen.
+    game.tap("Escape", 0.012)
+    game.expect_exit(0)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file written: not the game-over path")
 
 
 # The Windows program's renderer switches: the log lines each start must show. The machine here
@@ -463,6 +635,10 @@ def case_windows_opengl(game):
     windows_renderer(game, "-opengl")
 
 
+# The cases tried under Wine so far; the others are skipped for the Windows program.
+WINDOWS_CASES = {"first_run", "window_sizes", "screenshot", "windows_directx11", "windows_directx9",
+                 "windows_directx7", "windows_opengl"}
+
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 
@@ -480,6 +656,9 @@ def main():
         if shutil.which(tool) is None:
             print(tool + " is missing: scripts/setup-deps installs it")
             return 1
+    if args.build == "windows" and args.case not in WINDOWS_CASES:
+        print("skipped: not yet tried under Wine")
+        return SKIP
     workdir = tempfile.mkdtemp(prefix="vornix-e2e-" + args.case + "-")
     game = Game(os.path.abspath(args.program), args.build, workdir)
     status = 0

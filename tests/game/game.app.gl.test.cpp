@@ -160,4 +160,25 @@ TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsWithoutWritingTheSettings) 
   EXPECT_NE(FileType("config/settings.xml"), 1);
 }
 
+// The same without a stand-in for the end: the loop ends after that pass and Run returns, with
+// the settings file still unwritten and everything released before static destruction.
+TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsTheLoopWithoutWritingTheSettings) {
+  int lastUpdate = 0;
+  const bool opened = RunProgram([&](int update) {
+    lastUpdate = update;
+    if (update == 2) {
+      GetScreenManager().Get("gameover")->PrepareStart();
+    }
+    if (update == 3) {
+      Press(KEY_ESCAPE);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_LT(lastUpdate, 10);
+  EXPECT_NE(FileType("config/settings.xml"), 1);
+  EXPECT_FALSE(GetScreenManager().Get("gameover"));  // released by the end
+}
+
 }  // namespace

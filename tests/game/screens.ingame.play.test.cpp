@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "game.person.datasheet.h"
 #include "game.personunit.h"
 #include "game.productiondevices.h"
+#include "game.world.worldtime.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.mathhelper.h"
@@ -305,6 +310,83 @@ TEST_F(InGamePlayTest, TabShowsTheDebugOverlayOfTheSelectedPerson) {
   EXPECT_EQ(overlay().find("Tsk:"), std::string::npos);
   Press(9);
   EXPECT_EQ(TGame::debug, 0);
+}
+
+// The HUD's clock and date share one slot: with the game's bold font the time's last figure ends
+// left of the date's first.
+TEST_F(InGamePlayTest, HudTimeAndDateDoNotOverlap) {
+  GetWorldTime().SetTimeGone(GetWorldTime().MakeTime(1985, 11, 23, 59, 0));
+  Calls().clear();
+  screen->Render();
+  const TBitmapFontPtr font = GetBitmapFont("default", 20, 1);
+  std::vector<const TDrawCall*> glyphs;
+  for (const TDrawCall& c : Calls()) {
+    if (c.kind == TDrawKind::ImagePart && c.image == font->spriteSet->image.get() &&
+        c.x - c.hx < 860) {
+      glyphs.push_back(&c);
+    }
+  }
+  // "hh:mm" and then "dd.mm.yy..." with its shadow: each glyph is drawn twice.
+  const std::string time = GetWorldTime().GetFormattedDate(-1, "h:i");
+  ASSERT_GT(glyphs.size(), 2 * time.size());
+  float timeRight = 0;
+  for (size_t i = 0; i < 2 * time.size(); ++i) {
+    timeRight = std::max(timeRight, glyphs[i]->x - glyphs[i]->hx + glyphs[i]->width);
+  }
+  float dateLeft = 1920;
+  for (size_t i = 2 * time.size(); i < glyphs.size(); ++i) {
+    dateLeft = std::min(dateLeft, glyphs[i]->x - glyphs[i]->hx);
+  }
+  EXPECT_LT(timeRight, dateLeft);
+}
+
+// Resident memory of the process in bytes.
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A whole game year at the top speed, everyone hired and every spot furnished, drawn every frame:
+// after the first game day (caches, pictures, glyphs all made) resident memory stays within
+// 5 MB. Under the sanitizer the memory is the sanitizer's, so the year is not run there.
+TEST_F(InGamePlayTest, AGameYearAtTopSpeedKeepsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "resident memory under AddressSanitizer says nothing about the game";
+#endif
+  for (const auto& person : std::vector<std::shared_ptr<TPerson>>(game->persons)) {
+    game->AddEmployee(person);
+  }
+  for (const auto& spot : office->buildingSpots) {
+    if (!spot->used && !spot->deviceTypeIDs.empty()) {
+      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
+    }
+  }
+  game->money = 100000000;
+  Press('4');
+  TWorldTime& world = GetWorldTime();
+  const int startDay = static_cast<int>(world.GetTimeGone() / 86400);
+  const auto day = [&]() { return static_cast<int>(world.GetTimeGone() / 86400) - startDay; };
+  while (day() < 1) {
+    Tick();
+    screen->Render();
+    Calls().clear();
+  }
+  const long afterFirstDay = ResidentBytes();
+  long highest = afterFirstDay;
+  while (day() < 12) {
+    Tick();
+    screen->Render();
+    Calls().clear();
+    highest = std::max(highest, ResidentBytes());
+  }
+  EXPECT_EQ(GetScreenManager().GetCurrent(), screen);
+  EXPECT_LE(highest - afterFirstDay, 5L * 1024 * 1024)
+      << "after the first day " << afterFirstDay << ", at most " << highest;
+  std::cout << "resident memory after the first game day " << afterFirstDay / 1024
+            << " KiB, highest afterwards " << highest / 1024 << " KiB\n";
 }
 
 }  // namespace

@@ -4,16 +4,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common.misc.datasheet.h"
+#include "game.drawntext.h"
 #include "game.game.h"
+#include "game.gameconstants.h"
 #include "game.person.datasheet.h"
+#include "game.productiondevices.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.data.h"
@@ -21,7 +28,9 @@
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.mathhelper.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.h"
 
@@ -436,6 +445,248 @@ TEST_F(InGameScreenTest, CursorFrameAndHotSpotFollowTheCursorState) {
       EXPECT_FLOAT_EQ(cursorDraws[0].sx, c.sourceX) << c.state;
     }
   }
+}
+
+// The drawing of the sheets, the hover boxes, the person blocks and the list entries, over a skin
+// of plain sprites (each drawn as one stretched piece) with insets of 5 all round.
+class InGameSheetTest : public InGameScreenTest {
+ protected:
+  void SetUp() override {
+    InGameScreenTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    GetBitmapFontManager()->Add("default", kSans, 12, 1);
+    border = AddSprite("gfx_datasheet_border", 40, 40, 5);
+    for (const char* type : {"1_top", "1", "2"}) {
+      content[type] = AddSprite(std::string("gfx_datasheet_content_") + type, 20, 20);
+    }
+    TDatasheetSkin::ResetForTests();
+    TScreenInGame::skinHUD = GetDatasheetSkin("hud");
+    calls().clear();
+  }
+  const TImage* AddSprite(const std::string& name, int w, int h, float inset = 0) {
+    const TImagePtr image = CreateImage(w, h);
+    auto sprite = std::make_shared<TSprite>()->InitFromImage(image, name);
+    sprite->ninePatch_contentBorder =
+        std::make_shared<TRectangle>()->setTLBR(inset, inset, inset, inset);
+    GetRegistry()->Set(name, sprite);
+    images.push_back(image);
+    return image.get();
+  }
+  std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
+  struct TArea {
+    float x, y, w, h;
+    bool operator==(const TArea&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& out, const TArea& a) {
+    return out << "(" << a.x << ", " << a.y << ", " << a.w << ", " << a.h << ")";
+  }
+  std::vector<TArea> Areas(const TImage* image) {
+    std::vector<TArea> areas;
+    for (const TDrawCall& c : calls()) {
+      if (c.kind == TDrawKind::ImagePart && c.image == image) {
+        areas.push_back({c.x - c.hx, c.y - c.hy, c.width, c.height});
+      }
+    }
+    return areas;
+  }
+  std::string Text(int size, int style, int red = -1) {
+    return DrawnText(calls(), GetBitmapFont("default", size, style), red);
+  }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+  void OpenSpotSheet(const std::vector<int>& types) {
+    auto spot = Spot(2, 2);
+    spot->deviceTypeIDs = types;
+    screen->selectedBuildingSpot = spot;
+    Tick();
+  }
+
+  std::vector<TImagePtr> images;
+  std::map<std::string, const TImage*> content;
+  const TImage* border = nullptr;
+};
+
+// Time and money boxes are empty frames below their slots; the project box lists the production
+// in grey 100, labels at x + 5 and values at x + 140, 15 px apart from y + 20.
+TEST_F(InGameSheetTest, HoverBoxesSitBelowTheirSlots) {
+  struct TCase {
+    int mouseX;
+    TArea body, frame;
+  };
+  for (const TCase& c : {TCase{700, {610, 35, 200, 80}, {605, 27, 210, 100}},
+                         TCase{900, {860, 35, 200, 80}, {855, 27, 210, 100}},
+                         TCase{1200, {1095, 35, 230, 180}, {1090, 27, 240, 200}}}) {
+    MoveTo(c.mouseX, 20);
+    calls().clear();
+    screen->RenderInterface();
+    EXPECT_EQ(Areas(content["2"]), std::vector<TArea>{c.body}) << c.mouseX;
+    EXPECT_EQ(Areas(border), std::vector<TArea>{c.frame}) << c.mouseX;
+  }
+
+  auto production = std::make_shared<TProduction>();
+  production->contract = std::make_shared<TProductionContract>();
+  production->SetProductionPoints(TSkillTypes::coding, 7);
+  production->contract->SetRequiredProductionPoints(TSkillTypes::coding, 150);
+  production->AssignWorker("w1");
+  GetGameBase()->currentProduction = production;
+  calls().clear();
+  screen->DrawProjectBlock(100, 35, 230, 200);
+  EXPECT_EQ(Text(12, 1, 100), "STARTED:ASSIGNED_EMPLOYEES:PRODUCTION_VALUES:");
+  const std::string values = Text(12, 0, 100);
+  EXPECT_TRUE(Has(values, "17POINTSwriting0/0coding7/150gfx0/0sfx0/0animation0/0")) << values;
+}
+
+// Without a skin no box is drawn, whatever is hovered or open.
+TEST_F(InGameSheetTest, NothingBoxedWithoutASkin) {
+  TScreenInGame::skinHUD = nullptr;
+  screen->openedApplicantsBlock = 1;
+  OpenSpotSheet({1});
+  MoveTo(700, 20);
+  calls().clear();
+  screen->RenderInterface();
+  EXPECT_TRUE(Areas(border).empty());
+  EXPECT_TRUE(Areas(content["2"]).empty());
+}
+
+// The device list's frame: header strip above the list at (810, 150), the list's body, the
+// details area and the border; "-/-" for price and skills until a type is chosen, then the
+// type's price and its skills two to a line.
+TEST_F(InGameSheetTest, BuildingSpotSheetFramesTheDeviceList) {
+  OpenSpotSheet({TProductionDeviceTypes::COMPUTER, TProductionDeviceTypes::SOUNDPULT});
+  ASSERT_EQ(screen->buildingSpotProductionDevicesList->entries.size(), 2u);
+  EXPECT_FLOAT_EQ(screen->buildingSpotProductionDevicesList->GetScreenX(), 810);
+  calls().clear();
+  screen->RenderBuildingSpotSheet();
+  EXPECT_EQ(Areas(content["1_top"]), (std::vector<TArea>{{808, 125, 304, 20}}));
+  EXPECT_EQ(Areas(content["2"]), (std::vector<TArea>{{808, 145, 304, 141}}));
+  EXPECT_EQ(Areas(content["1"]), (std::vector<TArea>{{808, 286, 304, 100}}));
+  EXPECT_EQ(Areas(border), (std::vector<TArea>{{803, 117, 314, 281}}));
+  const TDatasheetSkinPtr skin = TScreenInGame::skinHUD;
+  EXPECT_EQ(DrawnText(calls(), skin->fontBold), "PRICE:PRODUCTION_DEVICE__SKILLS:");
+  EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), "-/--/-");
+
+  MoveTo(900, 160);
+  Click(1);
+  ASSERT_EQ(screen->selectedBuildingSpotProductionDeviceTypeID, 1);
+  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton->GetValue(), "BUY DEVICE_computer");
+  calls().clear();
+  screen->RenderBuildingSpotSheet();
+  const int skills = TProductionDevice::GetSkillsForDevice(1);
+  std::string expected = "PRICE:PRODUCTION_DEVICE__SKILLS:";
+  std::string levels =
+      MathHelper::DottedValue(TProductionDevice::GetPriceForDevice(1), ".", ",", -1) + "CURRENCY";
+  for (int index = 1; index <= 5; ++index) {
+    const int skill = TSkillTypes::GetAtIndex(index);
+    if (skills & skill) {
+      expected += "SKILL_" + TSkillTypes::GetAsString(skill) + ":";
+      levels += std::to_string(TProductionDevice::GetSkillLevelForDevice(skill, 1));
+    }
+  }
+  EXPECT_EQ(DrawnText(calls(), skin->fontBold), expected);
+  EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), levels);
+}
+
+// The device sheet shows the device's sell price and skills over the empty upgrades list;
+// without a device it falls back on the last chosen spot type.
+TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
+  auto device = GetGameBase()->CreateDevice(TProductionDeviceTypes::LIGHTBOX, -1);
+  auto item = std::make_shared<TTileMapProductionDeviceItem>();
+  item->productionDeviceGUID = device->GetGUID();
+  screen->itemDeviceType = TProductionDeviceTypes::LIGHTBOX;
+  screen->selectedProductionDeviceItem = item;
+  Tick();
+  calls().clear();
+  screen->RenderProductionDeviceSheet();
+  EXPECT_EQ(Areas(content["1_top"]), (std::vector<TArea>{{808, 125, 304, 20}}));
+  const TDatasheetSkinPtr skin = TScreenInGame::skinHUD;
+  const std::string price =
+      MathHelper::DottedValue(device->GetSellPrice(), ".", ",", -1) + "CURRENCY";
+  EXPECT_TRUE(Has(DrawnText(calls(), skin->fontNormal), price));
+  EXPECT_EQ(Text(12, 0, skin->textColorNeutral->r),
+            "PRODUCTION_DEVICE_UPGRADESSORRYDUDES...NOTIMPLEMENTEDYET");
+
+  GetGameBase()->productionDevices.clear();
+  screen->selectedBuildingSpotProductionDeviceTypeID = TProductionDeviceTypes::COMPUTER;
+  calls().clear();
+  screen->RenderProductionDeviceSheet();
+  EXPECT_TRUE(
+      Has(DrawnText(calls(), skin->fontNormal),
+          MathHelper::DottedValue(TProductionDevice::GetSellPriceForDevice(1), ".", ",", -1)));
+  screen->selectedBuildingSpotProductionDeviceTypeID = -1;
+  calls().clear();
+  screen->RenderProductionDeviceSheet();
+  EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), "-/-");
+}
+
+// A device entry: grey square, the desk picture 30 wide rising above the entry, title, price
+// and the separator line.
+TEST_F(InGameSheetTest, DeviceEntryDrawsPictureTitlePriceAndSeparator) {
+  const TImage* desk = AddSprite("item_desk_miniature_list", 60, 80);
+  OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
+  const auto entry = screen->buildingSpotProductionDevicesList->entries.at(0);
+  const float sx = entry->GetScreenX();
+  const float sy = entry->GetScreenY();
+  calls().clear();
+  TScreenInGame::DrawBuildingSpotProductionDevicesListEntryContent(*entry);
+  EXPECT_EQ(Areas(desk), (std::vector<TArea>{{sx, sy - 12, 30, 40}}));
+  std::vector<TDrawCall> rects;
+  for (const TDrawCall& c : calls()) {
+    if (c.kind == TDrawKind::Rect) rects.push_back(c);
+  }
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ((TArea{rects[0].x, rects[0].y, rects[0].width, rects[0].height}),
+            (TArea{sx + 2, sy + 2, 30, 30}));
+  EXPECT_EQ(rects[0].state.r, 120);
+  EXPECT_FLOAT_EQ(rects[0].state.alpha, 0.5f);
+  EXPECT_EQ((TArea{rects[1].x, rects[1].y, rects[1].width, rects[1].height}),
+            (TArea{sx + 2, sy + 33, entry->GetScreenWidth() - 4, 1}));
+  EXPECT_FLOAT_EQ(rects[1].state.alpha, 0.3f);
+  EXPECT_EQ(Text(12, 1, 0), "DEVICE_miniature");
+  EXPECT_EQ(
+      Text(12, 0, 150),
+      "price:" + MathHelper::DottedValue(TProductionDevice::GetPriceForDevice(2), ".", ",", -1) +
+          "CURRENCY");
+}
+
+// Person entries: name for everyone, working hours only for the hired, grey 150 while away
+// from the office and grey 90 while in it; the blocks frame their list 25 px above and below.
+TEST_F(InGameSheetTest, PersonEntriesAndBlockBoxes) {
+  auto ann = Person("Ann");
+  auto bob = Person("Bob");
+  bob->SetHired(1, 100, 0);
+  bob->workStartHour = 9;
+  bob->workEndHour = 17;
+  GetGameBase()->persons = {ann, bob};
+  GetGameBase()->employees = {bob};
+  screen->RefreshApplicantsList();
+  screen->RefreshEmployeesList();
+  EXPECT_EQ(GetGameBase()->applicantsCount, 1);
+  ASSERT_EQ(screen->applicantsList->entries.size(), 1u);
+  ASSERT_EQ(screen->employeesList->entries.size(), 1u);
+
+  calls().clear();
+  TScreenInGame::DrawEmployeeStationListEntryContent(*screen->applicantsList->entries[0]);
+  EXPECT_EQ(Text(12, 1, 0), "Ann");
+  EXPECT_EQ(Text(11, 0), "");
+  for (const auto& [state, grey] : {std::pair{TPersonActionStates::DESPAWNED, 150},
+                                    std::pair{TPersonActionStates::WORKING, 90}}) {
+    bob->actionState = state;
+    calls().clear();
+    TScreenInGame::DrawEmployeeStationListEntryContent(*screen->employeesList->entries[0]);
+    EXPECT_EQ(Text(12, 1, 0), "Bob");
+    EXPECT_EQ(Text(11, 0, grey), "working:9-17") << state;
+  }
+
+  screen->OpenApplicantsBlock();
+  calls().clear();
+  screen->RenderGameGUI();
+  EXPECT_EQ(Areas(content["1_top"]), (std::vector<TArea>{{1550, 15, 170, 20}}));
+  EXPECT_EQ(Areas(content["2"]), (std::vector<TArea>{{1550, 35, 170, 248}}));
+  EXPECT_EQ(Areas(border), (std::vector<TArea>{{1545, 7, 180, 288}}));
+  EXPECT_EQ(Text(12, 1, 0), "Ann");
 }
 
 }  // namespace

@@ -2,12 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gl.h"
 #include "support/test.support.h"
+
+// Counts allocations through operator new while `gCounting` is set (drawing must not allocate).
+// The sanitizer build keeps its own operator new, which checks more than this one could.
+#ifndef __SANITIZE_ADDRESS__
+#define VORNIX_COUNTS_ALLOCATIONS
+bool gCounting = false;
+int gAllocations = 0;
+
+void* operator new(std::size_t size) {
+  if (gCounting) ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#endif
 
 namespace {
 
@@ -229,6 +253,194 @@ TEST_F(GlDrawing, TextUsesTheImageFont) {
   EXPECT_GT(lit, 20);
   SetImageFont(nullptr);
 }
+
+TEST_F(GlDrawing, PolygonsFillEveryTriangleOfTheirFan) {
+  // Regular polygons around (160, 120): a pixel just inside the middle of every edge is lit,
+  // whether the fan has an odd or an even number of triangles.
+  SetColor(255, 255, 255);
+  for (const int corners : {3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(corners);
+    SetClsColor(0, 0, 0);
+    Cls();
+    std::vector<float> points;
+    for (int i = 0; i < corners; ++i) {
+      const double angle = 2 * 3.14159265358979 * i / corners;
+      points.push_back(160 + 100 * static_cast<float>(std::cos(angle)));
+      points.push_back(120 + 100 * static_cast<float>(std::sin(angle)));
+    }
+    DrawPoly(points);
+    for (int i = 0; i < corners; ++i) {
+      const size_t a = static_cast<size_t>(i) * 2, b = static_cast<size_t>((i + 1) % corners) * 2;
+      const float mx = (points[a] + points[b]) / 2, my = (points[a + 1] + points[b + 1]) / 2;
+      const int x = static_cast<int>(160 + (mx - 160) * 0.9f);
+      const int y = static_cast<int>(120 + (my - 120) * 0.9f);
+      EXPECT_EQ(Pixel(x, y), kWhite) << "edge " << i << " at " << x << "," << y;
+    }
+    EXPECT_EQ(Pixel(160, 120), kWhite);
+    EXPECT_EQ(Pixel(5, 5), kBlack);
+  }
+}
+
+TEST_F(GlDrawing, EachDrawFollowsTheStateAndHandleOfItsMoment) {
+  auto image = Pattern();
+  auto wide = TPixmap::Create(8, 2, PF_RGBA8888);
+  wide->ClearPixels(kBlue);
+  auto blue = LoadImage(wide, 0);
+  SetColor(255, 255, 255);
+  DrawImage(image, 10, 10);
+  SetImageHandle(image, 2, 1);
+  DrawImage(image, 30, 10);  // the same image again, now from its new handle: top left 28, 9
+  DrawImage(blue, 50, 10);   // another size, same handle
+  SetScale(2, 1);
+  DrawImage(image, 80, 10);  // twice as wide: top left 76, 9
+  SetScale(1, 1);
+  SetColor(0, 255, 0);
+  DrawImage(blue, 100, 10);  // green tint on blue: black
+  EXPECT_EQ(Pixel(10, 10), kRed);
+  EXPECT_EQ(Pixel(28, 9), kRed);
+  EXPECT_EQ(Pixel(31, 9), kWhite);
+  EXPECT_EQ(Pixel(32, 9), kBlack);
+  EXPECT_EQ(Pixel(57, 10), kBlue);
+  EXPECT_EQ(Pixel(58, 10), kBlack);
+  EXPECT_EQ(Pixel(77, 9), kRed);
+  EXPECT_EQ(Pixel(78, 9), kGreen);
+  EXPECT_EQ(Pixel(83, 9), kWhite);
+  EXPECT_EQ(Pixel(100, 10), kBlack);
+  SetColor(255, 255, 255);
+  DrawImage(blue, 100, 20);
+  EXPECT_EQ(Pixel(100, 20), kBlue);
+}
+
+TEST_F(GlDrawing, TextDrawsInTheFontOfTheMomentBeyondLatinOneToo) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no DejaVu font";
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  // Rows of lit pixels of a text drawn at the top left.
+  const auto inkRows = [](const std::string& text) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    DrawText(text, 0, 0);
+    auto grab = GrabPixmap(0, 0, 100, 100);
+    int rows = 0;
+    for (int y = 0; y < 100; ++y) {
+      bool lit = false;
+      for (int x = 0; x < 100; ++x) lit = lit || (grab->ReadPixel(x, y) & 0xFFFFFF) != 0;
+      rows += lit;
+    }
+    return rows;
+  };
+  auto small = LoadImageFont(path, 10, 0);
+  auto large = LoadImageFont(path, 40, 0);
+  SetImageFont(small);
+  const int smallRows = inkRows("I");
+  SetImageFont(large);
+  const int largeRows = inkRows("I");
+  SetImageFont(small);
+  EXPECT_EQ(inkRows("I"), smallRows);
+  EXPECT_GT(smallRows, 3);
+  EXPECT_GT(largeRows, 3 * smallRows);
+  SetImageFont(large);
+  EXPECT_GT(inkRows("\xE2\x82\xAC"), 3 * smallRows);  // the euro sign, U+20AC
+  SetImageFont(nullptr);
+}
+
+TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
+#ifndef VORNIX_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "allocations are counted in the debug build";
+#else
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  auto font = std::filesystem::exists(path) ? LoadImageFont(path, 16) : nullptr;
+  SetImageFont(font);
+  auto image = Pattern();
+  const std::vector<float> points = {10, 10, 50, 10, 60, 40, 30, 60, 5, 40};
+  const std::string text = "Wages & skills \xE2\x82\xAC 12";
+  const auto frame = [&] {
+    Cls();
+    SetColor(200, 100, 50);
+    SetAlpha(0.5f);
+    SetRotation(30);
+    DrawRect(10, 10, 20, 20);
+    DrawLine(0, 0, 100, 80);
+    DrawOval(100, 100, 50, 30);
+    DrawPoly(points);
+    SetRotation(0);
+    DrawImage(image, 200, 20);
+    DrawSubImageRect(image, 220, 20, 8, 8, 1, 0, 2, 2);
+    DrawText(text, 10, 200);
+    Flip(0);
+  };
+  frame();  // the first frame makes textures, glyphs and buffers
+  gAllocations = 0;
+  gCounting = true;
+  frame();
+  gCounting = false;
+  EXPECT_EQ(gAllocations, 0);
+  SetImageFont(nullptr);
+#endif
+}
+
+// A grab reads the frame in the making, and after the flip the frame just shown, whether frames
+// are drawn straight into the window's back buffer (where the window keeps it, as under Xvfb) or
+// into the off-screen picture.
+class GlFrameTargets : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ForceGlOffscreenFrame(GetParam());
+    if (!Graphics(200, 150)) GTEST_SKIP() << "no display";
+    ResetDrawState();
+  }
+  void TearDown() override {
+    ForceGlOffscreenFrame(false);
+    ResetDrawState();
+  }
+  static uint32_t Pixel(int x, int y) {
+    auto grab = GrabPixmap(x, y, 1, 1);
+    return grab ? grab->ReadPixel(0, 0) : 0;
+  }
+};
+
+TEST_P(GlFrameTargets, GrabsReadTheFrameInTheMakingAndTheFrameJustShown) {
+  if (GetParam()) {
+    EXPECT_EQ(GlFrameTarget(), TGlFrameTarget::Offscreen);
+  }
+  SetClsColor(0, 0, 0);
+  Cls();
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 100, 150);
+  EXPECT_EQ(Pixel(10, 10), kRed);
+  Flip(0);
+  EXPECT_EQ(Pixel(10, 10), kRed);
+  EXPECT_EQ(Pixel(150, 10), kBlack);
+  Flip(0);  // nothing drawn since: still the same frame
+  EXPECT_EQ(Pixel(10, 140), kRed);
+  SetColor(0, 255, 0);
+  DrawRect(100, 0, 100, 150);  // drawing goes on over the frame shown last
+  EXPECT_EQ(Pixel(10, 10), kRed);
+  EXPECT_EQ(Pixel(199, 149), kGreen);
+  Flip(0);
+  SetClsColor(0, 0, 255);
+  Cls();
+  Flip(0);
+  auto whole = GrabPixmap(0, 0, 200, 150);
+  EXPECT_EQ(whole->ReadPixel(0, 0), kBlue);
+  EXPECT_EQ(whole->ReadPixel(199, 149), kBlue);
+
+  // Another size: the picture covers the whole window, corner to corner.
+  ASSERT_TRUE(Graphics(120, 90));
+  ResetDrawState();
+  SetColor(255, 255, 255);
+  DrawRect(0, 0, 120, 90);
+  Flip(0);
+  EXPECT_EQ(Pixel(0, 0), kWhite);
+  EXPECT_EQ(Pixel(119, 89), kWhite);
+  EXPECT_EQ(GrabPixmap(0, 0, 500, 500)->Width(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Offscreen" : "AsTheWindowAllows";
+                         });
 
 #ifndef NDEBUG
 TEST_F(GlDrawing, DebugBuildsReportGlErrorsWithCallFileAndLine) {

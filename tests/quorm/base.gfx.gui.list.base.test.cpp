@@ -316,4 +316,121 @@ TEST_F(ListTest, EntryLifetimeShowTimeAndAutoWidth) {
   EXPECT_FALSE(b->IsVisible());
 }
 
+std::vector<std::pair<int, int>> Positions(const TGUIListBase& list) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& e : list.entries) {
+    out.emplace_back(SaturateToInt(e->rect->GetX()), SaturateToInt(e->rect->GetY()));
+  }
+  return out;
+}
+
+// Left to right: entries side by side (or in columns that wrap), the horizontal scroller, and
+// the wheel scrolling sideways by half the first entry's height.
+TEST_F(ListTest, HorizontalListsLayOutAndScrollSideways) {
+  auto wrapped = MakeList(0, 300, 300, 50);
+  wrapped->SetAutosortItems(0);
+  wrapped->SetOrientation(1);
+  wrapped->SetMultiColumn(1);
+  for (int i = 0; i < 3; ++i) wrapped->AddItem(MakeItem("e", 40, 20));
+  // 25 + 20 fits the 50 high content, 50 + 20 does not: the third opens a second column.
+  EXPECT_EQ(Positions(*wrapped), (std::vector<std::pair<int, int>>{{0, 0}, {0, 25}, {40, 0}}));
+  EXPECT_EQ(wrapped->entriesDimension->x, 40);
+
+  auto list = MakeList(0, 0, 300, 100);
+  list->SetAutosortItems(0);
+  list->SetOrientation(1);
+  for (int i = 0; i < 5; ++i) list->AddItem(MakeItem("e", 80, 20));
+  EXPECT_EQ(Positions(*list),
+            (std::vector<std::pair<int, int>>{{0, 0}, {80, 0}, {160, 0}, {240, 0}, {320, 0}}));
+  EXPECT_EQ(list->entriesDimension->x, 400);
+  EXPECT_TRUE(list->guiScrollerH->IsEnabled());
+  EXPECT_TRUE(list->guiScrollerH->IsVisible());
+  EXPECT_FALSE(list->guiScrollerV->IsEnabled());
+  EXPECT_TRUE(list->hasListOption(GUILIST_OPTION_SCROLLABLE));
+  // The limit leaves the last entry's width out: -(400 - 300 - 80).
+  EXPECT_EQ(list->guiEntriesPanel->scrollLimit->x, -20);
+  EXPECT_EQ(list->guiEntriesPanel->scrollLimit->y, 0);
+
+  const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
+  InjectMousePosition(50, 30);
+  Tick();
+  for (const int expected : {-10, -20, -20}) {
+    InjectMouseWheel(-1);  // towards the user: right
+    Tick();
+    EXPECT_EQ(pos.x, expected);
+    EXPECT_EQ(pos.y, 0);
+  }
+  InjectMouseWheel(1);
+  Tick();
+  EXPECT_EQ(pos.x, -10);
+}
+
+// Autoscroll follows new entries to the end, stops following once the user scrolled away from
+// the end, and follows again when the user is back at the end.
+TEST_F(ListTest, AutoscrollFollowsNewEntriesWhileAtTheEnd) {
+  const struct {
+    int orientation;
+    float w, h;  // of each entry
+  } rows[] = {{0, 80, 30}, {1, 80, 30}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    auto list = MakeList(0, 0, 300, 100);
+    list->SetAutosortItems(0);
+    list->SetOrientation(row.orientation);
+    list->SetAutoscroll(1);
+    const TGUIScrollablePanel& panel = *list->guiEntriesPanel;
+    const auto axis = [&](const TVec2D& v) { return row.orientation == 1 ? v.x : v.y; };
+    for (int i = 0; i < 6; ++i) list->AddItem(MakeItem("e", row.w, row.h));
+    ASSERT_LT(axis(*panel.scrollLimit), 0);
+    EXPECT_EQ(axis(*panel.scrollPosition), axis(*panel.scrollLimit));
+
+    auto data = std::make_shared<TData>();
+    data->AddString("direction", row.orientation == 1 ? "left" : "up");
+    data->AddNumber("scrollAmount", 15);
+    FireGUIEvent("guiobject.onScrollPositionChanged", data, list);
+    EXPECT_TRUE(list->hasListOption(GUILIST_OPTION_SCROLLED));
+    const float awayFromEnd = axis(*panel.scrollPosition);
+    list->AddItem(MakeItem("e", row.w, row.h));
+    EXPECT_EQ(axis(*panel.scrollPosition), awayFromEnd);
+
+    list->ScrollToLastItem();
+    list->AddItem(MakeItem("e", row.w, row.h));
+    EXPECT_EQ(axis(*panel.scrollPosition), axis(*panel.scrollLimit));
+    EXPECT_LT(axis(*panel.scrollPosition), awayFromEnd);
+  }
+}
+
+// With the option, both scrollers hide while the pointer is over the list and show otherwise,
+// active or not; a hidden scroller takes no click.
+TEST_F(ListTest, HoverHidesTheScrollers) {
+  auto list = MakeList(0, 0, 300, 100);
+  for (int i = 0; i < 6; ++i) list->AddItem(MakeItem("e", 80, 30));
+  list->setListOption(GUILIST_OPTION_HOVER_HIDES_SCROLLERS, 1);
+  const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
+
+  InjectMousePosition(500, 500);
+  Tick();
+  EXPECT_TRUE(list->guiScrollerV->IsVisible());
+  EXPECT_TRUE(list->guiScrollerH->IsVisible());  // shown although inactive
+  EXPECT_FALSE(list->guiScrollerH->IsEnabled());
+
+  // The lower arrow button of the vertical scroller lies inside the list.
+  InjectMousePosition(300 - 11, 100 - 11);
+  Tick();
+  EXPECT_FALSE(list->guiScrollerV->IsVisible());
+  EXPECT_FALSE(list->guiScrollerH->IsVisible());
+  InjectMouseButton(1, true);
+  Tick();
+  Tick();
+  InjectMouseButton(1, false);
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(pos.y, 0);
+
+  InjectMousePosition(500, 500);
+  Tick();
+  EXPECT_TRUE(list->guiScrollerV->IsVisible());
+}
+
 }  // namespace

@@ -228,4 +228,72 @@ TEST_F(ScrollerTest, DraggingTheHandleSendsPercentagesTheHandleKeeps) {
   EXPECT_EQ(scroller->scrollHandle->GetRelativeValue(), 0.25f);
 }
 
+// The simple scroller: a flat track between the buttons, half as thick as they are; a click into
+// it jumps there and asks for that percentage; the track shows whether the pointer is over it.
+TEST_F(ScrollerTest, SimpleScrollerJumpsToAClickOnItsTrack) {
+  scroller->Hide();  // the full scroller of the fixture lies in the same place
+  auto simple = std::make_shared<TGUIScrollerSimple>();
+  simple->Create(parent);
+  parent->AddChild(simple);
+  simple->SetValueRange(0, 400);
+  ListenToRequests();
+
+  const struct {
+    int orientation;
+    float x, y;                    // where the scroller is put
+    std::string track;             // relative to the scroller
+    int clickX, clickY;            // screen point in the middle of the track
+    int besideX, besideY;          // screen point on the scroller beside the track
+    float markerX, markerY;        // marker after the click (screen)
+  } rows[] = {
+      {0, 278, 0, "5.5,20 11x158", 289, 99, 279, 99, 283.5f, 99},
+      {1, 0, 178, "20,5.5 258x11", 149, 189, 149, 179, 149, 183.5f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    simple->SetOrientation(row.orientation);
+    simple->SetPosition(row.x, row.y);
+    simple->Resize(0, 0);
+    const TRectangle& t = *simple->progressRect;
+    EXPECT_EQ(FormatDouble("%g", t.GetX()) + "," + FormatDouble("%g", t.GetY()) + " " +
+                  FormatDouble("%g", t.GetW()) + "x" + FormatDouble("%g", t.GetH()),
+              row.track);
+    simple->SetRelativeValue(0);
+    requests.clear();
+
+    InjectMousePosition(row.besideX, row.besideY);
+    Tick();
+    EXPECT_TRUE(simple->IsHovered());
+    EXPECT_EQ(simple->progressRectHovered, 0);
+    InjectMousePosition(row.clickX, row.clickY);
+    Tick();
+    EXPECT_EQ(simple->progressRectHovered, 1);
+    clock.Advance(1000);
+    InjectMouseButton(1, true);
+    Tick();
+    InjectMouseButton(1, false);
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(requests, (Lines{"percentage 0.50 0"}));
+    EXPECT_EQ(simple->currentValue, 200);
+    EXPECT_EQ(simple->mouseIsClicked, nullptr);
+
+    // The track in the hovered colour at a fifth of the alpha, then the 3-pixel marker.
+    recording.Backend().calls.clear();
+    simple->DrawContent();
+    const auto& calls = recording.Backend().calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].x, simple->GetScreenX() + t.GetX());
+    EXPECT_EQ(calls[0].y, simple->GetScreenY() + t.GetY());
+    EXPECT_EQ(calls[0].state.g, 0);
+    EXPECT_FLOAT_EQ(calls[0].state.alpha, 0.2f);
+    EXPECT_FLOAT_EQ(calls[1].x, row.markerX);
+    EXPECT_FLOAT_EQ(calls[1].y, row.markerY);
+    EXPECT_FLOAT_EQ(calls[1].state.alpha, 0.5f);
+    EXPECT_EQ(row.orientation == 1 ? calls[1].width : calls[1].height, 3);
+  }
+  simple->Remove();
+}
+
 }  // namespace

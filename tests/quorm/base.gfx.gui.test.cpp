@@ -522,6 +522,55 @@ TEST_F(GUITest, KeystrokesEditTheTextAtTheCursor) {
   EXPECT_EQ(text, "a");
 }
 
+// Typed characters come from the platform's character queue (here injected as the window's text
+// input delivers them) and go in at the cursor; codes equal to a special key's number are skipped.
+TEST_F(GUITest, TypedCharactersGoInAtTheCursor) {
+  const struct {
+    const char* what;
+    std::string text;
+    int cursor;
+    std::string typed;
+    int keepReturnsOut;
+    std::string result;
+    int cursorAfter;
+  } cases[] = {
+      {"at the end", "ab", -1, "cd", 0, "abcd", 4},
+      {"in the middle", "ad", 1, "bc", 0, "abcd", 3},
+      {"beyond the end", "ab", 7, "c", 0, "abc", 3},
+      {"non-ASCII letters", "", -1, "Grüße €", 0, "Grüße €", 7},
+      {"codes of special keys", "a", -1, ".#$%'b", 0, "ab", 2},
+      {"a return", "a", -1, "\rb", 0, "a\rb", 3},
+      {"a return kept out", "a", -1, "\rb", 1, "ab", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InjectText(c.typed);
+    Tick();
+    std::string text = c.text;
+    int cursor = c.cursor;
+    EXPECT_EQ(TGUIobject::ConvertKeystrokesToText(text, cursor, c.keepReturnsOut), 1);
+    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(cursor, c.cursorAfter);
+    EXPECT_EQ(GetChar(), 0);  // the queue is read empty
+  }
+
+  // A special key acting leaves typed characters for a later call: Home, then the next call
+  // inserts before the rest.
+  std::string text = "b";
+  int cursor = -1;
+  InjectKey(36, true);
+  InjectText("a");
+  Tick();
+  EXPECT_EQ(TGUIobject::ConvertKeystrokesToText(text, cursor), 1);
+  EXPECT_EQ(text, "b");
+  EXPECT_EQ(cursor, 0);
+  InjectKey(36, false);
+  Tick();
+  EXPECT_EQ(TGUIobject::ConvertKeystrokesToText(text, cursor), 1);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(cursor, 1);
+}
+
 // --- mouse flow ----------------------------------------------------------------------------------
 
 TEST_F(GUITest, OnlyTheUpperOfTwoOverlappingObjectsTakesPressHoverAndClick) {

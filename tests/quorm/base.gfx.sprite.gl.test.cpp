@@ -1,9 +1,10 @@
-// A sprite and a nine-patch sprite drawn for real (needs a display; skipped without one).
+// A sprite, a nine-patch sprite and the atlas debug view drawn for real (needs a display; skipped without one).
 
 #include <gtest/gtest.h>
 
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.sprite.h"
+#include "quorm/base.gfx.spriteatlas.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.h"
@@ -87,6 +88,38 @@ TEST_F(SpriteGL, SpriteAndNinePatchLandOnTheirPixels) {
       {146, 21, kGreen}, {147, 20, kRed},  {149, 59, kRed},   {51, 40, kGreen},  {53, 23, kBlue},
       {100, 40, kBlue},  {146, 56, kBlue}, {100, 58, kGreen}, {150, 40, kBlack}, {100, 60, kBlack},
   };
+  for (const auto& s : samples) {
+    EXPECT_EQ(picture->ReadPixel(s.x, s.y), s.color) << s.x << "," << s.y;
+  }
+}
+
+// The atlas's debug view on screen: the atlas filled in its colour, each element inset by one
+// pixel in the element colour.
+TEST_F(SpriteGL, AtlasDebugViewShowsItsElements) {
+  auto gm = GetGraphicsManager();
+  gm->SetResolution(200, 100);
+  gm->SetDesignedResolution(200, 100);
+  try {
+    gm->InitGraphics();
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "no display";
+  }
+  auto atlas = TSpriteAtlas::Create(64, 64);
+  atlas->AddElement("a", 32, 16);
+  SetClsColor(0, 0, 0);
+  gm->Cls();
+  SetBlend(SOLIDBLEND);
+  SetAlpha(1);
+  atlas->Draw(0, 0);
+  gm->Flip(false);
+  const auto picture = GrabPixmap(0, 0, 200, 100);
+  ASSERT_NE(picture, nullptr);
+  constexpr uint32_t kAtlas = 0xFFFF6464u, kElement = 0xFF3264C8u;
+  const struct {
+    int x, y;
+    uint32_t color;
+  } samples[] = {{0, 0, kAtlas},     {1, 1, kElement},  {30, 14, kElement}, {31, 15, kAtlas},
+                 {63, 63, kAtlas},   {64, 10, kBlack},  {10, 64, kBlack}};
   for (const auto& s : samples) {
     EXPECT_EQ(picture->ReadPixel(s.x, s.y), s.color) << s.x << "," << s.y;
   }

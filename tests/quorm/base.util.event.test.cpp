@@ -16,6 +16,7 @@ class TButtonWidget : public TWidget {
   QUORM_CLASS(TButtonWidget, TWidget)
  public:
   std::vector<std::string> seen;
+  std::vector<TLinkPtr> links;  // registrations made for itself, as widgets keep them
   void onClick(std::shared_ptr<TEventBase> event) { seen.push_back(event->getTrigger()); }
 };
 
@@ -206,4 +207,22 @@ TEST_F(EventTest, InitLogsOnceAndOnlyOnce) {
     if (line.find("LOAD     | TEVENTMANAGER.INIT(): OK") != std::string::npos) ++okLines;
   }
   EXPECT_EQ(okLines, 1) << ::testing::PrintToString(AppLog->Strings);
+}
+
+// An object that keeps the links of listeners calling itself back is kept alive by them until
+// the program's end lets every link go of its listener.
+TEST_F(EventTest, UnregisteringAllListenersFreesObjectsThatKeepTheirOwnLinks) {
+  std::weak_ptr<TButtonWidget> watched;
+  {
+    auto button = std::make_shared<TButtonWidget>();
+    button->links.push_back(EventManager->registerListenerMethod("gui.click", button, "onClick"));
+    EventManager->registerEvent(TEventSimple::Create("gui.click", nullptr, button));
+    watched = button;
+  }
+  EXPECT_FALSE(watched.expired());  // button -> link -> listener -> button
+  EXPECT_EQ(EventManager->unregisterAllListeners(), 0);
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(EventManager->GetRegisteredListenersCount(), 0);
+  EXPECT_TRUE(EventManager->isFinished());
+  EXPECT_EQ(EventManager->triggerEvent(TEventSimple::Create("gui.click")), 0);
 }

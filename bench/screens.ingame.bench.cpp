@@ -1,0 +1,137 @@
+// One frame of the in-game screen on the main thread: the fixed-step update (game step, person
+// units, input, GUI) and the drawing of the office and the HUD. Two offices: the new game's
+// starting staff, and every spot furnished with all eleven persons hired and walking to or
+// working at the devices. Built twice: on the recording backend (no GPU work at all: the CPU
+// cost of the game and its drawing calls) and on OpenGL (with a display; the flip does not wait
+// for the display). Run from the repository root, which holds assets/ and config/:
+//
+//   build/release/bench/bench_ingame_recording
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24"
+//   build/release/bench/bench_ingame_gl
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "game.app.h"
+#include "game.buildingmap.h"
+#include "game.game.h"
+#include "game.gameconstants.h"
+#include "game.init.h"
+#include "game.world.worldtime.h"
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
+#include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.gui.h"
+#include "quorm/base.util.input.keymanager.h"
+#include "quorm/base.util.input.mousemanager.h"
+#include "screens.ingame.h"
+
+namespace {
+
+#ifdef VORNIX_BENCH_RECORDING
+std::shared_ptr<TRecordingBackend> recording;
+#endif
+
+// The program prepared once (window, assets, screens); each benchmark starts a new game.
+TScreenInGamePtr InGameScreen() {
+  static TScreenInGamePtr screen;
+  static std::unique_ptr<TMyApp> app;
+  if (!screen) {
+    InitVornixGame();
+#ifdef VORNIX_BENCH_RECORDING
+    recording = std::make_shared<TRecordingBackend>();
+    SetDrawBackendOverride(recording);
+#endif
+    app = std::make_unique<TMyApp>();
+    try {
+      app->Prepare();
+    } catch (...) {
+      return nullptr;
+    }
+    screen = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"));
+  }
+  return screen;
+}
+
+void Frame(const TScreenInGamePtr& screen) {
+  MOUSEMANAGER->Update();
+  KEYMANAGER->Update();
+  GUIManager->StartUpdates();
+  screen->Update();
+  GUIManager->EndUpdates();
+  screen->Render();
+  Flip(0);
+#ifdef VORNIX_BENCH_RECORDING
+  recording->calls.clear();
+#endif
+}
+
+// Every applicant hired, a device bought on every spot, the clock in the middle of the work day
+// and a few seconds of updates so the persons are in the office, walking or working.
+void Furnish(const TScreenInGamePtr& screen) {
+  const TGamePtr game = GetGameBase();
+  const auto persons = game->persons;
+  for (const auto& person : persons) {
+    game->AddEmployee(person);
+    person->SetWorkShift(1);
+  }
+  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap);
+  for (const auto& spot : office->map->buildingSpots) {
+    if (!spot->used && !spot->deviceTypeIDs.empty()) {
+      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
+    }
+  }
+  game->money = 1000000;
+  TWorldTime& world = GetWorldTime();
+  world.SetTimeGone(world.MakeTime(world.GetYear(-1), world.GetDayOfYear(-1), 10, 0, 0));
+  game->lastTimeMinuteGone = 0;
+  // The world clock stands still from here, so the persons stay in their shift however many
+  // frames the measurement takes; they still walk, work and idle.
+  world.SetTimeFactor(0);
+  for (int i = 0; i < 300; ++i) {
+    Frame(screen);
+  }
+}
+
+void BM_InGameFrame(benchmark::State& state) {
+  const TScreenInGamePtr screen = InGameScreen();
+  if (!screen) {
+    state.SkipWithError("no window");
+    return;
+  }
+  // A fresh game object each time: a new game on an old one would add to its lists.
+  TGame::ResetForTests();
+  screen->PrepareStart();
+  GetGameBase()->money = 1000000;
+  if (state.range(0) == 1) {
+    Furnish(screen);
+  }
+  for (auto _ : state) {
+    Frame(screen);
+  }
+  int present = 0;
+  for (const auto& person : GetGameBase()->persons) {
+    present += person->actionState != TPersonActionStates::DESPAWNED ? 1 : 0;
+  }
+  state.counters["persons_in_office"] = present;
+  state.counters["devices"] = static_cast<double>(GetGameBase()->productionDevices.size());
+}
+BENCHMARK(BM_InGameFrame)
+    ->ArgName("furnished")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The window, its GL objects and the framework's singletons are not torn down by static
+  // destructors in an unknown order: the process ends here without them.
+  std::quick_exit(0);
+}

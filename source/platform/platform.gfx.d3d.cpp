@@ -1,8 +1,8 @@
 // The Windows build's Direct3D 11 and Direct3D 9 drivers, both through SDL's renderer with its
 // "direct3d11" and "direct3d" backends. Like the OpenGL driver they draw into an off-screen
 // picture (a render-target texture) that Flip copies to the window, so a grab after the flip
-// reads the frame just shown, and they batch consecutive triangles of one texture, blend mode and
-// clip rectangle into one geometry call. Images keep their pixels on the CPU side; textures are
+// reads the frame just shown, and they batch consecutive quads of one texture, blend mode and
+// clip rectangle into one indexed geometry call. Images keep their pixels on the CPU side; textures are
 // made on first use and renewed when a frame was changed.
 //
 // Each driver owns its window while it is the open one. A driver that fails to open leaves no
@@ -144,8 +144,8 @@ class TSdlRendererBackend : public TDrawBackend {
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
-            const TVertex* vertices, size_t count) override {
-    if (!_open || count == 0 || clip.width <= 0 || clip.height <= 0) {
+            const TVertex* vertices, size_t quads) override {
+    if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
       return;
     }
     SDL_Texture* texture = image ? TextureFor(*image, frame) : nullptr;
@@ -159,7 +159,14 @@ class TSdlRendererBackend : public TDrawBackend {
     _batchTexture = texture;
     _batchBlend = blend;
     _batchClip = clip;
-    for (size_t i = 0; i < count; ++i) {
+    // Each quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners.
+    for (size_t q = 0; q < quads; ++q) {
+      const int first = static_cast<int>(_batch.size());
+      for (const int corner : {0, 1, 2, 0, 2, 3}) {
+        _indices.push_back(first + corner);
+      }
+    }
+    for (size_t i = 0; i < quads * 4; ++i) {
       const TVertex& v = vertices[i];
       SDL_Vertex out;
       out.position = {v.x, v.y};
@@ -332,9 +339,10 @@ class TSdlRendererBackend : public TDrawBackend {
       SDL_SetRenderDrawBlendMode(_renderer, mode);
     }
     SDL_RenderGeometry(_renderer, _batchTexture, _batch.data(), static_cast<int>(_batch.size()),
-                       nullptr, 0);
+                       _indices.data(), static_cast<int>(_indices.size()));
     ++_drawCalls;
     _batch.clear();
+    _indices.clear();
   }
 
   void DestroyReleasedTextures() {
@@ -365,6 +373,7 @@ class TSdlRendererBackend : public TDrawBackend {
   std::vector<uint32_t> _released;
 
   std::vector<SDL_Vertex> _batch;
+  std::vector<int> _indices;
   SDL_Texture* _batchTexture = nullptr;
   int _batchBlend = SOLIDBLEND;
   TPixelRect _batchClip;

@@ -18,8 +18,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
@@ -118,7 +120,7 @@ class TOpenGLBackend : public TDrawBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
-    _pacer.SetHertz(hertz);
+    _hertz = hertz;
     _open = true;
     return PrepareTarget(fullscreen);
   }
@@ -166,8 +168,13 @@ class TOpenGLBackend : public TDrawBackend {
       _swapInterval = interval;
     }
     SDL_GL_SwapWindow(_window);
-    if (sync == -1) {
-      _pacer.Wait();
+    if (sync == -1 && _hertz > 0) {
+      Pace(_hertz);
+    } else if (sync == 1) {
+      // Some displays (virtual ones, some drivers) do not honour the swap interval, and the loop
+      // would then draw as fast as it can. Frames that come faster than the display's refresh
+      // rate wait for the rest of the frame; with a real vertical sync they never do.
+      Pace(DisplayHertz());
     }
     if (!_direct) {
       GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
@@ -253,7 +260,15 @@ class TOpenGLBackend : public TDrawBackend {
   }
 
  private:
-  bool VideoReady() { return InitSdlSubsystem(SDL_INIT_VIDEO); }
+  // Without a display SDL falls back to drivers that show nothing ("offscreen", "dummy"); the
+  // program would then run unseen. That counts as no window.
+  bool VideoReady() {
+    if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+  }
 
   bool CreateWindowAndContext(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -536,13 +551,35 @@ class TOpenGLBackend : public TDrawBackend {
     _released.clear();
   }
 
+  // The window's display refresh rate; 60 when the display does not say.
+  int DisplayHertz() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) {
+      return mode.refresh_rate;
+    }
+    return 60;
+  }
+
+  // No faster than `hertz` frames per second.
+  void Pace(int hertz) {
+    using clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::microseconds(1000000 / hertz);
+    const auto now = clock::now();
+    if (_nextFrame > now) {
+      std::this_thread::sleep_until(_nextFrame);
+      _nextFrame += interval;
+    } else {
+      _nextFrame = now + interval;
+    }
+  }
+
   SDL_Window* _window = nullptr;
   SDL_GLContext _context = nullptr;
   std::string _title = "Vornix";
   bool _open = false;
-  int _width = 0, _height = 0;
+  int _width = 0, _height = 0, _hertz = 0;
   int _swapInterval = -2;
-  TFramePacer _pacer;
+  std::chrono::steady_clock::time_point _nextFrame{};
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;

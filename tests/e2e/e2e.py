@@ -168,6 +168,8 @@ class Game:
         check(number, "Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        # Ready once a client gets in: the program must not find a display that refuses it.
+        wait_until("the X server", lambda: self.x_output("getdisplaygeometry"), timeout=30)
 
     def start(self, command=None, cwd=None, wait_for_window=True, args=()):
         """Starts the program with `args` (or `command`, in `cwd`) in the working folder; waits for
@@ -458,6 +460,20 @@ def case_screenshot(game):
     check(not os.path.exists(game.path("screenshot_005.png")), "more than one screenshot")
     game.tap("Escape")
     game.expect_exit(0)
+
+
+def case_no_display(game):
+    """Without a display the program says so and ends with a non-zero status, no window unseen."""
+    game.prepare_folder()
+    game.start_display()
+    del game.env["DISPLAY"]
+    game.start(wait_for_window=False)
+    try:
+        code = game.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program runs without a display")
+    check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
+    check("Failed to initialize graphics" in game.stderr(), "stderr:\n" + game.stderr())
 
 
 def case_run_script(game):

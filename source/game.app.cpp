@@ -1,5 +1,6 @@
 #include "game.app.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "game.assets.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int kDesignedWidth = 1920;
 constexpr int kDesignedHeight = 1080;
+// Wider or higher than any display (16K screens are 15360 wide).
+constexpr int kMaxWindowSide = 16384;
 constexpr const char* kSettingsFile = "config/settings.xml";
 
 struct TRendererSwitch {
@@ -100,7 +103,34 @@ int TMyApp::Prepare() {
   }
   resolutionX = GameConfig.screenWidth > 0 ? GameConfig.screenWidth : kDesignedWidth;
   resolutionY = GameConfig.screenHeight > 0 ? GameConfig.screenHeight : kDesignedHeight;
-  TGraphicalApp::Prepare();
+  // A size the machine cannot open (a hand-edited settings file) must not end every start: the
+  // designed size in a window is tried once, and the stored settings stay as they were read.
+  // Sides beyond any display are not even tried, as some drivers would reserve gigabytes for them.
+  const auto useDesignedWindow = [&] {
+    TLogger::Log("TMyApp.Prepare",
+                 "The window of " + std::to_string(resolutionX) + " x " +
+                     std::to_string(resolutionY) +
+                     (graphics->GetFullscreen() ? " (full screen)" : "") +
+                     " could not be opened, a window of " + std::to_string(kDesignedWidth) + " x " +
+                     std::to_string(kDesignedHeight) + " is used.",
+                 LOG_WRN);
+    graphics->SetFullscreen(0, false);
+    resolutionX = kDesignedWidth;
+    resolutionY = kDesignedHeight;
+  };
+  if (resolutionX > kMaxWindowSide || resolutionY > kMaxWindowSide) {
+    useDesignedWindow();
+  }
+  try {
+    TGraphicalApp::Prepare();
+  } catch (const std::runtime_error&) {
+    if (!graphics->GetFullscreen() && resolutionX == kDesignedWidth &&
+        resolutionY == kDesignedHeight) {
+      throw;
+    }
+    useDesignedWindow();
+    TGraphicalApp::Prepare();
+  }
 #ifdef _WIN32
   // The window is open now: its handle is taken once and the window centred.
   static const int windowHandle = ActiveWindowHandle();

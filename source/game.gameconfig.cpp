@@ -14,7 +14,19 @@ TGameConfig GameConfig;
 
 TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
   TDataXmlStorage storage;
-  return FromData(storage.Load(path));
+  const TDataPtr data = storage.Load(path);
+  // The end of the program writes the settings over this file: one that exists but cannot be
+  // read is copied aside first, so that whatever it held is not lost without a word.
+  std::string bytes;
+  if (!data && IsRegularFile(path) && LoadText(path, bytes)) {
+    const std::string kept = path + ".bad";
+    const bool saved = SaveText(kept, bytes);
+    TLogger::Log("TGameConfig.LoadFromFile()",
+                 "Settings file \"" + path + "\" cannot be read, the defaults are used" +
+                     (saved ? "; the file is kept as \"" + kept + "\"." : "."),
+                 LOG_WRN);
+  }
+  return FromData(data);
 }
 
 TGameConfig& TGameConfig::FromData(const TDataPtr& data) {

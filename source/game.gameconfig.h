@@ -37,8 +37,8 @@ class TGameConfig : public TObject {
   // Writes the four window settings, creating missing folders of the path first (each one
   // logged). Returns this object.
   virtual TGameConfig& SaveToFile(const std::string& path);
-  // A missing, unreadable or foreign file sets every stored setting to 0, silently. Returns this
-  // object.
+  // A missing, unreadable or foreign file sets every stored setting to 0; an unreadable one is
+  // logged and copied beside itself as path + ".bad". Returns this object.
   virtual TGameConfig& LoadFromFile(const std::string& path);
   // Takes the four stored settings (missing keys: 0); null counts as empty. Returns this object.
   virtual TGameConfig& FromData(const TDataPtr& data);

@@ -5,10 +5,9 @@
 #include <RtAudio.h>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
+#include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
 
 #ifdef PlaySound
@@ -103,7 +102,7 @@ class TVorbisStream : public TAudioSource {
   TVorbisStream& operator=(const TVorbisStream&) = delete;
 
   bool Open(const std::string& path) {
-    if (ov_fopen(path.c_str(), &_file) != 0) {
+    if (!IsRegularFile(path) || ov_fopen(path.c_str(), &_file) != 0) {
       return false;
     }
     _open = true;
@@ -163,7 +162,40 @@ long MemoryTell(void* source) {
   return static_cast<long>(static_cast<TMemoryFile*>(source)->pos);
 }
 
+// Whether the Ogg pages run whole to a page that ends the stream. vorbisfile silently drops a
+// page cut short, so a file missing its last few bytes would decode as a shorter (or empty)
+// sound without a word. Bytes after the last page (an appended tag) are left alone.
+bool OggPagesComplete(const std::string& bytes) {
+  constexpr size_t kHeader = 27;
+  size_t at = 0;
+  bool ended = false;
+  while (at + 4 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+    if (at + kHeader > bytes.size()) {
+      return false;
+    }
+    const auto segments = static_cast<unsigned char>(bytes[at + 26]);
+    if (at + kHeader + segments > bytes.size()) {
+      return false;
+    }
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      body += static_cast<unsigned char>(bytes[at + kHeader + i]);
+    }
+    const size_t next = at + kHeader + segments + body;
+    if (next > bytes.size()) {
+      return false;
+    }
+    ended = ended || (static_cast<unsigned char>(bytes[at + 5]) & 0x04) != 0;
+    at = next;
+  }
+  return ended;
+}
+
 TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
+  if (!OggPagesComplete(bytes)) {
+    Fail(path, "Ogg Vorbis data cut short");
+    return nullptr;
+  }
   TMemoryFile memory{&bytes, 0};
   const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
   OggVorbis_File file{};
@@ -319,12 +351,12 @@ TSound::TSound(std::vector<float> stereoFrames, int sampleRate)
 }
 
 TSoundPtr LoadSound(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only regular files: a device such as /dev/zero would be read until memory runs out.
+  std::string bytes;
+  if (!IsRegularFile(path) || !LoadText(path, bytes)) {
     Fail(path, "cannot open the file");
     return nullptr;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TSoundPtr sound;
   if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) {
     sound = DecodeWav(path, bytes);
@@ -759,7 +791,9 @@ bool SetAudioDriver(const std::string& name) {
       return true;
     }
   }
-  return true;  // the silent output
+  // No device: a silent output would never advance, so effects would play for ever and no
+  // playlist would move on. Failing lets the caller switch sound off instead.
+  return false;
 }
 
 bool SetAudioStreamDriver(const std::string& name) {

@@ -2,10 +2,9 @@
 // The audio kit: loaded sounds, playback channels, streamed Ogg Vorbis music and one output.
 //
 // Every playing channel is mixed into one stereo 32-bit float stream at 44,100 Hz, 1,024 frames
-// per buffer. The output is an RtAudio stream whose callback runs on the kit's one audio thread;
-// when no device can be opened the kit runs on a silent output that starts no thread, so
-// everything above it keeps working and nothing is heard. MixAudio is the mixer itself and may
-// be called directly (tests do, on the silent output).
+// per buffer. The output is an RtAudio stream whose callback runs on the kit's one audio thread.
+// Without one (no device opened; tests through the engine probe) nothing mixes: MixAudio is the
+// mixer itself and may be called directly (tests do).
 //
 // All functions here are for the main thread, except MixAudio, which the audio thread calls.
 // The channel list and every channel's settings are shared with the audio thread under the
@@ -124,8 +123,8 @@ class TRtAudioDriver {
 
 // Selects the driver by name ("RtAudio" is the only one) and starts the output with the engine
 // given to TRtAudioDriver::Init, closing an output that runs. True when it works: a named engine
-// needs a device it can open; "AUTOMATIC" takes the first device that opens and else the silent
-// output. Any other driver name gives false.
+// needs a device it can open; "AUTOMATIC" takes the first device that opens, and fails when
+// none does. Any other driver name gives false.
 bool SetAudioDriver(const std::string& name);
 // The driver for streamed music; the same one. True for "RtAudio".
 bool SetAudioStreamDriver(const std::string& name);
@@ -133,7 +132,8 @@ bool SetAudioStreamDriver(const std::string& name);
 bool AudioOutputIsLive();
 
 // Test seam: replaces the opening of devices. The function is asked whether an engine works; a
-// working engine then runs on the silent output. An empty function restores real devices.
+// working engine then runs with no output (the test mixes by hand). An empty function restores real
+// devices.
 void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe);
 // Closes the output, drops every channel and restores the defaults (for tests).
 void ResetAudioForTests();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
 
 #include <ft2build.h>
@@ -52,13 +53,16 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
   return box.xMax - box.xMin <= limit && box.yMax - box.yMin <= limit;
 }
 
+#include "platform/platform.font.builtin.inc"
+
 }  // namespace
 
 TTrueTypeFont::TTrueTypeFont() = default;
 TTrueTypeFont::~TTrueTypeFont() = default;
 
 std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style) {
-  if (size <= 0 || !Library()) {
+  // FreeType would read a device such as /dev/zero as long as it gives bytes.
+  if (size <= 0 || !Library() || !IsRegularFile(path)) {
     return nullptr;
   }
   auto face = std::make_unique<TTrueTypeFace>();
@@ -66,6 +70,24 @@ std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int 
     face->face = nullptr;
     return nullptr;
   }
+  return FromFace(std::move(face), size, style);
+}
+
+std::shared_ptr<TTrueTypeFont> TTrueTypeFont::LoadFromMemory(const unsigned char* data,
+                                                             size_t length, int size, int style) {
+  if (size <= 0 || !Library() || !data) {
+    return nullptr;
+  }
+  auto face = std::make_unique<TTrueTypeFace>();
+  if (FT_New_Memory_Face(Library(), data, static_cast<FT_Long>(length), 0, &face->face) != 0) {
+    face->face = nullptr;
+    return nullptr;
+  }
+  return FromFace(std::move(face), size, style);
+}
+
+std::shared_ptr<TTrueTypeFont> TTrueTypeFont::FromFace(std::unique_ptr<TTrueTypeFace> face,
+                                                       int size, int style) {
   if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(size)) != 0) {
     return nullptr;
   }
@@ -245,14 +267,24 @@ bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
   return true;
 }
 
-std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {
-  auto font = TTrueTypeFont::Load(path, size, style);
-  if (!font) {
-    return nullptr;
-  }
-  auto imageFont = TImageFont::Create(font);
-  if (style & SMOOTHFONT) {
+namespace {
+
+std::shared_ptr<TImageFont> ImageFontOn(std::shared_ptr<TTrueTypeFont> font, int style) {
+  auto imageFont = TImageFont::Create(std::move(font));
+  if (imageFont && (style & SMOOTHFONT)) {
     imageFont->imageFlags = FILTEREDIMAGE | MIPMAPPEDIMAGE;
   }
   return imageFont;
+}
+
+}  // namespace
+
+std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {
+  return ImageFontOn(TTrueTypeFont::Load(path, size, style), style);
+}
+
+std::shared_ptr<TImageFont> LoadBuiltinImageFont() {
+  return ImageFontOn(TTrueTypeFont::LoadFromMemory(kBuiltinFontData, sizeof(kBuiltinFontData),
+                                                   kBuiltinFontSize, SMOOTHFONT),
+                     SMOOTHFONT);
 }

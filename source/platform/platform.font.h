@@ -29,9 +29,13 @@ class TTrueTypeFont : public TObject {
   TTrueTypeFont();
   ~TTrueTypeFont() override;
 
-  // Null when the file is missing or not a font, or the size is not above 0.
+  // Null when the file is missing, not a regular file or not a font, or the size is not above 0.
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> Load(const std::string& path, int size,
                                                            int style);
+  // The same from font bytes that outlive the font (built-in data).
+  [[nodiscard]] static std::shared_ptr<TTrueTypeFont> LoadFromMemory(const unsigned char* data,
+                                                                     size_t length, int size,
+                                                                     int style);
 
   int Size() const { return _size; }
   int Style() const { return _style; }
@@ -47,6 +51,9 @@ class TTrueTypeFont : public TObject {
   int Height() const;
 
  private:
+  static std::shared_ptr<TTrueTypeFont> FromFace(std::unique_ptr<TTrueTypeFace> face, int size,
+                                                 int style);
+
   std::unique_ptr<TTrueTypeFace> _face;
   int _size = 0;
   int _style = 0;
@@ -94,6 +101,13 @@ class TImageFont : public TObject {
   TImagePtr _atlas;
   int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
 };
+
+// Pixel size of the built-in font.
+constexpr int kBuiltinFontSize = 12;
+
+// A new image font on the drawing layer's own built-in font (Latin script, kBuiltinFontSize
+// pixels, smooth), so that the layer always has a font to draw text in.
+[[nodiscard]] std::shared_ptr<TImageFont> LoadBuiltinImageFont();
 
 // Opens the file and makes an image font on it; with the smooth style the glyph images are
 // filtered and mipmapped (flags 6). Null on failure.

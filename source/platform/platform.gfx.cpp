@@ -67,6 +67,7 @@ struct TGfx {
   float virtualW = 0, virtualH = 0;
   int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
+  std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
   std::string title;  // every driver's window gets it, whichever opens
@@ -712,8 +713,8 @@ void DrawText(const std::string& text, float x, float y) {
     call.x = x, call.y = y, call.text = text;
     r->Note(call);
   }
-  const auto& font = G().imageFont;
   TDrawBackend* b = ActiveBackend();
+  const auto font = b ? GetImageFont() : nullptr;
   if (!font || !b) {
     return;
   }
@@ -901,5 +902,11 @@ void SetImageFont(std::shared_ptr<TImageFont> font) {
   G().imageFont = std::move(font);
 }
 std::shared_ptr<TImageFont> GetImageFont() {
-  return G().imageFont;
+  if (G().imageFont) {
+    return G().imageFont;
+  }
+  if (!G().ownFont) {
+    G().ownFont = LoadBuiltinImageFont();
+  }
+  return G().ownFont;
 }

@@ -151,7 +151,7 @@ void DrawLine(float x1, float y1, float x2, float y2);
 void DrawOval(float x, float y, float width, float height);
 // Points x0, y0, x1, y1, ...; turned and scaled around the origin.
 void DrawPoly(const std::vector<float>& points);
-// In the current image font; nothing without one.
+// In the current image font.
 void DrawText(const std::string& text, float x, float y);
 // The frame with its handle at (x, y).
 void DrawImage(const TImagePtr& image, float x, float y, int frame = 0);
@@ -179,5 +179,7 @@ void MidHandleImage(const TImagePtr& image);
 // --- image fonts
 // -----------------------------------------------------------------------------------
 
+// The current image font; without one set (or after setting null), the layer's own built-in
+// font, so that there is always a font to draw text in.
 void SetImageFont(std::shared_ptr<TImageFont> font);
 std::shared_ptr<TImageFont> GetImageFont();

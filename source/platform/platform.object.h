@@ -112,6 +112,17 @@ class TObject : public std::enable_shared_from_this<TObject> {
     return std::static_pointer_cast<T>(shared_from_this());
   }
 
+  // For value types (vectors, rectangles, colours) that chain by returning themselves and may
+  // also live as plain values: the owning pointer when there is one, otherwise a non-owning one
+  // to this object, valid while it lives. Never store the result of a plain value.
+  template <class T>
+  std::shared_ptr<T> SelfOrValue() {
+    if (auto owned = weak_from_this().lock()) {
+      return std::static_pointer_cast<T>(owned);
+    }
+    return std::shared_ptr<T>(std::shared_ptr<T>(), static_cast<T*>(this));
+  }
+
  private:
   uint64_t _serial;
 };

@@ -6,6 +6,7 @@
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
+#include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TBitmapFontChar)
 QUORM_REGISTER_CLASS(TBitmapFont)
@@ -27,6 +28,21 @@ std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size, 
   return LoadImageFont(file, size, style);
 }
 
+namespace {
+
+int ClampedFontSize(int size) {
+  const int clamped = std::clamp(size, TBitmapFont::kMinSize, TBitmapFont::kMaxSize);
+  if (clamped != size) {
+    TLogger::Log("TBitmapFont.Create",
+                 "Font size " + std::to_string(size) + " is out of range, " +
+                     std::to_string(clamped) + " is used.",
+                 LOG_WRN);
+  }
+  return clamped;
+}
+
+}  // namespace
+
 // --- TBitmapFontChar ----------------------------------------------------------------------------
 
 TBitmapFontCharPtr TBitmapFontChar::Init(TImagePtr image, float x, float y, float w, float h,
@@ -41,6 +57,7 @@ TBitmapFontCharPtr TBitmapFontChar::Init(TImagePtr image, float x, float y, floa
 
 TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& file, int size,
                                    int style) {
+  size = ClampedFontSize(size);
   auto font = std::make_shared<TBitmapFont>();
   font->FName = name;
   font->FFile = file;
@@ -51,6 +68,12 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   font->FImageFont = LoadTrueTypeFont(file, size, style);
   if (!font->FImageFont) {
     font->FImageFont = GetImageFont();
+    // The system font names no file: taking the layer's font is what it is for.
+    if (!file.empty() && font->FImageFont) {
+      TLogger::Log("TBitmapFont.Create",
+                   "Font \"" + file + "\" could not be loaded, the drawing layer's font is used.",
+                   LOG_WRN);
+    }
   }
   if (!font->FImageFont) {
     throw std::runtime_error("TBitmapFont.Create: font \"" + file + "\" not found.");
@@ -182,9 +205,18 @@ TSpriteAtlasPtr TBitmapFont::CreateCharmap(int spacing) {
 
 void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
   auto pixmap = TPixmap::Create(atlas->w, atlas->h, _pixmapFormat, 4);
-  pixmap->ClearPixels(0);
   // Places of an earlier char map would point into pixels that are gone.
   charsSprites.clear();
+  if (!pixmap) {
+    // Only a font of the largest sizes with every glyph loaded gets here: it draws nothing.
+    TLogger::Log("TBitmapFont.CreateCharmapImage",
+                 "Char map of " + std::to_string(atlas->w) + " x " + std::to_string(atlas->h) +
+                     " for \"" + FName + "\" is too large.",
+                 LOG_ERR);
+    spriteSet->image = nullptr;
+    return;
+  }
+  pixmap->ClearPixels(0);
   // The atlas keeps its elements in ascending name order already.
   for (const auto& [name, rect] : atlas->elements) {
     const int code = ParseInt(name);
@@ -350,6 +382,8 @@ TBitmapFontPtr TBitmapFontManager::Get(const std::string& name, int size, int st
   if (style == -1) {
     style = GetDefaultFont()->FStyle;
   }
+  // Clamped before the search, so that asking again finds the clamped font.
+  size = ClampedFontSize(size);
   // A variant of a registered name reuses the file of a font with that name and style.
   const TBitmapFont* sameStyle = nullptr;
   for (const auto& font : List) {

@@ -91,8 +91,14 @@ class TBitmapFont : public TObject {
   static TColorPtr shadowColor;
   static TColorPtr embossColor;
 
-  // Renders the font; falls back to the platform's current image font when the file cannot be
-  // loaded and throws when there is none either.
+  // Pixel sizes a font may have; sizes outside are logged and clamped, since a glyph table at
+  // thousands of pixels takes gigabytes and many seconds to render.
+  static constexpr int kMinSize = 1;
+  static constexpr int kMaxSize = 512;
+
+  // Renders the font; falls back to the platform's current image font (the drawing layer's own
+  // one when nothing else is set) with a log line when the file cannot be loaded, and throws
+  // only when there is none either.
   static TBitmapFontPtr Create(const std::string& name, const std::string& file, int size,
                                int style);
 

@@ -371,7 +371,23 @@ int TGUIListBase::IsAtListBottom() {
   return 1;
 }
 
+// A new scroller set changes the panel's window, so the layout runs again until the set no longer
+// changes. Content within a scroller's width of the window on both axes never settles: with the
+// horizontal scroller the panel is too low and wants the vertical one, with that one too narrow
+// and wants the horizontal one. Going back to a set the layout has already tried therefore
+// becomes both scrollers, which always fits: the panel is then as small as it gets, so whatever overflowed
+// with one scroller still overflows.
 int TGUIListBase::SetScrollerState(int horizontal, int vertical) {
+  const auto setBit = [](int h, int v) { return 1 << ((h ? 1 : 0) + (v ? 2 : 0)); };
+  const int current = setBit(guiScrollerH->hasOption(GUI_OPTION_ENABLED),
+                             guiScrollerV->hasOption(GUI_OPTION_ENABLED));
+  if (_scrollerLayoutDepth == 0) {
+    _scrollerSetsTried = current;
+  } else if (setBit(horizontal, vertical) != current &&
+             (_scrollerSetsTried & setBit(horizontal, vertical)) != 0) {
+    horizontal = 1;
+    vertical = 1;
+  }
   setListOption(GUILIST_OPTION_SCROLLABLE, horizontal || vertical);
   const bool changed = horizontal != guiScrollerH->hasOption(GUI_OPTION_ENABLED) ||
                        vertical != guiScrollerV->hasOption(GUI_OPTION_ENABLED);
@@ -382,8 +398,12 @@ int TGUIListBase::SetScrollerState(int horizontal, int vertical) {
   guiScrollerH->setOption(GUI_OPTION_VISIBLE, horizontal);
   guiScrollerV->setOption(GUI_OPTION_ENABLED, vertical);
   guiScrollerV->setOption(GUI_OPTION_VISIBLE, vertical);
-  // The new scroller set changes the panel's window; that layout ends once the set is stable.
-  if (changed) Resize(0, 0);
+  if (changed) {
+    _scrollerSetsTried |= setBit(horizontal, vertical);
+    ++_scrollerLayoutDepth;
+    Resize(0, 0);
+    --_scrollerLayoutDepth;
+  }
   return 0;
 }
 

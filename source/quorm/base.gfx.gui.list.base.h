@@ -64,6 +64,10 @@ class TGUIListBase : public TGUIobject {
   TVec2DPtr _entriesBlockDisplacement = std::make_shared<TVec2D>();
   // 0 vertical, 1 horizontal; any other value lays nothing out.
   int _orientation = 0;
+  // The scroller layout in progress: how deep it runs and which scroller sets (bit per set,
+  // horizontal + 2 * vertical) it has tried.
+  int _scrollerLayoutDepth = 0;
+  int _scrollerSetsTried = 0;
 
   TGUIListBase();
 

@@ -179,6 +179,25 @@ TSpritePtr TSprite::InitFromImage(const TImagePtr& image, const std::string& spr
   return SelfAs<TSprite>();
 }
 
+namespace {
+
+// A size or count from a definition file; a negative one (a typo, or a file handed over to break
+// the program) is logged and replaced, so that no sprite gets a negative size.
+int32_t NotNegative(const TData& data, const std::string& key, int32_t fallback,
+                    int32_t replacement, const std::string& spriteName) {
+  const int32_t value = data.GetInt(key, fallback);
+  if (value >= 0) {
+    return value;
+  }
+  TLogger::Log("TSprite.InitFromConfig()",
+               "Sprite \"" + spriteName + "\": negative " + key + " " + std::to_string(value) +
+                   " taken as " + std::to_string(replacement) + ".",
+               LOG_WRN);
+  return replacement;
+}
+
+}  // namespace
+
 TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
   if (!data) {
     return nullptr;
@@ -186,9 +205,9 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
   const int32_t flags = data->GetInt("flags", 0);
   const std::string url = data->GetString("url", "");
   const std::string spriteName = data->GetString("name", "unknownSprite");
-  const int32_t frameCount = data->GetInt("frames", 0);
-  int32_t configFrameW = data->GetInt("frameW", 0);
-  int32_t configFrameH = data->GetInt("frameH", 0);
+  const int32_t frameCount = NotNegative(*data, "frames", 0, 0, spriteName);
+  int32_t configFrameW = NotNegative(*data, "frameW", 0, 0, spriteName);
+  int32_t configFrameH = NotNegative(*data, "frameH", 0, 0, spriteName);
   const int32_t spriteId = data->GetInt("id", 0);
   const bool ninePatch = data->GetBool("ninePatch", 0) != 0;
   TSpritePackPtr pack = std::dynamic_pointer_cast<TSpritePack>(data->Get("parent"));
@@ -228,9 +247,10 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
 
   const int32_t imageW = pack->image ? pack->image->width : 0;
   const int32_t imageH = pack->image ? pack->image->height : 0;
-  const auto spriteArea = MakeRect(
-      static_cast<float>(data->GetInt("x", 0)), static_cast<float>(data->GetInt("y", 0)),
-      static_cast<float>(data->GetInt("w", imageW)), static_cast<float>(data->GetInt("h", imageH)));
+  const auto spriteArea =
+      MakeRect(static_cast<float>(data->GetInt("x", 0)), static_cast<float>(data->GetInt("y", 0)),
+               static_cast<float>(NotNegative(*data, "w", imageW, 0, spriteName)),
+               static_cast<float>(NotNegative(*data, "h", imageH, 0, spriteName)));
   Init(pack, spriteName, spriteArea, offsets, frameCount,
        MakeAlignment(static_cast<float>(configFrameW), static_cast<float>(configFrameH)), spriteId);
   rotated = data->GetInt("rotated", 0);

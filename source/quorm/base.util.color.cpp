@@ -156,7 +156,7 @@ TColorPtr TColor::InitRGBA(int32_t red, int32_t green, int32_t blue, float alpha
   g = green;
   b = blue;
   a = alpha;
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 std::string TColor::ToRGBString(std::string_view separator) const {
@@ -196,11 +196,12 @@ TColorPtr TColor::CopyFrom(const TColorPtr& other) {
   if (other) {
     InitRGBA(other->r, other->g, other->b, other->a);
   }
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AddToList() {
-  TColorPtr self = SelfAs<TColor>();
+  // The list keeps what it holds alive: a plain value is listed as a copy.
+  TColorPtr self = weak_from_this().expired() ? Copy() : SelfAs<TColor>();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   list.push_back(self);
   return self;
@@ -235,14 +236,14 @@ TColorPtr TColor::Mix(const TColor& other, float f) {
   g = blend(g, other.g);
   b = blend(b, other.b);
   a = MathHelper::Clamp(a * (1 - f) + other.a * f, 0, 1);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustRelative(float f) {
   r = TruncClampChannel(static_cast<float>(r) * (1 + f));
   g = TruncClampChannel(static_cast<float>(g) * (1 + f));
   b = TruncClampChannel(static_cast<float>(b) * (1 + f));
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustFactor(int32_t n) {
@@ -250,7 +251,7 @@ TColorPtr TColor::AdjustFactor(int32_t n) {
   r = ClampChannel(static_cast<double>(static_cast<int64_t>(r) + n));
   g = ClampChannel(static_cast<double>(static_cast<int64_t>(g) + n));
   b = ClampChannel(static_cast<double>(static_cast<int64_t>(b) + n));
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustSaturationRGB(float f) {
@@ -259,7 +260,7 @@ TColorPtr TColor::AdjustSaturationRGB(float f) {
   r = TruncClampChannel(p + (static_cast<float>(r) - p) * s);
   g = TruncClampChannel(p + (static_cast<float>(g) - p) * s);
   b = TruncClampChannel(p + (static_cast<float>(b) - p) * s);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustSaturation(float f) {
@@ -268,7 +269,7 @@ TColorPtr TColor::AdjustSaturation(float f) {
   float l = 0;
   ToHSL(h, s, l);
   FromHSL(h, s * (1 + f), l);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustBrightness(float f) {
@@ -277,12 +278,12 @@ TColorPtr TColor::AdjustBrightness(float f) {
   float l = 0;
   ToHSL(h, s, l);
   FromHSL(h, s, l * (1 + f));
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustAlpha(float f, bool absolute) {
   a = absolute ? f : a + f;
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::AdjustRGB(int32_t red, int32_t green, int32_t blue, bool absolute) {
@@ -293,7 +294,7 @@ TColorPtr TColor::AdjustRGB(int32_t red, int32_t green, int32_t blue, bool absol
   r = adjust(r, red);
   g = adjust(g, green);
   b = adjust(b, blue);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 int32_t TColor::GetEuclideanDistance(const TColor& other) const {
@@ -368,7 +369,7 @@ TColorPtr TColor::FromXYZ(float x, float y, float z) {
   r = GammaChannel(3.2406f * x - 1.5372f * y - 0.4986f * z);
   g = GammaChannel(-0.9689f * x + 1.8758f * y + 0.0415f * z);
   b = GammaChannel(0.0557f * x - 0.2040f * y + 1.0570f * z);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 void TColor::FromLab(float L, float labA, float labB) {
@@ -483,7 +484,7 @@ TColorPtr TColor::FromHSV(float h, float s, float v, float alpha) {
       break;
   }
   a = alpha;
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 int32_t TColor::isMonochrome(bool tolerant, bool allowTransparent) const {
@@ -501,7 +502,7 @@ TColorPtr TColor::FromInt(int32_t argb) {
   g = ARGB_Green(argb);
   b = ARGB_Blue(argb);
   a = static_cast<float>(ARGB_Alpha(argb) / 255.0);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 int32_t TColor::ToInt() const {
@@ -545,7 +546,7 @@ TColorPtr TColor::FromHex(std::string_view text) {
         break;
     }
   }
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 std::string TColor::ToString() const {
@@ -555,28 +556,28 @@ std::string TColor::ToString() const {
 
 TColorPtr TColor::setRGB() {
   SetColor(r, g, b);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::setCls() {
   SetClsColor(r, g, b);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::setRGBA() {
   SetColor(r, g, b);
   SetAlpha(a);
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::get() {
   GetColor(r, g, b);
   a = GetAlpha();
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }
 
 TColorPtr TColor::getFromClsColor() {
   GetClsColor(r, g, b);
   a = GetAlpha();
-  return SelfAs<TColor>();
+  return SelfOrValue<TColor>();
 }

@@ -22,7 +22,7 @@ std::string SerialValue(float value) {
 TRectanglePtr TRectangle::Init(float x, float y, float w, float h) {
   position->SetXY(x, y);
   dimension->SetXY(w, h);
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 std::string TRectangle::SerializeTRectangleToString() const {
@@ -65,7 +65,7 @@ TRectanglePtr TRectangle::CopyFrom(const TRectanglePtr& other) {
     position->CopyFrom(other->position);
     dimension->CopyFrom(other->dimension);
   }
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 bool TRectangle::Intersects(const TRectangle& other) const {
@@ -114,7 +114,7 @@ TRectanglePtr TRectangle::Grow(float left, float top, float right, float bottom)
   position->y -= top;
   dimension->x += left + right;
   dimension->y += top + bottom;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::Scale(float sx, float sy) {
@@ -124,7 +124,7 @@ TRectanglePtr TRectangle::Scale(float sx, float sy) {
   position->y += -(sy - 1) * hh;
   dimension->x += 2 * (sx - 1) * hw;
   dimension->y += 2 * (sy - 1) * hh;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 void TRectangle::MoveXY(float dx, float dy) {
@@ -164,17 +164,17 @@ int32_t TRectangle::GetIntH() const {
 TRectanglePtr TRectangle::setTLBR(float top, float left, float bottom, float right) {
   position->SetXY(top, left);
   dimension->SetXY(bottom, right);
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetPosition(const TVec2DPtr& v) {
   position->CopyFrom(v);
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetDimension(const TVec2DPtr& v) {
   dimension->CopyFrom(v);
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetTop(float v) {
@@ -192,12 +192,12 @@ TRectanglePtr TRectangle::SetRight(float v) {
 
 TRectanglePtr TRectangle::SetX(float v) {
   position->x = v;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetY(float v) {
   position->y = v;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetXY(float x, float y) {
@@ -212,12 +212,12 @@ TRectanglePtr TRectangle::SetWH(float w, float h) {
 
 TRectanglePtr TRectangle::SetW(float v) {
   dimension->x = v;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TRectanglePtr TRectangle::SetH(float v) {
   dimension->y = v;
-  return SelfAs<TRectangle>();
+  return SelfOrValue<TRectangle>();
 }
 
 TVec2DPtr TRectangle::GetAbsoluteCenterVec() const {

@@ -141,6 +141,15 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     return false;
   }
 
+  // Each level of includes takes stack; a long chain (thousands of files) would overflow it.
+  if (_filesBeingRead.size() >= kMaxIncludeDepth) {
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + path + "' is included more than " + std::to_string(kMaxIncludeDepth) +
+                     " levels deep. Skipped.",
+                 LOG_LOAD | LOG_WRN);
+    return false;
+  }
+
   xmlHelper = TXmlHelper::Create(path, "", false);
   if (!xmlHelper->xmlDoc) {
     TLogger::Log("TRegistryLoader.LoadFromXML", "file '" + path + "' not found or invalid.",

@@ -94,6 +94,9 @@ class TRegistryLoader : public TObject {
   static void AddLazyLoadedResource(const std::string& name, const std::string& resourceType,
                                     const std::shared_ptr<TData>& config);
 
+  // Deepest chain of files including each other that is read; deeper includes are skipped.
+  static constexpr size_t kMaxIncludeDepth = 64;
+
  private:
   // Files being read right now, outermost first: an include of one of them would never end.
   static std::vector<std::string> _filesBeingRead;

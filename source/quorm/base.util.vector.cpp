@@ -66,18 +66,18 @@ int32_t TVec2D::GetIntY() const {
 
 TVec2DPtr TVec2D::SetX(float value) {
   x = value;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::SetY(float value) {
   y = value;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::SetXY(float newX, float newY) {
   x = newX;
   y = newY;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 void TVec2D::CopyFrom(const TVec2DPtr& other) {
@@ -94,18 +94,18 @@ void TVec2D::CopyFromVec3D(const TVec3DPtr& other) {
 
 TVec2DPtr TVec2D::AddX(float value) {
   x += value;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::AddY(float value) {
   y += value;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::AddXY(float dx, float dy) {
   x += dx;
   y += dy;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::AddVec(const TVec2D& other) {
@@ -115,7 +115,7 @@ TVec2DPtr TVec2D::AddVec(const TVec2D& other) {
 TVec2DPtr TVec2D::SubtractXY(float dx, float dy) {
   x -= dx;
   y -= dy;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::SubtractVec(const TVec2D& other) {
@@ -129,7 +129,7 @@ TVec2DPtr TVec2D::MultiplyFactor(float factor) {
 TVec2DPtr TVec2D::MultiplyXY(float fx, float fy) {
   x *= fx;
   y *= fy;
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::MultiplyVec(const TVec2D& other) {
@@ -141,7 +141,7 @@ TVec2DPtr TVec2D::Divide(float factor) {
     x /= factor;
     y /= factor;
   }
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 float TVec2D::GetDotProductXY(float ox, float oy) const {
@@ -187,7 +187,7 @@ TVec2DPtr TVec2D::Normalize() {
     x /= magnitude;
     y /= magnitude;
   }
-  return SelfAs<TVec2D>();
+  return SelfOrValue<TVec2D>();
 }
 
 TVec2DPtr TVec2D::Rotate(float angle) {
@@ -260,17 +260,17 @@ int32_t TVec3D::GetIntZ() const {
 
 TVec3DPtr TVec3D::SetX(float value) {
   x = value;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::SetY(float value) {
   y = value;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::SetZ(float value) {
   z = value;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::SetXY(float newX, float newY) {
@@ -310,7 +310,7 @@ TVec3DPtr TVec3D::AddXYZ(float dx, float dy, float dz) {
   x += dx;
   y += dy;
   z += dz;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::AddVec(const TVec3D& other) {
@@ -321,7 +321,7 @@ TVec3DPtr TVec3D::SubtractXYZ(float dx, float dy, float dz) {
   x -= dx;
   y -= dy;
   z -= dz;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::SubtractVec(const TVec3D& other) {
@@ -336,7 +336,7 @@ TVec3DPtr TVec3D::MultiplyXYZ(float fx, float fy, float fz) {
   x *= fx;
   y *= fy;
   z *= fz;
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::MultiplyVec(const TVec3D& other) {
@@ -349,7 +349,7 @@ TVec3DPtr TVec3D::Divide(float factor) {
     y /= factor;
     z /= factor;
   }
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 float TVec3D::GetDotProductXYZ(float ox, float oy, float oz) const {
@@ -390,7 +390,7 @@ TVec3DPtr TVec3D::Normalize() {
     y /= magnitude;
     z /= magnitude;
   }
-  return SelfAs<TVec3D>();
+  return SelfOrValue<TVec3D>();
 }
 
 TVec3DPtr TVec3D::CrossProductVec(const TVec3D& other) {

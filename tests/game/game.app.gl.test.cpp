@@ -181,4 +181,80 @@ TEST_F(MyAppWindowTest, EscapeOnTheGameOverScreenEndsTheLoopWithoutWritingTheSet
   EXPECT_FALSE(GetScreenManager().Get("gameover"));  // released by the end
 }
 
+// Settings no machine can open: the program starts in the designed size in a window and writes
+// back what it read, so the next start behaves the same instead of failing for good.
+TEST_F(MyAppWindowTest, AWindowSizeThatCannotBeOpenedFallsBackToTheDesignedSize) {
+  const struct { int width, height; } sizes[] = {{100000, 1080}, {20000, 30000}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    Reset();
+    console.Clear();
+    const std::string w = std::to_string(size.width), h = std::to_string(size.height);
+    folder.Write("config/settings.xml", "<data><screen_width value=\"" + w +
+                                            "\"/><screen_height value=\"" + h + "\"/></data>");
+    int windowWidth = 0, windowHeight = 0;
+    const bool opened = RunProgram([&](int update) {
+      if (update == 5) {
+        windowWidth = GraphicsWidth();
+        windowHeight = GraphicsHeight();
+        Press(KEY_ESCAPE);
+      }
+    });
+    if (!opened) {
+      GTEST_SKIP() << "no display";
+    }
+    EXPECT_TRUE(Logged("The window of " + w + " x " + h +
+                       " could not be opened, a window of 1920 x 1080 is used."));
+    EXPECT_EQ(windowWidth, 1920);
+    EXPECT_EQ(windowHeight, 1080);
+    const auto written = TDataXmlStorage().Load("config/settings.xml");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetInt("screen_width", -1), size.width);
+    EXPECT_EQ(written->GetInt("screen_height", -1), size.height);
+  }
+}
+
+// The game's fonts missing from the assets: every font falls back to the drawing layer's own one
+// with a log line, and the program starts and ends as usual.
+TEST_F(MyAppWindowTest, MissingGameFontsFallBackToTheLayersFont) {
+  const fs::path assets = fs::read_symlink("assets");
+  fs::remove("assets");
+  fs::create_directory("assets");
+  for (const auto& entry : fs::directory_iterator(assets)) {
+    if (entry.path().filename() != "gfx") {
+      fs::create_directory_symlink(entry.path(), fs::path("assets") / entry.path().filename());
+    }
+  }
+  fs::create_directories("assets/gfx");
+  for (const auto& entry : fs::directory_iterator(assets / "gfx")) {
+    if (entry.path().filename() == "fonts") {
+      continue;
+    }
+    if (entry.is_directory()) {
+      fs::create_directory_symlink(entry.path(), fs::path("assets/gfx") / entry.path().filename());
+    } else {
+      fs::create_symlink(entry.path(), fs::path("assets/gfx") / entry.path().filename());
+    }
+  }
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
+  bool startScreenShown = false;
+  int fontSize = 0;
+  const bool opened = RunProgram([&](int update) {
+    if (update == 20) {
+      startScreenShown = GetScreenManager().GetCurrent() == GetScreenManager().Get("startscreen");
+      fontSize = GetBitmapFontManager()->baseFont->FImageFont->font->Size();
+      Press(KEY_ESCAPE);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_TRUE(startScreenShown);
+  EXPECT_TRUE(
+      Logged("Font \"assets/gfx/fonts/selawik/selawk.ttf\" could not be loaded, the "
+             "drawing layer's font is used."));
+  EXPECT_EQ(fontSize, kBuiltinFontSize);
+}
+
 }  // namespace

@@ -95,27 +95,34 @@ TEST(GameConfigTest, EveryMissingFolderOnTheWayIsCreatedAndNamed) {
   EXPECT_TRUE(console.Lines().empty());
 }
 
+// A file that exists but cannot be read is also logged and kept beside as "settings.xml.bad",
+// since the end of the program writes the settings over it.
 TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
   struct TCase {
     const char* name;
     const char* content;  // null: no file
     TStored expected;
+    bool kept;
   };
   const TCase cases[] = {
-      {"missing file", nullptr, {0, 0, 0, 0}},
-      {"not XML", "<data><screen_width value='960'></data>", {0, 0, 0, 0}},
-      {"foreign root", "<config><screen_width value='960'/></config>", {0, 0, 0, 0}},
-      {"only the width", "<data><screen_width value='960'/></data>", {960, 0, 0, 0}},
+      {"missing file", nullptr, {0, 0, 0, 0}, false},
+      {"not XML", "<data><screen_width value='960'></data>", {0, 0, 0, 0}, true},
+      {"cut short", "<data><screen_width value='9", {0, 0, 0, 0}, true},
+      {"foreign root", "<config><screen_width value='960'/></config>", {0, 0, 0, 0}, true},
+      {"only the width", "<data><screen_width value='960'/></data>", {960, 0, 0, 0}, false},
       {"keys in any case",
        "<data><Screen_Width value='800'/><FULLSCREEN value='1'/></data>",
-       {800, 0, 1, 0}},
+       {800, 0, 1, 0},
+       false},
       {"text that is no number",
        "<data><screen_height value='wide'/><renderer value='2x'/></data>",
-       {0, 0, 0, 2}},
+       {0, 0, 0, 2},
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TTempWorkingFolder folder;
+    TCapturedConsole console;
     if (c.content) {
       folder.Write("settings.xml", c.content);
     }
@@ -125,6 +132,21 @@ TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
     config.fullscreen = 1;
     config.renderer = 3;
     ExpectStored(config.LoadFromFile("settings.xml"), c.expected);
+    ASSERT_EQ(fs::exists("settings.xml.bad"), c.kept);
+    bool logged = false;
+    for (const std::string& line : console.Lines()) {
+      logged =
+          logged || line.find(
+                        "Settings file \"settings.xml\" cannot be read, the defaults "
+                        "are used; the file is kept as \"settings.xml.bad\".") != std::string::npos;
+    }
+    EXPECT_EQ(logged, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(ReadFileBytes("settings.xml.bad"), c.content);
+      // Writing the settings afterwards leaves the kept file alone.
+      config.SaveToFile("settings.xml");
+      EXPECT_EQ(ReadFileBytes("settings.xml.bad"), c.content);
+    }
   }
 }
 

@@ -140,6 +140,8 @@ TEST_F(AudioKit, BadOrTruncatedFilesGiveNull) {
       {"no channels", Wav(1, 0, 44100, 16, std::string(8, '\0'))},
       {"ogg cut in its headers", ogg.substr(0, 200)},
       {"ogg signature only", "OggS"},
+      {"ogg cut by a few bytes", ogg.substr(0, ogg.size() - 5)},
+      {"ogg cut in its sound data", ogg.substr(0, ogg.size() / 2)},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -149,6 +151,10 @@ TEST_F(AudioKit, BadOrTruncatedFilesGiveNull) {
   EXPECT_EQ(LoadSound(folder.Path("missing.wav").string()), nullptr);
   EXPECT_EQ(CueMusic(folder.Write("x.wav", good).string(), false), nullptr);
   EXPECT_EQ(CueMusic(folder.Path("missing.ogg").string(), false), nullptr);
+  // Devices are no sound files: /dev/zero would be read until memory runs out.
+  EXPECT_EQ(LoadSound("/dev/zero"), nullptr);
+  EXPECT_EQ(CueMusic("/dev/zero", false), nullptr);
+  EXPECT_EQ(LoadSound(folder.Path().string()), nullptr);
   EXPECT_EQ(ActiveChannelCount(), 0);
 }
 
@@ -331,4 +337,13 @@ TEST_F(AudioKit, DriverStartsOnlyKnownEngines) {
   // Names the build does not know never reach a device.
   EXPECT_EQ(asked, (std::vector<std::string>{first, second, "AUTOMATIC"}));
   EXPECT_FALSE(AudioOutputIsLive());
+}
+
+// With real devices, "AUTOMATIC" reports success only with a running output: on a machine
+// without a sound device it fails rather than run a silent output on which nothing ends.
+TEST_F(AudioKit, AutomaticSucceedsOnlyWithALiveOutput) {
+  SetAudioEngineProbe({});
+  TRtAudioDriver::showWarnings(false);
+  TRtAudioDriver::Init("AUTOMATIC");
+  EXPECT_EQ(SetAudioDriver("RtAudio"), AudioOutputIsLive());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "support/test.support.h"
 
@@ -98,6 +99,20 @@ TEST_F(Fonts, ImageFontsMakeGlyphImagesOnceAndFailWithoutAFile) {
   EXPECT_FALSE(LoadImageFont("no/such/font.ttf", 16));
   EXPECT_FALSE(TTrueTypeFont::Load(kFont, 0, 0));
   EXPECT_FALSE(TTrueTypeFont::Load("/etc/hostname", 12, 0));
+  EXPECT_FALSE(TTrueTypeFont::Load("/dev/zero", 12, 0));
+}
+
+TEST_F(Fonts, BuiltInFontHasTheLatinLettersAndTheFrameworksSymbols) {
+  auto font = LoadBuiltinImageFont();
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->font->Size(), kBuiltinFontSize);
+  for (const char32_t c : std::u32string_view(
+           U"AZaz09?\u00e4\u00df\u0153\u20ac\u2026\u201e\u25bc\u25c0\u25b6\u25a0")) {
+    const auto glyph = font->LoadGlyph(font->CharToGlyph(static_cast<int>(c)));
+    ASSERT_TRUE(glyph && glyph->image) << static_cast<int>(c);
+    EXPECT_GT(glyph->advance, 0) << static_cast<int>(c);
+  }
+  EXPECT_LT(font->CharToGlyph(0x4E2D), 0);  // no CJK: a small Latin font
 }
 
 // A broken font whose triangle is 32 ems wide, as the fuzzer made one: rendering that glyph took

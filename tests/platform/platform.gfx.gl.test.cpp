@@ -255,6 +255,23 @@ TEST_F(GlDrawing, TextUsesTheImageFont) {
   SetImageFont(nullptr);
 }
 
+TEST_F(GlDrawing, WithoutAnImageFontTextDrawsInTheLayersOwnFont) {
+  SetImageFont(nullptr);
+  ASSERT_TRUE(GetImageFont());
+  EXPECT_EQ(GetImageFont()->font->Size(), kBuiltinFontSize);
+  SetClsColor(0, 0, 0);
+  Cls();
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  DrawText("FPS: 60", 10, 10);
+  auto grab = GrabPixmap(0, 0, 80, 30);
+  int lit = 0;
+  for (int yy = 0; yy < 30; ++yy) {
+    for (int xx = 0; xx < 80; ++xx) lit += (grab->ReadPixel(xx, yy) & 0xFF) > 128;
+  }
+  EXPECT_GT(lit, 20);
+}
+
 TEST_F(GlDrawing, PolygonsFillEveryTriangleOfTheirFan) {
   // Regular polygons around (160, 120): a pixel just inside the middle of every edge is lit,
   // whether the fan has an odd or an even number of triangles.

@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.logger.h"
 
 namespace {
+
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
+  return lines;
+}
+
+bool Logged(const std::string& line) {
+  const auto lines = LogLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 const std::string kDir = "/usr/share/fonts/truetype/dejavu/";
 const std::string kSans = kDir + "DejaVuSans.ttf";
@@ -19,6 +32,7 @@ class BitmapFonts : public ::testing::Test {
     if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "fonts-dejavu-core not installed";
     TBitmapFontManager::ResetInstance();
     SetImageFont(nullptr);
+    InitLogger();
   }
   void TearDown() override {
     TBitmapFontManager::ResetInstance();
@@ -89,17 +103,56 @@ TEST_F(BitmapFonts, GetFindsFontsByNameSizeAndStyleAndMakesMissingVariants) {
   EXPECT_EQ(manager->List.back(), copy);
 }
 
-TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontOrThrows) {
-  try {
-    TBitmapFont::Create("x", "missing.ttf", 12, 4);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "TBitmapFont.Create: font \"missing.ttf\" not found.");
-  }
+// Before any font exists the drawing layer's own font stands in, so start-up never throws.
+TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
+  const auto own = TBitmapFont::Create("x", "missing.ttf", 12, 4);
+  EXPECT_EQ(own->FImageFont, GetImageFont());
+  EXPECT_EQ(own->FImageFont->font->Size(), kBuiltinFontSize);
+  EXPECT_TRUE(own->chars['A']);
+  EXPECT_TRUE(own->spriteSet->image);
+  EXPECT_TRUE(
+      Logged("WRN      | TBITMAPFONT.CREATE: Font \"missing.ttf\" could not be loaded, "
+             "the drawing layer's font is used."));
   SetImageFont(LoadImageFont(kSans, 12));
-  const auto font = TBitmapFont::Create("x", "missing.ttf", 12, 4);
+  const auto font = TBitmapFont::Create("x", "/dev/zero", 12, 4);
   EXPECT_EQ(font->FImageFont, GetImageFont());
   EXPECT_TRUE(font->chars['A']);
+  // The system font names no file: no warning for it.
+  AppLog->Strings.clear();
+  EXPECT_EQ(GetBitmapFontManager()->GetDefaultFont()->FImageFont, GetImageFont());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(BitmapFonts, SizesOutsideTheRangeAreLoggedAndClamped) {
+  const struct { int asked, used; } cases[] = {{0, 1}, {-7, 1}, {2000, 512}, {70000, 512}};
+  for (const auto& c : cases) {
+    AppLog->Strings.clear();
+    TLogger::lastLoggedFunction.clear();
+    const auto font = TBitmapFont::Create("sans", kSans, c.asked, 4);
+    EXPECT_EQ(font->FSize, c.used);
+    EXPECT_EQ(font->FImageFont->font->Size(), c.used);
+    EXPECT_TRUE(Logged("WRN      | TBITMAPFONT.CREATE: Font size " + std::to_string(c.asked) +
+                       " is out of range, " + std::to_string(c.used) + " is used."))
+        << c.asked;
+  }
+  // Asked again through the manager, the clamped font is found instead of made anew.
+  const auto big = GetBitmapFont("big", 5000, 0);
+  EXPECT_EQ(big->FSize, 512);
+  EXPECT_EQ(GetBitmapFont("big", 5000, 0), big);
+}
+
+TEST_F(BitmapFonts, CharMapTooLargeForAPixmapLeavesAFontThatDrawsNothing) {
+  const auto font = TBitmapFont::Create("sans", kSans, 12, 4);
+  auto atlas = TSpriteAtlas::Create(64, 64);
+  atlas->w = 70000;
+  atlas->h = 70000;
+  font->CreateCharmapImage(atlas);
+  EXPECT_FALSE(font->spriteSet->image);
+  EXPECT_TRUE(font->charsSprites.empty());
+  EXPECT_TRUE(
+      Logged("ERR      | TBITMAPFONT.CREATECHARMAPIMAGE: Char map of 70000 x 70000 for "
+             "\"sans\" is too large."));
+  font->draw("Text", 0, 0);
 }
 
 TEST_F(BitmapFonts, GlyphsAndCharMap) {

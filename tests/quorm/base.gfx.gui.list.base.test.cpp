@@ -195,6 +195,39 @@ TEST_F(ListTest, AddAndRemoveFireContentEventsAndSwitchTheScroller) {
   EXPECT_TRUE(list->entries.empty());
 }
 
+// Content within a scroller's width (22) of the window on both axes, after a state with one
+// scroller: either scroller alone asks for the other one. The layout ends with both. (The entry
+// displacement widens the content of a vertical list.)
+TEST_F(ListTest, ScrollerLayoutThatWouldFlipForEverEndsWithBothScrollers) {
+  const struct {
+    float firstH, secondH, displaceX;
+    bool scrollers;
+  } cases[] = {
+      {45, 45, 290, true},
+      {40, 50, 279, true},
+      {50, 50, 300, true},
+      {30, 30, 200, false},  // fits without scrollers: both go
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.displaceX);
+    auto list = MakeList(0, 0, 300, 100);
+    list->SetAutosortItems(0);
+    auto a = MakeItem("a", 80, 60);
+    auto b = MakeItem("b", 80, 60);
+    list->AddItem(a);
+    list->AddItem(b);
+    ASSERT_TRUE(list->guiScrollerV->IsEnabled());
+    ASSERT_FALSE(list->guiScrollerH->IsEnabled());
+    a->Resize(80, c.firstH);
+    b->Resize(80, c.secondH);
+    list->SetEntryDisplacement(c.displaceX, 0, 1);
+    list->RecalculateElements();
+    EXPECT_EQ(list->guiScrollerH->IsEnabled(), c.scrollers);
+    EXPECT_EQ(list->guiScrollerV->IsEnabled(), c.scrollers);
+    EXPECT_EQ(list->guiEntriesPanel->GetScreenWidth(), c.scrollers ? 300 - 22 : 300);
+  }
+}
+
 TEST_F(ListTest, WheelAndArrowButtonsScroll) {
   auto list = MakeList(0, 0, 300, 100);
   for (int i = 0; i < 6; ++i) list->AddItem(MakeItem("e", 80, 30));

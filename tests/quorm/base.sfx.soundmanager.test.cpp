@@ -157,6 +157,16 @@ TEST_F(SoundManagerTest, WithoutEngineMusicIsOffButRegistryAndEffectMutingWork) 
   }
 }
 
+// The real devices: either an output runs, or (no sound device, as on a build machine) sound is
+// switched off with the log line, so that nothing waits for an effect that never ends.
+TEST_F(SoundManagerTest, RealDevicesGiveALiveOutputOrSoundOff) {
+  SetAudioEngineProbe(nullptr);
+  auto manager = GetSoundManager();
+  EXPECT_EQ(TSoundManager::audioEngineEnabled, AudioOutputIsLive() ? 1 : 0);
+  EXPECT_EQ(WasLogged("ERR", "No working audio engine found. Disabling sound."),
+            !AudioOutputIsLive());
+}
+
 TEST_F(SoundManagerTest, SoundsAndPlaylistsByCaseInsensitiveName) {
   auto manager = GetSoundManager();
   const TSoundPtr click = Beep();

@@ -231,3 +231,18 @@ TEST(Color, MovesIntoAndOutOfTheDrawingState) {
 }
 
 }  // namespace
+
+// A colour made as a plain value works; the colour list keeps what it holds alive, so a plain
+// colour is listed as a copy.
+TEST(Color, PlainValuesChainAndAreListedAsCopies) {
+  TColor::list.clear();
+  TColor c;
+  c.FromHex("#FF0000");
+  EXPECT_EQ(c.r, 255);
+  EXPECT_EQ(c.g, 0);
+  const TColorPtr listed = c.AddToList();
+  EXPECT_NE(listed.get(), &c);
+  EXPECT_EQ(listed->r, 255);
+  EXPECT_EQ(TColor::getFromList(c), listed);
+  TColor::list.clear();
+}

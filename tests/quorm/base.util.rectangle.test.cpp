@@ -114,3 +114,11 @@ TEST(Rectangle, CompareOrdersLargestAreaFirst) {
 }
 
 }  // namespace
+
+TEST(Rectangle, ChainingWorksOnAPlainValue) {
+  TRectangle r;
+  r.Init(1, 2, 3, 4)->SetY(6);
+  EXPECT_EQ(r.GetX(), 1.0f);
+  EXPECT_EQ(r.GetY(), 6.0f);
+  EXPECT_EQ(r.GetH(), 4.0f);
+}

@@ -294,6 +294,24 @@ TEST_F(RegistryLoaderTest, MissingIncludeIsLoggedAndTheRestLoads) {
   EXPECT_THAT(console.Lines(), Contains("Document ~broken.xml~ not parsed successfully."));
 }
 
+// A chain of files each including the next: read to the depth limit, the rest skipped with a
+// log line (a chain of thousands would overflow the stack).
+TEST_F(RegistryLoaderTest, IncludeChainsEndAtTheDepthLimit) {
+  AddLoader("Thing", "thing", 1);
+  const int files = static_cast<int>(TRegistryLoader::kMaxIncludeDepth) + 6;
+  for (int i = 1; i <= files; ++i) {
+    _folder.Write("f" + std::to_string(i) + ".xml", "<r><thing name='t" + std::to_string(i) +
+                                                        "'/><file url='f" + std::to_string(i + 1) +
+                                                        ".xml'/></r>");
+  }
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("f1.xml"));
+  ASSERT_EQ(_journal.size(), TRegistryLoader::kMaxIncludeDepth);
+  EXPECT_EQ(_journal.back(), "load t64");
+  EXPECT_THAT(LogLines(), Contains("LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'f65.xml' is "
+                                   "included more than 64 levels deep. Skipped."));
+}
+
 TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
   AddLoader("Thing", "thing", 1);
   _folder.Write("a.xml", "<r><thing name='a'/><file url='a.xml'/><file url='./b.xml'/></r>");

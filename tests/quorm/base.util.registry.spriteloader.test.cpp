@@ -188,6 +188,27 @@ TEST_F(SpriteLoaderTest, BadPictureFilesGiveTheLogLineAndThePlaceholder) {
   }
 }
 
+// Negative sizes and frame counts from a definition file are logged and taken as 0 (for frames:
+// no frames, the default): no sprite gets a negative size.
+TEST_F(SpriteLoaderTest, NegativeSpriteGeometryIsLoggedAndReplaced) {
+  Load(
+      "<spritepack name=\"neg\" url=\"sheet.png\"><children>"
+      "<sprite name=\"negsize\" x=\"0\" w=\"-5\" h=\"-2147483648\" frames=\"-3\"/>"
+      "</children></spritepack>");
+  const auto negsize = GetSpriteFromRegistry("negsize");
+  ASSERT_EQ(negsize->GetName(), "negsize");
+  EXPECT_EQ(negsize->area->GetW(), 0);
+  EXPECT_EQ(negsize->area->GetH(), 0);
+  EXPECT_EQ(negsize->frames, 0);
+  for (const char* line :
+       {"\"negsize\": negative w -5 taken as 0.", "\"negsize\": negative h -2147483648 taken as 0.",
+        "\"negsize\": negative frames -3 taken as 0."}) {
+    bool found = false;
+    for (const auto& logged : LogLines()) found = found || logged.find(line) != std::string::npos;
+    EXPECT_TRUE(found) << line;
+  }
+}
+
 TEST_F(SpriteLoaderTest, PackFileIsFoundBesideItsDefinition) {
   SaveSheet("config/art/sheet2.png");
   Load(

@@ -151,3 +151,18 @@ TEST(PositiveModulo, WrapsIntoRange) {
 }
 
 }  // namespace
+
+// Vectors also live as plain values (members, locals): their chaining operations work there too
+// and hand back the value itself; an owned vector still hands back its owner.
+TEST(Vec2D, ChainingWorksOnAPlainValue) {
+  TVec2D v;
+  v.SetXY(1, 2)->AddX(3);
+  EXPECT_EQ(v.x, 4.0f);
+  EXPECT_EQ(v.y, 2.0f);
+  EXPECT_EQ(v.SetY(5).get(), &v);
+  TVec3D w;
+  w.SetXYZ(1, 2, 3)->SetY(7);
+  EXPECT_EQ(w.y, 7.0f);
+  const auto owned = std::make_shared<TVec2D>();
+  EXPECT_EQ(owned->SetXY(1, 1), owned);
+}

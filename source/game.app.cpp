@@ -44,8 +44,15 @@ struct TRendererSwitch {
   const char* label;
 };
 
-// The Linux build opens OpenGL whatever the id; the switch is still logged and kept.
+// The Linux build opens OpenGL whatever the id; the switch is still logged and kept. The Windows
+// build also knows the DirectX switches and opens the chosen renderer.
 constexpr TRendererSwitch kRendererSwitches[] = {
+#ifdef _WIN32
+    {"-directx7", RENDERER_DIRECTX7, "DirectX 7"},
+    {"-directx", RENDERER_DIRECTX7, "DirectX 7"},
+    {"-directx9", RENDERER_DIRECTX9, "DirectX 9"},
+    {"-directx11", RENDERER_DIRECTX11, "DirectX 11"},
+#endif
     {"-opengl", RENDERER_OPENGL, "OpenGL"},
     {"-bufferedopengl", RENDERER_BUFFEREDOPENGL, "Buffered OpenGL"},
 };
@@ -125,8 +132,9 @@ int TMyApp::Prepare() {
     TGraphicalApp::Prepare();
   }
 #ifdef _WIN32
-  // The window exists now; the handle would be taken once here and centred.
-  vxCentreWindowHandle(0);
+  // The window is open now: its handle is taken once and the window centred.
+  static const int windowHandle = ActiveWindowHandle();
+  vxCentreWindowHandle(windowHandle);
 #endif
 
   GetDeltaTimer().Init(30, -1, 60);
@@ -194,7 +202,8 @@ void TMyApp::EndWithoutSaving() {
   exitApp = 1;
 }
 
-int TMyApp::vxCentreWindowHandle(int /*handle*/) {
+int TMyApp::vxCentreWindowHandle(int handle) {
+  CentreWindowOnDesktop(handle);
   return 0;
 }
 

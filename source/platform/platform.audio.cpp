@@ -10,6 +10,11 @@
 #include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
 
+#ifdef PlaySound
+// Windows' multimedia header names its own function so; ours is meant here.
+#undef PlaySound
+#endif
+
 QUORM_REGISTER_CLASS(TSound)
 QUORM_REGISTER_CLASS(TChannel)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "platform/platform.font.h"
@@ -15,6 +16,11 @@ QUORM_REGISTER_CLASS(TGraphicsContext)
 
 // Made by the OpenGL unit; kept apart so that this unit needs no GL.
 std::shared_ptr<TDrawBackend> MakeOpenGLBackend();
+#ifdef _WIN32
+// Made by the Direct3D unit; null where the machine lacks the driver.
+std::shared_ptr<TDrawBackend> MakeDirect3D11Backend();
+std::shared_ptr<TDrawBackend> MakeDirect3D9Backend();
+#endif
 
 namespace {
 
@@ -64,6 +70,7 @@ struct TGfx {
   std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
+  std::string title;  // every driver's window gets it, whichever opens
 };
 
 // Never destroyed: images held by other static objects may die after this unit's statics.
@@ -312,6 +319,37 @@ std::shared_ptr<TDrawBackend> OpenGLDriver() {
   return G().glBackend;
 }
 
+#ifdef _WIN32
+// With a test's backend installed, it stands for OpenGL and the other drivers are missing.
+std::shared_ptr<TDrawBackend> Direct3D11Driver() {
+  return G().override ? nullptr : MakeDirect3D11Backend();
+}
+
+std::shared_ptr<TDrawBackend> Direct3D9Driver() {
+  return G().override ? nullptr : MakeDirect3D9Backend();
+}
+
+// No maintained library offers Direct3D 7 any more.
+std::shared_ptr<TDrawBackend> Direct3D7Driver() {
+  return nullptr;
+}
+#endif
+
+void TFramePacer::Wait() {
+  if (_hertz <= 0) {
+    return;
+  }
+  using clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::microseconds(1000000 / _hertz);
+  const auto now = clock::now();
+  if (_nextFrame > now) {
+    std::this_thread::sleep_until(_nextFrame);
+    _nextFrame += interval;
+  } else {
+    _nextFrame = now + interval;
+  }
+}
+
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend) {
   CloseGraphics();
   G().driver = nullptr;
@@ -334,6 +372,9 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   }
   if (width <= 0 || height <= 0) {
     return nullptr;
+  }
+  if (!G().title.empty()) {
+    G().driver->SetTitle(G().title);
   }
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
     return nullptr;
@@ -422,6 +463,7 @@ void EnableLineSmoothing(bool enable) {
 }
 
 void SetWindowTitle(const std::string& title) {
+  G().title = title;
   if (auto driver = G().driver ? G().driver : OpenGLDriver()) {
     driver->SetTitle(title);
   }

@@ -9,12 +9,21 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no uselocale(): parsing takes the C locale handle, and formatting mends the
+// decimal point afterwards should the process locale use another one.
+_locale_t CLocale() {
+  static _locale_t locale = _create_locale(LC_ALL, "C");
+  return locale;
+}
+#else
 // A C locale handle made once; uselocale() switches only the calling thread, so formatting here
 // never sees a locale some other code set with setlocale().
 locale_t CLocale() {
   static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return locale;
 }
+#endif
 
 template <class Int>
 Int Saturate(double value) {
@@ -68,9 +77,29 @@ int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(
 
 double ParseDouble(std::string_view text) {
   const std::string copy(text);
+#ifdef _WIN32
+  return _strtod_l(copy.c_str(), nullptr, CLocale());
+#else
   return strtod_l(copy.c_str(), nullptr, CLocale());
+#endif
 }
 
+#ifdef _WIN32
+std::string FormatDouble(const char* format, double value) {
+  const int n = std::snprintf(nullptr, 0, format, value);
+  if (n < 0) return {};
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, value);
+  text.resize(static_cast<std::size_t>(n));
+  const char point = *std::localeconv()->decimal_point;
+  if (point != '.') {
+    for (char& c : text) {
+      if (c == point) c = '.';
+    }
+  }
+  return text;
+}
+#else
 std::string FormatDouble(const char* format, double value) {
   const locale_t previous = uselocale(CLocale());
   char buffer[512];
@@ -85,3 +114,4 @@ std::string FormatDouble(const char* format, double value) {
   big.resize(static_cast<std::size_t>(n));
   return big;
 }
+#endif

@@ -85,7 +85,11 @@ void SetConsoleSink(std::function<void(const std::string&)> sink) { ConsoleSink(
 std::string CurrentDateTime(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   char buffer[256];
   const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
   return std::string(buffer, n);

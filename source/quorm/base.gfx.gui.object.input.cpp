@@ -390,7 +390,8 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
 
   const bool shift = KEYMANAGER->isDown(160) || KEYMANAGER->isDown(161);
 #ifdef _WIN32
-  const bool altGr = false;
+  // Left and right Alt; read as the other build reads AltGr, though nothing here needs it.
+  const bool altGr = KEYMANAGER->isDown(164) || KEYMANAGER->isDown(165);
   const int umlautKeys[3] = {186, 192, 222};
 #else
   const bool altGr = KEYMANAGER->isDown(3);

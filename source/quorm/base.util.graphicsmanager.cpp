@@ -259,16 +259,29 @@ int TGraphicsManagerDefault::EnableSmoothLines() {
 }
 
 void TGraphicsManagerDefault::CenterDisplay() {
+  if (fullscreen == 0) {
+    CentreWindowOnDesktop(ActiveWindowHandle());
+  }
+}
+
+int ActiveWindowHandle() {
 #ifdef _WIN32
-  if (fullscreen != 0) return;
-  HWND window = GetActiveWindow();
+  return static_cast<int>(reinterpret_cast<intptr_t>(GetActiveWindow()));
+#else
+  return 0;
+#endif
+}
+
+void CentreWindowOnDesktop([[maybe_unused]] int handle) {
+#ifdef _WIN32
+  HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
   RECT desktop, rect;
   GetWindowRect(GetDesktopWindow(), &desktop);
   GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   int x, y;
-  CenteredWindowPosition(desktop.right, desktop.bottom, width, height, x, y);
-  SetWindowPos(window, HWND_NOTOPMOST, x, y, width, height, 0);
+  CenteredWindowPosition(desktop.right, desktop.bottom, rect.right - rect.left,
+                         rect.bottom - rect.top, x, y);
+  SetWindowPos(window, HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE);
 #endif
 }
 

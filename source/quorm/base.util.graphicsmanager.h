@@ -96,6 +96,12 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
                                              int fullscreen, int hertz, int flags,
                                              const std::vector<TRendererDriver>& drivers);
 
+// The Windows build's handle of the active window as an int (window handles keep to 32 bits and
+// are sign-extended back), and the centring of such a window on the desktop: same size, not
+// top-most. Both do nothing (0) in the Linux build.
+int ActiveWindowHandle();
+void CentreWindowOnDesktop(int handle);
+
 // Where a window of that size goes on a desktop of that size (halves truncated).
 void CenteredWindowPosition(int desktopRight, int desktopBottom, int windowWidth, int windowHeight,
                             int& x, int& y);

@@ -171,13 +171,17 @@ class Game:
         # Ready once a client gets in: the program must not find a display that refuses it.
         wait_until("the X server", lambda: self.x_output("getdisplaygeometry"), timeout=30)
 
-    def start(self, command=None, cwd=None, wait_for_window=True):
-        """Starts the program (or `command`, in `cwd`) in the working folder; waits for its window."""
+    def start(self, command=None, cwd=None, wait_for_window=True, args=()):
+        """Starts the program with `args` (or `command`, in `cwd`) in the working folder; waits for
+        its window. The Windows program runs under Wine."""
         if self.xvfb is None:
             self.start_display()
+        if command is None:
+            command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
+        self.end_wine()
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
-        self.process = subprocess.Popen(command or [self.program], cwd=cwd or self.dir, env=self.env,
+        self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True)
         if wait_for_window:
             self.window = wait_until("the window", self.find_window, timeout=120)
@@ -314,6 +318,14 @@ class Game:
             return p.colours() > 80 and max(min(p.designed(point)) for point in face) > 150
         return self.wait_for_picture("the start screen", faded_in)
 
+    def end_wine(self):
+        """Wine's server outlives its programs for a while, still tied to the X server it began
+        with; the next case must not meet it."""
+        if self.build == "windows":
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+
     def finish(self):
         for proc in (self.process, self.xvfb):
             if proc is not None and proc.poll() is None:
@@ -322,6 +334,7 @@ class Game:
                 except ProcessLookupError:
                     pass
                 proc.wait()
+        self.end_wine()
 
 
 def settings_lines(data):
@@ -587,13 +600,68 @@ def case_play_loop(game):
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file written: not the game-over path")
 
 
+# The Windows program's renderer switches: the log lines each start must show. The machine here
+# (Wine) offers Direct3D 11 and 9 but, like every current system, no Direct3D 7.
+WINDOWS_RENDERERS = {
+    "-directx11": ["Manual Override of renderer: DirectX 11",
+                   'SetGraphicsDriver "DirectX 11".', 'Initialized graphics with "DirectX 11".'],
+    "-directx9": ["Manual Override of renderer: DirectX 9",
+                  'SetGraphicsDriver "DirectX 9".', 'Initialized graphics with "DirectX 9".'],
+    "-directx7": ["Manual Override of renderer: DirectX 7",
+                  '"DirectX 7" not available or incompatible GPU.',
+                  "Known renderers: DirectX 11 [OK], DirectX 9 [OK], DirectX 7 [--], OpenGL [OK]",
+                  'Switching to "DirectX 11".', 'Initialized graphics with "DirectX 11".'],
+    "-opengl": ["Manual Override of renderer: OpenGL",
+                'SetGraphicsDriver "OpenGL".', 'Initialized graphics with "OpenGL".'],
+}
+
+
+def windows_renderer(game, switch):
+    """The Windows program with a renderer switch: its window opens through the fallback, the
+    start screen is drawn, Escape ends the program with 0 and the settings file is written where
+    the forward-slash path names it (the save itself turns the slashes round)."""
+    if game.build != "windows":
+        raise Skip("only the Windows program knows the DirectX switches")
+    game.prepare_folder()
+    game.start(args=[switch])
+    game.start_screen()
+    log = game.log()
+    for line in WINDOWS_RENDERERS[switch]:
+        check(line in log, "log line missing: " + line + "\n" + log)
+    game.tap("Escape")
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS))[3:7] == DEFAULT_SETTINGS[3:7],
+          "settings file:\n" + game.read(SETTINGS).decode())
+    check(not [n for n in os.listdir(game.dir) if "\\" in n], "a file named with a backslash")
+
+
+def case_windows_directx11(game):
+    windows_renderer(game, "-directx11")
+
+
+def case_windows_directx9(game):
+    windows_renderer(game, "-directx9")
+
+
+def case_windows_directx7(game):
+    windows_renderer(game, "-directx7")
+
+
+def case_windows_opengl(game):
+    windows_renderer(game, "-opengl")
+
+
+# The cases tried under Wine so far; the others are skipped for the Windows program.
+WINDOWS_CASES = {"first_run", "window_sizes", "screenshot", "windows_directx11", "windows_directx9",
+                 "windows_directx7", "windows_opengl"}
+
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--build", default="release", help="release or asan")
+    parser.add_argument("--build", default="release", help="release, asan or windows")
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--keep", action="store_true", help="keep the working folder")
     args = parser.parse_args()
@@ -604,6 +672,9 @@ def main():
         if shutil.which(tool) is None:
             print(tool + " is missing: scripts/setup-deps installs it")
             return 1
+    if args.build == "windows" and args.case not in WINDOWS_CASES:
+        print("skipped: not yet tried under Wine")
+        return SKIP
     workdir = tempfile.mkdtemp(prefix="vornix-e2e-" + args.case + "-")
     game = Game(os.path.abspath(args.program), args.build, workdir)
     status = 0

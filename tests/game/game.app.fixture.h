@@ -45,10 +45,10 @@ class MyAppTest : public ::testing::Test {
     InitLogger();
     namespace fs = std::filesystem;
     const fs::path root = TestDataPath("").parent_path().parent_path().parent_path();
-    fs::create_directory_symlink(root / "assets", "assets");
+    LinkOrCopy(root / "assets", "assets");
     fs::create_directory("config");
     for (const char* file : {"gui.xml", "hud.xml"}) {
-      fs::create_symlink(root / "config" / file, fs::path("config") / file);
+      LinkOrCopy(root / "config" / file, fs::path("config") / file);
     }
   }
   void TearDown() override {

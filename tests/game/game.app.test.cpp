@@ -30,7 +30,18 @@ TEST_F(MyAppTest, RendererSwitchesAreAppliedInOrderAndOthersIgnored) {
       {{"vornix", "-opengl", "-bufferedopengl"},
        RENDERER_BUFFEREDOPENGL,
        "Manual Override of renderer: Buffered OpenGL"},
-      {{"vornix", "--opengl", "x-opengl", "-directx9", "-directx", "", "opengl"}, 5, nullptr},
+      {{"vornix", "--opengl", "x-opengl", "-directx12", "", "opengl"}, 5, nullptr},
+#ifdef _WIN32
+      // Only the Windows build knows the DirectX switches.
+      {{"vornix", "-directx"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
+      {{"vornix", "-DirectX7"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
+      {{"vornix", "-directx9"}, RENDERER_DIRECTX9, "Manual Override of renderer: DirectX 9"},
+      {{"vornix", "-directx11", "-opengl", "-directx11"},
+       RENDERER_DIRECTX11,
+       "Manual Override of renderer: DirectX 11"},
+#else
+      {{"vornix", "-directx9", "-directx", "-directx7", "-directx11"}, 5, nullptr},
+#endif
   };
   for (const TSwitchCase& c : cases) {
     console.Clear();

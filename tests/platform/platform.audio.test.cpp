@@ -311,23 +311,31 @@ TEST_F(AudioKit, MusicStreamsDecodeWhilePlaying) {
 }
 
 TEST_F(AudioKit, DriverStartsOnlyKnownEngines) {
-  EXPECT_EQ(TRtAudioDriver::EngineNames(),
-            (std::vector<std::string>{"AUTOMATIC", "LINUX_PULSE", "LINUX_ALSA", "LINUX_OSS"}));
+  // Each build knows its own system's engines; the other system's names are foreign.
+#ifdef _WIN32
+  const std::vector<std::string> known = {"AUTOMATIC", "WINDOWS_ASIO", "WINDOWS_DS"};
+  const std::string first = "WINDOWS_ASIO", second = "WINDOWS_DS", foreign = "LINUX_ALSA";
+#else
+  const std::vector<std::string> known = {"AUTOMATIC", "LINUX_PULSE", "LINUX_ALSA", "LINUX_OSS"};
+  const std::string first = "LINUX_PULSE", second = "LINUX_ALSA", foreign = "WINDOWS_DS";
+#endif
+  EXPECT_EQ(TRtAudioDriver::EngineNames(), known);
   EXPECT_FALSE(SetAudioDriver("OpenAL"));
   EXPECT_TRUE(SetAudioStreamDriver("rtaudio"));
   EXPECT_FALSE(SetAudioStreamDriver("OpenAL"));
 
   std::vector<std::string> asked;
-  SetAudioEngineProbe([&asked](const std::string& engine) {
+  SetAudioEngineProbe([&asked, &second](const std::string& engine) {
     asked.push_back(engine);
-    return engine == "LINUX_ALSA";
+    return engine == second;
   });
-  for (const char* engine : {"LINUX_PULSE", "LINUX_ALSA", "NONE", "WINDOWS_DS", "AUTOMATIC"}) {
+  for (const std::string& engine : {first, second, std::string("NONE"), foreign,
+                                    std::string("AUTOMATIC")}) {
     TRtAudioDriver::Init(engine);
-    EXPECT_EQ(SetAudioDriver("RtAudio"), std::string(engine) == "LINUX_ALSA") << engine;
+    EXPECT_EQ(SetAudioDriver("RtAudio"), engine == second) << engine;
   }
   // Names the build does not know never reach a device.
-  EXPECT_EQ(asked, (std::vector<std::string>{"LINUX_PULSE", "LINUX_ALSA", "AUTOMATIC"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{first, second, "AUTOMATIC"}));
   EXPECT_FALSE(AudioOutputIsLive());
 }
 

@@ -14,8 +14,9 @@
 #include "support/test.support.h"
 
 // Counts allocations through operator new while `gCounting` is set (drawing must not allocate).
-// The sanitizer build keeps its own operator new, which checks more than this one could.
-#ifndef __SANITIZE_ADDRESS__
+// The sanitizer build keeps its own operator new, which checks more than this one could; the
+// Windows build too (its compiler takes the replacement for a mismatched new and free).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 #define VORNIX_COUNTS_ALLOCATIONS
 bool gCounting = false;
 int gAllocations = 0;

@@ -100,18 +100,23 @@ TEST_F(SoundManagerTest, EngineTryLists) {
 }
 
 TEST_F(SoundManagerTest, EngineStartTriesUntilOneWorks) {
-  TSoundManager::SetAudioEngine("LINUX_ALSA");
-  working = "LINUX_PULSE";
+#ifdef _WIN32
+  const std::string configured = "WINDOWS_DS", works = "WINDOWS_ASIO";
+#else
+  const std::string configured = "LINUX_ALSA", works = "LINUX_PULSE";
+#endif
+  TSoundManager::SetAudioEngine(configured);
+  working = works;
   auto manager = GetSoundManager();
-  EXPECT_EQ(tried, (std::vector<std::string>{"LINUX_ALSA", "AUTOMATIC", "LINUX_PULSE"}));
+  EXPECT_EQ(tried, (std::vector<std::string>{configured, "AUTOMATIC", works}));
   // The logger blanks a name repeated with the same type.
   const std::string name = "SOUNDMANAGER.SETAUDIOENGINE()";
   EXPECT_EQ(
       Logged(),
       (std::vector<std::string>{
-          "ERR      | " + name + ": audio engine \"LINUX_ALSA\" (configured) failed.",
+          "ERR      | " + name + ": audio engine \"" + configured + "\" (configured) failed.",
           "ERR      | " + std::string(name.size(), ' ') + ": audio engine \"AUTOMATIC\" failed.",
-          "DBG      | " + name + ": initialized with engine \"LINUX_PULSE\".",
+          "DBG      | " + name + ": initialized with engine \"" + works + "\".",
       }));
   EXPECT_EQ(TSoundManager::audioEngineEnabled, 1);
   EXPECT_EQ(GetSoundManager(), manager);  // started once
@@ -129,7 +134,12 @@ TEST_F(SoundManagerTest, WithoutEngineMusicIsOffButRegistryAndEffectMutingWork) 
     tried.clear();
     working = "NO SUCH ENGINE";
     auto manager = GetSoundManager();
-    EXPECT_EQ(tried.size(), std::string(configured) == "NONE" ? 0u : 4u);
+#ifdef _WIN32
+    const size_t automaticTries = 3;  // AUTOMATIC, WINDOWS_ASIO, WINDOWS_DS
+#else
+    const size_t automaticTries = 4;  // AUTOMATIC and the three Linux engines
+#endif
+    EXPECT_EQ(tried.size(), std::string(configured) == "NONE" ? 0u : automaticTries);
     EXPECT_TRUE(WasLogged("ERR", "No working audio engine found. Disabling sound."));
     EXPECT_EQ(TSoundManager::audioEngineEnabled, 0);
 

@@ -39,7 +39,7 @@ class TDecimalCommaLocale {
     const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                 (_compiled.Path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return;
-    setenv("LOCPATH", _compiled.Path().c_str(), 1);
+    setenv("LOCPATH", _compiled.Path().string().c_str(), 1);
     _usesLocPath = true;
     Use("de_DE.UTF-8");
   }

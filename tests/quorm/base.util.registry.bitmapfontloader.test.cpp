@@ -43,7 +43,7 @@ class FontLoader : public ::testing::Test {
   void Load(const std::string& entries) {
     folder.Write("res/fonts.xml", "<resources>" + entries + "</resources>");
     for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf"}) {
-      std::filesystem::create_symlink(kDir + file, folder.Path("res") / file);
+      LinkOrCopy(kDir + file, folder.Path("res") / file);
     }
     TRegistryLoader loader;
     loader.SetBaseURI("res/");

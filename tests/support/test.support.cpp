@@ -8,6 +8,17 @@
 #include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
 
+#ifdef _WIN32
+#include <process.h>
+
+int setenv(const char* name, const char* value, int overwrite) {
+  if (!overwrite && std::getenv(name)) return 0;
+  return _putenv_s(name, value);
+}
+
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 TFakeClock::TFakeClock(int32_t start) : _now(start) {
   SetMilliSecsSource([this] { return _now; });
   SetDelayHandler([this](int32_t ms) {
@@ -34,15 +45,60 @@ TCapturedConsole::TCapturedConsole() {
 TCapturedConsole::~TCapturedConsole() { SetConsoleSink(nullptr); }
 
 TTempFolder::TTempFolder() {
+#ifdef _WIN32
+  // No mkdtemp: a counter and the process id give a name that create_directory claims.
+  static int serial = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const auto candidate = std::filesystem::temp_directory_path() /
+                           ("vornix-test-" + std::to_string(_getpid()) + "-" + std::to_string(++serial));
+    if (std::filesystem::create_directory(candidate)) {
+      _path = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "vornix-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   _path = pattern;
+#endif
 }
 
-TTempFolder::~TTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(_path, ignored);
+void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(target)) {
+    fs::create_directory_symlink(target, link, error);
+  } else {
+    fs::create_symlink(target, link, error);
+  }
+  if (error) {
+    fs::copy(target, link, fs::copy_options::recursive);
+  }
 }
+
+namespace {
+
+// Not remove_all: Windows refuses to delete files that are still open (a log the test left open,
+// say), and there the C++ library's remove_all never returns. This one leaves such files behind.
+void RemoveTree(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(fs::symlink_status(path, error))) {
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+      children.push_back(it->path());
+    }
+    for (const auto& child : children) {
+      RemoveTree(child);
+    }
+  }
+  fs::remove(path, error);
+}
+
+}  // namespace
+
+TTempFolder::~TTempFolder() { RemoveTree(_path); }
 
 std::filesystem::path TTempFolder::Write(const std::string& relative, const std::string& bytes) const {
   const auto path = _path / relative;

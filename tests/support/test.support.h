@@ -76,3 +76,13 @@ std::filesystem::path TestDataPath(const std::string& relative);
 // The bytes of a small valid PNG whose header claims the given size: a few bytes that ask a
 // careless reader for gigabytes. The pixel data is that of a 1 x 1 picture.
 std::string PngClaimingSize(uint32_t width, uint32_t height);
+
+// Makes `link` show the file or folder `target`: a symbolic link, or a copy where the system
+// offers no links (Wine).
+void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link);
+
+#ifdef _WIN32
+// The POSIX environment calls some tests use, for the Windows build.
+int setenv(const char* name, const char* value, int overwrite);
+int unsetenv(const char* name);
+#endif

@@ -1,0 +1,417 @@
+// The Windows build's Direct3D 11 and Direct3D 9 drivers, both through SDL's renderer with its
+// "direct3d11" and "direct3d" backends. Like the OpenGL driver they draw into an off-screen
+// picture (a render-target texture) that Flip copies to the window, so a grab after the flip
+// reads the frame just shown, and they batch consecutive quads of one texture, blend mode and
+// clip rectangle into one indexed geometry call. Images keep their pixels on the CPU side; textures are
+// made on first use and renewed when a frame was changed.
+//
+// Each driver owns its window while it is the open one. A driver that fails to open leaves no
+// window behind, so the renderer fallback can go on to the next one.
+//
+// Direct3D 7 is no longer offered by any maintained library: its driver is always unavailable.
+
+#include <SDL.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.gfx.backend.h"
+#include "platform/platform.sdl.h"
+
+namespace {
+
+SDL_BlendMode SdlBlend(int blend) {
+  switch (blend) {
+    case ALPHABLEND:
+      return SDL_BLENDMODE_BLEND;
+    case LIGHTBLEND:
+      return SDL_BLENDMODE_ADD;
+    default:
+      return SDL_BLENDMODE_NONE;
+  }
+}
+
+bool SameRect(const TPixelRect& a, const TPixelRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+SDL_Rect ToSdl(const TPixelRect& r) {
+  return {r.x, r.y, r.width, r.height};
+}
+
+class TSdlRendererBackend : public TDrawBackend {
+ public:
+  explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
+
+  ~TSdlRendererBackend() override {
+    // The renderer and its textures go with the program, as the OpenGL context does.
+  }
+
+  bool Open(int width, int height, int depth, int hertz, int) override {
+    if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+      return false;
+    }
+    const bool fullscreen = depth > 0;
+    if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
+      return false;
+    }
+    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+      SDL_SetWindowSize(_window, width, height);
+    }
+    SDL_ShowWindow(_window);
+    SDL_PumpEvents();
+    if (fullscreen) {
+      SDL_DisplayMode mode;
+      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
+      _width = mode.w, _height = mode.h;
+    } else {
+      _width = width, _height = height;
+    }
+    _pacer.SetHertz(hertz);
+    _open = true;
+    return ResizeTarget();
+  }
+
+  void Close() override {
+    if (!_open) {
+      return;
+    }
+    Flush();
+    SDL_HideWindow(_window);
+    _open = false;
+  }
+
+  int Width() const override { return _open ? _width : 0; }
+  int Height() const override { return _open ? _height : 0; }
+
+  int DesktopWidth() override {
+    SDL_DisplayMode mode{};
+    return InitSdlSubsystem(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w
+                                                                                          : 0;
+  }
+
+  int DesktopHeight() override {
+    SDL_DisplayMode mode{};
+    return InitSdlSubsystem(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h
+                                                                                          : 0;
+  }
+
+  void Flip(int sync) override {
+    if (!_open) {
+      return;
+    }
+    Flush();
+    const int vsync = sync == 1 ? 1 : 0;
+    if (vsync != _vsync) {
+      SDL_RenderSetVSync(_renderer, vsync);
+      _vsync = vsync;
+    }
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetTextureBlendMode(_target, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _target, nullptr, nullptr);
+    SDL_RenderPresent(_renderer);
+    SDL_SetRenderTarget(_renderer, _target);
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    DestroyReleasedTextures();
+    if (sync == -1) {
+      _pacer.Wait();
+    }
+    _lastFrameDrawCalls = _drawCalls;
+    _drawCalls = 0;
+  }
+
+  void Clear(int red, int green, int blue, const TPixelRect& clip) override {
+    if (!_open || clip.width <= 0 || clip.height <= 0) {
+      return;
+    }
+    Flush();
+    // SDL's own clear ignores the clip rectangle; a filled rectangle keeps to the viewport.
+    ApplyClip(clip);
+    const SDL_Rect rect = ToSdl(clip);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>(red), static_cast<Uint8>(green),
+                           static_cast<Uint8>(blue), 255);
+    SDL_RenderFillRect(_renderer, &rect);
+  }
+
+  void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
+            const TVertex* vertices, size_t quads) override {
+    if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
+      return;
+    }
+    SDL_Texture* texture = image ? TextureFor(*image, frame) : nullptr;
+    if (image && !texture) {
+      return;
+    }
+    if (!_batch.empty() &&
+        (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
+      Flush();
+    }
+    _batchTexture = texture;
+    _batchBlend = blend;
+    _batchClip = clip;
+    // Each quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners.
+    for (size_t q = 0; q < quads; ++q) {
+      const int first = static_cast<int>(_batch.size());
+      for (const int corner : {0, 1, 2, 0, 2, 3}) {
+        _indices.push_back(first + corner);
+      }
+    }
+    for (size_t i = 0; i < quads * 4; ++i) {
+      const TVertex& v = vertices[i];
+      SDL_Vertex out;
+      out.position = {v.x, v.y};
+      out.color = {static_cast<Uint8>(v.rgba & 0xFF), static_cast<Uint8>(v.rgba >> 8 & 0xFF),
+                   static_cast<Uint8>(v.rgba >> 16 & 0xFF), static_cast<Uint8>(v.rgba >> 24)};
+      out.tex_coord = {v.u, v.v};
+      _batch.push_back(out);
+    }
+  }
+
+  TPixmapPtr Grab(const TPixelRect& rect) override {
+    if (!_open) {
+      return nullptr;
+    }
+    Flush();
+    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
+    if (rect.width == 0 || rect.height == 0) {
+      return pixmap;
+    }
+    const SDL_Rect area = ToSdl(rect);
+    // ABGR8888 is R, G, B, A in memory order on little-endian machines: the pixmap's RGBA.
+    if (SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888, pixmap->PixelPtr(0, 0),
+                             pixmap->Pitch()) != 0) {
+      return nullptr;
+    }
+    // Window pixels are opaque.
+    for (int y = 0; y < rect.height; ++y) {
+      uint8_t* row = pixmap->PixelPtr(0, y);
+      for (int x = 0; x < rect.width; ++x) {
+        row[x * 4 + 3] = 255;
+      }
+    }
+    return pixmap;
+  }
+
+  void SetMouseVisible(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void ReleaseTextures(const std::vector<uint32_t>& ids) override {
+    _released.insert(_released.end(), ids.begin(), ids.end());
+  }
+
+  int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
+
+  void SetTitle(const std::string& title) override {
+    _title = title;
+    if (_window) {
+      SDL_SetWindowTitle(_window, title.c_str());
+    }
+  }
+
+ private:
+  struct TTexture {
+    SDL_Texture* texture = nullptr;
+    const TImage* image = nullptr;
+    int frame = 0;
+  };
+
+  bool CreateWindowAndRenderer(int width, int height, bool fullscreen) {
+    Uint32 windowFlags = SDL_WINDOW_HIDDEN;
+    if (fullscreen) {
+      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, windowFlags);
+    if (!_window) {
+      return false;
+    }
+    // Naming the driver switches SDL's own batching off unless it is asked for.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, _renderDriver);
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_RendererInfo info{};
+    if (_renderer && (SDL_GetRendererInfo(_renderer, &info) != 0 ||
+                      std::strcmp(info.name, _renderDriver) != 0)) {
+      // SDL fell back to another renderer of its own: this driver did not open.
+      SDL_DestroyRenderer(_renderer);
+      _renderer = nullptr;
+    }
+    if (!_renderer) {
+      SDL_DestroyWindow(_window);
+      _window = nullptr;
+      return false;
+    }
+    _vsync = 0;
+    SDL_RenderSetVSync(_renderer, 0);
+    SDL_StartTextInput();
+    return true;
+  }
+
+  // The off-screen picture follows the window's pixel size.
+  bool ResizeTarget() {
+    if (_target && _width == _targetWidth && _height == _targetHeight) {
+      return true;
+    }
+    Flush();
+    if (_target) {
+      SDL_SetRenderTarget(_renderer, nullptr);
+      SDL_DestroyTexture(_target);
+    }
+    _target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                _width, _height);
+    if (!_target || SDL_SetRenderTarget(_renderer, _target) != 0) {
+      return false;
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    _targetWidth = _width;
+    _targetHeight = _height;
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    return true;
+  }
+
+  void ApplyClip(const TPixelRect& clip) {
+    if (SameRect(clip, _appliedClip)) {
+      return;
+    }
+    const SDL_Rect rect = ToSdl(clip);
+    SDL_RenderSetClipRect(_renderer, &rect);
+    _appliedClip = clip;
+  }
+
+  SDL_Texture* TextureFor(const TImage& image, int frame) {
+    auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
+    auto found = _textures.find(slot.id);
+    // An id another driver gave, or one of a dead image, is not this image's texture.
+    const bool mine = slot.id != 0 && found != _textures.end() &&
+                      found->second.image == &image && found->second.frame == frame;
+    if (mine && !slot.dirty) {
+      return found->second.texture;
+    }
+    // The batch may still use the old pixels of this texture.
+    Flush();
+    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
+    TPixmapPtr converted;
+    if (source->Format() != PF_RGBA8888) {
+      converted = source->Convert(PF_RGBA8888);
+      source = converted.get();
+    }
+    SDL_Texture* texture = mine ? found->second.texture : nullptr;
+    if (!texture) {
+      texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                  source->Width(), source->Height());
+      if (!texture) {
+        return nullptr;
+      }
+      const bool filtered = (image.flags & FILTEREDIMAGE) != 0;
+      SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      slot.id = _nextId++;
+      _textures[slot.id] = {texture, &image, frame};
+    }
+    SDL_UpdateTexture(texture, nullptr, source->PixelPtr(0, 0), source->Pitch());
+    slot.dirty = false;
+    return texture;
+  }
+
+  void Flush() {
+    if (_batch.empty()) {
+      return;
+    }
+    ApplyClip(_batchClip);
+    const SDL_BlendMode mode = SdlBlend(_batchBlend);
+    if (_batchTexture) {
+      SDL_SetTextureBlendMode(_batchTexture, mode);
+    } else {
+      SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
+    SDL_RenderGeometry(_renderer, _batchTexture, _batch.data(), static_cast<int>(_batch.size()),
+                       _indices.data(), static_cast<int>(_indices.size()));
+    ++_drawCalls;
+    _batch.clear();
+    _indices.clear();
+  }
+
+  void DestroyReleasedTextures() {
+    for (const uint32_t id : _released) {
+      auto found = _textures.find(id);
+      if (found != _textures.end()) {
+        SDL_DestroyTexture(found->second.texture);
+        _textures.erase(found);
+      }
+    }
+    _released.clear();
+  }
+
+  const char* _renderDriver;
+  SDL_Window* _window = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  SDL_Texture* _target = nullptr;
+  std::string _title = "Vornix";
+  bool _open = false;
+  int _width = 0, _height = 0;
+  int _targetWidth = 0, _targetHeight = 0;
+  int _vsync = -1;
+  TFramePacer _pacer;
+  TPixelRect _appliedClip{-1, -1, -1, -1};
+
+  std::unordered_map<uint32_t, TTexture> _textures;
+  uint32_t _nextId = 1;
+  std::vector<uint32_t> _released;
+
+  std::vector<SDL_Vertex> _batch;
+  std::vector<int> _indices;
+  SDL_Texture* _batchTexture = nullptr;
+  int _batchBlend = SOLIDBLEND;
+  TPixelRect _batchClip;
+  int _drawCalls = 0, _lastFrameDrawCalls = 0;
+};
+
+// The driver when SDL was built with the renderer and the machine has its system library.
+std::shared_ptr<TDrawBackend> MakeDriver(const char* renderDriver, const char* systemLibrary) {
+  bool compiled = false;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, renderDriver) == 0) {
+      compiled = true;
+    }
+  }
+  if (!compiled) {
+    return nullptr;
+  }
+#ifdef _WIN32
+  HMODULE library = LoadLibraryA(systemLibrary);
+  if (!library) {
+    return nullptr;
+  }
+  FreeLibrary(library);
+#else
+  (void)systemLibrary;
+#endif
+  return std::make_shared<TSdlRendererBackend>(renderDriver);
+}
+
+}  // namespace
+
+std::shared_ptr<TDrawBackend> MakeDirect3D11Backend() {
+  static const auto driver = MakeDriver("direct3d11", "d3d11.dll");
+  return driver;
+}
+
+std::shared_ptr<TDrawBackend> MakeDirect3D9Backend() {
+  static const auto driver = MakeDriver("direct3d", "d3d9.dll");
+  return driver;
+}

@@ -217,23 +217,19 @@ TEST_F(MyAppWindowTest, AWindowSizeThatCannotBeOpenedFallsBackToTheDesignedSize)
 // The game's fonts missing from the assets: every font falls back to the drawing layer's own one
 // with a log line, and the program starts and ends as usual.
 TEST_F(MyAppWindowTest, MissingGameFontsFallBackToTheLayersFont) {
-  const fs::path assets = fs::read_symlink("assets");
-  fs::remove("assets");
-  fs::create_directory("assets");
+  // The fixture's assets again, entry by entry, all but the fonts (links where the system
+  // has them, copies where it does not).
+  const fs::path assets = TestDataPath("").parent_path().parent_path().parent_path() / "assets";
+  fs::remove_all("assets");
+  fs::create_directories("assets/gfx");
   for (const auto& entry : fs::directory_iterator(assets)) {
     if (entry.path().filename() != "gfx") {
-      fs::create_directory_symlink(entry.path(), fs::path("assets") / entry.path().filename());
+      LinkOrCopy(entry.path(), fs::path("assets") / entry.path().filename());
     }
   }
-  fs::create_directories("assets/gfx");
   for (const auto& entry : fs::directory_iterator(assets / "gfx")) {
-    if (entry.path().filename() == "fonts") {
-      continue;
-    }
-    if (entry.is_directory()) {
-      fs::create_directory_symlink(entry.path(), fs::path("assets/gfx") / entry.path().filename());
-    } else {
-      fs::create_symlink(entry.path(), fs::path("assets/gfx") / entry.path().filename());
+    if (entry.path().filename() != "fonts") {
+      LinkOrCopy(entry.path(), fs::path("assets/gfx") / entry.path().filename());
     }
   }
   folder.Write("config/settings.xml",

@@ -111,6 +111,14 @@ void DrawTextScreen(const TTextScene& scene) {
   }
 }
 
+// Frames drawn before the timed ones, outside the timing: the first frames after a window is
+// shown again pay for work (buffers, caches) that belongs to neither side, and the side that runs
+// first in a round would pay it more often than the other.
+void WarmUp(const std::function<void()>& frame) {
+  constexpr int kWarmUpFrames = 10;
+  for (int i = 0; i < kWarmUpFrames; ++i) frame();
+}
+
 void ReportFrames(benchmark::State& state, double itemsPerFrame, int drawCalls) {
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -127,10 +135,12 @@ void BM_Sprites(benchmark::State& state) {
   const auto image = SpriteImage();
   SetColor(255, 255, 255);
   SetAlpha(kSpriteAlpha);
-  for (auto _ : state) {
+  const auto frame = [&] {
     DrawSprites(image, positions);
     Flip(0);
-  }
+  };
+  WarmUp(frame);
+  for (auto _ : state) frame();
   SetAlpha(1);
   ReportFrames(state, static_cast<double>(positions.size()),
                GetGraphicsDriver()->LastFrameDrawCalls());
@@ -144,10 +154,12 @@ void BM_TextScreen(benchmark::State& state) {
   }
   SetImageFont(scene->font);
   SetColor(255, 255, 255);
-  for (auto _ : state) {
+  const auto frame = [&] {
     DrawTextScreen(*scene);
     Flip(0);
-  }
+  };
+  WarmUp(frame);
+  for (auto _ : state) frame();
   SetImageFont(nullptr);
   ReportFrames(state, static_cast<double>(scene->lines) * static_cast<double>(scene->row.size()),
                GetGraphicsDriver()->LastFrameDrawCalls());
@@ -254,10 +266,12 @@ void BM_SpritesBaseline(benchmark::State& state) {
   }
   const auto positions = SpritePositions(static_cast<int>(state.range(0)));
   const GLuint texture = BaselineSpriteTexture();
-  for (auto _ : state) {
+  const auto frame = [&] {
     BaselineSprites(texture, positions);
     Baseline().Swap();
-  }
+  };
+  WarmUp(frame);
+  for (auto _ : state) frame();
   Baseline().Close();
   ReportFrames(state, static_cast<double>(positions.size()), 1);
 }
@@ -269,10 +283,12 @@ void BM_TextScreenBaseline(benchmark::State& state) {
     return;
   }
   const TBaselineText& text = BaselineText(*scene);
-  for (auto _ : state) {
+  const auto frame = [&] {
     BaselineTextScreen(*scene, text);
     Baseline().Swap();
-  }
+  };
+  WarmUp(frame);
+  for (auto _ : state) frame();
   Baseline().Close();
   ReportFrames(state, static_cast<double>(scene->lines) * static_cast<double>(scene->row.size()),
                1);

@@ -3,7 +3,6 @@
 // in, and their geometry in window pixels as quads. The OpenGL backend batches the geometry; the
 // recording backend (tests) keeps the calls. No GL types appear here.
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,17 +32,6 @@ struct TDrawState {
   float scaleX = 1, scaleY = 1;
   float rotation = 0;
   int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
-};
-
-// Flip mode -1: presents no faster than the refresh rate given when opening.
-class TFramePacer {
- public:
-  void SetHertz(int hertz) { _hertz = hertz; }
-  void Wait();
-
- private:
-  int _hertz = 0;
-  std::chrono::steady_clock::time_point _nextFrame{};
 };
 
 enum class TDrawKind { Cls, Rect, Line, Oval, Poly, Text, Image, ImagePart };

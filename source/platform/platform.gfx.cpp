@@ -335,21 +335,6 @@ std::shared_ptr<TDrawBackend> Direct3D7Driver() {
 }
 #endif
 
-void TFramePacer::Wait() {
-  if (_hertz <= 0) {
-    return;
-  }
-  using clock = std::chrono::steady_clock;
-  const auto interval = std::chrono::microseconds(1000000 / _hertz);
-  const auto now = clock::now();
-  if (_nextFrame > now) {
-    std::this_thread::sleep_until(_nextFrame);
-    _nextFrame += interval;
-  } else {
-    _nextFrame = now + interval;
-  }
-}
-
 void SetDrawBackendOverride(std::shared_ptr<TDrawBackend> backend) {
   CloseGraphics();
   G().driver = nullptr;

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.window.h"
 #include "platform/platform.sdl.h"
 
 namespace {
@@ -38,15 +38,11 @@ SDL_BlendMode SdlBlend(int blend) {
   }
 }
 
-bool SameRect(const TPixelRect& a, const TPixelRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 SDL_Rect ToSdl(const TPixelRect& r) {
   return {r.x, r.y, r.width, r.height};
 }
 
-class TSdlRendererBackend : public TDrawBackend {
+class TSdlRendererBackend : public TWindowBackend {
  public:
   explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
 
@@ -75,7 +71,7 @@ class TSdlRendererBackend : public TDrawBackend {
     } else {
       _width = width, _height = height;
     }
-    _pacer.SetHertz(hertz);
+    _hertz = hertz;
     _open = true;
     return ResizeTarget();
   }
@@ -122,11 +118,7 @@ class TSdlRendererBackend : public TDrawBackend {
     SDL_SetRenderTarget(_renderer, _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
     DestroyReleasedTextures();
-    if (sync == -1) {
-      _pacer.Wait();
-    }
-    _lastFrameDrawCalls = _drawCalls;
-    _drawCalls = 0;
+    FrameShown(sync);
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
@@ -200,23 +192,6 @@ class TSdlRendererBackend : public TDrawBackend {
       }
     }
     return pixmap;
-  }
-
-  void SetMouseVisible(bool visible) override {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-  }
-
-  void ReleaseTextures(const std::vector<uint32_t>& ids) override {
-    _released.insert(_released.end(), ids.begin(), ids.end());
-  }
-
-  int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
-
-  void SetTitle(const std::string& title) override {
-    _title = title;
-    if (_window) {
-      SDL_SetWindowTitle(_window, title.c_str());
-    }
   }
 
  private:
@@ -357,27 +332,22 @@ class TSdlRendererBackend : public TDrawBackend {
   }
 
   const char* _renderDriver;
-  SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _target = nullptr;
-  std::string _title = "Vornix";
   bool _open = false;
   int _width = 0, _height = 0;
   int _targetWidth = 0, _targetHeight = 0;
   int _vsync = -1;
-  TFramePacer _pacer;
   TPixelRect _appliedClip{-1, -1, -1, -1};
 
   std::unordered_map<uint32_t, TTexture> _textures;
   uint32_t _nextId = 1;
-  std::vector<uint32_t> _released;
 
   std::vector<SDL_Vertex> _batch;
   std::vector<int> _indices;
   SDL_Texture* _batchTexture = nullptr;
   int _batchBlend = SOLIDBLEND;
   TPixelRect _batchClip;
-  int _drawCalls = 0, _lastFrameDrawCalls = 0;
 };
 
 // The driver when SDL was built with the renderer and the machine has its system library.

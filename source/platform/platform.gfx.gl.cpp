@@ -18,13 +18,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.window.h"
 #include "platform/platform.gl.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
@@ -77,15 +75,11 @@ GLuint CompileShader(GLenum type, const char* source) {
   return shader;
 }
 
-bool SameRect(const TPixelRect& a, const TPixelRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
 
-class TOpenGLBackend : public TDrawBackend {
+class TOpenGLBackend : public TWindowBackend {
  public:
   ~TOpenGLBackend() override {
     // The context goes with the program; GL objects need no deletion at exit.
@@ -168,14 +162,7 @@ class TOpenGLBackend : public TDrawBackend {
       _swapInterval = interval;
     }
     SDL_GL_SwapWindow(_window);
-    if (sync == -1 && _hertz > 0) {
-      Pace(_hertz);
-    } else if (sync == 1) {
-      // Some displays (virtual ones, some drivers) do not honour the swap interval, and the loop
-      // would then draw as fast as it can. Frames that come faster than the display's refresh
-      // rate wait for the rest of the frame; with a real vertical sync they never do.
-      Pace(DisplayHertz());
-    }
+    FrameShown(sync);
     if (!_direct) {
       GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
       GL_CHECK(glEnable(GL_SCISSOR_TEST));
@@ -184,8 +171,6 @@ class TOpenGLBackend : public TDrawBackend {
       // each frame onto it.
       UseOffscreenTarget();
     }
-    _lastFrameDrawCalls = _drawCalls;
-    _drawCalls = 0;
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
@@ -240,23 +225,6 @@ class TOpenGLBackend : public TDrawBackend {
       }
     }
     return pixmap;
-  }
-
-  void SetMouseVisible(bool visible) override {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-  }
-
-  void ReleaseTextures(const std::vector<uint32_t>& ids) override {
-    _released.insert(_released.end(), ids.begin(), ids.end());
-  }
-
-  int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
-
-  void SetTitle(const std::string& title) override {
-    _title = title;
-    if (_window) {
-      SDL_SetWindowTitle(_window, title.c_str());
-    }
   }
 
  private:
@@ -551,35 +519,10 @@ class TOpenGLBackend : public TDrawBackend {
     _released.clear();
   }
 
-  // The window's display refresh rate; 60 when the display does not say.
-  int DisplayHertz() const {
-    SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) {
-      return mode.refresh_rate;
-    }
-    return 60;
-  }
-
-  // No faster than `hertz` frames per second.
-  void Pace(int hertz) {
-    using clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::microseconds(1000000 / hertz);
-    const auto now = clock::now();
-    if (_nextFrame > now) {
-      std::this_thread::sleep_until(_nextFrame);
-      _nextFrame += interval;
-    } else {
-      _nextFrame = now + interval;
-    }
-  }
-
-  SDL_Window* _window = nullptr;
   SDL_GLContext _context = nullptr;
-  std::string _title = "Vornix";
   bool _open = false;
-  int _width = 0, _height = 0, _hertz = 0;
+  int _width = 0, _height = 0;
   int _swapInterval = -2;
-  std::chrono::steady_clock::time_point _nextFrame{};
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;
@@ -596,8 +539,6 @@ class TOpenGLBackend : public TDrawBackend {
   GLuint _batchTexture = 0;
   int _batchBlend = SOLIDBLEND;
   TPixelRect _batchClip;
-  std::vector<GLuint> _released;
-  int _drawCalls = 0, _lastFrameDrawCalls = 0;
 };
 
 }  // namespace

@@ -367,6 +367,8 @@ def case_first_run(game):
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,
           "settings file:\n" + game.read(SETTINGS).decode())
+    # The audio library's complaints (no sound card here) belong in the log, not the terminal.
+    check("ALSA lib" not in game.stderr(), "stderr:\n" + game.stderr())
 
 
 def case_window_sizes(game):

@@ -444,11 +444,12 @@ def case_close_in_game(game):
 
 
 def case_sigterm_in_game(game):
-    """SIGTERM counts as the close request."""
+    """SIGTERM counts as the close request. Windows has no SIGTERM; its console's Ctrl-C is the
+    request there (Wine hands SIGINT to the program as that console event)."""
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
     start_new_game(game)
-    game.send_signal(signal.SIGTERM)
+    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
@@ -660,10 +661,6 @@ def case_windows_opengl(game):
     windows_renderer(game, "-opengl")
 
 
-# The cases tried under Wine so far; the others are skipped for the Windows program.
-WINDOWS_CASES = {"first_run", "window_sizes", "screenshot", "windows_directx11", "windows_directx9",
-                 "windows_directx7", "windows_opengl"}
-
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 
@@ -681,9 +678,6 @@ def main():
         if shutil.which(tool) is None:
             print(tool + " is missing: scripts/setup-deps installs it")
             return 1
-    if args.build == "windows" and args.case not in WINDOWS_CASES:
-        print("skipped: not yet tried under Wine")
-        return SKIP
     workdir = tempfile.mkdtemp(prefix="vornix-e2e-" + args.case + "-")
     game = Game(os.path.abspath(args.program), args.build, workdir)
     status = 0

@@ -247,7 +247,10 @@ class Game:
             event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip, not a flush: a connection that closes while the server is still busy
+            # (drawing a large window in software) can be dropped with its unread request, and
+            # the close request would never reach the program.
+            d.sync()
         finally:
             d.close()
 
@@ -367,6 +370,10 @@ def case_first_run(game):
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,
           "settings file:\n" + game.read(SETTINGS).decode())
+    # The audio library's complaints (no sound card here) belong in the log, not the terminal.
+    # (Wine prints lines of that kind itself.)
+    if game.build != "windows":
+        check("ALSA lib" not in game.stderr(), "stderr:\n" + game.stderr())
 
 
 def case_window_sizes(game):
@@ -474,7 +481,9 @@ def case_no_display(game):
     except subprocess.TimeoutExpired:
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
-    check("Failed to initialize graphics" in game.stderr(), "stderr:\n" + game.stderr())
+    # One line, ours: no window system library speaks before it.
+    check(game.stderr() == "Failed to initialize graphics! No render engine available.\n",
+          "stderr:\n" + game.stderr())
 
 
 def case_run_script(game):

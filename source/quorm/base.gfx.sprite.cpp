@@ -91,11 +91,8 @@ TImagePtr TSpritePack::GetImage() {
 }
 
 TSpritePtr TSpritePack::GetSprite(const std::string& spriteName) {
-  const std::string wanted = LowerCase(spriteName);
-  for (const auto& sprite : sprites) {
-    if (sprite && LowerCase(sprite->name) == wanted) {
-      return sprite;
-    }
+  if (TSpritePtr found = _FindByName(LowerCase(spriteName))) {
+    return found;
   }
   return sprites.empty() ? nullptr : sprites.front();
 }
@@ -120,18 +117,45 @@ bool TSpritePack::HasSprite(const TSpritePtr& sprite) {
   if (!sprite) {
     return false;
   }
-  const std::string wanted = LowerCase(sprite->name);
-  return std::any_of(sprites.begin(), sprites.end(),
-                     [&](const TSpritePtr& s) { return s && LowerCase(s->name) == wanted; });
+  return _FindByName(LowerCase(sprite->name)) != nullptr;
 }
 
 bool TSpritePack::AddSprite(const TSpritePtr& sprite) {
-  if (!sprite || HasSprite(sprite)) {
+  if (!sprite) {
+    return true;
+  }
+  std::string folded = LowerCase(sprite->name);
+  if (_FindByName(folded)) {
     return true;
   }
   sprite->parent = SelfAs<TSpritePack>();
   sprites.push_back(sprite);
+  _byFoldedName.emplace(std::move(folded), sprites.size() - 1);
+  _indexedCount = sprites.size();
   return true;
+}
+
+TSpritePtr TSpritePack::_FindByName(const std::string& foldedName) {
+  if (_indexedCount != sprites.size()) {
+    _RebuildNameIndex();
+  }
+  auto found = _byFoldedName.find(foldedName);
+  if (found != _byFoldedName.end() &&
+      (!sprites[found->second] || LowerCase(sprites[found->second]->name) != foldedName)) {
+    _RebuildNameIndex();  // an entry was replaced in place
+    found = _byFoldedName.find(foldedName);
+  }
+  return found == _byFoldedName.end() ? nullptr : sprites[found->second];
+}
+
+void TSpritePack::_RebuildNameIndex() {
+  _byFoldedName.clear();
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    if (sprites[i]) {
+      _byFoldedName.emplace(LowerCase(sprites[i]->name), i);  // the first one wins
+    }
+  }
+  _indexedCount = sprites.size();
 }
 
 void TSpritePack::Render(float x, float y) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.gfx.h"
@@ -43,7 +44,7 @@ class TSpritePack : public TObject {
  public:
   TImagePtr image;
   std::string name;
-  std::vector<TSpritePtr> sprites;  // in the order of adding
+  std::vector<TSpritePtr> sprites;  // in the order of adding; names are fixed once listed
 
   TSpritePack();
   ~TSpritePack() override;
@@ -62,6 +63,15 @@ class TSpritePack : public TObject {
   virtual bool AddSprite(const TSpritePtr& sprite);
   // The whole pack image at (x, y).
   virtual void Render(float x, float y);
+
+ private:
+  // The position of the first listed sprite of each case-folded name, so adding and looking up
+  // do not scan the list. Rebuilt when the list changed behind the pack's back (cleared, filled
+  // or reordered directly).
+  TSpritePtr _FindByName(const std::string& foldedName);
+  void _RebuildNameIndex();
+  std::unordered_map<std::string, size_t> _byFoldedName;
+  size_t _indexedCount = 0;
 };
 
 class TSprite : public TObject {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gfx.recording.h"
@@ -121,6 +123,46 @@ TEST_F(SpriteTest, PackLookupsFallBackToTheFirstSprite) {
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].kind, TDrawKind::Image);
   EXPECT_EQ(calls()[0].width, 40);
+}
+
+TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndDirectListChanges) {
+  auto pack = std::make_shared<TSpritePack>()->Init(Blank(4, 4), "pack");
+  auto named = [&](const std::string& name) {
+    return NewSprite()->Init(pack, name, Rect(0, 0, 1, 1));
+  };
+  std::vector<TSpritePtr> added;
+  for (int i = 0; i < 500; ++i) {
+    added.push_back(named("Tile_" + std::to_string(i)));
+    pack->AddSprite(added.back());
+  }
+  // Every case of every name finds the sprite added first; a second sprite of a listed name
+  // is refused, whatever its case.
+  struct Row {
+    std::string asked;
+    size_t expected;
+  };
+  const std::array<Row, 4> rows = {{{"tile_0", 0}, {"TILE_499", 499}, {"tIlE_250", 250},
+                                    {"Tile_1", 1}}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(pack->GetSprite(row.asked), added[row.expected]) << row.asked;
+    EXPECT_TRUE(pack->HasSprite(named(row.asked))) << row.asked;
+    pack->AddSprite(named(row.asked));
+  }
+  EXPECT_EQ(pack->sprites.size(), 500u);
+  EXPECT_FALSE(pack->HasSprite(named("tile_500")));
+  EXPECT_EQ(pack->GetSprite("tile_500"), added[0]);
+
+  // The list changed directly: emptied, filled, an entry replaced in place.
+  pack->sprites.clear();
+  EXPECT_FALSE(pack->HasSprite(added[3]));
+  EXPECT_EQ(pack->GetSprite("tile_3"), nullptr);
+  pack->sprites.push_back(added[3]);
+  EXPECT_EQ(pack->GetSprite("TILE_3"), added[3]);
+  pack->sprites[0] = added[4];
+  EXPECT_EQ(pack->GetSprite("tile_4"), added[4]);
+  EXPECT_FALSE(pack->HasSprite(added[3]));
+  EXPECT_TRUE(pack->AddSprite(added[3]));
+  EXPECT_EQ(pack->GetSpriteByPosition(1), added[3]);
 }
 
 TEST_F(SpriteTest, FramesFromImageConfigAndFrameSize) {

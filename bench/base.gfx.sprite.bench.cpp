@@ -28,10 +28,11 @@ static void BM_AddSprites(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(pack->GetSprite("GFX_TILE_0"));
     state.PauseTiming();
-    pack->sprites.clear();  // breaks the pack/sprite cycles
     for (const auto& sprite : sprites) {
-      sprite->parent = nullptr;
+      sprite->parent = nullptr;  // breaks the pack/sprite cycles
     }
+    pack.reset();
+    sprites.clear();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

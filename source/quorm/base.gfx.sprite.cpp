@@ -51,8 +51,9 @@ void ReleaseSpritePackCycles() {
   // Moved out first and dropped afterwards: dropping may end packs, which leave the set.
   std::vector<TSpritePtr> released;
   for (TSpritePack* pack : *gLivePacks) {
-    released.insert(released.end(), pack->sprites.begin(), pack->sprites.end());
-    pack->sprites.clear();
+    released.insert(released.end(), pack->_sprites.begin(), pack->_sprites.end());
+    pack->_sprites.clear();
+    pack->_byFoldedName.clear();
   }
   released.clear();
 }
@@ -91,10 +92,15 @@ TImagePtr TSpritePack::GetImage() {
 }
 
 TSpritePtr TSpritePack::GetSprite(const std::string& spriteName) {
-  if (TSpritePtr found = _FindByName(LowerCase(spriteName))) {
+  if (TSpritePtr found = FindSprite(spriteName)) {
     return found;
   }
   return sprites.empty() ? nullptr : sprites.front();
+}
+
+TSpritePtr TSpritePack::FindSprite(const std::string& spriteName) const {
+  const auto found = _byFoldedName.find(LowerCase(spriteName));
+  return found == _byFoldedName.end() ? nullptr : found->second;
 }
 
 TSpritePtr TSpritePack::GetSpriteByPosition(int32_t position) {
@@ -114,48 +120,20 @@ TSpritePtr TSpritePack::GetSpriteByID(int32_t spriteId) {
 }
 
 bool TSpritePack::HasSprite(const TSpritePtr& sprite) {
-  if (!sprite) {
-    return false;
-  }
-  return _FindByName(LowerCase(sprite->name)) != nullptr;
+  return sprite && FindSprite(sprite->name);
 }
 
 bool TSpritePack::AddSprite(const TSpritePtr& sprite) {
   if (!sprite) {
     return true;
   }
-  std::string folded = LowerCase(sprite->name);
-  if (_FindByName(folded)) {
+  // A name already listed, in whatever case, keeps its first sprite.
+  if (!_byFoldedName.emplace(LowerCase(sprite->name), sprite).second) {
     return true;
   }
   sprite->parent = SelfAs<TSpritePack>();
-  sprites.push_back(sprite);
-  _byFoldedName.emplace(std::move(folded), sprites.size() - 1);
-  _indexedCount = sprites.size();
+  _sprites.push_back(sprite);
   return true;
-}
-
-TSpritePtr TSpritePack::_FindByName(const std::string& foldedName) {
-  if (_indexedCount != sprites.size()) {
-    _RebuildNameIndex();
-  }
-  auto found = _byFoldedName.find(foldedName);
-  if (found != _byFoldedName.end() &&
-      (!sprites[found->second] || LowerCase(sprites[found->second]->name) != foldedName)) {
-    _RebuildNameIndex();  // an entry was replaced in place
-    found = _byFoldedName.find(foldedName);
-  }
-  return found == _byFoldedName.end() ? nullptr : sprites[found->second];
-}
-
-void TSpritePack::_RebuildNameIndex() {
-  _byFoldedName.clear();
-  for (size_t i = 0; i < sprites.size(); ++i) {
-    if (sprites[i]) {
-      _byFoldedName.emplace(LowerCase(sprites[i]->name), i);  // the first one wins
-    }
-  }
-  _indexedCount = sprites.size();
 }
 
 void TSpritePack::Render(float x, float y) {

@@ -125,7 +125,7 @@ TEST_F(SpriteTest, PackLookupsFallBackToTheFirstSprite) {
   EXPECT_EQ(calls()[0].width, 40);
 }
 
-TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndDirectListChanges) {
+TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndEmptying) {
   auto pack = std::make_shared<TSpritePack>()->Init(Blank(4, 4), "pack");
   auto named = [&](const std::string& name) {
     return NewSprite()->Init(pack, name, Rect(0, 0, 1, 1));
@@ -152,17 +152,17 @@ TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndDirectListChanges
   EXPECT_FALSE(pack->HasSprite(named("tile_500")));
   EXPECT_EQ(pack->GetSprite("tile_500"), added[0]);
 
-  // The list changed directly: emptied, filled, an entry replaced in place.
-  pack->sprites.clear();
+  EXPECT_EQ(pack->FindSprite("tile_500"), nullptr);
+  EXPECT_EQ(pack->FindSprite("TILE_7"), added[7]);
+
+  // Emptied packs forget their names too, and take sprites of those names again.
+  ReleaseSpritePackCycles();
+  EXPECT_TRUE(pack->sprites.empty());
   EXPECT_FALSE(pack->HasSprite(added[3]));
   EXPECT_EQ(pack->GetSprite("tile_3"), nullptr);
-  pack->sprites.push_back(added[3]);
-  EXPECT_EQ(pack->GetSprite("TILE_3"), added[3]);
-  pack->sprites[0] = added[4];
-  EXPECT_EQ(pack->GetSprite("tile_4"), added[4]);
-  EXPECT_FALSE(pack->HasSprite(added[3]));
   EXPECT_TRUE(pack->AddSprite(added[3]));
-  EXPECT_EQ(pack->GetSpriteByPosition(1), added[3]);
+  EXPECT_EQ(pack->GetSprite("TILE_3"), added[3]);
+  EXPECT_EQ(added[3]->parent, pack);
 }
 
 TEST_F(SpriteTest, FramesFromImageConfigAndFrameSize) {

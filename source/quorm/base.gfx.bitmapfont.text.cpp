@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -102,13 +105,20 @@ void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) 
   }
 }
 
+TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
+                              bool doDraw, TBitmapFontStyle& style) {
+  const auto lines = SplitLines(text);
+  return _DrawLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
+                    doDraw, style, nullptr);
+}
+
 // The markup interpreter. A command runs from one unescaped bar to the next and may span a line
 // break; glyphs come from the style font (this font's variant for the current bold and italic
 // state), and the pen moves by the glyph advances. Line heights only grow from line to line, and
 // the gap between two lines is added twice: once after the first line and once before the second.
-TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
-                              bool doDraw, TBitmapFontStyle& style) {
-  const auto lines = SplitLines(text);
+TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
+                                  const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
+                                  TPrefixWidths* prefixWidths) {
   TColorPtr previous;
   TColorPtr inUse;
   if (doDraw) {
@@ -140,77 +150,109 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
   char32_t last = 0;
   const auto extra = Utf8ToCodePoints(ExtraChars);
 
+  // In 64 bits: a pen far out with a narrow tab would overflow the next stop's int.
   auto nextTabStop = [this](float pen) {
-    return static_cast<float>((SaturateToInt(pen / static_cast<float>(tabWidth)) + 1) * tabWidth);
+    return static_cast<float>(
+        (static_cast<int64_t>(SaturateToInt(pen / static_cast<float>(tabWidth))) + 1) * tabWidth);
   };
+  auto glyphOf = [&styleFont](char32_t c) -> const TBitmapFontChar* {
+    const auto code = static_cast<size_t>(c);
+    return code < styleFont->chars.size() ? styleFont->chars[code].get() : nullptr;
+  };
+  // Where the pen stands after the character is drawn; turned text moves down, not along.
+  auto penXAfter = [&](char32_t c, const TBitmapFontChar* glyph, float pen) {
+    if (!glyph) {
+      return c == kTab ? nextTabStop(pen) : pen;
+    }
+    if (rotation == -90 || rotation == 90) {
+      return pen;
+    }
+    if (rotation == 180) {
+      return pen - glyph->charWidth * ix;
+    }
+    if (c == kSpace) {
+      return pen + glyph->charWidth * ix * spaceWidthModifier;
+    }
+    if (c == kTab) {
+      return nextTabStop(pen);
+    }
+    return pen + glyph->charWidth * ix;
+  };
+  // Whether no character can move the pen back, as far as the transform and the spacing tell;
+  // a glyph of negative advance turns it off when met.
+  bool forwardOnly =
+      tabWidth > 0 && (rotation == 90 || rotation == -90 ||
+                       (rotation == 180 ? ix <= 0 : ix >= 0 && spaceWidthModifier >= 0));
 
-  for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-    const std::u32string& line = lines[lineIndex];
+  bool stopped = false;
+  for (size_t lineIndex = 0; lineIndex < lines.size() && !stopped; ++lineIndex) {
+    const std::u32string_view line = lines[lineIndex];
     if (lineIndex > 0) {
       penY += LineGap(h, styleFont->lineHeightModifier);
     }
     penX = 0;
     for (size_t i = 0; i < line.size(); ++i) {
       const char32_t c = line[i];
+      const float penBefore = penX;
+      bool escape = false;
       if (c > 256 && MaxSigns == 256 && glyphCount > 256 && extra.find(c) == std::u32string::npos) {
         LoadExtendedCharacters();
       }
       if (inCommand) {
         if (c != kBar) {
           AppendUtf8(commandText, c);
-          continue;
-        }
-        inCommand = false;
-        const auto parts = Split(commandText, '=');
-        ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", style);
-        inUse = style.GetColor()->Copy();
-        if (doDraw) {
-          SetDrawColor(*inUse);
-        }
-        styleFont = style.GetFont();
-        continue;
-      }
-      if (c == kBar && last != kBackslash) {
-        inCommand = true;
-        commandText.clear();
-      } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
-        // The escape itself is not drawn; the bar after it is.
-      } else {
-        const auto code = static_cast<size_t>(c);
-        const TBitmapFontChar* glyph =
-            code < styleFont->chars.size() ? styleFont->chars[code].get() : nullptr;
-        if (!glyph) {
-          if (c == kTab) {
-            penX = nextTabStop(penX);
-          }
         } else {
-          const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
-          const float dx = ox * ix + oy * iy;
-          const float dy = ox * jx + oy * jy;
-          if (c > kSpace) {
-            h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
-            if (doDraw && code < styleFont->charsSprites.size() && styleFont->charsSprites[code]) {
-              styleFont->DrawGlyph(
-                  static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
-                  static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
+          inCommand = false;
+          const auto parts = Split(commandText, '=');
+          ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", style);
+          inUse = style.GetColor()->Copy();
+          if (doDraw) {
+            SetDrawColor(*inUse);
+          }
+          styleFont = style.GetFont();
+        }
+      } else {
+        if (c == kBar && last != kBackslash) {
+          inCommand = true;
+          commandText.clear();
+        } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
+          escape = true;  // not drawn itself; the bar after it is
+        } else {
+          const TBitmapFontChar* glyph = glyphOf(c);
+          if (glyph) {
+            const auto code = static_cast<size_t>(c);
+            const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
+            const float dx = ox * ix + oy * iy;
+            const float dy = ox * jx + oy * jy;
+            if (c > kSpace) {
+              h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
+              if (doDraw && code < styleFont->charsSprites.size() &&
+                  styleFont->charsSprites[code]) {
+                styleFont->DrawGlyph(
+                    static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
+                    static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
+              }
+            }
+            if (rotation == -90) {
+              penY -= std::min(static_cast<float>(h), glyph->area->GetW());
+            } else if (rotation == 90) {
+              penY += std::min(static_cast<float>(h), glyph->area->GetW());
             }
           }
-          if (rotation == -90) {
-            penY -= std::min(static_cast<float>(h), glyph->area->GetW());
-          } else if (rotation == 90) {
-            penY += std::min(static_cast<float>(h), glyph->area->GetW());
-          } else if (rotation == 180) {
-            penX -= glyph->charWidth * ix;
-          } else if (c == kSpace) {
-            penX += glyph->charWidth * ix * spaceWidthModifier;
-          } else if (c == kTab) {
-            penX = nextTabStop(penX);
-          } else {
-            penX += glyph->charWidth * ix;
-          }
+          penX = penXAfter(c, glyph, penX);
+        }
+        last = c;
+      }
+      if (prefixWidths) {
+        // A line ending in an escape's backslash has no bar after it: it draws the backslash.
+        const float endedHere = escape ? penXAfter(c, glyphOf(c), penX) : penX;
+        prefixWidths->widths.push_back(std::max(0.0f, endedHere));
+        forwardOnly = forwardOnly && penX >= penBefore;
+        if (forwardOnly && penX > prefixWidths->stopBeyond) {
+          stopped = true;
+          break;
         }
       }
-      last = c;
     }
     width = std::max(width, penX);
     penY += static_cast<float>(h);
@@ -359,53 +401,92 @@ bool TBitmapFont::SetRenderTarget(const TObjectPtr& target) {
 
 // --- blocks --------------------------------------------------------------------------------------
 
+namespace {
+
+// Decodes the paragraph that starts at byte `pos`, up to a carriage return or line feed (passed
+// over), into `paragraph`; false when the text ends with it. It is counted first, so that a
+// paragraph of many megabytes is held once and not regrown on the way.
+bool NextParagraph(const std::string& text, size_t& pos, std::u32string& paragraph) {
+  size_t count = 0;
+  for (size_t at = pos; at < text.size(); ++count) {
+    const char32_t c = DecodeUtf8(text, at);
+    if (c == U'\r' || c == U'\n') {
+      break;
+    }
+  }
+  paragraph.clear();
+  paragraph.reserve(count);
+  while (pos < text.size()) {
+    const char32_t c = DecodeUtf8(text, pos);
+    if (c == U'\r' || c == U'\n') {
+      return true;
+    }
+    paragraph.push_back(c);
+  }
+  return false;
+}
+
+// The characters a line may end after: the first space of a run of spaces, and hyphens.
+std::vector<size_t> BreakCharacters(std::u32string_view paragraph) {
+  std::vector<size_t> breaks;
+  for (size_t i = 0; i < paragraph.size(); ++i) {
+    if (paragraph[i] == U'-' || (paragraph[i] == U' ' && (i == 0 || paragraph[i - 1] != U' '))) {
+      breaks.push_back(i);
+    }
+  }
+  return breaks;
+}
+
+}  // namespace
+
 // Wrapping takes each line from the front of what remains of a paragraph: the widest candidate
 // is cut back to its last break position (after the first space of a run of spaces, or after a
 // hyphen) until it fits; without a break (or in a last paragraph that must not wrap) it loses two
 // characters at a time. Paragraphs and lines stop when the height runs out; a paragraph cut short
 // ends in the ellipsis. Without a height limit a line always takes at least one character, so a
-// width narrower than any character cannot make the wrapping run forever.
+// width narrower than any character cannot make the wrapping run forever; with one, a line height
+// that does not use the height up ends the paragraph after one empty line.
+//
+// The candidates are not measured one by one, which would take time quadratic in the length of a
+// long word. One pass over the rest of the paragraph notes the width of every prefix, and it stops
+// at the first character that takes the pen past the width: when pens only move on, every longer
+// candidate is too wide as well. The lines come out exactly as measuring every candidate whole
+// would give them: a text cut after the backslash of an escaped bar draws that backslash, and the
+// pass notes it so.
 std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, float width,
                                                       float height, float lineHeight,
                                                       bool wrapLastLine) {
-  const auto paragraphs = SplitLines(text);
   std::vector<std::string> result;
   const bool heightsCount = height > 0;
   float remainingHeight = height;
-  for (size_t p = 0; p < paragraphs.size(); ++p) {
+  std::u32string paragraph;
+  std::vector<size_t> breaks;
+  TPrefixWidths measured;
+  size_t pos = 0;
+  for (bool more = true; more;) {
     if (heightsCount && remainingHeight < lineHeight) {
       break;
     }
-    const bool lastParagraph = p + 1 == paragraphs.size();
-    std::u32string rest = paragraphs[p];
+    more = NextParagraph(text, pos, paragraph);
+    const bool mayBreak = more || wrapLastLine;
+    breaks = mayBreak ? BreakCharacters(paragraph) : std::vector<size_t>();
+    size_t start = 0;
     do {
-      std::u32string candidate = rest;
-      while (width > 0 && !candidate.empty() && GetWidth(CodePointsToUtf8(candidate)) > width) {
-        size_t breakAt = 0;
-        if (!lastParagraph || wrapLastLine) {
-          for (size_t i = 0; i + 1 < candidate.size(); ++i) {
-            const bool spaceStartsRun =
-                candidate[i] == U' ' && (i == 0 || candidate[i - 1] != U' ');
-            if (spaceStartsRun || candidate[i] == U'-') {
-              breakAt = i + 1;
-            }
-          }
-        }
-        if (breakAt > 0) {
-          candidate.resize(breakAt);
-        } else {
-          candidate.resize(candidate.size() >= 2 ? candidate.size() - 2 : 0);
-        }
+      size_t length =
+          _FittingLength(paragraph, start, width, mayBreak ? &breaks : nullptr, measured);
+      if (length == 0 && start < paragraph.size() && !heightsCount) {
+        length = 1;
       }
-      if (candidate.empty() && !rest.empty() && !heightsCount) {
-        candidate = rest.substr(0, 1);
-      }
-      result.push_back(CodePointsToUtf8(candidate));
+      result.push_back(CodePointsToUtf8(std::u32string_view(paragraph).substr(start, length)));
+      const float before = remainingHeight;
       remainingHeight -= lineHeight;
-      rest.erase(0, candidate.size());
-    } while (!rest.empty() && (!heightsCount || remainingHeight >= lineHeight));
+      start += length;
+      if (length == 0 && !(remainingHeight < before)) {
+        break;
+      }
+    } while (start < paragraph.size() && (!heightsCount || remainingHeight >= lineHeight));
 
-    if (!rest.empty()) {
+    if (start < paragraph.size()) {
       std::string& lastLine = result.back();
       const std::string ellipsis = GetEllipsis();
       if (width > 0 && GetWidth(lastLine + ellipsis) > width) {
@@ -418,6 +499,69 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
     }
   }
   return result;
+}
+
+// The candidates, longest first, are the whole rest, then each break position below the last one
+// tried, and once there is none, two characters fewer each time. Those longer than what the pass
+// measured are too wide, so the walk jumps over them to the first one the pass has a width for.
+size_t TBitmapFont::_FittingLength(std::u32string_view paragraph, size_t start, float width,
+                                   const std::vector<size_t>* breaks, TPrefixWidths& measured) {
+  const size_t length = paragraph.size() - start;
+  if (width <= 0 || length == 0) {
+    return length;
+  }
+  measured.widths.clear();
+  measured.stopBeyond = width;
+  TBitmapFontStyle style;
+  style.Push(FName, FSize, FStyle, nullptr);
+  _DrawLines({paragraph.substr(start)}, 0, 0, nullptr, false, style, &measured);
+  const auto known = static_cast<ptrdiff_t>(measured.widths.size());
+
+  // A line starts afresh: a space at its very front begins a run whatever stood before it.
+  const bool breakAtFront = breaks && (paragraph[start] == U' ' || paragraph[start] == U'-');
+  // The last character at most `upTo` after the front that a line may end after; -1 for none.
+  auto lastBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
+    if (!breaks || upTo < 0) {
+      return -1;
+    }
+    const auto after =
+        std::upper_bound(breaks->begin(), breaks->end(), start + static_cast<size_t>(upTo));
+    if (after != breaks->begin() && *std::prev(after) > start) {
+      return static_cast<ptrdiff_t>(*std::prev(after) - start);
+    }
+    return breakAtFront ? 0 : -1;
+  };
+  auto firstBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
+    if (!breaks || upTo < 0) {
+      return -1;
+    }
+    if (breakAtFront) {
+      return 0;
+    }
+    const auto after = std::upper_bound(breaks->begin(), breaks->end(), start);
+    return after != breaks->end() && *after <= start + static_cast<size_t>(upTo)
+               ? static_cast<ptrdiff_t>(*after - start)
+               : -1;
+  };
+
+  auto n = static_cast<ptrdiff_t>(length);
+  while (n > 0 && (n > known || measured.widths[static_cast<size_t>(n - 1)] > width)) {
+    const ptrdiff_t lastAllowed = n - 2;  // a line never breaks after its own last character
+    if (n > known) {
+      const ptrdiff_t within = lastBreak(std::min(lastAllowed, known - 1));
+      if (within >= 0) {
+        n = within + 1;
+      } else {
+        const ptrdiff_t lowest = firstBreak(lastAllowed);
+        const ptrdiff_t from = lowest >= 0 ? lowest + 1 : n;
+        n = std::max<ptrdiff_t>(from - 2 * ((from - known + 1) / 2), 0);
+      }
+      continue;
+    }
+    const ptrdiff_t at = lastBreak(lastAllowed);
+    n = at >= 0 ? at + 1 : std::max<ptrdiff_t>(n - 2, 0);
+  }
+  return static_cast<size_t>(n);
 }
 
 TVec2DPtr TBitmapFont::drawLinesBlock(const std::vector<std::string>& lines, float x, float y,

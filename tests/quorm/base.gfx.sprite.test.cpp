@@ -14,6 +14,7 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -65,11 +66,6 @@ class SpriteTest : public ::testing::Test {
   void TearDown() override { ResetGraphicsManagerForTests(); }
 
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
-  static std::vector<std::string> Messages() {
-    std::vector<std::string> messages;
-    for (const auto& line : AppLog->Strings) messages.push_back(line.substr(11));
-    return messages;
-  }
 
   TTempWorkingFolder folder;
   TCapturedConsole console;
@@ -141,8 +137,8 @@ TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndEmptying) {
     std::string asked;
     size_t expected;
   };
-  const std::array<Row, 4> rows = {{{"tile_0", 0}, {"TILE_499", 499}, {"tIlE_250", 250},
-                                    {"Tile_1", 1}}};
+  const std::array<Row, 4> rows = {
+      {{"tile_0", 0}, {"TILE_499", 499}, {"tIlE_250", 250}, {"Tile_1", 1}}};
   for (const auto& row : rows) {
     EXPECT_EQ(pack->GetSprite(row.asked), added[row.expected]) << row.asked;
     EXPECT_TRUE(pack->HasSprite(named(row.asked))) << row.asked;
@@ -219,7 +215,7 @@ TEST_F(SpriteTest, FailedCreationLogsAndThrows) {
                  "TSprite.InitFromConfig: Image is null. Cannot create \"hero\" out of "
                  "\"missing.png\".");
   }
-  const auto messages = Messages();
+  const auto messages = LoggedLines();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
             "ERR      | TSPRITE.INITFROMIMAGE(): Image is null. Cannot create \"hero\".");

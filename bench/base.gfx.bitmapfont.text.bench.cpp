@@ -74,4 +74,14 @@ BENCHMARK(BM_WrapHugeTextInABox)
     ->Range(1 << 16, 1 << 26)
     ->Unit(benchmark::kMillisecond);
 
+// The same with one unbreakable word: where its lines break depends on its whole length, which is
+// counted.
+void BM_WrapHugeWordInABox(benchmark::State& state) {
+  Wrap(state, std::string(static_cast<size_t>(state.range(0)), 'w'), 48);
+}
+BENCHMARK(BM_WrapHugeWordInABox)
+    ->RangeMultiplier(16)
+    ->Range(1 << 16, 1 << 26)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

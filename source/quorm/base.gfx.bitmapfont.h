@@ -195,9 +195,6 @@ class TBitmapFont : public TObject {
   TVec2DPtr _DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
                        const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
                        TPrefixWidths* prefixWidths);
-  // How many code points of `paragraph` from `start` on the next line takes.
-  size_t _FittingLength(std::u32string_view paragraph, size_t start, float width,
-                        const std::vector<size_t>* breaks, TPrefixWidths& measured);
 };
 
 // The markup state of one drawing call: stacks of font names, sizes and colours and the bold and

@@ -403,39 +403,152 @@ bool TBitmapFont::SetRenderTarget(const TObjectPtr& target) {
 
 namespace {
 
-// Decodes the paragraph that starts at byte `pos`, up to a carriage return or line feed (passed
-// over), into `paragraph`; false when the text ends with it. It is counted first, so that a
-// paragraph of many megabytes is held once and not regrown on the way.
-bool NextParagraph(const std::string& text, size_t& pos, std::u32string& paragraph) {
-  size_t count = 0;
-  for (size_t at = pos; at < text.size(); ++count) {
-    const char32_t c = DecodeUtf8(text, at);
-    if (c == U'\r' || c == U'\n') {
-      break;
-    }
-  }
-  paragraph.clear();
-  paragraph.reserve(count);
-  while (pos < text.size()) {
-    const char32_t c = DecodeUtf8(text, pos);
-    if (c == U'\r' || c == U'\n') {
-      return true;
-    }
-    paragraph.push_back(c);
-  }
-  return false;
+bool IsLineBreak(char32_t c) {
+  return c == U'\r' || c == U'\n';
 }
 
-// The characters a line may end after: the first space of a run of spaces, and hyphens.
-std::vector<size_t> BreakCharacters(std::u32string_view paragraph) {
-  std::vector<size_t> breaks;
-  for (size_t i = 0; i < paragraph.size(); ++i) {
-    if (paragraph[i] == U'-' || (paragraph[i] == U' ' && (i == 0 || paragraph[i - 1] != U' '))) {
-      breaks.push_back(i);
-    }
-  }
-  return breaks;
+// A line may end after the first space of a run of spaces, and after a hyphen.
+bool IsBreak(char32_t c, char32_t previous) {
+  return c == U'-' || (c == U' ' && previous != U' ');
 }
+
+// One paragraph of a UTF-8 text at a time, decoded only as far as the wrapping looks into it, so
+// that a huge text in a small box costs about what the box shows. Indices count code points from
+// the paragraph's start.
+class TParagraphReader {
+ public:
+  static constexpr size_t npos = std::u32string::npos;
+
+  explicit TParagraphReader(std::string_view text) : _text(text) {}
+
+  // Moves on to the next paragraph; false when the text has none left.
+  bool Next() {
+    if (_begun) {
+      while (!_ended) {
+        if (_pos >= _text.size()) {
+          _End(false);
+        } else if (IsLineBreak(DecodeUtf8(_text, _pos))) {
+          _End(true);
+        }
+      }
+      if (!_brokenOff) {
+        return false;
+      }
+    }
+    _begun = true;
+    _held.clear();
+    _breaks.clear();
+    _ended = false;
+    _brokenOff = false;
+    _length = npos;
+    _farBreak = npos;
+    _farBreakFrom = npos;
+    return true;
+  }
+
+  // The code points held: at least `count` of them unless the paragraph is shorter.
+  std::u32string_view Held(size_t count) {
+    while (_held.size() < count && !_ended) {
+      if (_pos >= _text.size()) {
+        _End(false);
+        break;
+      }
+      const char32_t c = DecodeUtf8(_text, _pos);
+      if (IsLineBreak(c)) {
+        _End(true);
+        break;
+      }
+      if (IsBreak(c, _held.empty() ? 0 : _held.back())) {
+        _breaks.push_back(_held.size());
+      }
+      _held.push_back(c);
+    }
+    return _held;
+  }
+  // All of the paragraph is held.
+  bool Complete() const { return _ended; }
+  // The break positions among the characters held, in order.
+  const std::vector<size_t>& Breaks() const { return _breaks; }
+
+  size_t Length() {
+    if (_ended) {
+      return _held.size();
+    }
+    if (_length == npos) {
+      _Peek(npos);
+    }
+    return _length;
+  }
+  // Whether a line break follows the paragraph.
+  bool BrokenOff() {
+    if (_ended) {
+      return _brokenOff;
+    }
+    Length();
+    return _lengthBrokenOff;
+  }
+
+  // The first break position at `from` or later that is not the paragraph's last character;
+  // npos for none.
+  size_t FirstBreakFrom(size_t from) {
+    const auto found = std::lower_bound(_breaks.begin(), _breaks.end(), from);
+    size_t at = found != _breaks.end() ? *found : npos;
+    if (at == npos && !_ended) {
+      if (_farBreakFrom == npos || _farBreakFrom > from ||
+          (_farBreak != npos && _farBreak < from)) {
+        _farBreakFrom = from;
+        _farBreak = _Peek(from);
+      }
+      at = _farBreak;
+    }
+    return at != npos && at + 1 >= Length() ? npos : at;
+  }
+
+ private:
+  void _End(bool brokenOff) {
+    _ended = true;
+    _brokenOff = brokenOff;
+  }
+  // Reads on past what is held without keeping anything: up to the first break at `breakFrom` or
+  // later (giving its position), or to the paragraph's end (giving npos and noting the length).
+  size_t _Peek(size_t breakFrom) {
+    size_t pos = _pos;
+    size_t index = _held.size();
+    char32_t previous = _held.empty() ? 0 : _held.back();
+    while (pos < _text.size()) {
+      const char32_t c = DecodeUtf8(_text, pos);
+      if (IsLineBreak(c)) {
+        _length = index;
+        _lengthBrokenOff = true;
+        return npos;
+      }
+      if (index >= breakFrom && IsBreak(c, previous)) {
+        return index;
+      }
+      previous = c;
+      ++index;
+    }
+    _length = index;
+    _lengthBrokenOff = false;
+    return npos;
+  }
+
+  std::string_view _text;
+  size_t _pos = 0;  // the next byte to decode
+  bool _begun = false;
+  std::u32string _held;
+  std::vector<size_t> _breaks;
+  bool _ended = false;
+  bool _brokenOff = false;
+  size_t _length = npos;  // npos until counted
+  bool _lengthBrokenOff = false;
+  size_t _farBreak = npos;
+  size_t _farBreakFrom = npos;
+};
+
+// How much further than the width's worth the first measuring of a line decodes; doubled each
+// time it does not reach past the width.
+constexpr size_t kFirstLook = 32;
 
 }  // namespace
 
@@ -448,45 +561,101 @@ std::vector<size_t> BreakCharacters(std::u32string_view paragraph) {
 // that does not use the height up ends the paragraph after one empty line.
 //
 // The candidates are not measured one by one, which would take time quadratic in the length of a
-// long word. One pass over the rest of the paragraph notes the width of every prefix, and it stops
-// at the first character that takes the pen past the width: when pens only move on, every longer
-// candidate is too wide as well. The lines come out exactly as measuring every candidate whole
-// would give them: a text cut after the backslash of an escaped bar draws that backslash, and the
-// pass notes it so.
+// long word. One pass over the front of the rest notes the width of every prefix, and it stops at
+// the first character that takes the pen past the width: when pens only move on, every longer
+// candidate is too wide as well, and the walk over the candidates jumps straight to the first one
+// the pass has a width for. Where that jump lands after losing two characters at a time depends
+// on the length of the rest, which is then counted without keeping the characters. The lines come
+// out exactly as measuring every candidate whole would give them: a text cut after the backslash
+// of an escaped bar draws that backslash, and the pass notes it so. Drawing mirrored or turned, a
+// negative space width, or a glyph of negative advance met on the way lets the pen move back; the
+// pass then measures the whole rest (a negative advance only after the pen has passed the width
+// is not seen).
 std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, float width,
                                                       float height, float lineHeight,
                                                       bool wrapLastLine) {
   std::vector<std::string> result;
   const bool heightsCount = height > 0;
   float remainingHeight = height;
-  std::u32string paragraph;
-  std::vector<size_t> breaks;
+  TParagraphReader paragraph(text);
   TPrefixWidths measured;
-  size_t pos = 0;
-  for (bool more = true; more;) {
-    if (heightsCount && remainingHeight < lineHeight) {
-      break;
+  measured.stopBeyond = width;
+
+  // How many code points from `start` on the next line takes.
+  auto fittingLength = [&](size_t start, bool mayBreak) -> size_t {
+    if (width <= 0) {
+      return paragraph.Length() - start;
     }
-    more = NextParagraph(text, pos, paragraph);
-    const bool mayBreak = more || wrapLastLine;
-    breaks = mayBreak ? BreakCharacters(paragraph) : std::vector<size_t>();
+    std::u32string_view rest;
+    for (size_t look = kFirstLook;; look *= 2) {
+      rest = paragraph.Held(start + look).substr(start);
+      measured.widths.clear();
+      TBitmapFontStyle style;
+      style.Push(FName, FSize, FStyle, nullptr);
+      _DrawLines({rest}, 0, 0, nullptr, false, style, &measured);
+      // A pass that ends on the last character held may have taken an escape for a backslash.
+      if (measured.widths.size() < rest.size() || paragraph.Complete()) {
+        break;
+      }
+    }
+    const auto known = static_cast<ptrdiff_t>(measured.widths.size());
+    const auto& breaks = paragraph.Breaks();
+    // A line starts afresh: a space at its very front begins a run whatever stood before it.
+    const bool breakAtFront = mayBreak && !rest.empty() && (rest[0] == U' ' || rest[0] == U'-');
+    // The last character at most `upTo` after the front that the line may end after; -1: none.
+    auto lastBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
+      if (!mayBreak || upTo < 0) {
+        return -1;
+      }
+      const auto after =
+          std::upper_bound(breaks.begin(), breaks.end(), start + static_cast<size_t>(upTo));
+      if (after != breaks.begin() && *std::prev(after) > start) {
+        return static_cast<ptrdiff_t>(*std::prev(after) - start);
+      }
+      return breakAtFront ? 0 : -1;
+    };
+
+    ptrdiff_t n = 0;
+    if (paragraph.Complete() && static_cast<ptrdiff_t>(rest.size()) == known) {
+      n = known;  // the whole rest was measured
+    } else if (const ptrdiff_t within = lastBreak(known - 1); within >= 0) {
+      n = within + 1;
+    } else {
+      // No break among what was measured: every break further on is passed over as too wide,
+      // down to the first one, and from there the line loses two characters at a time.
+      const size_t first = mayBreak ? paragraph.FirstBreakFrom(start + 1) : TParagraphReader::npos;
+      const auto from = static_cast<ptrdiff_t>(
+          first != TParagraphReader::npos ? first - start + 1 : paragraph.Length() - start);
+      n = std::max<ptrdiff_t>(from - 2 * ((from - known + 1) / 2), 0);
+    }
+    while (n > 0 && measured.widths[static_cast<size_t>(n - 1)] > width) {
+      const ptrdiff_t at = lastBreak(n - 2);  // never after the line's own last character
+      n = at >= 0 ? at + 1 : std::max<ptrdiff_t>(n - 2, 0);
+    }
+    return static_cast<size_t>(n);
+  };
+
+  // The height is looked at first: passing over the rest of a paragraph cut short means reading it.
+  while (!(heightsCount && remainingHeight < lineHeight) && paragraph.Next()) {
+    const bool mayBreak = wrapLastLine || paragraph.BrokenOff();
     size_t start = 0;
+    bool restLeft = false;
     do {
-      size_t length =
-          _FittingLength(paragraph, start, width, mayBreak ? &breaks : nullptr, measured);
-      if (length == 0 && start < paragraph.size() && !heightsCount) {
+      size_t length = fittingLength(start, mayBreak);
+      if (length == 0 && !heightsCount && !paragraph.Held(start + 1).substr(start).empty()) {
         length = 1;
       }
-      result.push_back(CodePointsToUtf8(std::u32string_view(paragraph).substr(start, length)));
+      result.push_back(CodePointsToUtf8(paragraph.Held(start + length).substr(start, length)));
       const float before = remainingHeight;
       remainingHeight -= lineHeight;
       start += length;
+      restLeft = paragraph.Held(start + 1).size() > start;
       if (length == 0 && !(remainingHeight < before)) {
         break;
       }
-    } while (start < paragraph.size() && (!heightsCount || remainingHeight >= lineHeight));
+    } while (restLeft && (!heightsCount || remainingHeight >= lineHeight));
 
-    if (start < paragraph.size()) {
+    if (restLeft) {
       std::string& lastLine = result.back();
       const std::string ellipsis = GetEllipsis();
       if (width > 0 && GetWidth(lastLine + ellipsis) > width) {
@@ -499,69 +668,6 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
     }
   }
   return result;
-}
-
-// The candidates, longest first, are the whole rest, then each break position below the last one
-// tried, and once there is none, two characters fewer each time. Those longer than what the pass
-// measured are too wide, so the walk jumps over them to the first one the pass has a width for.
-size_t TBitmapFont::_FittingLength(std::u32string_view paragraph, size_t start, float width,
-                                   const std::vector<size_t>* breaks, TPrefixWidths& measured) {
-  const size_t length = paragraph.size() - start;
-  if (width <= 0 || length == 0) {
-    return length;
-  }
-  measured.widths.clear();
-  measured.stopBeyond = width;
-  TBitmapFontStyle style;
-  style.Push(FName, FSize, FStyle, nullptr);
-  _DrawLines({paragraph.substr(start)}, 0, 0, nullptr, false, style, &measured);
-  const auto known = static_cast<ptrdiff_t>(measured.widths.size());
-
-  // A line starts afresh: a space at its very front begins a run whatever stood before it.
-  const bool breakAtFront = breaks && (paragraph[start] == U' ' || paragraph[start] == U'-');
-  // The last character at most `upTo` after the front that a line may end after; -1 for none.
-  auto lastBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
-    if (!breaks || upTo < 0) {
-      return -1;
-    }
-    const auto after =
-        std::upper_bound(breaks->begin(), breaks->end(), start + static_cast<size_t>(upTo));
-    if (after != breaks->begin() && *std::prev(after) > start) {
-      return static_cast<ptrdiff_t>(*std::prev(after) - start);
-    }
-    return breakAtFront ? 0 : -1;
-  };
-  auto firstBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
-    if (!breaks || upTo < 0) {
-      return -1;
-    }
-    if (breakAtFront) {
-      return 0;
-    }
-    const auto after = std::upper_bound(breaks->begin(), breaks->end(), start);
-    return after != breaks->end() && *after <= start + static_cast<size_t>(upTo)
-               ? static_cast<ptrdiff_t>(*after - start)
-               : -1;
-  };
-
-  auto n = static_cast<ptrdiff_t>(length);
-  while (n > 0 && (n > known || measured.widths[static_cast<size_t>(n - 1)] > width)) {
-    const ptrdiff_t lastAllowed = n - 2;  // a line never breaks after its own last character
-    if (n > known) {
-      const ptrdiff_t within = lastBreak(std::min(lastAllowed, known - 1));
-      if (within >= 0) {
-        n = within + 1;
-      } else {
-        const ptrdiff_t lowest = firstBreak(lastAllowed);
-        const ptrdiff_t from = lowest >= 0 ? lowest + 1 : n;
-        n = std::max<ptrdiff_t>(from - 2 * ((from - known + 1) / 2), 0);
-      }
-      continue;
-    }
-    const ptrdiff_t at = lastBreak(lastAllowed);
-    n = at >= 0 ? at + 1 : std::max<ptrdiff_t>(n - 2, 0);
-  }
-  return static_cast<size_t>(n);
 }
 
 TVec2DPtr TBitmapFont::drawLinesBlock(const std::vector<std::string>& lines, float x, float y,

@@ -449,9 +449,16 @@ TEST_F(Text, WrappingMatchesThePlainStatementOnGeneratedTexts) {
   };
   for (const float spaceWidth : {1.0f, -1.0f}) {
     sans->spaceWidthModifier = spaceWidth;
+    // Long words with a break, an escape or a hyphen only far behind their front come first.
+    std::vector<std::string> texts = {std::string(100, 'x') + " y", std::string(101, 'x') + " y",
+                                      std::string(61, 'x') + "\\|" + std::string(40, 'y'),
+                                      std::string(70, 'x') + "-", std::string(90, 'x') + "- z"};
     for (int t = 0; t < 40; ++t) {
       std::string text;
       for (uint32_t n = next(24) + 1; n > 0; --n) text += pieces[next(pieces.size())];
+      texts.push_back(text);
+    }
+    for (const auto& text : texts) {
       for (const float width : {1.0f, 9.0f, 30.0f, 47.0f, 80.0f, 130.0f}) {
         for (const float height : {0.0f, 16.0f, 45.0f}) {
           for (const bool wrapLast : {true, false}) {

@@ -759,8 +759,17 @@ int32_t TScreenInGame::GameReputation() {
   return GetGameBase()->reputation;
 }
 
+// A person hired from the datasheet works on the running project like the starting staff;
+// otherwise a new hire would sit at a desk and never make a point.
 int TScreenInGame::GameAddEmployee(const std::shared_ptr<TPerson>& person) {
-  return GetGameBase()->AddEmployee(person);
+  const TGamePtr game = GetGameBase();
+  if (game->AddEmployee(person) == 0) {
+    return 0;
+  }
+  if (game->currentProduction) {
+    person->AssignProduction(game->currentProduction);
+  }
+  return 1;
 }
 
 int TScreenInGame::GameRemoveEmployee(const std::shared_ptr<TPerson>& person, int32_t fire) {

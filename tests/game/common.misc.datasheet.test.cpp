@@ -2,61 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game.sheetpictures.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.registry.h"
-#include "quorm/base.util.registry.spriteloader.h"
 
 namespace {
-
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Sprites of plain pictures (drawn as one stretched piece) with chosen content insets, the
 // fonts of a DejaVu "default" family, and the one skin made afresh for every test.
 class DatasheetSkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kSans)) {
+    if (!TSheetPictures::HaveFont()) {
       GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
-    ResetGraphicsManagerForTests();
-    TRegistry::ResetInstance();
-    TBitmapFontManager::ResetInstance();
-    TDatasheetSkin::ResetForTests();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    GetBitmapFontManager()->Add("default", kSans, 12, 0);
-    GetBitmapFontManager()->Add("default", kSans, 12, 1);
-    border = AddSprite("gfx_datasheet_border", 40, 40, 5, 4.5f, 6, 3);
+    TSheetPictures::Start();
+    border = pictures.Add("gfx_datasheet_border", 40, 40, 5, 4.5f, 6, 3);
     calls().clear();
   }
-  void TearDown() override {
-    TDatasheetSkin::ResetForTests();
-    TBitmapFontManager::ResetInstance();
-    TRegistry::ResetInstance();
-    ResetGraphicsManagerForTests();
-  }
+  void TearDown() override { TSheetPictures::Finish(); }
 
-  // A registry sprite of its own w x h picture with content insets (top, left, bottom, right).
-  const TImage* AddSprite(const std::string& name, int w, int h, float top = 0, float left = 0,
-                          float bottom = 0, float right = 0) {
-    const TImagePtr image = CreateImage(w, h);
-    auto sprite = std::make_shared<TSprite>()->InitFromImage(image, name);
-    sprite->ninePatch_contentBorder =
-        std::make_shared<TRectangle>()->setTLBR(top, left, bottom, right);
-    GetRegistry()->Set(name, sprite);
-    images.push_back(image);
-    return image.get();
-  }
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
 
   // Whole-picture draws of one sprite picture: target rectangle and the state's alpha.
@@ -66,13 +38,9 @@ class DatasheetSkinTest : public ::testing::Test {
     bool operator==(const TArea&) const = default;
   };
   std::vector<TArea> Areas(const TImage* image) {
-    std::vector<TArea> areas;
-    for (const TDrawCall& c : calls()) {
-      if (c.kind == TDrawKind::ImagePart && c.image == image) {
-        areas.push_back({c.x - c.hx, c.y - c.hy, c.width, c.height, c.state.alpha});
-      }
-    }
-    return areas;
+    return PictureDraws<TArea>(calls(), image, [](const TDrawCall& c) {
+      return TArea{c.x - c.hx, c.y - c.hy, c.width, c.height, c.state.alpha};
+    });
   }
   // The glyph draws of a font.
   std::vector<TDrawCall> Glyphs(const TBitmapFontPtr& font) {
@@ -86,7 +54,7 @@ class DatasheetSkinTest : public ::testing::Test {
   }
 
   TRecordingGraphics recording;
-  std::vector<TImagePtr> images;
+  TSheetPictures pictures;
   const TImage* border = nullptr;
 };
 
@@ -136,7 +104,7 @@ TEST_F(DatasheetSkinTest, OneSkinWithColoursFontsAndTheBordersInsets) {
 }
 
 TEST_F(DatasheetSkinTest, ContentAndBorderStretchOverTheirRectangles) {
-  const TImage* content = AddSprite("gfx_datasheet_content_1_top", 20, 18);
+  const TImage* content = pictures.Add("gfx_datasheet_content_1_top", 20, 18);
   const TDatasheetSkinPtr skin = GetDatasheetSkin("hud");
   skin->RenderContent(10, 20, 300, -1, "1_top");
   skin->RenderContent(10, 20, 0, 50, "1_top");  // nothing
@@ -146,9 +114,9 @@ TEST_F(DatasheetSkinTest, ContentAndBorderStretchOverTheirRectangles) {
 }
 
 TEST_F(DatasheetSkinTest, BoxesDrawIconAndTextInsideTheInsets) {
-  const TImage* box = AddSprite("gfx_datasheet_box_good", 30, 24, 2, 3, 4, 5);
-  AddSprite("gfx_datasheet_box_neutral", 30, 26);
-  const TImage* icon = AddSprite("gfx_datasheet_icon_money", 16, 40);
+  const TImage* box = pictures.Add("gfx_datasheet_box_good", 30, 24, 2, 3, 4, 5);
+  pictures.Add("gfx_datasheet_box_neutral", 30, 26);
+  const TImage* icon = pictures.Add("gfx_datasheet_icon_money", 16, 40);
   const TDatasheetSkinPtr skin = GetDatasheetSkin("hud");
 
   // No text: box and icon only.
@@ -170,7 +138,7 @@ TEST_F(DatasheetSkinTest, BoxesDrawIconAndTextInsideTheInsets) {
   EXPECT_EQ(glyphs[0].state.g, 80);
 
   // A box type that is no colour key draws in the current colour; a key chooses one.
-  AddSprite("gfx_datasheet_box_plain", 30, 24);
+  pictures.Add("gfx_datasheet_box_plain", 30, 24);
   SetColor(1, 2, 3);
   calls().clear();
   skin->RenderBox(0, 0, 200, 30, "Hi", "", "plain", nullptr, nullptr, "");
@@ -189,7 +157,7 @@ TEST_F(DatasheetSkinTest, BoxesDrawIconAndTextInsideTheInsets) {
 }
 
 TEST_F(DatasheetSkinTest, MessagesUseTheirStripAndTheTypesColour) {
-  const TImage* strip = AddSprite("gfx_datasheet_msg_warning", 30, 20);
+  const TImage* strip = pictures.Add("gfx_datasheet_msg_warning", 30, 20);
   const TDatasheetSkinPtr skin = GetDatasheetSkin("hud");
   skin->RenderMessage(10, 10, 300, -1, "Hi", "", "warning", nullptr, nullptr);
   EXPECT_EQ(Areas(strip), (std::vector<TArea>{{10, 10, 300, 20, 1}}));
@@ -201,8 +169,8 @@ TEST_F(DatasheetSkinTest, MessagesUseTheirStripAndTheTypesColour) {
 }
 
 TEST_F(DatasheetSkinTest, BarsFillFractionsOfTheInnerWidth) {
-  const TImage* back = AddSprite("gfx_datasheet_bar_unfilled", 20, 12, 0, 4, 0, 6);
-  const TImage* fill = AddSprite("gfx_datasheet_bar_filled", 20, 10);
+  const TImage* back = pictures.Add("gfx_datasheet_bar_unfilled", 20, 12, 0, 4, 0, 6);
+  const TImage* fill = pictures.Add("gfx_datasheet_bar_filled", 20, 10);
   const TDatasheetSkinPtr skin = GetDatasheetSkin("person");
   EXPECT_EQ(skin->GetBarSize(100, -1, "bar")->GetY(), 10);  // measured from the fill
 

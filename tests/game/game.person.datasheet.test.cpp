@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "game.gameconstants.h"
 #include "game.production.h"
 #include "game.productiondevices.h"
+#include "game.sheetpictures.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
@@ -25,29 +25,23 @@
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.registry.h"
-#include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.h"
 
 namespace {
-
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A sheet over plain sprites (each drawn as one stretched piece) with a border of insets 5 all
 // round (so a content bottom inset of 4) and a bar 12 high, DejaVu fonts and a small language.
 class PersonDatasheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kSans)) {
+    if (!TSheetPictures::HaveFont()) {
       GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
     Time::ResetForTests();
     clock.Advance(1000);
     ResetInput();
-    ResetGraphicsManagerForTests();
-    TRegistry::ResetInstance();
-    TBitmapFontManager::ResetInstance();
-    TDatasheetSkin::ResetForTests();
+    TSheetPictures::Start();
     TWorldTime::ResetForTests();
     TLocalization::ResetForTests();
     ResetMouseManagerForTests();
@@ -55,12 +49,6 @@ class PersonDatasheetTest : public ::testing::Test {
     EventManager->Init();
     ResetGUIManagerForTests();
     InitGUI();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    GetBitmapFontManager()->Add("default", kSans, 12, 0);
-    GetBitmapFontManager()->Add("default", kSans, 12, 1);
     TLocalization::LoadLanguageFile(
         folder
             .Write("lang_en.txt",
@@ -75,13 +63,13 @@ class PersonDatasheetTest : public ::testing::Test {
         "en");
     TLocalization::SetCurrentLanguage("en");
 
-    border = AddSprite("gfx_datasheet_border", 40, 40, 5);
+    border = pictures.Add("gfx_datasheet_border", 40, 40, 5);
     for (const char* type : {"1_top", "1", "1_bottom"}) {
-      content[type] = AddSprite(std::string("gfx_datasheet_content_") + type, 20, 20);
+      content[type] = pictures.Add(std::string("gfx_datasheet_content_") + type, 20, 20);
     }
-    AddSprite("gfx_datasheet_bar_unfilled", 20, 12);
-    fill = AddSprite("gfx_datasheet_bar_filled", 20, 12);
-    avatar = AddSprite("anna_avatar", 40, 50);
+    pictures.Add("gfx_datasheet_bar_unfilled", 20, 12);
+    fill = pictures.Add("gfx_datasheet_bar_filled", 20, 12);
+    avatar = pictures.Add("anna_avatar", 40, 50);
     TPerson::spriteLookup = [](const std::string& name) { return GetSpriteFromRegistry(name); };
 
     GetWorldTime().SetTimeGone(GetWorldTime().MakeTime(2020, 100, 10, 0, 0));
@@ -104,21 +92,9 @@ class PersonDatasheetTest : public ::testing::Test {
     ResetInput();
     TLocalization::ResetForTests();
     TWorldTime::ResetForTests();
-    TDatasheetSkin::ResetForTests();
-    TBitmapFontManager::ResetInstance();
-    TRegistry::ResetInstance();
-    ResetGraphicsManagerForTests();
+    TSheetPictures::Finish();
   }
 
-  const TImage* AddSprite(const std::string& name, int w, int h, float inset = 0) {
-    const TImagePtr image = CreateImage(w, h);
-    auto sprite = std::make_shared<TSprite>()->InitFromImage(image, name);
-    sprite->ninePatch_contentBorder =
-        std::make_shared<TRectangle>()->setTLBR(inset, inset, inset, inset);
-    GetRegistry()->Set(name, sprite);
-    images.push_back(image);
-    return image.get();
-  }
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
 
   // Stretched draws of a sprite picture: the target rectangle and the drawing colour's red and
@@ -129,13 +105,9 @@ class PersonDatasheetTest : public ::testing::Test {
     bool operator==(const TArea&) const = default;
   };
   std::vector<TArea> Areas(const TImage* image) {
-    std::vector<TArea> areas;
-    for (const TDrawCall& c : calls()) {
-      if (c.kind == TDrawKind::ImagePart && c.image == image) {
-        areas.push_back({c.x - c.hx, c.y - c.hy, c.width, c.height, c.state.r, c.state.b});
-      }
-    }
-    return areas;
+    return PictureDraws<TArea>(calls(), image, [](const TDrawCall& c) {
+      return TArea{c.x - c.hx, c.y - c.hy, c.width, c.height, c.state.r, c.state.b};
+    });
   }
   // What a font drew, with the red of the colour of each glyph.
   std::string Text(const TBitmapFontPtr& font, int red = -1) {
@@ -183,7 +155,7 @@ class PersonDatasheetTest : public ::testing::Test {
   TFakeClock clock{0};
   TTempFolder folder;
   TRecordingGraphics recording;
-  std::vector<TImagePtr> images;
+  TSheetPictures pictures;
   std::map<std::string, const TImage*> content;
   const TImage* border = nullptr;
   const TImage* fill = nullptr;

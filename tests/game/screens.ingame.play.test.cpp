@@ -99,6 +99,26 @@ class InGamePlayTest : public MyAppTest {
     }
     return false;
   }
+  // The first free spot that takes a computer.
+  TBuildingSpotPtr FreeComputerSpot() {
+    for (const auto& spot : office->buildingSpots) {
+      const auto& types = spot->deviceTypeIDs;
+      if (!spot->used &&
+          std::find(types.begin(), types.end(), TProductionDeviceTypes::COMPUTER) != types.end()) {
+        return spot;
+      }
+    }
+    return nullptr;
+  }
+  // The computer's entry in the open spot sheet's device list.
+  TGUIobjectPtr ComputerEntry() {
+    for (const auto& entry : screen->buildingSpotProductionDevicesList->entries) {
+      if (entry->data->GetInt("deviceTypeID") == TProductionDeviceTypes::COMPUTER) {
+        return entry;
+      }
+    }
+    return nullptr;
+  }
   TGUIobjectPtr Entry(const TGUISelectListPtr& list, size_t index) {
     return index < list->entries.size() ? list->entries[index] : nullptr;
   }
@@ -186,15 +206,7 @@ TEST_F(InGamePlayTest, EmployeesBlockShowsItsListWithoutConsoleLines) {
 // price back and the spot's boxes block their cells again, as before the purchase. Buying on
 // until the money is gone ends the game.
 TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
-  TBuildingSpotPtr spot;
-  for (const auto& candidate : office->buildingSpots) {
-    const auto& types = candidate->deviceTypeIDs;
-    if (!candidate->used &&
-        std::find(types.begin(), types.end(), TProductionDeviceTypes::COMPUTER) != types.end()) {
-      spot = candidate;
-      break;
-    }
-  }
+  const TBuildingSpotPtr spot = FreeComputerSpot();
   ASSERT_TRUE(spot);
   // The cells the spot's boxes block before anything is bought there.
   const auto blocked = [&]() {
@@ -217,13 +229,7 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
   ASSERT_EQ(screen->selectedBuildingSpot, spot);
   EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
   EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
-  TGUIobjectPtr computer;
-  for (const auto& entry : screen->buildingSpotProductionDevicesList->entries) {
-    if (entry->data->GetInt("deviceTypeID") == TProductionDeviceTypes::COMPUTER) {
-      computer = entry;
-    }
-  }
-  Click(computer);
+  Click(ComputerEntry());
   EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton->GetValue(), "buy Computer");
   EXPECT_TRUE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
 
@@ -275,6 +281,109 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
   }
   Tick();
   EXPECT_EQ(GetScreenManager().GetNext(), GetScreenManager().Get("gameover"));
+}
+
+// A computer bought on a free spot gets a worker. The player hires the most skilled applicant,
+// buys a computer and puts the three employees on the night shift from their datasheets; from
+// midnight they walk in from the door to the free desks, and whoever takes the new computer sits
+// at its seat, works, and the points made there go to the project.
+TEST_F(InGamePlayTest, ABoughtComputerGetsAWorkerWhoWalksThereAndWorks) {
+  Click(screen->applicantsButton);
+  TGUIobjectPtr best;
+  for (const auto& entry : screen->applicantsList->entries) {
+    const auto person = std::dynamic_pointer_cast<TPerson>(entry->data->Get("person"));
+    if (!best ||
+        person->GetSkillLevelSum() >
+            std::dynamic_pointer_cast<TPerson>(best->data->Get("person"))->GetSkillLevelSum()) {
+      best = entry;
+    }
+  }
+  Click(best);
+  const std::shared_ptr<TPerson> hired = screen->selectedApplicant;
+  ASSERT_TRUE(hired);
+  ASSERT_GT(hired->GetSkillLevelSum(), 0);
+  Click(screen->datasheetApplicant->buttonHire);
+  ASSERT_EQ(hired->IsHired(), 1);
+  // Hired during play, the person works on the project like the starting staff.
+  EXPECT_EQ(hired->assignedProduction, game->currentProduction);
+
+  // Night shift for everyone: nobody refuses shift 4.
+  Click(screen->employeesButton);
+  ASSERT_EQ(screen->employeesList->entries.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    Click(Entry(screen->employeesList, i));
+    Click(screen->datasheetEmployee->buttonShifts[3]);
+    EXPECT_EQ(screen->selectedEmployee->workShift, 4);
+  }
+  ClickAt(1000, 700, 2);
+  ClickAt(1000, 700, 2);
+
+  const TBuildingSpotPtr spot = FreeComputerSpot();
+  ASSERT_TRUE(spot);
+  float x = 0;
+  float y = 0;
+  ASSERT_TRUE(ScreenPointAbove(spot->col, spot->row, x, y));
+  ClickAt(x, y);
+  ASSERT_EQ(screen->selectedBuildingSpot, spot);
+  Click(ComputerEntry());
+  Click(screen->buildingSpotProductionDeviceBuyButton);
+  ASSERT_EQ(spot->used, 1);
+  const auto device = game->productionDevices.back();
+  const auto item = office->GetProductionDeviceItemByDeviceGUID(device->GetGUID());
+  ASSERT_TRUE(item);
+
+  // Until the new computer has someone seated and working (the shift ends at 7 at the earliest).
+  TWorldTime& world = GetWorldTime();
+  std::shared_ptr<TPerson> worker;
+  std::vector<std::string> walked;
+  const auto seated = [&]() {
+    if (device->GetAssignedWorkerCount() != 1) {
+      return false;
+    }
+    worker = game->GetPerson(device->GetAssignedWorkerAtIndex(0));
+    const auto unit = office->GetPersonUnit(worker->GetGUID());
+    return worker->actionState == TPersonActionStates::WORKING &&
+           static_cast<int32_t>(unit->col) == item->GetSeatCol() &&
+           static_cast<int32_t>(unit->row) == item->GetSeatRow();
+  };
+  while (!seated() && world.GetDayHour(-1) < 7) {
+    Tick();
+    for (const auto& employee : game->employees) {
+      const auto unit = office->GetPersonUnit(employee->GetGUID());
+      if (unit->path &&
+          std::find(walked.begin(), walked.end(), employee->GetGUID()) == walked.end()) {
+        walked.push_back(employee->GetGUID());
+      }
+    }
+  }
+  ASSERT_TRUE(seated()) << "the new computer has " << device->GetAssignedWorkerCount()
+                        << " workers at " << world.GetFormattedDate(-1, "h:i");
+  EXPECT_NE(std::find(walked.begin(), walked.end(), worker->GetGUID()), walked.end());
+  EXPECT_EQ(worker->assignedProductionDevice, device);
+  EXPECT_EQ(worker->assignedProduction, game->currentProduction);
+
+  // The points the worker makes at the new computer reach the project.
+  int32_t made = 0;
+  int32_t creations = 0;
+  const auto link = EventManager->registerListenerFunction(
+      "person.onCreateProductionPoints",
+      [&](const TEventPtr& event) {
+        made += event->GetData()->GetInt("points");
+        ++creations;
+        return 0;
+      },
+      worker);
+  const int32_t before = game->currentProduction->GetProductionPointsSum();
+  while (creations < 2 && world.GetDayHour(-1) < 7) {
+    Tick();
+    ASSERT_TRUE(seated()) << world.GetFormattedDate(-1, "h:i") << " workers "
+                          << device->GetAssignedWorkerCount() << " state "
+                          << (worker ? worker->actionState : -1) << " task "
+                          << (worker ? worker->currentTask : -1);
+  }
+  EventManager->unregisterListenerByLink(link);
+  EXPECT_EQ(creations, 2);
+  EXPECT_GE(game->currentProduction->GetProductionPointsSum() - before, made);
 }
 
 // Tab switches the game's debug mode; the person units then draw the overlay of the person

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "game.gameconstants.h"
 #include "game.person.datasheet.h"
 #include "game.productiondevices.h"
+#include "game.sheetpictures.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -35,8 +35,6 @@
 #include "support/test.support.h"
 
 namespace {
-
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Drives the screen on a small map: a cell is 10 x 10 screen pixels, the game's own actions are
 // recorded.
@@ -90,15 +88,15 @@ class TOtherScreen : public TScreen {
 class InGameScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The skin and the HUD texts need a font.
+    if (!TSheetPictures::HaveFont()) {
+      GTEST_SKIP() << "fonts-dejavu-core not installed";
+    }
     Time::ResetForTests();
     clock.Advance(1000);
     ResetInput();
-    ResetGraphicsManagerForTests();
+    TSheetPictures::Start();
     InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
     ResetMouseManagerForTests();
     ResetKeyManagersForTests();
     ResetEventManager();
@@ -108,12 +106,6 @@ class InGameScreenTest : public ::testing::Test {
     TScreenInGame::ResetForTests();
     TSoundManager::ResetForTests();
     TSoundManager::DisableAudioEngine();
-    // The skin and the HUD texts need a font.
-    if (!std::filesystem::exists(kSans)) {
-      GTEST_SKIP() << "fonts-dejavu-core not installed";
-    }
-    TBitmapFontManager::ResetInstance();
-    GetBitmapFontManager()->Add("default", kSans, 12, 0);
     screen->Init("game");
     gameover->Init("gameover");
     GetScreenManager().Set(gameover);
@@ -124,11 +116,9 @@ class InGameScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     screen->RemoveWidgets();
-    TDatasheetSkin::ResetForTests();
     TGame::ResetForTests();
-    TRegistry::ResetInstance();
     TSoundManager::ResetForTests();
-    TBitmapFontManager::ResetInstance();
+    TSheetPictures::Finish();
     TScreenInGame::ResetForTests();
     TScreenManager::ResetForTests();
     ResetGUIManagerForTests();
@@ -432,12 +422,8 @@ TEST_F(InGameScreenTest, CursorFrameAndHotSpotFollowTheCursorState) {
     recording.Backend().calls.clear();
     screen->cursorState = c.state;
     screen->RenderInterface();
-    std::vector<TDrawCall> cursorDraws;
-    for (const TDrawCall& call : recording.Backend().calls) {
-      if (call.kind == TDrawKind::ImagePart && call.image == image.get()) {
-        cursorDraws.push_back(call);
-      }
-    }
+    const std::vector<TDrawCall> cursorDraws = PictureDraws<TDrawCall>(
+        recording.Backend().calls, image.get(), [](const TDrawCall& call) { return call; });
     ASSERT_EQ(static_cast<int>(cursorDraws.size()), c.drawn) << c.state;
     if (c.drawn) {
       EXPECT_FLOAT_EQ(cursorDraws[0].x - cursorDraws[0].hx, c.x) << c.state;
@@ -456,23 +442,13 @@ class InGameSheetTest : public InGameScreenTest {
     if (IsSkipped()) {
       return;
     }
-    GetBitmapFontManager()->Add("default", kSans, 12, 1);
-    border = AddSprite("gfx_datasheet_border", 40, 40, 5);
+    border = pictures.Add("gfx_datasheet_border", 40, 40, 5);
     for (const char* type : {"1_top", "1", "2"}) {
-      content[type] = AddSprite(std::string("gfx_datasheet_content_") + type, 20, 20);
+      content[type] = pictures.Add(std::string("gfx_datasheet_content_") + type, 20, 20);
     }
     TDatasheetSkin::ResetForTests();
     TScreenInGame::skinHUD = GetDatasheetSkin("hud");
     calls().clear();
-  }
-  const TImage* AddSprite(const std::string& name, int w, int h, float inset = 0) {
-    const TImagePtr image = CreateImage(w, h);
-    auto sprite = std::make_shared<TSprite>()->InitFromImage(image, name);
-    sprite->ninePatch_contentBorder =
-        std::make_shared<TRectangle>()->setTLBR(inset, inset, inset, inset);
-    GetRegistry()->Set(name, sprite);
-    images.push_back(image);
-    return image.get();
   }
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
   struct TArea {
@@ -483,13 +459,9 @@ class InGameSheetTest : public InGameScreenTest {
     return out << "(" << a.x << ", " << a.y << ", " << a.w << ", " << a.h << ")";
   }
   std::vector<TArea> Areas(const TImage* image) {
-    std::vector<TArea> areas;
-    for (const TDrawCall& c : calls()) {
-      if (c.kind == TDrawKind::ImagePart && c.image == image) {
-        areas.push_back({c.x - c.hx, c.y - c.hy, c.width, c.height});
-      }
-    }
-    return areas;
+    return PictureDraws<TArea>(calls(), image, [](const TDrawCall& c) {
+      return TArea{c.x - c.hx, c.y - c.hy, c.width, c.height};
+    });
   }
   std::string Text(int size, int style, int red = -1) {
     return DrawnText(calls(), GetBitmapFont("default", size, style), red);
@@ -504,7 +476,7 @@ class InGameSheetTest : public InGameScreenTest {
     Tick();
   }
 
-  std::vector<TImagePtr> images;
+  TSheetPictures pictures;
   std::map<std::string, const TImage*> content;
   const TImage* border = nullptr;
 };
@@ -624,7 +596,7 @@ TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
 // A device entry: grey square, the desk picture 30 wide rising above the entry, title, price
 // and the separator line.
 TEST_F(InGameSheetTest, DeviceEntryDrawsPictureTitlePriceAndSeparator) {
-  const TImage* desk = AddSprite("item_desk_miniature_list", 60, 80);
+  const TImage* desk = pictures.Add("item_desk_miniature_list", 60, 80);
   OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
   const auto entry = screen->buildingSpotProductionDevicesList->entries.at(0);
   const float sx = entry->GetScreenX();

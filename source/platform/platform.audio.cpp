@@ -4,8 +4,14 @@
 
 #include <RtAudio.h>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#ifdef __linux__
+#include <alsa/error.h>
+#endif
 
 #include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
@@ -768,12 +774,67 @@ const std::vector<std::string>& TRtAudioDriver::EngineNames() {
   return names;
 }
 
-bool SetAudioDriver(const std::string& name) {
-  if (!EqualsIgnoreCase(name, "RtAudio")) {
-    return false;
+namespace {
+
+struct TAudioMessages {
+  std::mutex lock;
+  std::deque<std::string> queue;
+  std::function<void(const std::string&)> sink;  // main thread only
+};
+
+TAudioMessages& Messages() {
+  static TAudioMessages messages;
+  return messages;
+}
+
+#ifdef __linux__
+// Same text as libasound's own default handler, without the trip to stderr.
+void QueueAlsaMessage(const char* file, int line, const char* function, int err, const char* fmt,
+                      ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string message = std::string("ALSA lib ") + (file ? file : "") + ":" +
+                        std::to_string(line) + ":(" + (function ? function : "") + ") " + text;
+  if (err != 0) {
+    message += ": ";
+    message += std::strerror(err < 0 ? -err : err);
   }
-  CloseOutput();
-  TAudioKit& kit = Kit();
+  TAudioMessages& messages = Messages();
+  const std::lock_guard<std::mutex> guard(messages.lock);
+  messages.queue.push_back(std::move(message));
+}
+#endif
+
+}  // namespace
+
+void SetAudioMessageSink(std::function<void(const std::string& line)> sink) {
+  Messages().sink = std::move(sink);
+#ifdef __linux__
+  snd_lib_error_set_handler(&QueueAlsaMessage);
+#endif
+}
+
+void PassAudioMessages() {
+  TAudioMessages& messages = Messages();
+  if (!messages.sink) {
+    return;
+  }
+  std::deque<std::string> lines;
+  {
+    const std::lock_guard<std::mutex> guard(messages.lock);
+    lines.swap(messages.queue);
+  }
+  for (const std::string& line : lines) {
+    messages.sink(line);
+  }
+}
+
+namespace {
+
+bool StartOutput(TAudioKit& kit) {
   const TEngineApi* engine = FindEngine(kit.engine);
   if (engine == nullptr) {
     return false;
@@ -794,6 +855,18 @@ bool SetAudioDriver(const std::string& name) {
   // No device: a silent output would never advance, so effects would play for ever and no
   // playlist would move on. Failing lets the caller switch sound off instead.
   return false;
+}
+
+}  // namespace
+
+bool SetAudioDriver(const std::string& name) {
+  if (!EqualsIgnoreCase(name, "RtAudio")) {
+    return false;
+  }
+  CloseOutput();
+  const bool started = StartOutput(Kit());
+  PassAudioMessages();
+  return started;
 }
 
 bool SetAudioStreamDriver(const std::string& name) {

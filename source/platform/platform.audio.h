@@ -131,6 +131,15 @@ bool SetAudioStreamDriver(const std::string& name);
 // True while an RtAudio stream (and so the audio thread) runs; false on the silent output.
 bool AudioOutputIsLive();
 
+// libasound speaks on stderr by itself ("ALSA lib ..." lines, eight of them on a machine without a
+// sound card). Setting a sink installs the kit's own ALSA message handler: each message is queued
+// under a lock (the library may speak on the audio thread, which must not log) and handed to the
+// sink on the main thread, by PassAudioMessages and at the end of SetAudioDriver. Messages never
+// go to stderr once a sink was set; without a sink they wait in the queue. Other systems: no-op.
+void SetAudioMessageSink(std::function<void(const std::string& line)> sink);
+// Hands the queued library messages to the sink, oldest first (main thread).
+void PassAudioMessages();
+
 // Test seam: replaces the opening of devices. The function is asked whether an engine works; a
 // working engine then runs with no output (the test mixes by hand). An empty function restores real
 // devices.

@@ -17,6 +17,14 @@ bool InitSdlSubsystem(uint32_t flags) {
   if (SDL_WasInit(flags) == flags) {
     return true;
   }
+#ifndef _WIN32
+  // Outside a Wayland session SDL would try Wayland after X11 fails, and libwayland then prints
+  // its own complaint before ours when there is no display at all. A driver the user chose
+  // (SDL_VIDEODRIVER) still wins: SDL keeps the environment's value over this one.
+  if ((flags & SDL_INIT_VIDEO) != 0 && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
   return SDL_InitSubSystem(flags) == 0;
 }
 

@@ -159,6 +159,11 @@ bool TSoundManager::InitSpecificAudioEngine(const std::string& name) {
 }
 
 bool TSoundManager::InitAudioEngine() {
+  // The audio library's own messages (a machine without a sound card gets several) are for the
+  // log, not the player's terminal.
+  SetAudioMessageSink([](const std::string& line) {
+    TLogger::Log("SoundManager.AudioLibrary", line, LOG_DBG);
+  });
   TRtAudioDriver::showWarnings(false);
 #ifdef _WIN32
   const bool windowsBuild = true;
@@ -432,6 +437,7 @@ void TSoundManager::PlayMusicOrPlaylist(const std::string& name, bool fromPlayli
 }
 
 void TSoundManager::Update() {
+  PassAudioMessages();
   if (sfxOn == 0 && musicOn == 0) {
     return;
   }

@@ -247,7 +247,10 @@ class Game:
             event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip, not a flush: a connection that closes while the server is still busy
+            # (drawing a large window in software) can be dropped with its unread request, and
+            # the close request would never reach the program.
+            d.sync()
         finally:
             d.close()
 
@@ -367,6 +370,10 @@ def case_first_run(game):
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,
           "settings file:\n" + game.read(SETTINGS).decode())
+    # The audio library's complaints (no sound card here) belong in the log, not the terminal.
+    # (Wine prints lines of that kind itself.)
+    if game.build != "windows":
+        check("ALSA lib" not in game.stderr(), "stderr:\n" + game.stderr())
 
 
 def case_window_sizes(game):
@@ -437,11 +444,12 @@ def case_close_in_game(game):
 
 
 def case_sigterm_in_game(game):
-    """SIGTERM counts as the close request."""
+    """SIGTERM counts as the close request. Windows has no SIGTERM; its console's Ctrl-C is the
+    request there (Wine hands SIGINT to the program as that console event)."""
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
     start_new_game(game)
-    game.send_signal(signal.SIGTERM)
+    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
@@ -473,7 +481,9 @@ def case_no_display(game):
     except subprocess.TimeoutExpired:
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
-    check("Failed to initialize graphics" in game.stderr(), "stderr:\n" + game.stderr())
+    # One line, ours: no window system library speaks before it.
+    check(game.stderr() == "Failed to initialize graphics! No render engine available.\n",
+          "stderr:\n" + game.stderr())
 
 
 def case_run_script(game):
@@ -651,10 +661,6 @@ def case_windows_opengl(game):
     windows_renderer(game, "-opengl")
 
 
-# The cases tried under Wine so far; the others are skipped for the Windows program.
-WINDOWS_CASES = {"first_run", "window_sizes", "screenshot", "windows_directx11", "windows_directx9",
-                 "windows_directx7", "windows_opengl"}
-
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 
@@ -672,9 +678,6 @@ def main():
         if shutil.which(tool) is None:
             print(tool + " is missing: scripts/setup-deps installs it")
             return 1
-    if args.build == "windows" and args.case not in WINDOWS_CASES:
-        print("skipped: not yet tried under Wine")
-        return SKIP
     workdir = tempfile.mkdtemp(prefix="vornix-e2e-" + args.case + "-")
     game = Game(os.path.abspath(args.program), args.build, workdir)
     status = 0

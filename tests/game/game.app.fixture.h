@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common.misc.datasheet.h"
 #include "game.app.h"
 #include "game.assets.h"
 #include "game.game.h"
@@ -71,6 +72,8 @@ class MyAppTest : public ::testing::Test {
     TBitmapFontManager::ResetInstance();
     TLocalization::ResetForTests();
     TAssets::ResetForTests();
+    // The skin keeps the fonts of the application it was made for.
+    TDatasheetSkin::Release();
     TGame::ResetForTests();
     ResetGUIManagerForTests();
     ResetKeyManagersForTests();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -27,6 +26,17 @@
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.mathhelper.h"
 #include "screens.ingame.h"
+
+// Last, so that its macros reach none of the headers above; psapi.h needs its types.
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -449,13 +459,21 @@ TEST_F(InGamePlayTest, HudTimeAndDateDoNotOverlap) {
   EXPECT_LT(timeRight, dateLeft);
 }
 
-// Resident memory of the process in bytes.
+// Resident memory of the process in bytes (on Windows its working set).
 long ResidentBytes() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
+    return 0;
+  }
+  return static_cast<long>(counters.WorkingSetSize);
+#else
   std::ifstream statm("/proc/self/statm");
   long pages = 0;
   long resident = 0;
   statm >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // A whole game year at the top speed, everyone hired and every spot furnished, drawn every frame:

@@ -9,6 +9,10 @@
 
 #include "support/test.support.h"
 
+#ifdef __linux__
+#include <alsa/asoundlib.h>
+#endif
+
 namespace {
 
 void Put16(std::string& b, uint32_t v) {
@@ -347,3 +351,24 @@ TEST_F(AudioKit, AutomaticSucceedsOnlyWithALiveOutput) {
   TRtAudioDriver::Init("AUTOMATIC");
   EXPECT_EQ(SetAudioDriver("RtAudio"), AudioOutputIsLive());
 }
+
+#ifdef __linux__
+// A real libasound failure: its message reaches the sink, whole, and nothing reaches stderr.
+TEST(AudioMessages, LibasoundMessagesGoToTheSinkNotToStderr) {
+  std::vector<std::string> lines;
+  SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
+  testing::internal::CaptureStderr();
+  snd_pcm_t* pcm = nullptr;
+  ASSERT_LT(snd_pcm_open(&pcm, "no_such_pcm_here", SND_PCM_STREAM_PLAYBACK, 0), 0);
+  EXPECT_TRUE(lines.empty()) << "handed over before the main thread asked";
+  PassAudioMessages();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("ALSA lib ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("no_such_pcm_here"), std::string::npos) << lines[0];
+  const size_t seen = lines.size();
+  PassAudioMessages();
+  EXPECT_EQ(lines.size(), seen) << "a message was handed over twice";
+  SetAudioMessageSink(nullptr);
+}
+#endif

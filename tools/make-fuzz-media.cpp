@@ -16,7 +16,8 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 #include <png.h>
-#include <vorbis/vorbisenc.h>
+
+#include "ogg-vorbis-writer.h"
 
 namespace {
 
@@ -118,58 +119,12 @@ bool WriteJpeg(const TJpegSeed& seed, int width, int height) {
   return true;
 }
 
-void WritePages(ogg_stream_state& stream, std::FILE* out, bool flush) {
-  ogg_page page;
-  while ((flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) != 0) {
-    std::fwrite(page.header, 1, page.header_len, out);
-    std::fwrite(page.body, 1, page.body_len, out);
-  }
-}
-
 // A short mono sine at a low rate and quality: the smallest file that still has audio packets.
 bool WriteOgg(const std::string& name, int rate, int frames) {
-  std::FILE* out = std::fopen((kCorpus + "ogg/" + name).c_str(), "wb");
-  if (!out) return false;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, rate, -0.1f) != 0) return false;
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_comment_add_tag(&comment, "TITLE", "seed");
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 7);  // a fixed serial keeps the file the same on every run
-  ogg_packet header, headerComment, headerCode;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &headerComment);
-  ogg_stream_packetin(&stream, &headerCode);
-  WritePages(stream, out, true);
-  float** buffer = vorbis_analysis_buffer(&dsp, frames);
-  for (int i = 0; i < frames; ++i)
-    buffer[0][i] = 0.5f * float(std::sin(2 * M_PI * 300.0 * i / rate));
-  vorbis_analysis_wrote(&dsp, frames);
-  vorbis_analysis_wrote(&dsp, 0);
-  ogg_packet packet;
-  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-    vorbis_analysis(&block, nullptr);
-    vorbis_bitrate_addblock(&block);
-    while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-      ogg_stream_packetin(&stream, &packet);
-      WritePages(stream, out, false);
-    }
-  }
-  WritePages(stream, out, true);
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  std::fclose(out);
-  return true;
+  return WriteOggVorbis(
+      kCorpus + "ogg/" + name, 1, rate, -0.1f, 7, frames,
+      [rate](int, int frame) { return 0.5f * float(std::sin(2 * M_PI * 300.0 * frame / rate)); },
+      "seed");
 }
 
 void Put(std::string& bytes, uint32_t value, int size) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.font.h"
@@ -182,6 +183,18 @@ class TBitmapFont : public TObject {
 
   // Draws the glyph of the code at the position with the colour in use.
   void DrawGlyph(int code, float x, float y, const TColorPtr& color);
+
+  // What measuring a single line can note for wrapping: after each code point, the width the
+  // line would measure if it ended there. Once the pen is past `stopBeyond` and pens can only
+  // move on, no longer line can measure less, so the measuring stops there.
+  struct TPrefixWidths {
+    std::vector<float> widths;
+    float stopBeyond = 0;
+  };
+  // The interpreter behind __draw, over text already split into lines.
+  TVec2DPtr _DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
+                       const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
+                       TPrefixWidths* prefixWidths);
 };
 
 // The markup state of one drawing call: stacks of font names, sizes and colours and the bold and

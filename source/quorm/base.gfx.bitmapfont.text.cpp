@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -102,13 +105,20 @@ void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) 
   }
 }
 
+TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
+                              bool doDraw, TBitmapFontStyle& style) {
+  const auto lines = SplitLines(text);
+  return _DrawLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
+                    doDraw, style, nullptr);
+}
+
 // The markup interpreter. A command runs from one unescaped bar to the next and may span a line
 // break; glyphs come from the style font (this font's variant for the current bold and italic
 // state), and the pen moves by the glyph advances. Line heights only grow from line to line, and
 // the gap between two lines is added twice: once after the first line and once before the second.
-TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
-                              bool doDraw, TBitmapFontStyle& style) {
-  const auto lines = SplitLines(text);
+TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
+                                  const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
+                                  TPrefixWidths* prefixWidths) {
   TColorPtr previous;
   TColorPtr inUse;
   if (doDraw) {
@@ -140,77 +150,109 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
   char32_t last = 0;
   const auto extra = Utf8ToCodePoints(ExtraChars);
 
+  // In 64 bits: a pen far out with a narrow tab would overflow the next stop's int.
   auto nextTabStop = [this](float pen) {
-    return static_cast<float>((SaturateToInt(pen / static_cast<float>(tabWidth)) + 1) * tabWidth);
+    return static_cast<float>(
+        (static_cast<int64_t>(SaturateToInt(pen / static_cast<float>(tabWidth))) + 1) * tabWidth);
   };
+  auto glyphOf = [&styleFont](char32_t c) -> const TBitmapFontChar* {
+    const auto code = static_cast<size_t>(c);
+    return code < styleFont->chars.size() ? styleFont->chars[code].get() : nullptr;
+  };
+  // Where the pen stands after the character is drawn; turned text moves down, not along.
+  auto penXAfter = [&](char32_t c, const TBitmapFontChar* glyph, float pen) {
+    if (!glyph) {
+      return c == kTab ? nextTabStop(pen) : pen;
+    }
+    if (rotation == -90 || rotation == 90) {
+      return pen;
+    }
+    if (rotation == 180) {
+      return pen - glyph->charWidth * ix;
+    }
+    if (c == kSpace) {
+      return pen + glyph->charWidth * ix * spaceWidthModifier;
+    }
+    if (c == kTab) {
+      return nextTabStop(pen);
+    }
+    return pen + glyph->charWidth * ix;
+  };
+  // Whether no character can move the pen back, as far as the transform and the spacing tell;
+  // a glyph of negative advance turns it off when met.
+  bool forwardOnly =
+      tabWidth > 0 && (rotation == 90 || rotation == -90 ||
+                       (rotation == 180 ? ix <= 0 : ix >= 0 && spaceWidthModifier >= 0));
 
-  for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-    const std::u32string& line = lines[lineIndex];
+  bool stopped = false;
+  for (size_t lineIndex = 0; lineIndex < lines.size() && !stopped; ++lineIndex) {
+    const std::u32string_view line = lines[lineIndex];
     if (lineIndex > 0) {
       penY += LineGap(h, styleFont->lineHeightModifier);
     }
     penX = 0;
     for (size_t i = 0; i < line.size(); ++i) {
       const char32_t c = line[i];
+      const float penBefore = penX;
+      bool escape = false;
       if (c > 256 && MaxSigns == 256 && glyphCount > 256 && extra.find(c) == std::u32string::npos) {
         LoadExtendedCharacters();
       }
       if (inCommand) {
         if (c != kBar) {
           AppendUtf8(commandText, c);
-          continue;
-        }
-        inCommand = false;
-        const auto parts = Split(commandText, '=');
-        ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", style);
-        inUse = style.GetColor()->Copy();
-        if (doDraw) {
-          SetDrawColor(*inUse);
-        }
-        styleFont = style.GetFont();
-        continue;
-      }
-      if (c == kBar && last != kBackslash) {
-        inCommand = true;
-        commandText.clear();
-      } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
-        // The escape itself is not drawn; the bar after it is.
-      } else {
-        const auto code = static_cast<size_t>(c);
-        const TBitmapFontChar* glyph =
-            code < styleFont->chars.size() ? styleFont->chars[code].get() : nullptr;
-        if (!glyph) {
-          if (c == kTab) {
-            penX = nextTabStop(penX);
-          }
         } else {
-          const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
-          const float dx = ox * ix + oy * iy;
-          const float dy = ox * jx + oy * jy;
-          if (c > kSpace) {
-            h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
-            if (doDraw && code < styleFont->charsSprites.size() && styleFont->charsSprites[code]) {
-              styleFont->DrawGlyph(
-                  static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
-                  static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
+          inCommand = false;
+          const auto parts = Split(commandText, '=');
+          ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", style);
+          inUse = style.GetColor()->Copy();
+          if (doDraw) {
+            SetDrawColor(*inUse);
+          }
+          styleFont = style.GetFont();
+        }
+      } else {
+        if (c == kBar && last != kBackslash) {
+          inCommand = true;
+          commandText.clear();
+        } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
+          escape = true;  // not drawn itself; the bar after it is
+        } else {
+          const TBitmapFontChar* glyph = glyphOf(c);
+          if (glyph) {
+            const auto code = static_cast<size_t>(c);
+            const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
+            const float dx = ox * ix + oy * iy;
+            const float dy = ox * jx + oy * jy;
+            if (c > kSpace) {
+              h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
+              if (doDraw && code < styleFont->charsSprites.size() &&
+                  styleFont->charsSprites[code]) {
+                styleFont->DrawGlyph(
+                    static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
+                    static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
+              }
+            }
+            if (rotation == -90) {
+              penY -= std::min(static_cast<float>(h), glyph->area->GetW());
+            } else if (rotation == 90) {
+              penY += std::min(static_cast<float>(h), glyph->area->GetW());
             }
           }
-          if (rotation == -90) {
-            penY -= std::min(static_cast<float>(h), glyph->area->GetW());
-          } else if (rotation == 90) {
-            penY += std::min(static_cast<float>(h), glyph->area->GetW());
-          } else if (rotation == 180) {
-            penX -= glyph->charWidth * ix;
-          } else if (c == kSpace) {
-            penX += glyph->charWidth * ix * spaceWidthModifier;
-          } else if (c == kTab) {
-            penX = nextTabStop(penX);
-          } else {
-            penX += glyph->charWidth * ix;
-          }
+          penX = penXAfter(c, glyph, penX);
+        }
+        last = c;
+      }
+      if (prefixWidths) {
+        // A line ending in an escape's backslash has no bar after it: it draws the backslash.
+        const float endedHere = escape ? penXAfter(c, glyphOf(c), penX) : penX;
+        prefixWidths->widths.push_back(std::max(0.0f, endedHere));
+        forwardOnly = forwardOnly && penX >= penBefore;
+        if (forwardOnly && penX > prefixWidths->stopBeyond) {
+          stopped = true;
+          break;
         }
       }
-      last = c;
     }
     width = std::max(width, penX);
     penY += static_cast<float>(h);
@@ -359,53 +401,261 @@ bool TBitmapFont::SetRenderTarget(const TObjectPtr& target) {
 
 // --- blocks --------------------------------------------------------------------------------------
 
+namespace {
+
+bool IsLineBreak(char32_t c) {
+  return c == U'\r' || c == U'\n';
+}
+
+// A line may end after the first space of a run of spaces, and after a hyphen.
+bool IsBreak(char32_t c, char32_t previous) {
+  return c == U'-' || (c == U' ' && previous != U' ');
+}
+
+// One paragraph of a UTF-8 text at a time, decoded only as far as the wrapping looks into it, so
+// that a huge text in a small box costs about what the box shows. Indices count code points from
+// the paragraph's start.
+class TParagraphReader {
+ public:
+  static constexpr size_t npos = std::u32string::npos;
+
+  explicit TParagraphReader(std::string_view text) : _text(text) {}
+
+  // Moves on to the next paragraph; false when the text has none left.
+  bool Next() {
+    if (_begun) {
+      while (!_ended) {
+        if (_pos >= _text.size()) {
+          _End(false);
+        } else if (IsLineBreak(DecodeUtf8(_text, _pos))) {
+          _End(true);
+        }
+      }
+      if (!_brokenOff) {
+        return false;
+      }
+    }
+    _begun = true;
+    _held.clear();
+    _breaks.clear();
+    _ended = false;
+    _brokenOff = false;
+    _length = npos;
+    _farBreak = npos;
+    _farBreakFrom = npos;
+    return true;
+  }
+
+  // The code points held: at least `count` of them unless the paragraph is shorter.
+  std::u32string_view Held(size_t count) {
+    while (_held.size() < count && !_ended) {
+      if (_pos >= _text.size()) {
+        _End(false);
+        break;
+      }
+      const char32_t c = DecodeUtf8(_text, _pos);
+      if (IsLineBreak(c)) {
+        _End(true);
+        break;
+      }
+      if (IsBreak(c, _held.empty() ? 0 : _held.back())) {
+        _breaks.push_back(_held.size());
+      }
+      _held.push_back(c);
+    }
+    return _held;
+  }
+  // All of the paragraph is held.
+  bool Complete() const { return _ended; }
+  // The break positions among the characters held, in order.
+  const std::vector<size_t>& Breaks() const { return _breaks; }
+
+  size_t Length() {
+    if (_ended) {
+      return _held.size();
+    }
+    if (_length == npos) {
+      _Peek(npos);
+    }
+    return _length;
+  }
+  // Whether a line break follows the paragraph.
+  bool BrokenOff() {
+    if (_ended) {
+      return _brokenOff;
+    }
+    Length();
+    return _lengthBrokenOff;
+  }
+
+  // The first break position at `from` or later that is not the paragraph's last character;
+  // npos for none.
+  size_t FirstBreakFrom(size_t from) {
+    const auto found = std::lower_bound(_breaks.begin(), _breaks.end(), from);
+    size_t at = found != _breaks.end() ? *found : npos;
+    if (at == npos && !_ended) {
+      if (_farBreakFrom == npos || _farBreakFrom > from ||
+          (_farBreak != npos && _farBreak < from)) {
+        _farBreakFrom = from;
+        _farBreak = _Peek(from);
+      }
+      at = _farBreak;
+    }
+    return at != npos && at + 1 >= Length() ? npos : at;
+  }
+
+ private:
+  void _End(bool brokenOff) {
+    _ended = true;
+    _brokenOff = brokenOff;
+  }
+  // Reads on past what is held without keeping anything: up to the first break at `breakFrom` or
+  // later (giving its position), or to the paragraph's end (giving npos and noting the length).
+  size_t _Peek(size_t breakFrom) {
+    size_t pos = _pos;
+    size_t index = _held.size();
+    char32_t previous = _held.empty() ? 0 : _held.back();
+    while (pos < _text.size()) {
+      const char32_t c = DecodeUtf8(_text, pos);
+      if (IsLineBreak(c)) {
+        _length = index;
+        _lengthBrokenOff = true;
+        return npos;
+      }
+      if (index >= breakFrom && IsBreak(c, previous)) {
+        return index;
+      }
+      previous = c;
+      ++index;
+    }
+    _length = index;
+    _lengthBrokenOff = false;
+    return npos;
+  }
+
+  std::string_view _text;
+  size_t _pos = 0;  // the next byte to decode
+  bool _begun = false;
+  std::u32string _held;
+  std::vector<size_t> _breaks;
+  bool _ended = false;
+  bool _brokenOff = false;
+  size_t _length = npos;  // npos until counted
+  bool _lengthBrokenOff = false;
+  size_t _farBreak = npos;
+  size_t _farBreakFrom = npos;
+};
+
+// How much further than the width's worth the first measuring of a line decodes; doubled each
+// time it does not reach past the width.
+constexpr size_t kFirstLook = 32;
+
+}  // namespace
+
 // Wrapping takes each line from the front of what remains of a paragraph: the widest candidate
 // is cut back to its last break position (after the first space of a run of spaces, or after a
 // hyphen) until it fits; without a break (or in a last paragraph that must not wrap) it loses two
 // characters at a time. Paragraphs and lines stop when the height runs out; a paragraph cut short
 // ends in the ellipsis. Without a height limit a line always takes at least one character, so a
-// width narrower than any character cannot make the wrapping run forever.
+// width narrower than any character cannot make the wrapping run forever; with one, a line height
+// that does not use the height up ends the paragraph after one empty line.
+//
+// The candidates are not measured one by one, which would take time quadratic in the length of a
+// long word. One pass over the front of the rest notes the width of every prefix, and it stops at
+// the first character that takes the pen past the width: when pens only move on, every longer
+// candidate is too wide as well, and the walk over the candidates jumps straight to the first one
+// the pass has a width for. Where that jump lands after losing two characters at a time depends
+// on the length of the rest, which is then counted without keeping the characters. The lines come
+// out exactly as measuring every candidate whole would give them: a text cut after the backslash
+// of an escaped bar draws that backslash, and the pass notes it so. Drawing mirrored or turned, a
+// negative space width, or a glyph of negative advance met on the way lets the pen move back; the
+// pass then measures the whole rest (a negative advance only after the pen has passed the width
+// is not seen).
 std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, float width,
                                                       float height, float lineHeight,
                                                       bool wrapLastLine) {
-  const auto paragraphs = SplitLines(text);
   std::vector<std::string> result;
   const bool heightsCount = height > 0;
   float remainingHeight = height;
-  for (size_t p = 0; p < paragraphs.size(); ++p) {
-    if (heightsCount && remainingHeight < lineHeight) {
-      break;
-    }
-    const bool lastParagraph = p + 1 == paragraphs.size();
-    std::u32string rest = paragraphs[p];
-    do {
-      std::u32string candidate = rest;
-      while (width > 0 && !candidate.empty() && GetWidth(CodePointsToUtf8(candidate)) > width) {
-        size_t breakAt = 0;
-        if (!lastParagraph || wrapLastLine) {
-          for (size_t i = 0; i + 1 < candidate.size(); ++i) {
-            const bool spaceStartsRun =
-                candidate[i] == U' ' && (i == 0 || candidate[i - 1] != U' ');
-            if (spaceStartsRun || candidate[i] == U'-') {
-              breakAt = i + 1;
-            }
-          }
-        }
-        if (breakAt > 0) {
-          candidate.resize(breakAt);
-        } else {
-          candidate.resize(candidate.size() >= 2 ? candidate.size() - 2 : 0);
-        }
-      }
-      if (candidate.empty() && !rest.empty() && !heightsCount) {
-        candidate = rest.substr(0, 1);
-      }
-      result.push_back(CodePointsToUtf8(candidate));
-      remainingHeight -= lineHeight;
-      rest.erase(0, candidate.size());
-    } while (!rest.empty() && (!heightsCount || remainingHeight >= lineHeight));
+  TParagraphReader paragraph(text);
+  TPrefixWidths measured;
+  measured.stopBeyond = width;
 
-    if (!rest.empty()) {
+  // How many code points from `start` on the next line takes.
+  auto fittingLength = [&](size_t start, bool mayBreak) -> size_t {
+    if (width <= 0) {
+      return paragraph.Length() - start;
+    }
+    std::u32string_view rest;
+    for (size_t look = kFirstLook;; look *= 2) {
+      rest = paragraph.Held(start + look).substr(start);
+      measured.widths.clear();
+      TBitmapFontStyle style;
+      style.Push(FName, FSize, FStyle, nullptr);
+      _DrawLines({rest}, 0, 0, nullptr, false, style, &measured);
+      // A pass that ends on the last character held may have taken an escape for a backslash.
+      if (measured.widths.size() < rest.size() || paragraph.Complete()) {
+        break;
+      }
+    }
+    const auto known = static_cast<ptrdiff_t>(measured.widths.size());
+    const auto& breaks = paragraph.Breaks();
+    // A line starts afresh: a space at its very front begins a run whatever stood before it.
+    const bool breakAtFront = mayBreak && !rest.empty() && (rest[0] == U' ' || rest[0] == U'-');
+    // The last character at most `upTo` after the front that the line may end after; -1: none.
+    auto lastBreak = [&](ptrdiff_t upTo) -> ptrdiff_t {
+      if (!mayBreak || upTo < 0) {
+        return -1;
+      }
+      const auto after =
+          std::upper_bound(breaks.begin(), breaks.end(), start + static_cast<size_t>(upTo));
+      if (after != breaks.begin() && *std::prev(after) > start) {
+        return static_cast<ptrdiff_t>(*std::prev(after) - start);
+      }
+      return breakAtFront ? 0 : -1;
+    };
+
+    ptrdiff_t n = 0;
+    if (paragraph.Complete() && static_cast<ptrdiff_t>(rest.size()) == known) {
+      n = known;  // the whole rest was measured
+    } else if (const ptrdiff_t within = lastBreak(known - 1); within >= 0) {
+      n = within + 1;
+    } else {
+      // No break among what was measured: every break further on is passed over as too wide,
+      // down to the first one, and from there the line loses two characters at a time.
+      const size_t first = mayBreak ? paragraph.FirstBreakFrom(start + 1) : TParagraphReader::npos;
+      const auto from = static_cast<ptrdiff_t>(
+          first != TParagraphReader::npos ? first - start + 1 : paragraph.Length() - start);
+      n = std::max<ptrdiff_t>(from - 2 * ((from - known + 1) / 2), 0);
+    }
+    while (n > 0 && measured.widths[static_cast<size_t>(n - 1)] > width) {
+      const ptrdiff_t at = lastBreak(n - 2);  // never after the line's own last character
+      n = at >= 0 ? at + 1 : std::max<ptrdiff_t>(n - 2, 0);
+    }
+    return static_cast<size_t>(n);
+  };
+
+  // The height is looked at first: passing over the rest of a paragraph cut short means reading it.
+  while (!(heightsCount && remainingHeight < lineHeight) && paragraph.Next()) {
+    const bool mayBreak = wrapLastLine || paragraph.BrokenOff();
+    size_t start = 0;
+    bool restLeft = false;
+    do {
+      size_t length = fittingLength(start, mayBreak);
+      if (length == 0 && !heightsCount && !paragraph.Held(start + 1).substr(start).empty()) {
+        length = 1;
+      }
+      result.push_back(CodePointsToUtf8(paragraph.Held(start + length).substr(start, length)));
+      const float before = remainingHeight;
+      remainingHeight -= lineHeight;
+      start += length;
+      restLeft = paragraph.Held(start + 1).size() > start;
+      if (length == 0 && !(remainingHeight < before)) {
+        break;
+      }
+    } while (restLeft && (!heightsCount || remainingHeight >= lineHeight));
+
+    if (restLeft) {
       std::string& lastLine = result.back();
       const std::string ellipsis = GetEllipsis();
       if (width > 0 && GetWidth(lastLine + ellipsis) > width) {

@@ -51,8 +51,9 @@ void ReleaseSpritePackCycles() {
   // Moved out first and dropped afterwards: dropping may end packs, which leave the set.
   std::vector<TSpritePtr> released;
   for (TSpritePack* pack : *gLivePacks) {
-    released.insert(released.end(), pack->sprites.begin(), pack->sprites.end());
-    pack->sprites.clear();
+    released.insert(released.end(), pack->_sprites.begin(), pack->_sprites.end());
+    pack->_sprites.clear();
+    pack->_byFoldedName.clear();
   }
   released.clear();
 }
@@ -91,13 +92,15 @@ TImagePtr TSpritePack::GetImage() {
 }
 
 TSpritePtr TSpritePack::GetSprite(const std::string& spriteName) {
-  const std::string wanted = LowerCase(spriteName);
-  for (const auto& sprite : sprites) {
-    if (sprite && LowerCase(sprite->name) == wanted) {
-      return sprite;
-    }
+  if (TSpritePtr found = FindSprite(spriteName)) {
+    return found;
   }
   return sprites.empty() ? nullptr : sprites.front();
+}
+
+TSpritePtr TSpritePack::FindSprite(const std::string& spriteName) const {
+  const auto found = _byFoldedName.find(LowerCase(spriteName));
+  return found == _byFoldedName.end() ? nullptr : found->second;
 }
 
 TSpritePtr TSpritePack::GetSpriteByPosition(int32_t position) {
@@ -117,20 +120,19 @@ TSpritePtr TSpritePack::GetSpriteByID(int32_t spriteId) {
 }
 
 bool TSpritePack::HasSprite(const TSpritePtr& sprite) {
-  if (!sprite) {
-    return false;
-  }
-  const std::string wanted = LowerCase(sprite->name);
-  return std::any_of(sprites.begin(), sprites.end(),
-                     [&](const TSpritePtr& s) { return s && LowerCase(s->name) == wanted; });
+  return sprite && FindSprite(sprite->name);
 }
 
 bool TSpritePack::AddSprite(const TSpritePtr& sprite) {
-  if (!sprite || HasSprite(sprite)) {
+  if (!sprite) {
+    return true;
+  }
+  // A name already listed, in whatever case, keeps its first sprite.
+  if (!_byFoldedName.emplace(LowerCase(sprite->name), sprite).second) {
     return true;
   }
   sprite->parent = SelfAs<TSpritePack>();
-  sprites.push_back(sprite);
+  _sprites.push_back(sprite);
   return true;
 }
 

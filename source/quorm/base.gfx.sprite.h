@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.gfx.h"
@@ -40,10 +41,14 @@ extern const TVec2DPtr ALIGN_RIGHT_BOTTOM;
 
 class TSpritePack : public TObject {
   QUORM_CLASS(TSpritePack, TObject)
+  std::vector<TSpritePtr> _sprites;
+
  public:
   TImagePtr image;
   std::string name;
-  std::vector<TSpritePtr> sprites;  // in the order of adding
+  // In the order of adding. Read-only: only AddSprite lists a sprite, so that the name index
+  // always matches the list. A listed sprite keeps its name.
+  const std::vector<TSpritePtr>& sprites = _sprites;
 
   TSpritePack();
   ~TSpritePack() override;
@@ -62,6 +67,14 @@ class TSpritePack : public TObject {
   virtual bool AddSprite(const TSpritePtr& sprite);
   // The whole pack image at (x, y).
   virtual void Render(float x, float y);
+  // The listed sprite of that name (without regard to case), else null.
+  TSpritePtr FindSprite(const std::string& name) const;
+
+ private:
+  friend void ReleaseSpritePackCycles();
+  // The first listed sprite of each case-folded name, so that adding and looking up cost the
+  // same however many sprites the pack has.
+  std::unordered_map<std::string, TSpritePtr> _byFoldedName;
 };
 
 class TSprite : public TObject {

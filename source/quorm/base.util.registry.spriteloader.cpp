@@ -41,13 +41,7 @@ TSpritePtr NamedSprite(const TSpritePackPtr& pack, const std::string& name) {
   if (!pack || name.empty()) {
     return nullptr;
   }
-  const std::string wanted = LowerCase(name);
-  for (const auto& sprite : pack->sprites) {
-    if (sprite && LowerCase(sprite->name) == wanted) {
-      return sprite;
-    }
-  }
-  return nullptr;
+  return pack->FindSprite(name);
 }
 
 }  // namespace

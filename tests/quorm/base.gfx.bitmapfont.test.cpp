@@ -8,19 +8,9 @@
 
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.logger.h"
 
 namespace {
-
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
-  return lines;
-}
-
-bool Logged(const std::string& line) {
-  const auto lines = LogLines();
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 const std::string kDir = "/usr/share/fonts/truetype/dejavu/";
 const std::string kSans = kDir + "DejaVuSans.ttf";
@@ -111,8 +101,8 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   EXPECT_TRUE(own->chars['A']);
   EXPECT_TRUE(own->spriteSet->image);
   EXPECT_TRUE(
-      Logged("WRN      | TBITMAPFONT.CREATE: Font \"missing.ttf\" could not be loaded, "
-             "the drawing layer's font is used."));
+      WasLogged("WRN      | TBITMAPFONT.CREATE: Font \"missing.ttf\" could not be loaded, "
+                "the drawing layer's font is used."));
   SetImageFont(LoadImageFont(kSans, 12));
   const auto font = TBitmapFont::Create("x", "/dev/zero", 12, 4);
   EXPECT_EQ(font->FImageFont, GetImageFont());
@@ -120,7 +110,7 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   // The system font names no file: no warning for it.
   AppLog->Strings.clear();
   EXPECT_EQ(GetBitmapFontManager()->GetDefaultFont()->FImageFont, GetImageFont());
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(LoggedLines().empty());
 }
 
 TEST_F(BitmapFonts, SizesOutsideTheRangeAreLoggedAndClamped) {
@@ -131,8 +121,8 @@ TEST_F(BitmapFonts, SizesOutsideTheRangeAreLoggedAndClamped) {
     const auto font = TBitmapFont::Create("sans", kSans, c.asked, 4);
     EXPECT_EQ(font->FSize, c.used);
     EXPECT_EQ(font->FImageFont->font->Size(), c.used);
-    EXPECT_TRUE(Logged("WRN      | TBITMAPFONT.CREATE: Font size " + std::to_string(c.asked) +
-                       " is out of range, " + std::to_string(c.used) + " is used."))
+    EXPECT_TRUE(WasLogged("WRN      | TBITMAPFONT.CREATE: Font size " + std::to_string(c.asked) +
+                          " is out of range, " + std::to_string(c.used) + " is used."))
         << c.asked;
   }
   // Asked again through the manager, the clamped font is found instead of made anew.
@@ -150,8 +140,8 @@ TEST_F(BitmapFonts, CharMapTooLargeForAPixmapLeavesAFontThatDrawsNothing) {
   EXPECT_FALSE(font->spriteSet->image);
   EXPECT_TRUE(font->charsSprites.empty());
   EXPECT_TRUE(
-      Logged("ERR      | TBITMAPFONT.CREATECHARMAPIMAGE: Char map of 70000 x 70000 for "
-             "\"sans\" is too large."));
+      WasLogged("ERR      | TBITMAPFONT.CREATECHARMAPIMAGE: Char map of 70000 x 70000 for "
+                "\"sans\" is too large."));
   font->draw("Text", 0, 0);
 }
 

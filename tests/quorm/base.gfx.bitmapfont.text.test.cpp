@@ -34,6 +34,50 @@ struct TDrawn {
   float alpha = 0;
 };
 
+// Wrapping as plainly stated: every candidate line is measured whole, and a line too wide loses
+// everything after its last break position, or else two characters, until it fits. Slow; the
+// yardstick for the real wrapping over many generated texts.
+std::vector<std::string> PlainWrap(TBitmapFont& font, const std::string& text, float width,
+                                   float height, float lineHeight, bool wrapLastLine) {
+  std::vector<std::u32string> paragraphs(1);
+  for (const char32_t c : Utf8ToCodePoints(text)) {
+    if (c == U'\r' || c == U'\n') {
+      paragraphs.emplace_back();
+    } else {
+      paragraphs.back() += c;
+    }
+  }
+  std::vector<std::string> lines;
+  float remaining = height;
+  for (size_t p = 0; p < paragraphs.size() && (height <= 0 || remaining >= lineHeight); ++p) {
+    const bool mayBreak = p + 1 < paragraphs.size() || wrapLastLine;
+    std::u32string rest = paragraphs[p];
+    do {
+      std::u32string line = rest;
+      while (width > 0 && !line.empty() && font.GetWidth(CodePointsToUtf8(line)) > width) {
+        size_t cut = 0;
+        for (size_t i = 0; mayBreak && i + 1 < line.size(); ++i) {
+          if ((line[i] == U' ' && (i == 0 || line[i - 1] != U' ')) || line[i] == U'-') cut = i + 1;
+        }
+        line.resize(cut > 0 ? cut : line.size() >= 2 ? line.size() - 2 : 0);
+      }
+      if (line.empty() && !rest.empty() && height <= 0) line = rest.substr(0, 1);
+      lines.push_back(CodePointsToUtf8(line));
+      remaining -= lineHeight;
+      rest.erase(0, line.size());
+    } while (!rest.empty() && (height <= 0 || remaining >= lineHeight));
+    if (!rest.empty()) {
+      std::string& last = lines.back();
+      if (width > 0 && font.GetWidth(last + font.GetEllipsis()) > width) {
+        const size_t count = CodePointCount(last);
+        last = Utf8Substr(last, 0, count >= 3 ? count - 3 : 0);
+      }
+      last += font.GetEllipsis();
+    }
+  }
+  return lines;
+}
+
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -275,6 +319,158 @@ TEST_F(Text, WrappingIntoLines) {
   EXPECT_EQ(font->TextToMultiLine("a\n\nb", 0, 0, 20, true), (Lines{"a", "", "b"}));
   // Narrower than any character: one character per line, and the wrapping ends.
   EXPECT_EQ(font->TextToMultiLine("abc", 5, 0, 20, true), (Lines{"a", "b", "c"}));
+}
+
+// A word of a mebibyte wraps line by line (the glyphs are 10 wide: the word loses two characters
+// at a time from its full length, so the lines of an even length keep 8), and a block with a
+// height draws only the lines that fit.
+TEST_F(Text, AVeryLongWordWrapsIntoLinesThatFitAndGiveItBack) {
+  const std::string word(size_t{1} << 20, 'w');
+  const auto lines = font->TextToMultiLine(word, 95, 0, 20, true);
+  ASSERT_EQ(lines.size(), word.size() / 8);
+  std::string joined;
+  for (const auto& line : lines) {
+    ASSERT_EQ(line.size(), 8u);
+    joined += line;
+  }
+  EXPECT_EQ(joined, word);
+
+  font->drawBlock(word, 0, 0, 95, 40);
+  EXPECT_EQ(DrawnText(), std::string(16, 'w') + "…");
+}
+
+// Glyphs without height make lines of height 0: where nothing fits the width, one empty line
+// ends the paragraph instead of ever more of them.
+TEST_F(Text, LinesWithoutHeightEndAParagraphWhereNothingFits) {
+  const auto flat = GetBitmapFont("mono", 22, 0);
+  flat->SetCharsEffectFunction(1, [](TBitmapFont&, int, TBitmapFontCharPtr glyph, const TDataPtr&) {
+    return std::make_shared<TBitmapFontChar>()->Init(glyph->img, 0, 0, 10, 0, 10);
+  });
+  flat->InitFont(nullptr);
+  ASSERT_EQ(flat->GetMaxCharHeight(true), 0);
+  EXPECT_EQ(flat->TextToMultiLine("abc\nd", 5, 40, 0, true), (std::vector<std::string>{"…", "…"}));
+  EXPECT_EQ(
+      flat->drawBlock("abc", 0, 0, 5, 40, nullptr, nullptr, TBitmapFont::STYLE_NONE, false)->x, 10);
+}
+
+// Ordinary text in a proportional font, markup and escapes included: these lines are what the
+// wrapping has always given, and must stay so.
+TEST_F(Text, WrappingOrdinaryTextInAProportionalFont) {
+  const auto sans = GetBitmapFontManager()->Add("sans", kSans, 14, 0);
+  struct Case {
+    std::string text;
+    float width, height;
+    bool wrapLastLine;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"The quick brown fox jumps over the lazy dog.",
+       100,
+       0,
+       true,
+       {"The quick ", "brown fox ", "jumps over ", "the lazy dog."}},
+      {"The quick brown fox jumps over the lazy dog.",
+       100,
+       0,
+       false,
+       {"The quick br", "own fox jump", "s over the laz", "y dog."}},
+      {"well-known  double  spaces and a trailing space ",
+       60,
+       0,
+       true,
+       {"well-", "known ", " double ", " spaces ", "and a ", "trailing ", "space "}},
+      {"|b|Bold words|/b| and |i|italic|/i| text with |color=255,0,0|colour|/color| inside",
+       90,
+       0,
+       true,
+       {"|b|Bold words|/b| ", "and |i|italic|/i| ", "text with ", "|color=255,0,0|colour|/color| ",
+        "inside"}},
+      {"a \\|bar\\| b c \\\\|b|x|/b| \\|\\|\\|\\|\\|",
+       40,
+       0,
+       true,
+       {"a ", "\\|bar\\| ", "b c ", "\\\\|b|x|/b| ", "\\|\\|\\|\\|\\|"}},
+      {"Donaudampfschifffahrtsgesellschaftskapitän",
+       60,
+       0,
+       true,
+       {"Donaud", "ampfsc", "hifffahr", "tsgesell", "schaftsk", "apitän"}},
+      {"see Donaudampfschifffahrtsgesellschaftskapitän here",
+       70,
+       0,
+       true,
+       {"see ", "Donauda", "mpfschif", "ffahrtsg", "esellsch", "aftskapitä", "n here"}},
+      {"first line\r\nsecond, longer line of text\nthird",
+       80,
+       50,
+       true,
+       {"first line", "", "second, …"}},
+      {"a\tb\tc d\te\tfff ggg", 40, 0, true, {"a\tb\t", "c ", "d\te\tff", "f ggg"}},
+      {"Supercalifragilisticexpialidocious", 50, 32, true, {"Superc", "alifr…"}},
+      {"abc", 3, 40, true, {"", "…"}},
+      {"text |color=1,2,3 never closed and more",
+       40,
+       0,
+       true,
+       {"text |color=1,2,3 never closed and more"}},
+      {"a-b-c-d-e-f-g-h", 30, 0, true, {"a-b-", "c-d-", "e-f-", "g-h"}},
+      {"Grüße aus Köln – schön, “quoted” …",
+       60,
+       0,
+       true,
+       {"Grüße ", "aus ", "Köln – ", "schön, ", "“quoted", "” …"}},
+      {"short\n\nlines\n", 200, 0, false, {"short", "", "lines", ""}},
+      {"one two three four five six seven", 75, 40, false, {"one two t", "hree fo…"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sans->TextToMultiLine(c.text, c.width, c.height, 16, c.wrapLastLine), c.lines)
+        << c.text << " in " << c.width << " x " << c.height;
+  }
+}
+
+// Generated texts of words, runs of spaces, hyphens, tabs, markup and escapes wrap exactly as
+// the plain statement says, also where spaces have a negative width.
+TEST_F(Text, WrappingMatchesThePlainStatementOnGeneratedTexts) {
+  const auto sans = GetBitmapFontManager()->Add("sans", kSans, 14, 0);
+  const std::vector<std::string> pieces = {"word",     "longerword",
+                                           " ",        "  ",
+                                           "-",        "|b|",
+                                           "|/b|",     "\\|",
+                                           "\\",       "|color=10,20,30|",
+                                           "|/color|", "\t",
+                                           "ä",        "Donaudampfschiff",
+                                           "i",        "W",
+                                           "\n",       "|i",
+                                           "…",        "Ж"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (const float spaceWidth : {1.0f, -1.0f}) {
+    sans->spaceWidthModifier = spaceWidth;
+    // Long words with a break, an escape or a hyphen only far behind their front come first.
+    std::vector<std::string> texts = {std::string(100, 'x') + " y", std::string(101, 'x') + " y",
+                                      std::string(61, 'x') + "\\|" + std::string(40, 'y'),
+                                      std::string(70, 'x') + "-", std::string(90, 'x') + "- z"};
+    for (int t = 0; t < 40; ++t) {
+      std::string text;
+      for (uint32_t n = next(24) + 1; n > 0; --n) text += pieces[next(pieces.size())];
+      texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+      for (const float width : {1.0f, 9.0f, 30.0f, 47.0f, 80.0f, 130.0f}) {
+        for (const float height : {0.0f, 16.0f, 45.0f}) {
+          for (const bool wrapLast : {true, false}) {
+            ASSERT_EQ(sans->TextToMultiLine(text, width, height, 16, wrapLast),
+                      PlainWrap(*sans, text, width, height, 16, wrapLast))
+                << text << " in " << width << " x " << height << (wrapLast ? "" : " unwrapped last")
+                << " spaces x " << spaceWidth;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Text, BlocksAreAlignedInsideTheirBox) {

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -63,11 +66,6 @@ class SpriteTest : public ::testing::Test {
   void TearDown() override { ResetGraphicsManagerForTests(); }
 
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
-  static std::vector<std::string> Messages() {
-    std::vector<std::string> messages;
-    for (const auto& line : AppLog->Strings) messages.push_back(line.substr(11));
-    return messages;
-  }
 
   TTempWorkingFolder folder;
   TCapturedConsole console;
@@ -121,6 +119,46 @@ TEST_F(SpriteTest, PackLookupsFallBackToTheFirstSprite) {
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].kind, TDrawKind::Image);
   EXPECT_EQ(calls()[0].width, 40);
+}
+
+TEST_F(SpriteTest, PackNameLookupsStayRightAcrossManySpritesAndEmptying) {
+  auto pack = std::make_shared<TSpritePack>()->Init(Blank(4, 4), "pack");
+  auto named = [&](const std::string& name) {
+    return NewSprite()->Init(pack, name, Rect(0, 0, 1, 1));
+  };
+  std::vector<TSpritePtr> added;
+  for (int i = 0; i < 500; ++i) {
+    added.push_back(named("Tile_" + std::to_string(i)));
+    pack->AddSprite(added.back());
+  }
+  // Every case of every name finds the sprite added first; a second sprite of a listed name
+  // is refused, whatever its case.
+  struct Row {
+    std::string asked;
+    size_t expected;
+  };
+  const std::array<Row, 4> rows = {
+      {{"tile_0", 0}, {"TILE_499", 499}, {"tIlE_250", 250}, {"Tile_1", 1}}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(pack->GetSprite(row.asked), added[row.expected]) << row.asked;
+    EXPECT_TRUE(pack->HasSprite(named(row.asked))) << row.asked;
+    pack->AddSprite(named(row.asked));
+  }
+  EXPECT_EQ(pack->sprites.size(), 500u);
+  EXPECT_FALSE(pack->HasSprite(named("tile_500")));
+  EXPECT_EQ(pack->GetSprite("tile_500"), added[0]);
+
+  EXPECT_EQ(pack->FindSprite("tile_500"), nullptr);
+  EXPECT_EQ(pack->FindSprite("TILE_7"), added[7]);
+
+  // Emptied packs forget their names too, and take sprites of those names again.
+  ReleaseSpritePackCycles();
+  EXPECT_TRUE(pack->sprites.empty());
+  EXPECT_FALSE(pack->HasSprite(added[3]));
+  EXPECT_EQ(pack->GetSprite("tile_3"), nullptr);
+  EXPECT_TRUE(pack->AddSprite(added[3]));
+  EXPECT_EQ(pack->GetSprite("TILE_3"), added[3]);
+  EXPECT_EQ(added[3]->parent, pack);
 }
 
 TEST_F(SpriteTest, FramesFromImageConfigAndFrameSize) {
@@ -177,7 +215,7 @@ TEST_F(SpriteTest, FailedCreationLogsAndThrows) {
                  "TSprite.InitFromConfig: Image is null. Cannot create \"hero\" out of "
                  "\"missing.png\".");
   }
-  const auto messages = Messages();
+  const auto messages = LoggedLines();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
             "ERR      | TSPRITE.INITFROMIMAGE(): Image is null. Cannot create \"hero\".");

@@ -9,6 +9,7 @@
 
 #include "quorm/base.util.logger.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -63,13 +64,6 @@ class TDecimalCommaLocale {
 class DataXmlStorageTest : public ::testing::Test {
  protected:
   void SetUp() override { InitLogger(); }
-  // Log lines without their "[hh:mm:ss] " time stamp.
-  static std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
-    return lines;
-  }
-
   TTempWorkingFolder _folder;
   TDataXmlStorage _storage;
 };
@@ -207,7 +201,7 @@ TEST_F(DataXmlStorageTest, TextsRoundTripAndBadKeysAreSkipped) {
   EXPECT_FALSE(loaded->Get("1abc"));
   EXPECT_FALSE(loaded->Get("a::b"));
   EXPECT_EQ(loaded->data.size(), 5u);
-  EXPECT_EQ(LogLines(),
+  EXPECT_EQ(LoggedLines(),
             (std::vector<std::string>{
                 "SAVE WRN | TDATAXMLSTORAGE.SAVE: Key \"1abc\" is no valid element name. Skipped.",
                 "SAVE WRN |                     : Key \"a::b\" is no valid element name. Skipped.",
@@ -264,8 +258,9 @@ TEST_F(DataXmlStorageTest, FailedWriteKeepsTheOldFile) {
   _storage.Save("s.xml", data);
   EXPECT_EQ(ReadFileBytes("s.xml"), before);
   EXPECT_EQ(_storage.Load("s.xml")->GetString("k"), "old");
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"SAVE ERR | TDATAXMLSTORAGE.SAVE: File \"s.xml\" "
-                                                  "could not be written. The old file is kept."}));
+  EXPECT_EQ(LoggedLines(),
+            (std::vector<std::string>{"SAVE ERR | TDATAXMLSTORAGE.SAVE: File \"s.xml\" "
+                                      "could not be written. The old file is kept."}));
 
   // A missing folder is not created.
   _storage.Save("nofolder/s.xml", data);

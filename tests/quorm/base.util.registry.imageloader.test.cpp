@@ -10,15 +10,9 @@
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.xmlhelper.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
-
-// Log lines without their "[hh:mm:ss] " time stamp.
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
-  return lines;
-}
 
 class ImageLoaderTest : public ::testing::Test {
  protected:
@@ -127,7 +121,7 @@ TEST_F(ImageLoaderTest, PixmapEntriesLoadAndColourise) {
 
 TEST_F(ImageLoaderTest, FailuresAreLoggedAndDeferred) {
   Load("<pixmap name=\"nourl\"/><pixmap url=\"missing.png\" name=\"gone\"/>");
-  const auto lines = LogLines();
+  const auto lines = LoggedLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "WRN      | TREGISTRYIMAGELOADER.LOADFROMXML: Node \"<pixmap>\" contained no "
                       "or empty url field. Skipped."),

@@ -7,19 +7,13 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using Journal = std::vector<std::string>;
-
-// Log lines without their "[hh:mm:ss] " time stamp.
-Journal LogLines() {
-  Journal lines;
-  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
-  return lines;
-}
 
 // A loader for test types. An entry's "fail" attribute says how many loads fail before one works;
 // every load, failure and default creation is written to the journal.
@@ -183,7 +177,7 @@ TEST_F(RegistryLoaderTest, DataBlocksMergeOrReplace) {
   // The nameless blocks, the unknown type and the file without url leave nothing behind; only
   // the nameless blocks are reported.
   EXPECT_EQ(GetRegistry()->data.size(), 2u);
-  EXPECT_EQ(LogLines(),
+  EXPECT_EQ(LoggedLines(),
             (Journal{"WRN      | TREGISTRYDATALOADER.LOADFROMXML: Node \"<data>\" contained no or "
                      "invalid name field. Skipped.",
                      "WRN      |                                : Node \"<data>\" contained no or "
@@ -284,8 +278,9 @@ TEST_F(RegistryLoaderTest, MissingIncludeIsLoggedAndTheRestLoads) {
   EXPECT_TRUE(loader.LoadFromXML("main.xml"));
   EXPECT_THAT(_journal, ElementsAre("load before", "load after"));
   EXPECT_THAT(console.Lines(), Contains("Document ~base/missing.xml~ not found."));
-  EXPECT_EQ(LogLines(), (Journal{"LOAD     | TREGISTRYLOADER.LOADFROMXML: file 'base/missing.xml' "
-                                 "not found or invalid."}));
+  EXPECT_EQ(LoggedLines(),
+            (Journal{"LOAD     | TREGISTRYLOADER.LOADFROMXML: file 'base/missing.xml' "
+                     "not found or invalid."}));
 
   TRegistryLoader other;
   EXPECT_FALSE(other.LoadFromXML("nowhere.xml"));
@@ -308,8 +303,8 @@ TEST_F(RegistryLoaderTest, IncludeChainsEndAtTheDepthLimit) {
   EXPECT_TRUE(loader.LoadFromXML("f1.xml"));
   ASSERT_EQ(_journal.size(), TRegistryLoader::kMaxIncludeDepth);
   EXPECT_EQ(_journal.back(), "load t64");
-  EXPECT_THAT(LogLines(), Contains("LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'f65.xml' is "
-                                   "included more than 64 levels deep. Skipped."));
+  EXPECT_THAT(LoggedLines(), Contains("LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'f65.xml' is "
+                                      "included more than 64 levels deep. Skipped."));
 }
 
 TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
@@ -319,10 +314,11 @@ TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
   TRegistryLoader loader;
   EXPECT_TRUE(loader.LoadFromXML("a.xml"));
   EXPECT_THAT(_journal, ElementsAre("load a", "load b"));
-  EXPECT_EQ(LogLines(), (Journal{"LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'a.xml' is already "
-                                 "being read (it includes itself). Skipped.",
-                                 "LOAD WRN |                            : file 'a.xml' is already "
-                                 "being read (it includes itself). Skipped."}));
+  EXPECT_EQ(LoggedLines(),
+            (Journal{"LOAD WRN | TREGISTRYLOADER.LOADFROMXML: file 'a.xml' is already "
+                     "being read (it includes itself). Skipped.",
+                     "LOAD WRN |                            : file 'a.xml' is already "
+                     "being read (it includes itself). Skipped."}));
   // Read again from the top, the file is no longer in its own include chain.
   EXPECT_TRUE(loader.LoadFromXML("a.xml"));
   EXPECT_EQ(_journal.size(), 4u);

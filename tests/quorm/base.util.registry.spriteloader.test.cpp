@@ -10,19 +10,9 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
-
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  for (const auto& line : AppLog->Strings) lines.push_back(line.substr(11));
-  return lines;
-}
-
-bool Logged(const std::string& line) {
-  const auto lines = LogLines();
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 // An 80 x 32 sheet: a nine-patch sprite in (0, 0, 64, 32) with stretch marks at columns 10..20
 // and rows 5..10, and grey everywhere inside; a 16 x 16 grey square at (64, 0).
@@ -150,24 +140,24 @@ TEST_F(SpriteLoaderTest, FailuresAreLogged) {
       "<sprite name=\"ghost\" url=\"nowhere.png\"/><spritepack name=\"gp\" url=\"nothere.png\"/>"
       "<sprite name=\"nourl\"/>");
   EXPECT_TRUE(
-      Logged("ERR      | TSPRITE.INITFROMCONFIG(): Image is null. Cannot create \"ghost\" "
-             "out of \"nowhere.png\"."));
+      WasLogged("ERR      | TSPRITE.INITFROMCONFIG(): Image is null. Cannot create \"ghost\" "
+                "out of \"nowhere.png\"."));
   EXPECT_TRUE(
-      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEFROMCONFIG(): File "
-             "\"nowhere.png\" could not be loaded as sprite."));
+      WasLogged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEFROMCONFIG(): File "
+                "\"nowhere.png\" could not be loaded as sprite."));
   EXPECT_TRUE(
-      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File "
-             "\"nothere.png\" is missing or corrupt."));
+      WasLogged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File "
+                "\"nothere.png\" is missing or corrupt."));
   EXPECT_TRUE(
-      Logged("WRN      | TREGISTRYIMAGELOADER.LOADFROMXML: Node \"<sprite>\" contained no "
-             "or empty url field. Skipped."));
+      WasLogged("WRN      | TREGISTRYIMAGELOADER.LOADFROMXML: Node \"<sprite>\" contained no "
+                "or empty url field. Skipped."));
   EXPECT_EQ(TRegistryUnloadedResourceCollection::GetInstance()->GetFailedCount(), 2);
   EXPECT_EQ(GetSpriteFromRegistry("ghost")->GetName(), "defaultsprite");
 
   TLogger::lastLoggedFunction.clear();  // so the function name is not blanked as a repeat
   EXPECT_EQ(Loader()->LoadSpritePackFromConfig(std::make_shared<TData>()), nullptr);
   EXPECT_TRUE(
-      Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): Url is missing."));
+      WasLogged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): Url is missing."));
 }
 
 // Picture files as a modder could hand them over: each is refused with the log line, the pack
@@ -182,8 +172,8 @@ TEST_F(SpriteLoaderTest, BadPictureFilesGiveTheLogLineAndThePlaceholder) {
     TLogger::lastLoggedFunction.clear();
     Load("<spritepack name=\"pack" + url + "\" url=\"" + url + "\"><children><sprite name=\"" +
          sprite + "\" x=\"0\" w=\"8\" h=\"8\"/></children></spritepack>");
-    EXPECT_TRUE(Logged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File \"" +
-                       url + "\" is missing or corrupt."));
+    EXPECT_TRUE(WasLogged("ERR      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): File \"" +
+                          url + "\" is missing or corrupt."));
     EXPECT_EQ(GetSpriteFromRegistry(sprite)->GetName(), "defaultsprite");
   }
 }
@@ -204,7 +194,8 @@ TEST_F(SpriteLoaderTest, NegativeSpriteGeometryIsLoggedAndReplaced) {
        {"\"negsize\": negative w -5 taken as 0.", "\"negsize\": negative h -2147483648 taken as 0.",
         "\"negsize\": negative frames -3 taken as 0."}) {
     bool found = false;
-    for (const auto& logged : LogLines()) found = found || logged.find(line) != std::string::npos;
+    for (const auto& logged : LoggedLines())
+      found = found || logged.find(line) != std::string::npos;
     EXPECT_TRUE(found) << line;
   }
 }

@@ -481,12 +481,12 @@ def case_no_display(game):
     except subprocess.TimeoutExpired:
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
-    # One line, ours: no window system library speaks before it. Wine's own sound driver prints
-    # its "ALSA lib" lines to the same stderr; they are Wine's, not the program's.
-    lines = game.stderr().splitlines(keepends=True)
+    # One line, ours: no window system library speaks before it. (Wine's own sound driver has
+    # libasound speak on the way; those lines are Wine's, not the program's.)
+    lines = game.stderr().splitlines()
     if game.build == "windows":
         lines = [line for line in lines if not line.startswith("ALSA lib")]
-    check(lines == ["Failed to initialize graphics! No render engine available.\n"],
+    check(lines == ["Failed to initialize graphics! No render engine available."],
           "stderr:\n" + game.stderr())
 
 

@@ -450,8 +450,10 @@ int main(int argc, char** argv) {
   // --benchmark_filter picks cases as usual.
   const std::regex only(benchmark::GetBenchmarkFilter());
   TSideBySideReporter reporter;
-  constexpr int kRounds = 3;
-  for (int round = 0; round < kRounds; ++round) {
+  // More rounds (ROUNDS=n in the environment) steady the medians on a busy machine.
+  const char* roundsText = std::getenv("ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 3;
+  for (int round = 0; round < rounds; ++round) {
     // Who goes first alternates, so that neither always runs on a warmer machine.
     const std::array<const char*, 2> sides = round % 2
                                                  ? std::array<const char*, 2>{"baseline", "driver"}

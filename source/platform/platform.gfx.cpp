@@ -62,6 +62,8 @@ struct TGfx {
   TGraphicsContextPtr context;
   // The backend that holds textures; images tell it when they die.
   std::weak_ptr<TDrawBackend> textureOwner;
+  // Whether `textureOwner` is `active`; false whenever `active` changes.
+  bool activeOwnsTextures = false;
   TDrawState state;
   TDerived derived;
   float virtualW = 0, virtualH = 0;
@@ -125,9 +127,8 @@ TPixelRect ClipRect(float px, float py) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-const TDerived& Derived() {
-  TDerived& d = G().derived;
-  const TDrawState& s = G().state;
+// Recomputes what a setter made stale.
+void Derive(TDerived& d, const TDrawState& s) {
   if (!d.geometryValid) {
     d.px = PixelsPerUnitX();
     d.py = PixelsPerUnitY();
@@ -150,7 +151,15 @@ const TDerived& Derived() {
     d.color = PackColor(s);
     d.colorValid = true;
   }
-  return d;
+}
+
+// Every drawing call asks for it; between setter calls it is only read.
+inline const TDerived& Derived() {
+  TGfx& g = G();
+  if (!g.derived.geometryValid || !g.derived.colorValid) {
+    Derive(g.derived, g.state);
+  }
+  return g.derived;
 }
 
 // Maps points given relative to a pivot: scale, then rotation, then the pivot and the origin
@@ -203,10 +212,16 @@ void Submit(TDrawBackend& b, const TImage* image, int frame, const TVertex* corn
   if (quads == 0) {
     return;
   }
-  if (image && !SameOwner(G().textureOwner, G().active)) {
-    G().textureOwner = G().active;
+  TGfx& g = G();
+  // Comparing owners is the slow part: once the open backend is known to hold the textures,
+  // nothing is compared until another backend opens.
+  if (image && !g.activeOwnsTextures) {
+    if (!SameOwner(g.textureOwner, g.active)) {
+      g.textureOwner = g.active;
+    }
+    g.activeOwnsTextures = true;
   }
-  b.Draw(G().state.blend, G().derived.clip, image, frame, corners, quads);
+  b.Draw(g.state.blend, g.derived.clip, image, frame, corners, quads);
 }
 
 void Submit(TDrawBackend& b, const TImage* image, int frame, const std::vector<TVertex>& corners) {
@@ -372,6 +387,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->flags = flags;
   G().context = context;
   G().active = G().driver;
+  G().activeOwnsTextures = false;
   GeometryChanged();
   // A fresh window draws in its own pixels.
   G().virtualW = static_cast<float>(G().driver->Width());
@@ -389,6 +405,7 @@ void CloseGraphics() {
   }
   G().context = nullptr;
   G().active = nullptr;
+  G().activeOwnsTextures = false;
   GeometryChanged();
 }
 
@@ -745,20 +762,22 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
   if (!ValidFrame(image, frame)) {
     return;
   }
-  if (TDrawBackend* r = Recorder()) {
+  // The most frequent drawing call: the backend is looked up once.
+  TGfx& g = G();
+  TDrawBackend* b = g.context ? g.active.get() : nullptr;
+  if (!b) {
+    return;
+  }
+  if (b->KeepsCalls()) {
     TDrawCall call = MakeCall(TDrawKind::Image);
     call.x = x, call.y = y, call.width = static_cast<float>(image->width);
     call.height = static_cast<float>(image->height);
     call.hx = image->handleX, call.hy = image->handleY;
     call.frame = frame, call.image = image.get();
-    r->Note(call);
-  }
-  TDrawBackend* b = ActiveBackend();
-  if (!b) {
-    return;
+    b->Note(call);
   }
   const TDerived& d = Derived();
-  auto& shape = G().derived.imageShape;
+  auto& shape = g.derived.imageShape;
   const auto w = static_cast<float>(image->width), h = static_cast<float>(image->height);
   if (!shape.valid || shape.width != w || shape.height != h || shape.handleX != image->handleX ||
       shape.handleY != image->handleY) {

@@ -188,7 +188,12 @@ class TOpenGLBackend : public TWindowBackend {
     if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
       return;
     }
-    const GLuint texture = image ? TextureFor(*image, frame) : _white;
+    GLuint texture = _white;
+    if (image) {
+      // Uploaded and unchanged, as nearly always: no call.
+      const auto& slot = image->textures[static_cast<size_t>(frame)];
+      texture = slot.id != 0 && !slot.dirty ? slot.id : TextureFor(*image, frame);
+    }
     if (!_batch.empty() &&
         (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
       Flush();

@@ -192,7 +192,7 @@ class TOpenGLBackend : public TWindowBackend {
     if (image) {
       // Uploaded and unchanged, as nearly always: no call.
       const auto& slot = image->textures[static_cast<size_t>(frame)];
-      texture = slot.id != 0 && !slot.dirty ? slot.id : TextureFor(*image, frame);
+      texture = slot.id != 0 && !slot.dirty ? slot.id : UploadTexture(*image, frame);
     }
     if (!_batch.empty() &&
         (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
@@ -451,11 +451,9 @@ class TOpenGLBackend : public TWindowBackend {
     _appliedBlend = blend;
   }
 
-  GLuint TextureFor(const TImage& image, int frame) {
+  // Makes the frame's texture, or renews it after the frame changed.
+  GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    if (slot.id != 0 && !slot.dirty) {
-      return slot.id;
-    }
     // The batch may still use the old pixels of this texture.
     Flush();
     if (slot.id == 0) {

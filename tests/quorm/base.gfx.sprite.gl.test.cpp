@@ -26,6 +26,19 @@ class SpriteGL : public ::testing::Test {
     ResetDrawState();
   }
 
+  // A 200 x 100 window drawn at its own size; false without a display.
+  static bool OpenWindow() {
+    auto gm = GetGraphicsManager();
+    gm->SetResolution(200, 100);
+    gm->SetDesignedResolution(200, 100);
+    try {
+      gm->InitGraphics();
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+
   TTempWorkingFolder folder;
   TCapturedConsole console;
 };
@@ -57,14 +70,10 @@ TImagePtr NinePatch() {
 }
 
 TEST_F(SpriteGL, SpriteAndNinePatchLandOnTheirPixels) {
-  auto gm = GetGraphicsManager();
-  gm->SetResolution(200, 100);
-  gm->SetDesignedResolution(200, 100);
-  try {
-    gm->InitGraphics();
-  } catch (const std::exception&) {
+  if (!OpenWindow()) {
     GTEST_SKIP() << "no display";
   }
+  auto gm = GetGraphicsManager();
   auto plain = std::make_shared<TSprite>()->InitFromImage(HalfAndHalf(), "plain");
   auto patch = std::make_shared<TSprite>()->InitFromImage(NinePatch(), "patch");
   ASSERT_TRUE(patch->EnableNinePatch());
@@ -96,14 +105,10 @@ TEST_F(SpriteGL, SpriteAndNinePatchLandOnTheirPixels) {
 // The atlas's debug view on screen: the atlas filled in its colour, each element inset by one
 // pixel in the element colour.
 TEST_F(SpriteGL, AtlasDebugViewShowsItsElements) {
-  auto gm = GetGraphicsManager();
-  gm->SetResolution(200, 100);
-  gm->SetDesignedResolution(200, 100);
-  try {
-    gm->InitGraphics();
-  } catch (const std::exception&) {
+  if (!OpenWindow()) {
     GTEST_SKIP() << "no display";
   }
+  auto gm = GetGraphicsManager();
   auto atlas = TSpriteAtlas::Create(64, 64);
   atlas->AddElement("a", 32, 16);
   SetClsColor(0, 0, 0);

@@ -16,9 +16,22 @@ release and the sanitizer build (tests/e2e/CMakeLists.txt reads the names from t
 drives and checks; `game.expect_exit(0)` waits for the end and checks the status and that the
 sanitizer stayed silent. A case that suits only one build (or needs a tool that may be missing)
 raises Skip.
+
+A case never sleeps for a fixed time: after each step it waits for what shows that the program
+took it, through the waits of `Game`:
+
+    game.wait_for_line("open")                       # a whole console line (or the log's)
+    with game.expect_line("select spot"):            # one more such line than before the step
+        game.click(spot)
+    game.wait_for_picture("the office", predicate)   # the window's picture once predicate holds
+    with game.expect_change("the list", box):        # a designed box of the picture changes
+        game.click(button)
+
+Every wait fails with what it waited for after a timeout that only guards against a hang.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import signal
@@ -56,7 +69,12 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_until(what, predicate, timeout=20.0, step=0.1):
+# Waits end with a failure after this long: only a hang may take that long, also on a slow
+# machine running a sanitizer build beside other tests.
+HANG = 120
+
+
+def wait_until(what, predicate, timeout=HANG, step=0.1):
     """Polls until predicate() gives something true; returns it, else fails with `what`."""
     end = time.monotonic() + timeout
     while True:
@@ -103,6 +121,15 @@ class Picture:
         pairs = list(zip(self.samples(), other.samples()))
         changed = sum(1 for a, b in pairs if max(abs(x - y) for x, y in zip(a, b)) > 24)
         return changed / len(pairs)
+
+
+def region_changed(before, after, box):
+    """Share of pixels (every 4th) inside a designed box (x0, y0, x1, y1) that changed clearly."""
+    x0, y0, x1, y1 = box
+    points = [(x, y) for y in range(y0, y1, 4) for x in range(x0, x1, 4)]
+    changed = sum(1 for point in points
+                  if max(abs(a - b) for a, b in zip(before.designed(point), after.designed(point))) > 24)
+    return changed / len(points)
 
 
 def read_xwd(data):
@@ -169,7 +196,7 @@ class Game:
         self.env["DISPLAY"] = ":" + number
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         # Ready once a client gets in: the program must not find a display that refuses it.
-        wait_until("the X server", lambda: self.x_output("getdisplaygeometry"), timeout=30)
+        wait_until("the X server", lambda: self.x_output("getdisplaygeometry"))
 
     def start(self, command=None, cwd=None, wait_for_window=True, args=()):
         """Starts the program with `args` (or `command`, in `cwd`) in the working folder; waits for
@@ -184,7 +211,7 @@ class Game:
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True)
         if wait_for_window:
-            self.window = wait_until("the window", self.find_window, timeout=120)
+            self.window = wait_until("the window", self.find_window)
             # Keyboard focus follows the pointer while no window manager runs.
             self.x("mousemove", "--window", self.window, "10", "10")
 
@@ -232,9 +259,9 @@ class Game:
         scale = min(w / DESIGNED_W, h / DESIGNED_H)
         x = int((w - DESIGNED_W * scale) / 2 + designed[0] * scale)
         y = int((h - DESIGNED_H * scale) / 2 + designed[1] * scale)
-        self.x("mousemove", "--window", self.window, str(x), str(y))
-        time.sleep(0.2)
-        self.x("click", str(button))
+        # One client for both, so the press lands where the pointer went: the program reads the
+        # position of a click from the press itself.
+        self.x("mousemove", "--window", self.window, str(x), str(y), "click", str(button))
 
     def request_close(self):
         """The window manager's close request (WM_DELETE_WINDOW), as a title-bar button sends it."""
@@ -284,7 +311,39 @@ class Game:
         with open(self.path("stdout.txt"), errors="replace") as f:
             return f.read()
 
-    def expect_exit(self, status=0, timeout=60):
+    def lines(self, source="console"):
+        """The whole lines the program has written so far to the console (stdout), to stderr or
+        to its log ("log": the text after each entry's time and kind column, as written)."""
+        if source == "console":
+            text = self.stdout()
+        elif source == "stderr":
+            text = self.stderr()
+        elif source == "log":
+            text = self.log()
+        else:
+            raise ValueError(source)
+        # A line still being written has no end yet: it is not there.
+        return text.replace("\r\n", "\n").split("\n")[:-1]
+
+    def count_lines(self, line, source="console"):
+        """How often `line` came, as a whole line; in the log, as the end of an entry's line."""
+        if source == "log":
+            return sum(1 for text in self.lines(source) if text.endswith(line))
+        return self.lines(source).count(line)
+
+    def wait_for_line(self, line, count=1, source="console", timeout=HANG):
+        """Waits until `line` has come `count` times (console, stderr or log; see count_lines)."""
+        return wait_until("%r #%d on the %s" % (line, count, source),
+                          lambda: self.count_lines(line, source) >= count, timeout=timeout)
+
+    @contextlib.contextmanager
+    def expect_line(self, line, source="console", timeout=HANG):
+        """Around a step: waits after it for one more `line` than there was before it."""
+        before = self.count_lines(line, source)
+        yield
+        self.wait_for_line(line, before + 1, source, timeout)
+
+    def expect_exit(self, status=0, timeout=HANG):
         """Waits for the end; checks the status and that no sanitizer report was printed."""
         try:
             code = self.process.wait(timeout=timeout)
@@ -297,7 +356,7 @@ class Game:
 
     # --- common steps ------------------------------------------------------------------------
 
-    def wait_for_picture(self, what, predicate, timeout=30, settled=False):
+    def wait_for_picture(self, what, predicate, timeout=HANG, settled=False):
         """The window's picture once predicate(picture) holds (and, when `settled`, once it also
         stopped changing: fades and animations are over, as a player would wait for)."""
         previous = [None]
@@ -312,6 +371,20 @@ class Game:
             previous[0] = picture
             return picture if predicate(picture) and (still or not settled) else None
         return wait_until(what, grabbed, timeout=timeout, step=0.3)
+
+    def wait_for_change(self, what, before, box, share=0.3, timeout=HANG):
+        """The picture once a designed box (x0, y0, x1, y1) differs from `before`'s in at least
+        `share` of its pixels."""
+        return self.wait_for_picture(what, lambda p: region_changed(before, p, box) >= share,
+                                     timeout=timeout)
+
+    @contextlib.contextmanager
+    def expect_change(self, what, box, share=0.3, timeout=HANG):
+        """Around a step: waits after it until the designed box changed from its picture before
+        the step (see wait_for_change)."""
+        before = self.grab()
+        yield
+        self.wait_for_change(what, before, box, share, timeout)
 
     def start_screen(self):
         """Waits for the start screen, faded in, and returns its picture."""
@@ -462,8 +535,7 @@ def case_screenshot(game):
     game.start()
     game.start_screen()
     game.tap("F12", 0.012)
-    line = 'Screenshot saved as "screenshot_004.png"'
-    wait_until("the screenshot's log line", lambda: line in game.log())
+    game.wait_for_line('Screenshot saved as "screenshot_004.png"', source="log")
     check(png_size(game.path("screenshot_004.png")) == (1920, 1080), "screenshot size")
     check(not os.path.exists(game.path("screenshot_005.png")), "more than one screenshot")
     game.tap("Escape")
@@ -477,7 +549,7 @@ def case_no_display(game):
     del game.env["DISPLAY"]
     game.start(wait_for_window=False)
     try:
-        code = game.process.wait(timeout=60)
+        code = game.process.wait(timeout=HANG)
     except subprocess.TimeoutExpired:
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
@@ -503,7 +575,7 @@ def case_run_script(game):
         game.start([os.path.join(REPO, "scripts", "run")], cwd=REPO)
         game.start_screen()
         game.request_close()
-        game.expect_exit(0, timeout=120)
+        game.expect_exit(0)
     finally:
         for path, data in kept.items():
             if data is None:
@@ -519,94 +591,92 @@ def case_run_script(game):
 # 19,000), given by a point whose map cell lies one row above the spot's cell.
 EMPLOYEES_BUTTON = (1800, 17)
 APPLICANTS_BUTTON = (1610, 17)
+EMPLOYEES_LIST = (1740, 50, 1910, 290)
+APPLICANTS_LIST = (1550, 50, 1720, 285)
 FIRST_LIST_ENTRY = (1635, 60)       # first entry of the applicants list
-DATASHEET = (960, 200)              # inside the person datasheet
+DATASHEET = (800, 120, 1120, 420)
+DATASHEET_FACTS = (870, 160, 1010, 230)  # hired on, wage, working hours, device, production
 HIRE_OR_DISMISS = (958, 414)
 SHIFT_BUTTON = [(830 + 85 * i, 374) for i in range(4)]
+DEVICE_LIST = (800, 125, 1120, 330)
 FIRST_DEVICE_ENTRY = (960, 165)     # the computer in a spot's device list
 BUY_OR_SELL = (960, 364)
+BUY_CAPTION = (880, 356, 1040, 372)
 COMPUTER_SPOTS = [(880, 449), (800, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
                   (760, 549), (680, 589), (960, 689), (1240, 509)]
 OFF_THE_MAP = (1800, 1000)
+# A purchase blocks the cells the device stands on: the map says so once, in the same update.
+BOUGHT = "map: walkability changed"
 
 
-def region_changed(before, after, box):
-    """Share of pixels (every 4th) inside a designed box (x0, y0, x1, y1) that changed clearly."""
-    x0, y0, x1, y1 = box
-    points = [(x, y) for y in range(y0, y1, 4) for x in range(x0, x1, 4)]
-    changed = sum(1 for point in points
-                  if max(abs(a - b) for a, b in zip(before.designed(point), after.designed(point))) > 24)
-    return changed / len(points)
+def shift_chosen(picture, shift):
+    """The shift's button is green: the face left of its caption."""
+    r, g, b = picture.designed((SHIFT_BUTTON[shift][0] - 32, SHIFT_BUTTON[shift][1]))
+    return g > r + 30 and g > b + 30
 
 
 def case_play_loop(game):
     """The play loop with real clicks: the employees block opens, an applicant's datasheet opens
-    from the list and the hire, shift and dismiss buttons are pressed; a spot sells a computer
-    and a bought one is sold again; buying on every computer spot takes the money below zero and
-    ends on the game-over screen, whose Escape ends the program at once (no settings written).
-    Tab switches the debug overlay on the way."""
+    from the list, the applicant is hired, given each shift the datasheet offers and dismissed;
+    a spot sells a computer and a bought one is sold again; buying on every computer spot takes
+    the money below zero and ends on the game-over screen, whose Escape ends the program at once
+    (no settings written). Tab switches the debug overlay on the way.
+
+    Each click waits for what it does before the next one: the program reads a click's place
+    when it handles it, updates later, so a pointer already gone elsewhere would take it along."""
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
-    game.start_screen()
-    game.click(START_GAME)
-    time.sleep(1.5)
+    office = start_new_game(game)
 
-    game.click(EMPLOYEES_BUTTON)
-    wait_until("the employees block", lambda: "open" in game.stdout().split("\n"))
+    with game.expect_line("open"):
+        game.click(EMPLOYEES_BUTTON)
+    employees = game.wait_for_picture("the employees list", lambda p: True, settled=True)
     game.click(OFF_THE_MAP, button=3)
+    game.wait_for_change("the employees list to close", employees, EMPLOYEES_LIST)
 
-    game.click(APPLICANTS_BUTTON)
-    time.sleep(0.3)
-    before = game.grab()
+    with game.expect_change("the applicants list", APPLICANTS_LIST):
+        game.click(APPLICANTS_BUTTON)
+    applicants = game.wait_for_picture("the applicants list", lambda p: True, settled=True)
     game.click(FIRST_LIST_ENTRY)
-    wait_until("the applicant's datasheet",
-               lambda: region_changed(before, game.grab(), (800, 120, 1120, 420)) > 0.3)
-    game.click(HIRE_OR_DISMISS)
-    time.sleep(0.3)
-    for point in SHIFT_BUTTON:
-        game.click(point)
-    game.click(HIRE_OR_DISMISS)
+    game.wait_for_change("the applicant's datasheet", applicants, DATASHEET)
+    with game.expect_change("the hired person's facts", DATASHEET_FACTS, share=0.05):
+        game.click(HIRE_OR_DISMISS)
+    # This person works no night shift (the third button is disabled): nothing to see there.
+    for shift in (0, 1, 3):
+        game.click(SHIFT_BUTTON[shift])
+        game.wait_for_picture("shift %d chosen" % (shift + 1), lambda p: shift_chosen(p, shift))
+    with game.expect_change("the dismissed person's facts", DATASHEET_FACTS, share=0.05):
+        game.click(HIRE_OR_DISMISS)
     game.tap("Tab")
-    game.click(OFF_THE_MAP, button=3)
-    game.click(OFF_THE_MAP, button=3)
+    with game.expect_change("the datasheet to close", DATASHEET):
+        game.click(OFF_THE_MAP, button=3)
+    with game.expect_change("the applicants list to close", APPLICANTS_LIST):
+        game.click(OFF_THE_MAP, button=3)
     game.tap("Tab")
 
-    def selected(line, count):
-        wait_until("%s #%d" % (line, count),
-                   lambda: game.stdout().split("\n").count(line) >= count, timeout=10)
-
-    spots = 0
-    items = 0
-    for number, spot in enumerate(COMPUTER_SPOTS):
-        game.click(spot)
-        try:
-            selected("select spot", spots + 1)
-        except Failure:
-            # Money below zero: the game-over screen selects nothing any more.
-            check(number >= 6, "a spot was not selected with money left")
-            break
-        spots += 1
-        game.click(FIRST_DEVICE_ENTRY)
-        time.sleep(0.2)
-        game.click(BUY_OR_SELL)
-        time.sleep(0.3)
-        if number == 0:
-            # The computer just bought stands on the spot: select it and sell it, then buy again.
-            game.click(OFF_THE_MAP)
-            game.click(spot)
-            items += 1
-            selected("select item", items)
-            game.click(BUY_OR_SELL)
-            wait_until("the sale", lambda: "device sold: Computer#1" in game.stdout())
-            game.click(OFF_THE_MAP)
-            game.click(spot)
-            spots += 1
-            selected("select spot", spots)
+    def buy_computer(spot):
+        with game.expect_line("select spot"):
+            with game.expect_change("the device list", DEVICE_LIST):
+                game.click(spot)
+        # The list's entries come in after it: settled, it shows them.
+        game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
+        with game.expect_change("the buy button's caption", BUY_CAPTION, share=0.05):
             game.click(FIRST_DEVICE_ENTRY)
-            time.sleep(0.2)
+        with game.expect_line(BOUGHT):
             game.click(BUY_OR_SELL)
-            time.sleep(0.3)
-    check(spots < len(COMPUTER_SPOTS) + 1, "the money never fell below zero")
+
+    # The computer just bought stands on the first spot: select it and sell it, then buy again.
+    buy_computer(COMPUTER_SPOTS[0])
+    with game.expect_line("select item"):
+        game.click(COMPUTER_SPOTS[0])
+    with game.expect_line("device sold: Computer#1"):
+        game.click(BUY_OR_SELL)
+    # 19,000 less seven computers (one sold back for less than 2,000) is below zero: the seventh
+    # ends the game. Each spot before it is still selected, so the game was not over yet.
+    for spot in COMPUTER_SPOTS[:6]:
+        buy_computer(spot)
+    wait_for_game_over(game, office)
+    check(game.count_lines("select spot") == 7, "spots selected:\n" + game.stdout())
     # On the game-over screen one Escape ends the program without writing the settings; on the
     # in-game screen it would only fade to the game-over screen.
     game.tap("Escape", 0.012)

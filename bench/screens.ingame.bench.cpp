@@ -3,7 +3,9 @@
 // starting staff, and every spot furnished with all eleven persons hired and walking to or
 // working at the devices. Built twice: on the recording backend (no GPU work at all: the CPU
 // cost of the game and its drawing calls) and on OpenGL (with a display; the flip does not wait
-// for the display). Run from the repository root, which holds assets/ and config/:
+// for the display). On the recording backend also a whole game year at the top speed: how the
+// process's resident memory grows once the first game day has made every cache, picture and
+// glyph. Run from the repository root, which holds assets/ and config/:
 //
 //   build/release/bench/bench_ingame_recording
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24"
@@ -11,8 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "game.app.h"
 #include "game.buildingmap.h"
@@ -22,11 +27,14 @@
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "platform/platform.system.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "screens.ingame.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +132,72 @@ BENCHMARK(BM_InGameFrame)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+#ifdef VORNIX_BENCH_RECORDING
+// Resident memory of the process in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Twelve game days (the game's year) at the top speed with every applicant hired and every spot
+// furnished, drawn every frame. The clock is advanced by hand, 34 ms per frame as in the
+// program's fixed step, so the year is the same work on any machine; its wall time is what the
+// benchmark reports. Resident memory is read every frame: its growth after the first game day is
+// what a long game costs, and should stay near zero (a few MB at most).
+void BM_GameYearMemory(benchmark::State& state) {
+  const TScreenInGamePtr screen = InGameScreen();
+  if (!screen) {
+    state.SkipWithError("no window");
+    return;
+  }
+  TGame::ResetForTests();
+  screen->PrepareStart();
+  const TGamePtr game = GetGameBase();
+  for (const auto& person : std::vector<std::shared_ptr<TPerson>>(game->persons)) {
+    game->AddEmployee(person);
+  }
+  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap);
+  for (const auto& spot : office->map->buildingSpots) {
+    if (!spot->used && !spot->deviceTypeIDs.empty()) {
+      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
+    }
+  }
+  game->money = 100000000;
+  game->SetGameSpeedPreset(3);
+  // Taken over from the real counter where it stands, so no update sees a jump.
+  int32_t now = MilliSecs();
+  SetMilliSecsSource([&now] { return now; });
+  TWorldTime& world = GetWorldTime();
+  const int64_t startDay = world.GetTimeGone() / 86400;
+  const auto day = [&]() { return world.GetTimeGone() / 86400 - startDay; };
+  double afterFirstDay = 0;
+  double highest = 0;
+  for (auto _ : state) {
+    while (day() < 1) {
+      now += 34;
+      Frame(screen);
+    }
+    afterFirstDay = ResidentBytes();
+    highest = afterFirstDay;
+    while (day() < 12) {
+      now += 34;
+      Frame(screen);
+      highest = std::max(highest, ResidentBytes());
+    }
+  }
+  SetMilliSecsSource(nullptr);
+  if (GetScreenManager().GetCurrent() != screen) {
+    state.SkipWithError("the game ended before the year did");
+  }
+  state.counters["resident_after_first_day_MiB"] = afterFirstDay / (1024 * 1024);
+  state.counters["growth_afterwards_KiB"] = (highest - afterFirstDay) / 1024;
+}
+BENCHMARK(BM_GameYearMemory)->Iterations(1)->Unit(benchmark::kSecond);
+#endif
 
 }  // namespace
 

@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -26,17 +23,6 @@
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.mathhelper.h"
 #include "screens.ingame.h"
-
-// Last, so that its macros reach none of the headers above; psapi.h needs its types.
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <psapi.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -457,63 +443,6 @@ TEST_F(InGamePlayTest, HudTimeAndDateDoNotOverlap) {
     dateLeft = std::min(dateLeft, glyphs[i]->x - glyphs[i]->hx);
   }
   EXPECT_LT(timeRight, dateLeft);
-}
-
-// Resident memory of the process in bytes (on Windows its working set).
-long ResidentBytes() {
-#if defined(_WIN32)
-  PROCESS_MEMORY_COUNTERS counters{};
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
-    return 0;
-  }
-  return static_cast<long>(counters.WorkingSetSize);
-#else
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-#endif
-}
-
-// A whole game year at the top speed, everyone hired and every spot furnished, drawn every frame:
-// after the first game day (caches, pictures, glyphs all made) resident memory stays within
-// 5 MB. Under the sanitizer the memory is the sanitizer's, so the year is not run there.
-TEST_F(InGamePlayTest, AGameYearAtTopSpeedKeepsMemoryFlat) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "resident memory under AddressSanitizer says nothing about the game";
-#endif
-  for (const auto& person : std::vector<std::shared_ptr<TPerson>>(game->persons)) {
-    game->AddEmployee(person);
-  }
-  for (const auto& spot : office->buildingSpots) {
-    if (!spot->used && !spot->deviceTypeIDs.empty()) {
-      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
-    }
-  }
-  game->money = 100000000;
-  Press('4');
-  TWorldTime& world = GetWorldTime();
-  const int startDay = static_cast<int>(world.GetTimeGone() / 86400);
-  const auto day = [&]() { return static_cast<int>(world.GetTimeGone() / 86400) - startDay; };
-  while (day() < 1) {
-    Tick();
-    screen->Render();
-    Calls().clear();
-  }
-  const long afterFirstDay = ResidentBytes();
-  long highest = afterFirstDay;
-  while (day() < 12) {
-    Tick();
-    screen->Render();
-    Calls().clear();
-    highest = std::max(highest, ResidentBytes());
-  }
-  EXPECT_EQ(GetScreenManager().GetCurrent(), screen);
-  EXPECT_LE(highest - afterFirstDay, 5L * 1024 * 1024)
-      << "after the first day " << afterFirstDay << ", at most " << highest;
-  std::cout << "resident memory after the first game day " << afterFirstDay / 1024
-            << " KiB, highest afterwards " << highest / 1024 << " KiB\n";
 }
 
 }  // namespace

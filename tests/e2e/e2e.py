@@ -195,6 +195,11 @@ class Game:
         check(number, "Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        if self.build == "asan":
+            # The program ends with its main thread alone: LeakSanitizer's tracer, which stops
+            # every thread at exit, crashed now and then on Mesa's render and cache threads.
+            self.env.setdefault("LP_NUM_THREADS", "0")
+            self.env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
         # Ready once a client gets in: the program must not find a display that refuses it.
         wait_until("the X server", lambda: self.x_output("getdisplaygeometry"))
 

@@ -79,6 +79,8 @@ class MyAppTest : public ::testing::Test {
     ResetKeyManagersForTests();
     ResetMouseManagerForTests();
     ResetInput();
+    // The generator starts where a starting program's does, whatever ran before in the process.
+    ResetRand();
     Time::ResetForTests();
     TSoundManager::ResetForTests();
     ResetAudioForTests();

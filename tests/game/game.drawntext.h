@@ -1,8 +1,10 @@
 #pragma once
 // Reads back what a bitmap font drew on the recording backend: every glyph is an image part of
-// the font's glyph picture, so the text is rebuilt from the glyph each part was cut from (blanks
-// draw nothing). Optionally only the glyphs drawn in a colour of that red, or those whose left
-// edge lies in [minX, maxX).
+// the font's glyph picture, so the text is rebuilt, as UTF-8, from the glyph each part was cut
+// from (blanks draw nothing). Every glyph the font holds is known, not only ASCII: names and
+// texts of the game use letters beyond it. A part cut from no glyph comes out as U+FFFD.
+// Optionally only the glyphs drawn in a colour of that red, or those whose left edge lies in
+// [minX, maxX).
 
 #include <limits>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
+#include "platform/platform.unicode.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 
@@ -20,10 +23,12 @@ inline std::string DrawnText(const std::vector<TDrawCall>& calls, const TBitmapF
   if (!font || !font->spriteSet) {
     return "";
   }
-  std::map<std::pair<float, float>, char> codes;
-  for (size_t code = 32; code < 128 && code < font->charsSprites.size(); ++code) {
+  // Glyphs that share one picture (a font's stand-in for several codes) read as the lowest.
+  std::map<std::pair<float, float>, char32_t> codes;
+  for (size_t code = 32; code < font->charsSprites.size(); ++code) {
     if (const TSpritePtr& glyph = font->charsSprites[code]) {
-      codes[{glyph->area->GetX(), glyph->area->GetY()}] = static_cast<char>(code);
+      codes.emplace(std::make_pair(glyph->area->GetX(), glyph->area->GetY()),
+                    static_cast<char32_t>(code));
     }
   }
   std::string text;
@@ -31,7 +36,8 @@ inline std::string DrawnText(const std::vector<TDrawCall>& calls, const TBitmapF
     const float left = c.x - c.hx;
     if (c.kind == TDrawKind::ImagePart && c.image == font->spriteSet->image.get() &&
         (red < 0 || c.state.r == red) && left >= minX && left < maxX) {
-      text += codes[{c.sx, c.sy}];
+      const auto found = codes.find({c.sx, c.sy});
+      AppendUtf8(text, found != codes.end() ? found->second : U'\uFFFD');
     }
   }
   return text;

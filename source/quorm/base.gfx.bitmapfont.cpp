@@ -155,8 +155,9 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   // so the work and the memory stay bounded whatever size and file are given: a font of the
   // largest size would otherwise take gigabytes once every glyph of a large font is asked for.
   const int64_t others = _allGlyphPixels - _glyphPixels;
+  const int64_t reserved = FSize > kSmallFontSize ? kSmallFontsReserve : 0;
   const int64_t allowance = std::max<int64_t>(
-      0, std::min(kMaxGlyphPixels, kMaxAllGlyphPixels - others));
+      0, std::min(kMaxGlyphPixels, kMaxAllGlyphPixels - reserved - others));
   int64_t used = 0;
   int leftOutFrom = -1;
   auto loadChar = [&](int code, bool measureCapitals) {
@@ -198,8 +199,10 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
                  "Font \"" + FFile + "\" at " + std::to_string(FSize) + " px: its glyphs take more than " +
                      std::to_string(allowance) + " pixels (at most " +
                      std::to_string(kMaxGlyphPixels) + " per font and " +
-                     std::to_string(kMaxAllGlyphPixels) +
-                     " for all fonts); the characters from code " + std::to_string(leftOutFrom) +
+                     std::to_string(kMaxAllGlyphPixels) + " for all fonts, " +
+                     std::to_string(kSmallFontsReserve) + " of them kept for fonts of up to " +
+                     std::to_string(kSmallFontSize) +
+                     " px); the characters from code " + std::to_string(leftOutFrom) +
                      " on are left out.",
                  LOG_LOAD | LOG_ERR);
   }

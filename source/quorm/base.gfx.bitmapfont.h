@@ -103,6 +103,10 @@ class TBitmapFont : public TObject {
   // left out (they draw nothing), with one error line naming the file.
   static constexpr int64_t kMaxGlyphPixels = int64_t{4} << 20;
   static constexpr int64_t kMaxAllGlyphPixels = int64_t{16} << 20;
+  // Of all fonts' share, this much is kept for fonts of up to kSmallFontSize pixels, so that a
+  // few huge fonts never leave the text of the game's own small ones without glyphs.
+  static constexpr int kSmallFontSize = 64;
+  static constexpr int64_t kSmallFontsReserve = int64_t{4} << 20;
 
   ~TBitmapFont() override;
 

@@ -22,7 +22,7 @@ int TRegistryUnloadedResource::LastID = 0;
 std::map<std::string, std::shared_ptr<TRegistryBaseLoader>> TRegistryLoader::resourceLoaders;
 bool TRegistryLoader::_defaultsCreated = false;
 std::vector<std::string> TRegistryLoader::_filesBeingRead;
-std::set<std::string> TRegistryLoader::_filesReadInLoad;
+std::map<std::string, bool> TRegistryLoader::_filesReadInLoad;
 std::shared_ptr<TRegistryUnloadedResourceCollection> TRegistryUnloadedResourceCollection::_instance;
 
 namespace {
@@ -149,9 +149,13 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   }
   // Its entries are in the registry already: reading it again would give the same. Files that
   // include each other many times over would otherwise be read exponentially often.
-  if (_filesReadInLoad.count(identity) != 0) {
-    TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' was read earlier in this load. Skipped.", LOG_LOAD);
+  if (const auto read = _filesReadInLoad.find(identity); read != _filesReadInLoad.end()) {
+    // Said once per file and load: a file named thousands of times must not flood the log.
+    if (!read->second) {
+      TLogger::Log("TRegistryLoader.LoadFromXML",
+                   "file '" + path + "' was read earlier in this load. Skipped.", LOG_LOAD);
+    }
+    read->second = true;
     return true;
   }
   if (_filesReadInLoad.size() >= kMaxFilesPerLoad) {
@@ -161,7 +165,7 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
                  LOG_LOAD | LOG_ERR);
     return false;
   }
-  _filesReadInLoad.insert(identity);
+  _filesReadInLoad.emplace(identity, false);
 
   // Each level of includes takes stack; a long chain (thousands of files) would overflow it.
   if (_filesBeingRead.size() >= kMaxIncludeDepth) {

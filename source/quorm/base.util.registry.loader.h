@@ -16,7 +16,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -100,13 +99,13 @@ class TRegistryLoader : public TObject {
   // Deepest chain of files including each other that is read; deeper includes are skipped.
   static constexpr size_t kMaxIncludeDepth = 64;
   // Different files one load reads, the first included; the game's loads read one each.
-  static constexpr size_t kMaxFilesPerLoad = 64;
+  static constexpr size_t kMaxFilesPerLoad = 256;
 
  private:
   // Files being read right now, outermost first: an include of one of them would never end.
   static std::vector<std::string> _filesBeingRead;
-  // Files read in the current load.
-  static std::set<std::string> _filesReadInLoad;
+  // Files read in the current load, and whether a repeated include of them was logged.
+  static std::map<std::string, bool> _filesReadInLoad;
   friend void ResetRegistryLoaders();
 };
 

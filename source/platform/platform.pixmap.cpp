@@ -215,11 +215,20 @@ void TPixmap::Paste(const TPixmap& source, int x, int y) {
 
 namespace {
 
-// Whether a picture of that size, in bytes per pixel, stays within the pixmap limit; asked
-// before a decoder allocates anything of the picture's size.
-bool FitsLimit(uint64_t width, uint64_t height, int bytesPerPixel) {
-  return width * bytesPerPixel <= static_cast<uint64_t>(kMaxPixmapBytes) &&
-         width * height * bytesPerPixel <= static_cast<uint64_t>(kMaxPixmapBytes);
+// Whether a picture of the size its header claims may be decoded; asked before a decoder
+// allocates anything of the picture's size. The claimed size is noted for the caller either way.
+bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo& info) {
+  info.width = static_cast<int>(std::min<uint64_t>(width, INT32_MAX));
+  info.height = static_cast<int>(std::min<uint64_t>(height, INT32_MAX));
+  const uint64_t limit =
+      static_cast<uint64_t>(std::clamp<int64_t>(maxPixels, 0, kMaxPicturePixels));
+  // Each side is checked first, so the product of the two cannot overflow.
+  if (width > static_cast<uint64_t>(kMaxPictureSide) ||
+      height > static_cast<uint64_t>(kMaxPictureSide) || width * height > limit) {
+    info.problem = TPictureInfo::TOO_LARGE;
+    return false;
+  }
+  return true;
 }
 
 struct TMemoryReader {
@@ -247,7 +256,7 @@ struct TDecodeState {
   std::vector<uint8_t*> rows;
 };
 
-TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
+TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
   if (!png) {
@@ -267,7 +276,8 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size) {
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_read_info(png, info);
-  if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), 4)) {
+  if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), maxPixels,
+                 picture)) {
     png_error(png, "too large");
   }
   const png_uint_32 width = png_get_image_width(png, info);
@@ -319,7 +329,8 @@ void JpegErrorExit(j_common_ptr info) {
 
 void JpegSilent(j_common_ptr) {}
 
-TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size) {
+TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels,
+                      TPictureInfo& picture) {
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.base);
@@ -336,7 +347,7 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size) {
   info.mem->max_memory_to_use = static_cast<long>(kMaxPixmapBytes);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-      !FitsLimit(info.image_width, info.image_height, 3)) {
+      !FitsLimit(info.image_width, info.image_height, maxPixels, picture)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -363,27 +374,40 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
-  if (!data || size < 4) {
-    return nullptr;
-  }
+TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, TPictureInfo* info,
+                                int64_t maxPixels) {
+  TPictureInfo local;
+  TPictureInfo& picture = info ? *info : local;
+  picture = TPictureInfo{};
+  TPixmapPtr pixmap;
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
-    return DecodePng(data, size);
+  if (data && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+    pixmap = DecodePng(data, size, maxPixels, picture);
+  } else if (data && size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
+    pixmap = DecodeJpeg(data, size, maxPixels, picture);
   }
-  if (data[0] == 0xFF && data[1] == 0xD8) {
-    return DecodeJpeg(data, size);
+  if (!pixmap && picture.problem == TPictureInfo::NONE) {
+    picture.problem = TPictureInfo::UNREADABLE;
   }
-  return nullptr;
+  return pixmap;
 }
 
-TPixmapPtr LoadPixmap(const std::string& path) {
-  // A file larger than the biggest picture is not one worth reading.
-  std::string bytes;
-  if (!IsRegularFile(path) || FileSize(path) > kMaxPixmapBytes || !LoadText(path, bytes)) {
+TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPixels) {
+  TPictureInfo local;
+  TPictureInfo& picture = info ? *info : local;
+  picture = TPictureInfo{};
+  if (!IsRegularFile(path)) {
+    picture.problem = TPictureInfo::NOT_A_FILE;
     return nullptr;
   }
-  return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  // A file larger than the biggest picture is not one worth reading.
+  std::string bytes;
+  if (FileSize(path) > kMaxPixmapBytes || !LoadText(path, bytes)) {
+    picture.problem = TPictureInfo::UNREADABLE;
+    return nullptr;
+  }
+  return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              &picture, maxPixels);
 }
 
 bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compression) {

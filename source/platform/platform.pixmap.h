@@ -70,11 +70,32 @@ class TPixmap : public TObject {
 
 using TPixmapPtr = std::shared_ptr<TPixmap>;
 
+// The largest picture a file may hold: 16 mega-pixels (64 MB as RGBA), 4096 x 4096 or any other
+// shape within kMaxPictureSide. The game's largest picture has 1.3 mega-pixels.
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 24;
+// The longest side a picture may have: the texture size that every OpenGL 3.3 driver of the last
+// decade offers (Mesa's software renderer: 16384). A longer picture could never be drawn.
+constexpr int kMaxPictureSide = 8192;
+
+// What a picture file was found to be: its size as the header claims it (0 x 0 when it has no
+// readable header) and why it gave no pixmap.
+struct TPictureInfo {
+  enum TProblem { NONE, NOT_A_FILE, TOO_LARGE, UNREADABLE };
+  TProblem problem = NONE;
+  int width = 0;
+  int height = 0;
+};
+
 // PNG (any colour type, loaded as format 6) or JPEG (format 3), chosen by the file's contents.
-// Null for anything else, for a picture over kMaxPixmapBytes and for a path that is not a regular
-// file (a device such as /dev/zero would be read for ever).
-[[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path);
-[[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
+// Null for anything else, for a path that is not a regular file (a device such as /dev/zero would
+// be read for ever), and for a picture with more than `maxPixels` pixels (at most
+// kMaxPicturePixels) or a side longer than kMaxPictureSide, which is refused from its header,
+// before anything of its size is allocated or decoded. `info`, when given, tells which.
+[[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info = nullptr,
+                                    int64_t maxPixels = kMaxPicturePixels);
+[[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
+                                              TPictureInfo* info = nullptr,
+                                              int64_t maxPixels = kMaxPicturePixels);
 // Writes RGBA for formats with alpha, RGB otherwise; compression 0 to 9. False on failure.
 [[nodiscard]] bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path,
                                  int compression = 5);

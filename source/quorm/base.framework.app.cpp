@@ -10,6 +10,7 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 
@@ -179,6 +180,14 @@ int TGraphicalApp::Render() {
   }
   RenderHUD();
   gm->Flip(GetDeltaTimer().HasLimitedFPS() != 0);
+  // The moment the program is usable; the start-up benchmark waits for this line.
+  if (!_firstScreenShown) {
+    if (const auto screen = GetScreenManager().GetCurrent()) {
+      _firstScreenShown = 1;
+      TLogger::Log("TGraphicalApp.Render", "First frame of screen \"" + screen->GetName() +
+                                               "\" shown.", LOG_DBG);
+    }
+  }
   return 0;
 }
 

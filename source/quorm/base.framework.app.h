@@ -88,4 +88,7 @@ class TGraphicalApp : public TApp {
   virtual int RenderHUD() { return 0; }
   // "FPS: " and the frame rate at the top left.
   virtual int RenderDebug();
+
+ private:
+  int _firstScreenShown = 0;  // the first frame of a screen has been flipped (and logged)
 };

@@ -18,6 +18,11 @@ TVec2DPtr TBitmapFont::pixmapOrigin = std::make_shared<TVec2D>();
 // Own black and white: the colour unit's constants may not be made yet while these are.
 TColorPtr TBitmapFont::shadowColor = TColor::Create(0, 0, 0, 1.0f);
 TColorPtr TBitmapFont::embossColor = TColor::Create(255, 255, 255, 1.0f);
+int64_t TBitmapFont::_allGlyphPixels = 0;
+
+TBitmapFont::~TBitmapFont() {
+  _allGlyphPixels -= _glyphPixels;
+}
 
 TBitmapFontPtr TBitmapFontManager::systemFont;
 int TBitmapFontManager::_defaultFlags = 4;
@@ -146,7 +151,19 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   }
   glyphCount = count;
 
+  // The glyphs are loaded in code order until the font's share of the glyph budget is used up,
+  // so the work and the memory stay bounded whatever size and file are given: a font of the
+  // largest size would otherwise take gigabytes once every glyph of a large font is asked for.
+  const int64_t others = _allGlyphPixels - _glyphPixels;
+  const int64_t reserved = FSize > kSmallFontSize ? kSmallFontsReserve : 0;
+  const int64_t allowance = std::max<int64_t>(
+      0, std::min(kMaxGlyphPixels, kMaxAllGlyphPixels - reserved - others));
+  int64_t used = 0;
+  int leftOutFrom = -1;
   auto loadChar = [&](int code, bool measureCapitals) {
+    if (leftOutFrom >= 0) {
+      return;
+    }
     const int index = imgFont->CharToGlyph(code);
     if (index < 0 || index > count) {
       return;
@@ -155,6 +172,13 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
     if (!glyph) {
       return;
     }
+    const int64_t pixels = static_cast<int64_t>(std::max(glyph->width, 0.0f)) *
+                           static_cast<int64_t>(std::max(glyph->height, 0.0f));
+    if (pixels > allowance - used) {
+      leftOutFrom = code;
+      return;
+    }
+    used += pixels;
     if (measureCapitals && code >= 65 && code <= 94) {
       displaceY = std::min(displaceY, glyph->y);
     }
@@ -167,6 +191,20 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   }
   for (const char32_t c : Utf8ToCodePoints(ExtraChars)) {
     loadChar(static_cast<int>(c), false);
+  }
+  _glyphPixels = used;
+  _allGlyphPixels = others + used;
+  if (leftOutFrom >= 0) {
+    TLogger::Log("TBitmapFont.LoadCharsFromImgFont",
+                 "Font \"" + FFile + "\" at " + std::to_string(FSize) + " px: its glyphs take more than " +
+                     std::to_string(allowance) + " pixels (at most " +
+                     std::to_string(kMaxGlyphPixels) + " per font and " +
+                     std::to_string(kMaxAllGlyphPixels) + " for all fonts, " +
+                     std::to_string(kSmallFontsReserve) + " of them kept for fonts of up to " +
+                     std::to_string(kSmallFontSize) +
+                     " px); the characters from code " + std::to_string(leftOutFrom) +
+                     " on are left out.",
+                 LOG_LOAD | LOG_ERR);
   }
 }
 

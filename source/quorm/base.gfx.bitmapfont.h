@@ -6,6 +6,7 @@
 // reference and live for the whole run (the manager never drops one). Main thread only.
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,18 @@ class TBitmapFont : public TObject {
   // thousands of pixels takes gigabytes and many seconds to render.
   static constexpr int kMinSize = 1;
   static constexpr int kMaxSize = 512;
+  // Pixels the glyph bitmaps of one font may take, and of all fonts alive together. Each glyph
+  // pixel is held about three times (glyph image, char map, its texture), so the limits keep the
+  // fonts within some 200 MB; the game's fonts take about 20,000 each. Glyphs past the limit are
+  // left out (they draw nothing), with one error line naming the file.
+  static constexpr int64_t kMaxGlyphPixels = int64_t{4} << 20;
+  static constexpr int64_t kMaxAllGlyphPixels = int64_t{16} << 20;
+  // Of all fonts' share, this much is kept for fonts of up to kSmallFontSize pixels, so that a
+  // few huge fonts never leave the text of the game's own small ones without glyphs.
+  static constexpr int kSmallFontSize = 64;
+  static constexpr int64_t kSmallFontsReserve = int64_t{4} << 20;
+
+  ~TBitmapFont() override;
 
   // Renders the font; falls back to the platform's current image font (the drawing layer's own
   // one when nothing else is set) with a log line when the file cannot be loaded, and throws
@@ -180,6 +193,9 @@ class TBitmapFont : public TObject {
   int _maxCharHeight = 0;  // 0 = not measured yet
   int _maxCharHeightAboveBaseline = 0;
   int _hasEllipsis = -1;  // -1 = not measured yet
+  // Glyph pixels loaded for this font, and for all fonts alive.
+  int64_t _glyphPixels = 0;
+  static int64_t _allGlyphPixels;
 
   // Draws the glyph of the code at the position with the colour in use.
   void DrawGlyph(int code, float x, float y, const TColorPtr& color);

@@ -11,6 +11,7 @@
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.imagecache.h"
 
 QUORM_REGISTER_CLASS(TSpritePack)
 QUORM_REGISTER_CLASS(TSprite)
@@ -214,12 +215,20 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
   const bool ninePatch = data->GetBool("ninePatch", 0) != 0;
   TSpritePackPtr pack = std::dynamic_pointer_cast<TSpritePack>(data->Get("parent"));
 
+  const int32_t r = data->GetInt("r", -1);
+  const int32_t g = data->GetInt("g", -1);
+  const int32_t b = data->GetInt("b", -1);
+  const bool colorize = r >= 0 && g >= 0 && b >= 0;
+  const bool ownPicture = !pack;
   if (!pack) {
     const bool masked = (flags & MASKEDIMAGE) != 0;
     if (masked) {
       SetMaskColor(255, 0, 255);
     }
-    const TImagePtr image = LoadImage(url, flags);
+    // Read once for every sprite that names the file; a sprite that colours its pixels gets a
+    // copy of its own, so that the others keep theirs.
+    auto& files = GetImageFileCache();
+    const TImagePtr image = colorize ? files.OwnImage(url, flags) : files.Image(url, flags);
     if (masked) {
       SetMaskColor(0, 0, 0);
     }
@@ -262,10 +271,12 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
                                               static_cast<float>(data->GetInt("paddingBottom", 0)),
                                               static_cast<float>(data->GetInt("paddingRight", 0))));
 
-  const int32_t r = data->GetInt("r", -1);
-  const int32_t g = data->GetInt("g", -1);
-  const int32_t b = data->GetInt("b", -1);
-  if (r >= 0 && g >= 0 && b >= 0) {
+  // Colouring a pack's sprite copies its area twice on the way; those copies count against the
+  // pictures' budget like every other, so a pack of many large coloured sprites stays bounded.
+  if (colorize && (ownPicture || GetImageFileCache().Charge(
+                                     int64_t{std::max(area->GetIntW(), 0)} *
+                                         std::max(area->GetIntH(), 0),
+                                     "The coloured sprite \"" + spriteName + "\""))) {
     Colorize(*TColor::Create(r, g, b, 1.0f));
   }
   // After colourising, so the marker frame is read from the coloured pixels.

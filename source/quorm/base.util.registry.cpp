@@ -1,6 +1,7 @@
 #include "quorm/base.util.registry.h"
 
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.registry.imagecache.h"
 
 QUORM_REGISTER_CLASS(TRegistry)
 
@@ -19,6 +20,14 @@ void TRegistry::ResetInstance() {
 
 void TRegistry::Init() {
   data.clear();
+  _imageFileCache.reset();
+}
+
+TImageFileCache& TRegistry::ImageFileCache() {
+  if (!_imageFileCache) {
+    _imageFileCache = std::make_shared<TImageFileCache>();
+  }
+  return *_imageFileCache;
 }
 
 void TRegistry::Set(const std::string& name, TObjectPtr object) {

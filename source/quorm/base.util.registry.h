@@ -2,7 +2,8 @@
 // TRegistry: the process-wide store of named resources (images, sprites, fonts, data blocks...)
 // and of one default object per resource type, which stands in for a missing name. Names and
 // types are upper-cased before use, so both compare without regard to case. Entries live until
-// the program ends; only Init removes the named ones.
+// the program ends; only Init removes the named ones (and lets go of the picture files read for
+// them).
 
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
+
+class TImageFileCache;
 
 class TRegistry : public TObject {
   QUORM_CLASS(TRegistry, TObject)
@@ -21,7 +24,7 @@ class TRegistry : public TObject {
   // Drops the single registry, so the next GetInstance starts empty (for tests).
   static void ResetInstance();
 
-  // Removes every named resource; the defaults stay.
+  // Removes every named resource and the pictures cached for them; the defaults stay.
   void Init();
   void Set(const std::string& name, TObjectPtr object);
   TObjectPtr GetDefault(const std::string& resourceType) const;
@@ -34,8 +37,12 @@ class TRegistry : public TObject {
 
   std::string ToString() const override;
 
+  // The picture files read for the resources, made on first use.
+  TImageFileCache& ImageFileCache();
+
  private:
   static std::shared_ptr<TRegistry> _instance;
+  std::shared_ptr<TImageFileCache> _imageFileCache;
 };
 
 std::shared_ptr<TRegistry> GetRegistry();

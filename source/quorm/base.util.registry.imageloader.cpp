@@ -7,6 +7,7 @@
 #include "quorm/base.util.color.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 #include "quorm/base.util.xmlhelper.h"
 
 QUORM_REGISTER_CLASS(TRegistryImageLoader)
@@ -122,18 +123,26 @@ TObjectPtr TRegistryImageLoader::LoadFromConfig(const std::shared_ptr<TData>& co
     return nullptr;
   }
   const std::string url = config->GetString("url", "");
-  TPixmapPtr pixmap = LoadPixmap(url);
+  auto& files = GetImageFileCache();
+  // Shared with every entry naming the file: only copies are changed.
+  TPixmapPtr pixmap = files.Pixmap(url);
   if (!pixmap) {
     TLogger::Log("TRegistryImageLoader.LoadFromConfig()",
                  "File \"" + url + "\" is missing or corrupt.", LOG_ERR);
     return nullptr;
   }
-  if (const auto color = ConfiguredColor(*config)) {
+  const auto color = ConfiguredColor(*config);
+  if (color) {
+    if (!files.Charge(int64_t{pixmap->Width()} * pixmap->Height(),
+                      "The coloured copy of \"" + url + "\"")) {
+      return nullptr;
+    }
     pixmap = ColorizePixmapCopy(pixmap, *color, 0);
   }
   const std::string resourceName = GetNameFromConfig(config);
   if (LowerCase(resourceType) == "image") {
-    const TImagePtr image = LoadImage(pixmap, config->GetInt("flags", 0));
+    const int flags = config->GetInt("flags", 0);
+    const TImagePtr image = color ? LoadImage(pixmap, flags) : files.Image(url, flags);
     if (!image) {
       TLogger::Log("TRegistryImageLoader.LoadFromConfig()",
                    "File \"" + url + "\" could not be loaded as image.", LOG_ERR);
@@ -196,6 +205,10 @@ void TRegistryImageLoader::RunScriptData(const std::shared_ptr<TData>& script,
   const std::string dest = LowerCase(script->GetString("dest", ""));
   const auto image = std::dynamic_pointer_cast<TImage>(parent);
   if (dest.empty() || !image) {
+    return;
+  }
+  if (!GetImageFileCache().Charge(int64_t{image->width} * image->height,
+                                  "The COLORIZECOPY script's copy \"" + dest + "\"")) {
     return;
   }
   const auto color =

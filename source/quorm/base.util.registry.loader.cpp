@@ -7,6 +7,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 
 QUORM_REGISTER_CLASS(TRegistryBaseLoader)
 QUORM_REGISTER_CLASS(TRegistryLoader)
@@ -21,6 +22,7 @@ int TRegistryUnloadedResource::LastID = 0;
 std::map<std::string, std::shared_ptr<TRegistryBaseLoader>> TRegistryLoader::resourceLoaders;
 bool TRegistryLoader::_defaultsCreated = false;
 std::vector<std::string> TRegistryLoader::_filesBeingRead;
+std::map<std::string, bool> TRegistryLoader::_filesReadInLoad;
 std::shared_ptr<TRegistryUnloadedResourceCollection> TRegistryUnloadedResourceCollection::_instance;
 
 namespace {
@@ -133,6 +135,11 @@ std::string TRegistryLoader::GetUri(const std::string& file) const {
 bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoading) {
   const std::string path = GetUri(file);
   const std::string identity = FileIdentity(path);
+  // A file read from outside any other starts a load; the includes below it belong to it.
+  const bool outermost = _filesBeingRead.empty();
+  if (outermost) {
+    _filesReadInLoad.clear();
+  }
   if (std::find(_filesBeingRead.begin(), _filesBeingRead.end(), identity) !=
       _filesBeingRead.end()) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
@@ -140,6 +147,25 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
                  LOG_LOAD | LOG_WRN);
     return false;
   }
+  // Its entries are in the registry already: reading it again would give the same. Files that
+  // include each other many times over would otherwise be read exponentially often.
+  if (const auto read = _filesReadInLoad.find(identity); read != _filesReadInLoad.end()) {
+    // Said once per file and load: a file named thousands of times must not flood the log.
+    if (!read->second) {
+      TLogger::Log("TRegistryLoader.LoadFromXML",
+                   "file '" + path + "' was read earlier in this load. Skipped.", LOG_LOAD);
+    }
+    read->second = true;
+    return true;
+  }
+  if (_filesReadInLoad.size() >= kMaxFilesPerLoad) {
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + path + "' is not read: a load reads at most " +
+                     std::to_string(kMaxFilesPerLoad) + " definition files. Skipped.",
+                 LOG_LOAD | LOG_ERR);
+    return false;
+  }
+  _filesReadInLoad.emplace(identity, false);
 
   // Each level of includes takes stack; a long chain (thousands of files) would overflow it.
   if (_filesBeingRead.size() >= kMaxIncludeDepth) {
@@ -172,6 +198,10 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     while (!queue->FinishedLoading()) {
       queue->Update();
     }
+  }
+  if (outermost) {
+    _filesReadInLoad.clear();
+    GetImageFileCache().EndLoad();
   }
 
   auto data = std::make_shared<TData>();
@@ -471,6 +501,7 @@ void ResetRegistryLoaders() {
   TRegistryLoader::resourceLoaders.clear();
   TRegistryLoader::_defaultsCreated = false;
   TRegistryLoader::_filesBeingRead.clear();
+  TRegistryLoader::_filesReadInLoad.clear();
   TRegistryUnloadedResourceCollection::_instance.reset();
   TRegistryBaseLoader::LastID = 0;
   TRegistryUnloadedResource::LastID = 0;

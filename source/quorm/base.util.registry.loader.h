@@ -86,7 +86,9 @@ class TRegistryLoader : public TObject {
   TRegistryLoader& SetBaseURI(const std::string& uri);
   std::string GetUri(const std::string& file) const;
   // Reads a definition file; false when it cannot be read (or is already being read further up
-  // an include chain). With force set, works the whole queue before returning.
+  // an include chain, or the load has read kMaxFilesPerLoad files). A file already read in this
+  // load (the outermost call and everything it includes) is not read again and counts as read.
+  // With force set, works the whole queue before returning.
   bool LoadFromXML(const std::string& file, bool forceDirectLoading = false);
   void LoadResourcesFromXML(xmlNodePtr node, const std::string& source, bool directLoading);
   void LoadSingleResourceFromXML(xmlNodePtr node, const std::string& source, bool directLoading,
@@ -96,10 +98,14 @@ class TRegistryLoader : public TObject {
 
   // Deepest chain of files including each other that is read; deeper includes are skipped.
   static constexpr size_t kMaxIncludeDepth = 64;
+  // Different files one load reads, the first included; the game's loads read one each.
+  static constexpr size_t kMaxFilesPerLoad = 256;
 
  private:
   // Files being read right now, outermost first: an include of one of them would never end.
   static std::vector<std::string> _filesBeingRead;
+  // Files read in the current load, and whether a repeated include of them was logged.
+  static std::map<std::string, bool> _filesReadInLoad;
   friend void ResetRegistryLoaders();
 };
 

@@ -1,5 +1,6 @@
 #include "quorm/base.util.registry.spriteloader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 #include "quorm/base.util.xmlhelper.h"
 
 QUORM_REGISTER_CLASS(TRegistrySpriteLoader)
@@ -44,6 +46,51 @@ TSpritePtr NamedSprite(const TSpritePackPtr& pack, const std::string& name) {
   return pack->FindSprite(name);
 }
 
+int64_t Pixels(const TImage& image) {
+  return int64_t{image.width} * image.height;
+}
+
+// The pixels a script's copy takes; an area of negative size takes none.
+int64_t Pixels(const TRectangle& area) {
+  return int64_t{std::max(area.GetIntW(), 0)} * std::max(area.GetIntH(), 0);
+}
+
+std::string ScriptCopy(const std::string& command, const std::string& dest) {
+  return "The " + command + " script's copy \"" + dest + "\"";
+}
+
+// Whether the area lies wholly inside the picture.
+bool InsidePicture(const TRectangle& area, const TImage& image) {
+  return area.GetX() >= 0 && area.GetY() >= 0 && area.GetW() >= 0 && area.GetH() >= 0 &&
+         area.GetX() + area.GetW() <= static_cast<float>(image.width) &&
+         area.GetY() + area.GetH() <= static_cast<float>(image.height);
+}
+
+// Whether loading the pack writes into its picture: a coloured child or a script that copies
+// into the pack. Such a pack needs a picture of its own; the others share the file's.
+bool ChangesPackPixels(const std::shared_ptr<TObjectArray>& children,
+                       const std::shared_ptr<TData>& config) {
+  if (children) {
+    for (const auto& item : children->items) {
+      const auto child = std::dynamic_pointer_cast<TData>(item);
+      if (child && child->GetInt("r", -1) >= 0 && child->GetInt("g", -1) >= 0 &&
+          child->GetInt("b", -1) >= 0) {
+        return true;
+      }
+    }
+  }
+  if (const auto scripts = std::dynamic_pointer_cast<TObjectArray>(config->Get("scriptsData"))) {
+    for (const auto& item : scripts->items) {
+      const auto script = std::dynamic_pointer_cast<TData>(item);
+      const std::string command = script ? UpperCase(script->GetString("do", "")) : "";
+      if (command == "COPYSPRITE" || command == "ADDCOPYSPRITE") {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void TRegistrySpriteLoader::Init() {
@@ -65,7 +112,20 @@ std::shared_ptr<TData> TRegistrySpriteLoader::GetConfigFromXML(TRegistryLoader& 
     auto childrenData = std::make_shared<TObjectArray>();
     std::vector<std::string> childFields = kSpriteFields;
     childFields.emplace_back("name");
-    for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(children)) {
+    for (xmlNodePtr child = children->children; child; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE) {
+        continue;
+      }
+      if (childrenData->items.size() >= kMaxPackChildren) {
+        TLogger::Log("TRegistrySpriteLoader.LoadFromXML",
+                     "Sprite pack \"" + config->GetString("name", "") + "\" of \"" +
+                         config->GetString("url", "") + "\" has more than " +
+                         std::to_string(kMaxPackChildren) +
+                         " sprites; the ones after the first " +
+                         std::to_string(kMaxPackChildren) + " are skipped.",
+                     LOG_LOAD | LOG_ERR);
+        break;
+      }
       childrenData->items.push_back(
           TXmlHelper::LoadValuesToData(child, std::make_shared<TData>(), childFields));
     }
@@ -130,7 +190,11 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
       url = besideSource;
     }
   }
-  const TImagePtr image = LoadImage(url, config->GetInt("flags", 0));
+  const auto children = std::dynamic_pointer_cast<TObjectArray>(config->Get("childrenData"));
+  auto& files = GetImageFileCache();
+  const int flags = config->GetInt("flags", 0);
+  const TImagePtr image =
+      ChangesPackPixels(children, config) ? files.OwnImage(url, flags) : files.Image(url, flags);
   if (!image) {
     TLogger::Log("TRegistrySpriteLoader.LoadSpritePackFromConfig()",
                  "File \"" + url + "\" is missing or corrupt.", LOG_ERR);
@@ -138,7 +202,9 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
   }
   auto pack = std::make_shared<TSpritePack>()->Init(image, config->GetString("name", ""));
   GetRegistry()->Set(pack->name, pack);
-  if (const auto children = std::dynamic_pointer_cast<TObjectArray>(config->Get("childrenData"))) {
+  if (children) {
+    int outside = 0;
+    std::string firstOutside;
     for (const auto& item : children->items) {
       const auto child = std::dynamic_pointer_cast<TData>(item);
       if (!child) {
@@ -151,7 +217,23 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
       } catch (const std::runtime_error&) {
         sprite = nullptr;
       }
+      if (sprite && !InsidePicture(*sprite->area, *image)) {
+        if (outside++ == 0) {
+          firstOutside = sprite->name;
+        }
+      }
       GetRegistry()->Set(child->GetString("name", ""), sprite);
+    }
+    // A picture that does not match its definition (a sheet replaced by a smaller one) would
+    // otherwise show as nothing at all, with nothing said.
+    if (outside > 0) {
+      TLogger::Log("TRegistrySpriteLoader.LoadSpritePackFromConfig()",
+                   std::to_string(outside) + " of " + std::to_string(children->items.size()) +
+                       " sprites of \"" + pack->name + "\" (the first: \"" + firstOutside +
+                       "\") lie outside its picture \"" + url + "\" of " +
+                       std::to_string(image->width) + " x " + std::to_string(image->height) +
+                       " pixels.",
+                   LOG_WRN);
     }
   }
   LoadScriptResults(config, pack);
@@ -203,6 +285,9 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     } else if (pack) {
       picture = pack->image;
     }
+    if (!picture || !GetImageFileCache().Charge(Pixels(*picture), ScriptCopy(command, dest))) {
+      return;
+    }
     const TImagePtr copy = ColorizeImageCopy(picture, *color, -1, -1, 0, 0, -1, 0);
     if (!copy) {
       return;
@@ -217,7 +302,8 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
   } else if (upperCommand == "COPYSPRITE") {
     const auto from = NamedSprite(pack, src);
     const auto to = NamedSprite(pack, dest);
-    if (dest.empty() || !from || !to) {
+    if (dest.empty() || !from || !to ||
+        !GetImageFileCache().Charge(Pixels(*to->area), ScriptCopy(command, dest))) {
       return;
     }
     to->SetImageContent(from->GetImage(-1, false), *color);
@@ -236,6 +322,9 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     auto offsets = std::make_shared<TRectangle>()->setTLBR(
         value("offsetTop", o.GetTop()), value("offsetLeft", o.GetLeft()),
         value("offsetBottom", o.GetBottom()), value("offsetRight", o.GetRight()));
+    if (!GetImageFileCache().Charge(Pixels(*area), ScriptCopy(command, dest))) {
+      return;
+    }
     auto copy = std::make_shared<TSprite>()->Init(
         pack, dest, area, offsets, script->GetInt("frames", from->frames), nullptr, 0);
     copy->SetImageContent(from->GetImage(-1, false), *color);

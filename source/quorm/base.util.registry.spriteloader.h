@@ -6,6 +6,7 @@
 // sprite "defaultsprite" that stands in for every missing sprite. One instance is registered at
 // start-up, after the image loader, and lives for the whole run.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,13 @@
 class TRegistrySpriteLoader : public TRegistryImageLoader {
   QUORM_CLASS(TRegistrySpriteLoader, TRegistryImageLoader)
  public:
+  // Sprites one pack may list; the ones after are skipped with an error line. A pack of the game
+  // lists at most 104.
+  static constexpr size_t kMaxPackChildren = 4096;
+
   void Init() override;
-  // The image entry's configuration plus the sprite attributes and "childrenData".
+  // The image entry's configuration plus the sprite attributes and "childrenData" (at most
+  // kMaxPackChildren).
   std::shared_ptr<TData> GetConfigFromXML(TRegistryLoader& registryLoader,
                                           xmlNodePtr node) override;
   TObjectPtr LoadFromConfig(const std::shared_ptr<TData>& config,

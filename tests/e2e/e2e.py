@@ -740,6 +740,90 @@ def case_windows_opengl(game):
     windows_renderer(game, "-opengl")
 
 
+def png_bytes(width, height, rows=None):
+    """An 8-bit RGB PNG of that size, all black; with `rows` set, only the header and that many
+    rows of pixel data (a file that claims the size but stops early)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    packer = zlib.compressobj(1)
+    row = b"\0" * (1 + 3 * width)
+    data = b"".join(packer.compress(row) for _ in range(height if rows is None else rows))
+    data += packer.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def vm_peak_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def case_hostile_resources(game):
+    """Resource definitions as a hostile modder could write them: twelve sprites naming one
+    picture of the largest allowed size and twelve naming a larger one, files including each other
+    thirty times on three levels, a sprite pack of 100,000 sprites, eight fonts of 505 to 512 px
+    and a person sheet of 1 x 1 pixels. The start screen still appears, every limit is logged
+    with the file it refused, and the program stays under 768 MiB."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder()
+    # assets/ as links, but for the replaced person sheet.
+    os.remove(game.path("assets"))
+    for root, dirs, files in os.walk(os.path.join(REPO, "assets")):
+        rel = os.path.relpath(root, REPO)
+        os.makedirs(game.path(rel), exist_ok=True)
+        for name in files:
+            if os.path.join(rel, name) != os.path.join("assets", "gfx", "man1", "man1.png"):
+                os.symlink(os.path.join(root, name), game.path(os.path.join(rel, name)))
+    game.write("assets/gfx/man1/man1.png", png_bytes(1, 1))
+    game.write("mods/large.png", png_bytes(4096, 4096))
+    game.write("mods/huge.png", png_bytes(8192, 8192, rows=1))
+    entries = []
+    for i in range(12):
+        entries.append('<sprite name="mod_large%d" url="mods/large.png"/>' % i)
+        entries.append('<sprite name="mod_huge%d" url="mods/huge.png"/>' % i)
+    for i, size in enumerate(range(505, 513)):
+        entries.append('<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk.ttf" '
+                       'size="%d"/>' % (i, size))
+    entries.append('<spritepack name="mod_many" url="mods/large.png"><children>' +
+                   "".join('<s name="m%d" w="8" h="8"/>' % i for i in range(100000)) +
+                   "</children></spritepack>")
+    entries.append('<file url="mods/a.xml"/>')
+    game.write("mods/hostile.xml", ("<resources>%s</resources>" % "".join(entries)).encode())
+    for name, child in (("a", "b"), ("b", "c"), ("c", "a")):
+        game.write("mods/%s.xml" % name, ("<resources>%s</resources>" %
+                                         ('<file url="mods/%s.xml"/>' % child * 30)).encode())
+    gui = game.read("config/gui.xml").decode()
+    game.write("config/gui.xml", gui.replace("</resources>", '<file url="mods/hostile.xml"/></resources>').encode())
+
+    started = time.monotonic()
+    game.start()
+    game.start_screen()
+    seconds = time.monotonic() - started
+    peak = vm_peak_kib(game.process.pid)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    for line in ('TIMAGEFILECACHE: File "mods/huge.png" is 8192 x 8192 pixels: a picture may have '
+                 'at most 16777216 pixels and 8192 per side. Not loaded.',
+                 'file \'mods/b.xml\' was read earlier in this load. Skipped.',
+                 'Sprite pack "mod_many" of "mods/large.png" has more than 4096 sprites',
+                 'Font "assets/gfx/fonts/selawik/selawk.ttf" at 512 px: its glyphs take more than',
+                 'lie outside its picture "assets/gfx/man1/man1.png" of 1 x 1 pixels.'):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    check(log.count('File "mods/huge.png" is 8192 x 8192') == 1, "the huge picture was read again")
+    # The game's own fonts keep their glyphs whatever the large ones took.
+    small = [line for line in log.splitlines()
+             if " px: its glyphs" in line and " at 50" not in line and " at 51" not in line]
+    check(not small, "a small font lost glyphs:\n" + "\n".join(small))
+    check(peak < 768 * 1024, "peak memory %d KiB" % peak)
+    check(log.count("mods/b.xml' was read earlier") == 1, "repeated includes flood the log")
+    print("start screen after %.1f s, peak memory %d MiB" % (seconds, peak // 1024))
+
+
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 

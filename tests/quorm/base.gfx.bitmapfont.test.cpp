@@ -131,6 +131,57 @@ TEST_F(BitmapFonts, SizesOutsideTheRangeAreLoggedAndClamped) {
   EXPECT_EQ(GetBitmapFont("big", 5000, 0), big);
 }
 
+// Glyph pixels taken by a font's glyphs (as loaded into its table).
+int64_t GlyphPixels(const TBitmapFont& font) {
+  int64_t pixels = 0;
+  for (const auto& glyph : font.chars) {
+    if (glyph) {
+      pixels += static_cast<int64_t>(glyph->area->GetW()) * static_cast<int64_t>(glyph->area->GetH());
+    }
+  }
+  return pixels;
+}
+
+// Fonts of the largest size take their glyphs in code order until their share of the glyph budget
+// is used (eight such fonts used to take minutes and gigabytes); the rest are left out with a
+// line naming the file and the limits. A font that goes gives its share back.
+TEST_F(BitmapFonts, GlyphsBeyondTheGlyphBudgetAreLeftOutWithALogLine) {
+  std::vector<TBitmapFontPtr> fonts;
+  for (int i = 0; i < 4; ++i) {
+    fonts.push_back(TBitmapFont::Create("big" + std::to_string(i), kSans, 512, 4));
+  }
+  fonts[0]->LoadExtendedCharacters();
+  int64_t all = 0;
+  for (const auto& font : fonts) {
+    EXPECT_LE(GlyphPixels(*font), TBitmapFont::kMaxGlyphPixels);
+    all += GlyphPixels(*font);
+  }
+  EXPECT_LE(all, TBitmapFont::kMaxAllGlyphPixels - TBitmapFont::kSmallFontsReserve);
+  // The text of small fonts keeps its glyphs.
+  const auto small = TBitmapFont::Create("small", kSans, 40, 4);
+  for (int code = 'A'; code <= 'z'; ++code) {
+    EXPECT_TRUE(small->chars[static_cast<size_t>(code)]) << code;
+  }
+  EXPECT_TRUE(fonts[0]->chars['A']);
+  EXPECT_FALSE(fonts[0]->chars['~']);
+  EXPECT_LT(GlyphPixels(*fonts[3]), GlyphPixels(*fonts[0]));
+  const std::string start = "LOAD ERR | TBITMAPFONT.LOADCHARSFROMIMGFONT: Font \"" + kSans +
+                            "\" at 512 px: its glyphs take more than 4194304 pixels (at most "
+                            "4194304 per font and 16777216 for all fonts, 4194304 of them kept "
+                            "for fonts of up to 64 px); the characters from code ";
+  const auto lines = LoggedLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    const std::string end = " on are left out.";
+    return line.rfind(start, 0) == 0 && line.size() > start.size() + end.size() &&
+           line.compare(line.size() - end.size(), end.size(), end) == 0;
+  })) << "no line starting " << start;
+
+  const int64_t fourth = GlyphPixels(*fonts[3]);
+  fonts.erase(fonts.begin(), fonts.begin() + 2);
+  const auto again = TBitmapFont::Create("again", kSans, 512, 4);
+  EXPECT_GT(GlyphPixels(*again), fourth);
+}
+
 TEST_F(BitmapFonts, CharMapTooLargeForAPixmapLeavesAFontThatDrawsNothing) {
   const auto font = TBitmapFont::Create("sans", kSans, 12, 4);
   auto atlas = TSpriteAtlas::Create(64, 64);

@@ -324,6 +324,45 @@ TEST_F(RegistryLoaderTest, SelfIncludingFilesAreReadOnce) {
   EXPECT_EQ(_journal.size(), 4u);
 }
 
+// Files including each other many times over (three levels of thirty includes would be 27,000
+// reads) are read once per load; a load reads at most kMaxFilesPerLoad different files.
+TEST_F(RegistryLoaderTest, EachFileIsReadOncePerLoadAndLoadsReadABoundedNumberOfFiles) {
+  AddLoader("Thing", "thing", 1);
+  std::string includesB, includesC;
+  for (int i = 0; i < 30; ++i) {
+    includesB += "<file url='b.xml'/>";
+    includesC += "<file url='c.xml'/><file url='a.xml'/>";
+  }
+  _folder.Write("a.xml", "<r><thing name='a'/>" + includesB + "</r>");
+  _folder.Write("b.xml", "<r><thing name='b'/>" + includesC + "</r>");
+  _folder.Write("c.xml", "<r><thing name='c'/>" + includesB + "</r>");
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load a", "load b", "load c"));
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD     | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' was read earlier in "
+                       "this load. Skipped."));
+  // The next load reads them again.
+  EXPECT_TRUE(loader.LoadFromXML("b.xml"));
+  EXPECT_EQ(_journal.size(), 6u);
+
+  _journal.clear();
+  const size_t limit = TRegistryLoader::kMaxFilesPerLoad;
+  std::string many;
+  for (size_t i = 1; i <= limit + 2; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    _folder.Write(name + ".xml", "<r><thing name='" + name + "'/></r>");
+    many += "<file url='" + name + ".xml'/>";
+  }
+  _folder.Write("many.xml", "<r>" + many + "</r>");
+  EXPECT_TRUE(loader.LoadFromXML("many.xml"));
+  // many.xml itself is one of the files read.
+  EXPECT_EQ(_journal.size(), limit - 1);
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'm256.xml' is not read: a "
+                       "load reads at most 256 definition files. Skipped."));
+}
+
 TEST_F(RegistryLoaderTest, LoaderEvents) {
   Journal events;
   TObjectPtr sender;

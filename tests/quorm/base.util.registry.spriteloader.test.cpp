@@ -9,6 +9,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
 
@@ -280,6 +281,93 @@ TEST_F(SpriteLoaderTest, SpriteGroups) {
             (std::vector<TSpritePtr>{walk2}));
   EXPECT_EQ(GetSpriteGroupFromRegistry("run", walk1), (std::vector<TSpritePtr>{walk1}));
   EXPECT_TRUE(GetSpriteGroupFromRegistry("run").empty());
+}
+
+// Many definitions naming one picture: it is read and decoded once; a sprite that colours its
+// pixels gets a copy, and the others keep the file's pixels.
+TEST_F(SpriteLoaderTest, APictureNamedByManyDefinitionsIsDecodedOnce) {
+  std::string entries;
+  for (int i = 0; i < 12; ++i) {
+    entries += "<sprite name=\"s" + std::to_string(i) + "\" url=\"sheet.png\"/>";
+  }
+  entries += "<sprite name=\"red\" url=\"./sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
+  entries += "<spritepack name=\"p\" url=\"sheet.png\"><children><sprite name=\"c\" x=\"64\" "
+             "w=\"16\" h=\"16\"/></children></spritepack>";
+  entries += "<pixmap name=\"pix\" url=\"sheet.png\"/>";
+  Load(entries);
+  EXPECT_EQ(GetImageFileCache().FilesDecoded(), 1);
+  EXPECT_EQ(GetSpriteFromRegistry("s0")->parent->image, GetSpriteFromRegistry("s11")->parent->image);
+  EXPECT_EQ(GetSpriteFromRegistry("s0")->parent->image, GetSpritePackFromRegistry("p")->image);
+  EXPECT_NE(GetSpriteFromRegistry("red")->parent->image, GetSpriteFromRegistry("s0")->parent->image);
+  EXPECT_EQ(GetSpriteFromRegistry("red")->GetPixmap(-1)->ReadPixel(70, 5), 0xFF800000u);
+  EXPECT_EQ(GetSpriteFromRegistry("s0")->GetPixmap(-1)->ReadPixel(70, 5), 0xFF808080u);
+  // The file's picture plus the one coloured copy.
+  EXPECT_EQ(GetImageFileCache().ChargedPixels(), 2 * 80 * 32);
+
+  // Released with the registry's resources: a new load reads the file again.
+  GetRegistry()->Init();
+  EXPECT_EQ(GetImageFileCache().FilesDecoded(), 0);
+  Load("<sprite name=\"again\" url=\"sheet.png\"/>");
+  EXPECT_EQ(GetImageFileCache().FilesDecoded(), 1);
+}
+
+// Pictures beyond the limits of one picture, or of all of them together, are refused from their
+// header with a line naming the file and the limit; their sprites get the placeholder.
+TEST_F(SpriteLoaderTest, PicturesBeyondTheBudgetsAreRefusedWithTheLimitLogged) {
+  folder.Write("big.png", PngClaimingSize(8192, 8192));
+  folder.Write("long.png", PngClaimingSize(8193, 16));
+  for (const std::string name : {"big", "long"}) {
+    std::string entries;
+    for (int i = 0; i < 12; ++i) {
+      entries += "<sprite name=\"" + name + std::to_string(i) + "\" url=\"" + name + ".png\"/>";
+    }
+    Load(entries);
+    EXPECT_EQ(GetSpriteFromRegistry(name + "11")->GetName(), "defaultsprite");
+  }
+  const auto lines = LoggedLines();
+  for (const std::string line :
+       {"LOAD ERR | TIMAGEFILECACHE: File \"big.png\" is 8192 x 8192 pixels: a picture may have "
+        "at most 16777216 pixels and 8192 per side. Not loaded.",
+        "LOAD ERR | TIMAGEFILECACHE: File \"long.png\" is 8193 x 16 pixels: a picture may have "
+        "at most 16777216 pixels and 8192 per side. Not loaded."}) {
+    // Once per load, however many sprites name the file.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  }
+  EXPECT_EQ(GetImageFileCache().FilesDecoded(), 0);
+
+  ASSERT_TRUE(GetImageFileCache().Charge(TImageFileCache::kMaxTotalPixels - 100, "filler"));
+  Load("<sprite name=\"late\" url=\"sheet.png\"/>");
+  EXPECT_EQ(GetSpriteFromRegistry("late")->GetName(), "defaultsprite");
+  EXPECT_TRUE(WasLogged(
+      "LOAD ERR | TIMAGEFILECACHE: The picture of \"sheet.png\" (80 x 32) is not made: it needs "
+      "2560 pixels, and the pictures loaded hold 67108764 of at most 67108864."));
+}
+
+// A pack lists at most kMaxPackChildren sprites; one whose picture is smaller than its sprites
+// say (a person sheet replaced by a 1 x 1 picture) is logged instead of showing nothing silently.
+TEST_F(SpriteLoaderTest, PackChildrenAreBoundedAndThoseOutsideThePictureLogged) {
+  const size_t limit = TRegistrySpriteLoader::kMaxPackChildren;
+  std::string children;
+  for (size_t i = 0; i < limit + 3; ++i) {
+    children += "<s name=\"k" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>";
+  }
+  Load("<spritepack name=\"many\" url=\"sheet.png\"><children>" + children +
+       "</children></spritepack>");
+  EXPECT_EQ(GetSpritePackFromRegistry("many")->sprites.size(), limit);
+  EXPECT_EQ(GetSpriteFromRegistry("k" + std::to_string(limit))->GetName(), "defaultsprite");
+  EXPECT_TRUE(WasLogged("LOAD ERR | TREGISTRYSPRITELOADER.LOADFROMXML: Sprite pack \"many\" of "
+                        "\"sheet.png\" has more than 4096 sprites; the ones after the first 4096 "
+                        "are skipped."));
+
+  auto dot = TPixmap::Create(1, 1, PF_RGBA8888);
+  ASSERT_TRUE(SavePixmapPNG(*dot, "dot.png"));
+  Load("<spritepack name=\"person\" url=\"dot.png\"><children>"
+       "<s name=\"walk1\" x=\"0\" y=\"0\" w=\"80\" h=\"240\"/>"
+       "<s name=\"walk2\" x=\"80\" y=\"0\" w=\"80\" h=\"240\"/>"
+       "<s name=\"whole\"/></children></spritepack>");
+  EXPECT_TRUE(WasLogged("WRN      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): 2 of 3 "
+                        "sprites of \"person\" (the first: \"walk1\") lie outside its picture "
+                        "\"dot.png\" of 1 x 1 pixels."));
 }
 
 }  // namespace

@@ -323,7 +323,8 @@ int TBuildingTileMap::AddItem(const TTileMapItemPtr& item, int32_t col, int32_t 
   target->AddEntity(item);
 
   if (const TTileMapTilePtr tile = DefaultTileAt(col, row)) {
-    const int32_t walkable = item->IsWalkable();
+    const int32_t walkable =
+        item->IsWalkable() != 0 && OtherItemsWalkable(col, row, item) != 0 ? 1 : 0;
     if (tile->walkable != walkable) {
       tile->walkable = walkable;
       walkabilityChanged = 1;
@@ -341,6 +342,27 @@ int TBuildingTileMap::AddItem(const TTileMapItemPtr& item, int32_t col, int32_t 
   return 1;
 }
 
+// The grid keeps one flag per cell, but cells can hold more than one item (a desk's seat on a
+// wall cell, boxes put back where a dummy stood): the cell is walkable only when all of them are,
+// so taking one item off never opens a cell that another still blocks.
+int32_t TBuildingTileMap::OtherItemsWalkable(int32_t col, int32_t row,
+                                             const TTileMapItemPtr& except) const {
+  const TTileMapEntityLayerPtr layer = GetEntityLayer(1);
+  if (!layer) {
+    return 1;
+  }
+  const auto cellCol = static_cast<float>(col);
+  const auto cellRow = static_cast<float>(row);
+  for (const TTileMapEntityPtr& entity : layer->entities) {
+    auto item = std::dynamic_pointer_cast<TTileMapItem>(entity);
+    if (item && item != except && item->col == cellCol && item->row == cellRow &&
+        item->IsWalkable() == 0) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int TBuildingTileMap::RemoveItem(const TTileMapItemPtr& item, const TTileMapEntityLayerPtr& layer) {
   const TTileMapEntityLayerPtr target = ResolveEntityLayer(layer);
   if (!target || !item) {
@@ -352,9 +374,10 @@ int TBuildingTileMap::RemoveItem(const TTileMapItemPtr& item, const TTileMapEnti
       RemoveItem(child, layer);
     }
   }
-  if (const TTileMapTilePtr tile =
-          DefaultTileAt(SaturateToInt(item->col), SaturateToInt(item->row))) {
-    if (tile->walkable == 0) {
+  const int32_t itemCol = SaturateToInt(item->col);
+  const int32_t itemRow = SaturateToInt(item->row);
+  if (const TTileMapTilePtr tile = DefaultTileAt(itemCol, itemRow)) {
+    if (tile->walkable == 0 && OtherItemsWalkable(itemCol, itemRow, item) != 0) {
       tile->walkable = 1;
       walkabilityChanged = 1;
     }

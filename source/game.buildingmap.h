@@ -173,4 +173,7 @@ class TBuildingTileMap : public TTileMap {
   std::weak_ptr<TTileMap> SelfMap();
   // The tile of the default tile layer at the cell, or null.
   TTileMapTilePtr DefaultTileAt(int32_t col, int32_t row) const;
+  // 1 when every item of the default entity layer standing on the cell, other than `except`,
+  // may be walked on (also when there is none).
+  int32_t OtherItemsWalkable(int32_t col, int32_t row, const TTileMapItemPtr& except) const;
 };

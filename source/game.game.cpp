@@ -312,23 +312,41 @@ int TGame::BuyDevice(int32_t deviceTypeID, int32_t col, int32_t row) {
   }
   auto device = CreateDevice(deviceTypeID, -1);
   PayMoney(device->GetPrice());
-  const TGameDeviceItemLayout item =
-      CreateDeviceItem(device, buildingTileMap->GetRandomDirection(spot));
+  const int32_t drawn = buildingTileMap->GetRandomDirection(spot);
   buildingTileMap->ClearBuildingSpotDecoration(spot);
   buildingTileMap->SetSpotUsed(spot, 1);
   const int spotCol = buildingTileMap->GetSpotCol(spot);
   const int spotRow = buildingTileMap->GetSpotRow(spot);
-  switch (item.lookDirection) {
-    case TLookDirection::RIGHT:
-      buildingTileMap->AddDeviceItem(device, item, spotCol - 1, spotRow);
-      break;
-    case TLookDirection::UP:
-      buildingTileMap->AddDeviceItem(device, item, spotCol, spotRow - 1);
-      break;
-    default:
-      buildingTileMap->AddDeviceItem(device, item, spotCol, spotRow);
-      break;
+  // A device facing right or up stands one cell left of or above the spot, so that its desk
+  // covers the spot and its seat lies beside it.
+  const auto cellFor = [&](int32_t direction, int32_t& itemCol, int32_t& itemRow) {
+    itemCol = spotCol - (direction == TLookDirection::RIGHT ? 1 : 0);
+    itemRow = spotRow - (direction == TLookDirection::UP ? 1 : 0);
+  };
+  // The drawn direction may put the seat where nobody can get to it (spot 3 facing right has its
+  // seat in the left wall). Then another direction of the spot whose seat can be reached is
+  // taken; only when there is none the drawn one stands.
+  std::vector<int32_t> directions = {drawn};
+  for (const int32_t direction : buildingTileMap->GetSpotDirections(spot)) {
+    if (direction != drawn) {
+      directions.push_back(direction);
+    }
   }
+  TGameDeviceItemLayout item = CreateDeviceItem(device, drawn);
+  for (const int32_t direction : directions) {
+    const TGameDeviceItemLayout candidate = CreateDeviceItem(device, direction);
+    int32_t itemCol = 0;
+    int32_t itemRow = 0;
+    cellFor(direction, itemCol, itemRow);
+    if (CanPlaceDeviceItem(candidate, itemCol, itemRow) == 1) {
+      item = candidate;
+      break;
+    }
+  }
+  int32_t itemCol = 0;
+  int32_t itemRow = 0;
+  cellFor(item.lookDirection, itemCol, itemRow);
+  buildingTileMap->AddDeviceItem(device, item, itemCol, itemRow);
   return 0;
 }
 
@@ -391,6 +409,13 @@ int TGame::RemoveProductionDevice(const std::shared_ptr<TProductionDevice>& devi
   productionDevices.erase(it);
   FireEvent("game.onRemoveProductionDevice", "productionDevice", device);
   device->RemoveAssignedWorkers();
+  // The device no longer knows its workers; a person still holding it would go on making
+  // production points at a desk that is gone.
+  for (const auto& person : persons) {
+    if (person->assignedProductionDevice == device) {
+      person->RemoveAssignedProductionDevice();
+    }
+  }
   return 1;
 }
 

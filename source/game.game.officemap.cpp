@@ -70,6 +70,11 @@ int32_t TGameBuildingOfficeMap::GetRandomDirection(const TObjectPtr& spot) {
   return found ? found->GetRandomDirection() : -1;
 }
 
+std::vector<int32_t> TGameBuildingOfficeMap::GetSpotDirections(const TObjectPtr& spot) {
+  auto* found = AsSpot(spot);
+  return found ? found->directions : std::vector<int32_t>{};
+}
+
 int32_t TGameBuildingOfficeMap::GetSpotCol(const TObjectPtr& spot) {
   auto* found = AsSpot(spot);
   return found ? found->col : 0;

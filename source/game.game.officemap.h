@@ -56,6 +56,8 @@ class TGameOfficeMap {
                                           int32_t rowSpan) = 0;
   virtual int32_t IsAllowedDeviceType(const TObjectPtr& spot, int32_t deviceType) = 0;
   virtual int32_t GetRandomDirection(const TObjectPtr& spot) = 0;
+  // The look directions a device bought on the spot may take, in the spot's order.
+  virtual std::vector<int32_t> GetSpotDirections(const TObjectPtr& /*spot*/) { return {}; }
   virtual int32_t GetSpotCol(const TObjectPtr& spot) = 0;
   virtual int32_t GetSpotRow(const TObjectPtr& spot) = 0;
   virtual int SetSpotUsed(const TObjectPtr& spot, int32_t flag) = 0;
@@ -108,6 +110,7 @@ class TGameBuildingOfficeMap : public TGameOfficeMap {
                                   int32_t rowSpan) override;
   int32_t IsAllowedDeviceType(const TObjectPtr& spot, int32_t deviceType) override;
   int32_t GetRandomDirection(const TObjectPtr& spot) override;
+  std::vector<int32_t> GetSpotDirections(const TObjectPtr& spot) override;
   int32_t GetSpotCol(const TObjectPtr& spot) override;
   int32_t GetSpotRow(const TObjectPtr& spot) override;
   int SetSpotUsed(const TObjectPtr& spot, int32_t flag) override;

@@ -283,6 +283,16 @@ int32_t TTileMapWallItem::IsWalkable() {
   return wallType == WALL_DOOR_BOTTOM ? 1 : 0;
 }
 
+// The door's frame stands on the front edge of its cell, where the office meets the path. Ordered
+// by the cell's back corner like every other item it would be drawn before a person passing
+// through the doorway, who then seems to walk in front of the frame and the wall beside it; ordered
+// by its front edge it covers a person inside the door's cell and is covered by one on the path.
+int32_t TTileMapWallItem::GetRenderDepth() const {
+  const int32_t depth = TTileMapItem::GetRenderDepth();
+  const TTileMapInfoPtr info = GetMapInfo();
+  return wallType == WALL_DOOR_BOTTOM && info ? depth + info->tileHeight : depth;
+}
+
 // --- dummy ---------------------------------------------------------------------------------------
 
 TTileMapItemPtr TTileMapDummyItem::GetParentItem() const {

@@ -122,6 +122,8 @@ class TTileMapWallItem : public TTileMapItem {
   int Render(float x, float y, const TVec2DPtr& alignment) override;
   // Only the door may be walked through.
   int32_t IsWalkable() override;
+  // The door is ordered by the front edge of its cell, where its frame stands.
+  int32_t GetRenderDepth() const override;
 };
 
 // Stands in for one further cell of its parent item (the entity parent, observed).

@@ -564,6 +564,12 @@ int TTileMapPersonUnit::Update() {
     RemoveTarget();
     SetPersonActionState(S::NONE);
   }
+  // A worker whose desk was sold (or who lost it otherwise) has nothing to work at: it decides
+  // anew like any undecided person.
+  if (person->actionState == S::WORKING && !person->assignedProductionDevice) {
+    SetPersonActionState(S::NONE);
+  }
+  KeepRouteClear();
 
   if (person->currentTask != T::GO_TO_SPAWN_POINT) {
     const float energy = person->GetEnergyPercentage();
@@ -601,6 +607,68 @@ int TTileMapPersonUnit::Update() {
     }
   }
 
+  LeaveBlockedCell();
   UpdateAnimation();
   return TTileMapUnit::Update();
+}
+
+// Walkability changes under a walking person when the player buys or sells: a route planned
+// before may now cross a cell that boxes or a desk block. The person plans again to the same
+// destination (from the step it is walking to); when the destination itself is blocked, it looks
+// for a free cell instead.
+int TTileMapPersonUnit::KeepRouteClear() {
+  if (!path || path->empty()) {
+    return 0;
+  }
+  bool blocked = targetStep && !IsCellWalkable(targetStep->x, targetStep->y);
+  for (const auto& step : *path) {
+    blocked = blocked || (step && !IsCellWalkable(step->x, step->y));
+  }
+  if (!blocked) {
+    return 0;
+  }
+  const TTileMapAStarPathFinderStepPtr destination = path->back();
+  if (destination && IsCellWalkable(destination->x, destination->y)) {
+    const std::string item = targetItemGUID;
+    SetTarget(destination->x, destination->y);
+    targetItemGUID = item;
+    if (PathLength() >= 1) {
+      return 1;
+    }
+  }
+  TargetSparetimeDevice();
+  return 1;
+}
+
+// A person standing (or coming to rest) on a cell that is blocked now - boxes put back on a sold
+// desk's spot, a desk bought where it stood - walks to a free cell near by. The route may begin
+// on the blocked cell; it never enters another one.
+int TTileMapPersonUnit::LeaveBlockedCell() {
+  const int state = person->actionState;
+  if (state == TPersonActionStates::DESPAWNED || state == TPersonActionStates::SPAWNING ||
+      state == TPersonActionStates::DESPAWNING ||
+      person->currentTask == TPersonTasks::GO_TO_SPAWN_POINT || PathLength() >= 1) {
+    return 0;
+  }
+  auto info = GetMapInfo();
+  if (!info) {
+    return 0;
+  }
+  int32_t cellCol = CellCol();
+  int32_t cellRow = CellRow();
+  if (targetPos) {
+    cellCol = static_cast<int32_t>(info->MapXToCol(targetPos->x));
+    cellRow = static_cast<int32_t>(info->MapYToRow(targetPos->y));
+  }
+  if (IsCellWalkable(cellCol, cellRow)) {
+    return 0;
+  }
+  TargetSparetimeDevice();
+  return 1;
+}
+
+bool TTileMapPersonUnit::IsCellWalkable(int32_t cellCol, int32_t cellRow) const {
+  auto owner = map.lock();
+  auto tile = owner ? owner->GetTile(cellCol, cellRow, nullptr, 0) : nullptr;
+  return tile && tile->IsWalkable() != 0;
 }

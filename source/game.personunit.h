@@ -95,6 +95,11 @@ class TTileMapPersonUnit : public TTileMapUnit {
  private:
   std::vector<TLinkPtr> _registeredPersonEventListeners;
   int PathLength() const;
+  // Plans around cells that became blocked on the way; 1 when the route changed.
+  int KeepRouteClear();
+  // Walks off a blocked cell the person stands on or is heading for; 1 when it set out.
+  int LeaveBlockedCell();
+  bool IsCellWalkable(int32_t cellCol, int32_t cellRow) const;
   int32_t CellCol() const { return static_cast<int32_t>(col); }
   int32_t CellRow() const { return static_cast<int32_t>(row); }
   int32_t InShiftWindow(int hour) const;

@@ -533,7 +533,10 @@ def miniature_sheet(view, on):
 
 
 FRAME_W, FRAME_H = 80, 240
-FEET_Y = 206
+# The game draws a frame with its top 188 rows above the screen point of the person's cell (12
+# below the tile's lower edge, minus the frame's height), so the soles (FEET_Y - 2) stand on the
+# centre of the cell's diamond, 20 rows below that point.
+FEET_Y = 210
 
 LOOKS = [
     # folder, sprite base, female, skin, hair, hair style, shirt, trousers

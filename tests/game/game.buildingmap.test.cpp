@@ -200,12 +200,22 @@ TEST_F(BuildingMapTest, ItemsWriteTheWalkabilityOfTheirCells) {
   EXPECT_EQ(map->walkabilityChanged, 1);
   EXPECT_EQ(crate->map.lock(), map);
 
-  // Removing one of the two frees the cell although the other still stands there.
+  // A walkable item put on the cell does not open it, and taking one of the two blockers away
+  // leaves it blocked while the other still stands there; the last one frees it.
+  auto seat = std::make_shared<TTileMapItem>();
+  seat->walkable = 1;
+  map->AddItem(seat, 2, 2);
+  EXPECT_EQ(Walkable(2, 2), 0);
   EXPECT_EQ(map->RemoveItem(crate), 1);
-  EXPECT_EQ(Walkable(2, 2), 1);
+  EXPECT_EQ(Walkable(2, 2), 0);
   EXPECT_EQ(crate->map.lock(), nullptr);
   EXPECT_EQ(crate->mapInfo, nullptr);
   EXPECT_EQ(crate->col, 2);  // keeps its cell
+  map->RemoveItem(seat);
+  EXPECT_EQ(Walkable(2, 2), 0);
+  map->RemoveItem(other);
+  EXPECT_EQ(Walkable(2, 2), 1);
+  map->AddItem(other, 2, 2);
 
   // Without an entity layer nothing happens.
   map->SetLayer(nullptr, 1);

@@ -110,6 +110,33 @@ TEST(TileMapItemTest, ChildItemsAreKeptOnceAndLeaveTheMapWithALayoutChange) {
   EXPECT_EQ(item->RemoveChildItem(dummy), 0);
 }
 
+// The door's frame stands on the front edge of its cell: a person inside the doorway is drawn
+// before it (behind the frame), one on the path outside after it; other walls keep their cell's
+// depth.
+TEST(TileMapItemTest, TheDoorIsOrderedByItsFrontEdge) {
+  auto info = std::make_shared<TTileMapInfo>();
+  auto door = std::make_shared<TTileMapWallItem>();
+  door->wallType = TTileMapWallItem::WALL_DOOR_BOTTOM;
+  auto wall = std::make_shared<TTileMapWallItem>();
+  wall->wallType = TTileMapWallItem::WALL_BOTTOM;
+  for (const auto& item : {door, wall}) {
+    item->mapInfo = info;
+  }
+  door->AlignOnGrid(10, 14);
+  wall->AlignOnGrid(11, 14);
+  EXPECT_EQ(wall->GetRenderDepth(), 440 + 560);
+  auto person = std::make_shared<TTileMapUnit>();
+  person->mapInfo = info;
+  for (const float row : {14.0f, 14.5f, 14.9f}) {
+    person->SetPosition(400, row * 40);
+    EXPECT_LT(TTileMap::_SortEntitiesByZ(person.get(), door.get()), 0) << row;
+  }
+  for (const float row : {15.0f, 15.5f}) {
+    person->SetPosition(400, row * 40);
+    EXPECT_GE(TTileMap::_SortEntitiesByZ(person.get(), door.get()), 0) << row;
+  }
+}
+
 TEST(TileMapItemTest, WallsBlockExceptTheDoor) {
   for (int32_t type = 0; type <= 11; ++type) {
     TTileMapWallItem wall;

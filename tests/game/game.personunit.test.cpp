@@ -214,6 +214,62 @@ TEST_F(PersonUnitTest, SecondUnitFindsTheDeskTakenAndIdles) {
   EXPECT_EQ(first->person->assignedProductionDevice->GetAssignedWorkerCount(), 1);
 }
 
+// Whether the unit stands on or passes over the cell.
+bool Touches(const TTileMapPersonUnit& unit, int32_t col, int32_t row) {
+  const bool c =
+      static_cast<int32_t>(unit.col) == col || static_cast<int32_t>(unit.col + 0.999f) == col;
+  const bool r =
+      static_cast<int32_t>(unit.row) == row || static_cast<int32_t>(unit.row + 0.999f) == row;
+  return c && r;
+}
+
+// The desk is sold under its worker and boxes come back onto the seat: the person makes no more
+// points, stops working and walks off the blocked cell.
+TEST_F(PersonUnitTest, AWorkerWhoseDeskIsSoldWalksOffTheBlockedSeat) {
+  auto device = NewDesk(4, 4);  // seat (4, 5)
+  auto unit = NewUnit(true);
+  ASSERT_TRUE(RunUntil(unit, S::WORKING));
+  unit->person->AssignProduction(std::make_shared<TProduction>());
+  game->SellDevice(device);
+  office->map->GetTileLayer(0)->mapData->SetWalkable(0, 4, 5);
+  EXPECT_EQ(unit->person->assignedProductionDevice, nullptr);
+  EXPECT_EQ(unit->person->CreateProductionPoints(), 0);
+  for (int i = 0; i < 300 && Touches(*unit, 4, 5); ++i) {
+    clock.Advance(33);
+    unit->Update();
+  }
+  EXPECT_FALSE(Touches(*unit, 4, 5));
+  EXPECT_NE(unit->person->actionState, S::WORKING);
+  for (int i = 0; i < 300; ++i) {
+    clock.Advance(33);
+    unit->Update();
+    ASSERT_FALSE(Touches(*unit, 4, 5)) << "back on the boxes after " << i << " updates";
+  }
+}
+
+// A cell ahead on the route is blocked while the person walks (a desk bought there): it goes
+// round it to the same destination and never sets foot on it.
+TEST_F(PersonUnitTest, AWalkerGoesRoundACellBlockedOnItsWay) {
+  auto unit = NewUnit(true);
+  unit->PlaceOnMapGrid(10, 10);
+  unit->person->SetActionState(S::NONE);
+  unit->SetTarget(4, 10);
+  ASSERT_TRUE(unit->path);
+  bool blocked = false;
+  for (int i = 0; i < 600 && unit->IsMoving(); ++i) {
+    clock.Advance(33);
+    unit->Update();
+    if (!blocked && unit->col < 9.5f) {
+      office->map->GetTileLayer(0)->mapData->SetWalkable(0, 7, 10);
+      blocked = true;
+    }
+    ASSERT_FALSE(blocked && Touches(*unit, 7, 10)) << "on the blocked cell after " << i;
+  }
+  EXPECT_TRUE(blocked);
+  EXPECT_FLOAT_EQ(unit->col, 4.0f);
+  EXPECT_FLOAT_EQ(unit->row, 10.0f);
+}
+
 TEST_F(PersonUnitTest, BindingToAPersonWithADeviceSeatsTheUnit) {
   auto device = NewDesk(6, 2);  // seat (6, 3)
   auto person = std::make_shared<TPerson>();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "game.app.fixture.h"
 #include "game.buildingmap.h"
 #include "game.drawntext.h"
+#include "game.floortiles.h"
 #include "game.gameconstants.h"
 #include "game.person.datasheet.h"
 #include "game.personunit.h"
@@ -119,6 +123,113 @@ class InGamePlayTest : public MyAppTest {
     return index < list->entries.size() ? list->entries[index] : nullptr;
   }
   std::vector<TDrawCall>& Calls() { return recording.Backend().calls; }
+
+  // Whether a person may be on the cell, worked out from what lies there (the ground's kind and
+  // the items themselves), not from the map's walkability grid: floor or path, and no item but
+  // the door or a desk's seat.
+  bool FreeByWhatLiesThere(int32_t c, int32_t r) {
+    auto tile = std::dynamic_pointer_cast<TGameTileMapTile>(office->GetTileAtGridPos(c, r));
+    if (!tile || (tile->tileTypeID != 1 && tile->tileTypeID != 15)) {
+      return false;
+    }
+    for (const auto& entity : office->GetEntityLayer(1)->entities) {
+      auto item = std::dynamic_pointer_cast<TTileMapItem>(entity);
+      if (!item || static_cast<int32_t>(item->col) != c || static_cast<int32_t>(item->row) != r) {
+        continue;
+      }
+      if (auto wall = std::dynamic_pointer_cast<TTileMapWallItem>(item)) {
+        if (wall->wallType != TTileMapWallItem::WALL_DOOR_BOTTOM) {
+          return false;
+        }
+        continue;
+      }
+      // A desk's cell: its layout cell is free only where nothing of the desk stands (the seat).
+      auto desk = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(item);
+      int32_t layoutCol = 0;
+      int32_t layoutRow = 0;
+      if (auto dummy = std::dynamic_pointer_cast<TTileMapDummyItem>(item)) {
+        desk = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(dummy->GetParentItem());
+        layoutCol = item->colOffset;
+        layoutRow = item->rowOffset;
+      }
+      if (!desk) {
+        return false;  // boxes, plants, bins
+      }
+      if (DeskStandsOn(*desk, layoutCol, layoutRow)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Whether the desk itself (not its seat) stands on its layout cell.
+  static bool DeskStandsOn(TTileMapProductionDeviceItem& desk, int32_t layoutCol,
+                           int32_t layoutRow) {
+    if (layoutCol < 0 || layoutRow < 0 || layoutCol >= desk.GetCellColSpan() ||
+        layoutRow >= desk.GetCellRowSpan()) {
+      return false;
+    }
+    const bool seat = layoutCol == desk.seatCol && layoutRow == desk.seatRow;
+    const bool ownCell =
+        layoutCol == 0 && layoutRow == 0 && desk.originOffsetCol == 0 && desk.originOffsetRow == 0;
+    return !seat && (ownCell || desk.IsCellUsed(layoutCol, layoutRow) != 0);
+  }
+  // The map's grid agrees with what lies on every cell; the first disagreement, else "".
+  std::string GridDisagreement() {
+    for (int32_t c = 0; c < 20; ++c) {
+      for (int32_t r = 0; r < 20; ++r) {
+        const bool grid = office->GetTileLayer(0)->mapData->IsWalkable(c, r) != 0;
+        if (grid != FreeByWhatLiesThere(c, r)) {
+          return "cell " + std::to_string(c) + "," + std::to_string(r) +
+                 (grid ? " is walkable but blocked" : " is blocked but free");
+        }
+      }
+    }
+    return "";
+  }
+  // A route of neighbouring free cells between the two cells, or why there is none.
+  std::string RouteProblem(int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t toRow) {
+    const std::string name = std::to_string(fromCol) + "," + std::to_string(fromRow) + " -> " +
+                             std::to_string(toCol) + "," + std::to_string(toRow);
+    auto route = office->FindPath(fromCol, fromRow, toCol, toRow, nullptr);
+    if (!route || route->empty()) {
+      return name + ": no route";
+    }
+    int32_t lastCol = fromCol;
+    int32_t lastRow = fromRow;
+    for (const auto& step : *route) {
+      if (std::abs(step->x - lastCol) + std::abs(step->y - lastRow) > 1 ||
+          !FreeByWhatLiesThere(step->x, step->y)) {
+        return name + ": crosses " + std::to_string(step->x) + "," + std::to_string(step->y);
+      }
+      lastCol = step->x;
+      lastRow = step->y;
+    }
+    return lastCol == toCol && lastRow == toRow ? "" : name + ": ends elsewhere";
+  }
+  // Everything a person can be sent along with these desks standing: from the door to each seat
+  // and back; each seat looks at a cell of its own desk.
+  void ExpectRoutesToEverySeat(const std::string& when) {
+    EXPECT_EQ(GridDisagreement(), "") << when;
+    for (const auto& desk : office->productionDeviceItems) {
+      const int32_t seatCol = desk->GetSeatCol();
+      const int32_t seatRow = desk->GetSeatRow();
+      EXPECT_EQ(RouteProblem(TTileMapPersonUnit::spawnCol, TTileMapPersonUnit::spawnRow, seatCol,
+                             seatRow),
+                "")
+          << when;
+      EXPECT_EQ(RouteProblem(seatCol, seatRow, TTileMapPersonUnit::spawnCol,
+                             TTileMapPersonUnit::spawnRow),
+                "")
+          << when;
+      static const int32_t step[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      const int32_t look = desk->GetSeatLookingDirection();
+      ASSERT_TRUE(look >= 0 && look < 4) << when;
+      const int32_t faced[2] = {seatCol + step[look][0], seatRow + step[look][1]};
+      EXPECT_TRUE(DeskStandsOn(*desk, faced[0] - static_cast<int32_t>(desk->col),
+                               faced[1] - static_cast<int32_t>(desk->row)))
+          << when << ": the seat " << seatCol << "," << seatRow << " does not look at its desk";
+    }
+  }
 
   TRecordingGraphics recording;
   TFakeClock clock{1000};
@@ -277,6 +388,176 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
   }
   Tick();
   EXPECT_EQ(GetScreenManager().GetNext(), GetScreenManager().Get("gameover"));
+}
+
+// The office as the game lays it out, furnished spot by spot in every direction its purchase can
+// take (each spot bought and sold until it has shown its directions), then on every spot at
+// once, then emptied again: the map's walkability always matches what stands on each cell,
+// every seat can be reached from the door and left again over free cells only, and each seat
+// looks at its desk.
+TEST_F(InGamePlayTest, EveryRouteToAndFromEverySeatStaysOnFreeCells) {
+  game->money = 100000000;
+  ExpectRoutesToEverySeat("new game");
+  for (const auto& spot : std::vector<TBuildingSpotPtr>(office->buildingSpots)) {
+    if (spot->used) {
+      continue;
+    }
+    const std::string where = "spot " + std::to_string(spot->col) + "," + std::to_string(spot->row);
+    std::vector<int32_t> seen;
+    for (int purchase = 0; purchase < 8 && seen.size() < spot->directions.size(); ++purchase) {
+      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
+      const auto device = game->productionDevices.back();
+      const auto desk = office->GetProductionDeviceItemByDeviceGUID(device->GetGUID());
+      ASSERT_TRUE(desk) << where;
+      const int32_t look = desk->GetLookingDirection();
+      if (std::find(seen.begin(), seen.end(), look) == seen.end()) {
+        seen.push_back(look);
+      }
+      ExpectRoutesToEverySeat(where + " facing " + TLookDirection::GetAsString(look));
+      game->SellDevice(device);
+      EXPECT_EQ(GridDisagreement(), "") << where << " sold";
+    }
+    EXPECT_FALSE(seen.empty()) << where;
+  }
+  for (const auto& spot : office->buildingSpots) {
+    if (!spot->used) {
+      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
+    }
+  }
+  EXPECT_EQ(office->productionDeviceItems.size(), office->buildingSpots.size());
+  ExpectRoutesToEverySeat("every spot furnished");
+  for (const auto& device :
+       std::vector<std::shared_ptr<TProductionDevice>>(game->productionDevices)) {
+    game->SellDevice(device);
+    ExpectRoutesToEverySeat("after selling " + device->GetGUID());
+  }
+}
+
+// The starting staff work at the two starting computers until the player sells both: from then on
+// no production point is made (the console shows a "create production" line for each), the two
+// stop working and stay on free cells. One of them then takes a miniature table bought on a spot
+// whose seat lies inside the spot; when that is sold too, the boxes come back onto the seat and
+// the worker walks off them.
+TEST_F(InGamePlayTest, SoldDesksMakeNoMorePointsAndTheirWorkersLeaveTheBoxes) {
+  // The night shift brings both in at once (a new game starts at midnight).
+  for (const auto& employee : game->employees) {
+    employee->SetWorkShift(4);
+  }
+  TWorldTime& world = GetWorldTime();
+  const auto units = [&]() {
+    std::vector<TTileMapPersonUnitPtr> present;
+    for (const auto& employee : game->employees) {
+      auto unit =
+          std::dynamic_pointer_cast<TTileMapPersonUnit>(office->GetPersonUnit(employee->GetGUID()));
+      if (unit && employee->actionState != TPersonActionStates::DESPAWNED) {
+        present.push_back(unit);
+      }
+    }
+    return present;
+  };
+  // Every cell a present person touches, also between two cells, is free.
+  std::string strayed;
+  const auto tick = [&]() {
+    Tick();
+    for (const auto& unit : units()) {
+      for (const int32_t c :
+           {static_cast<int32_t>(unit->col), static_cast<int32_t>(unit->col + 0.999f)}) {
+        for (const int32_t r :
+             {static_cast<int32_t>(unit->row), static_cast<int32_t>(unit->row + 0.999f)}) {
+          if (strayed.empty() && !FreeByWhatLiesThere(c, r)) {
+            strayed = unit->person->GetFullName() + " on " + std::to_string(c) + "," +
+                      std::to_string(r) + " at " + world.GetFormattedDate(-1, "h:i");
+          }
+        }
+      }
+    }
+  };
+  const auto working = [&](const std::shared_ptr<TProductionDevice>& device) {
+    if (device->GetAssignedWorkerCount() != 1) {
+      return false;
+    }
+    auto worker = game->GetPerson(device->GetAssignedWorkerAtIndex(0));
+    return worker && worker->actionState == TPersonActionStates::WORKING;
+  };
+  const auto productionLines = [&]() {
+    const auto lines = console.Lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("create production") != std::string::npos;
+    });
+  };
+
+  const std::vector<std::shared_ptr<TProductionDevice>> computers = game->productionDevices;
+  ASSERT_EQ(computers.size(), 2u);
+  while (!(working(computers[0]) && working(computers[1])) && world.GetDayHour(-1) < 6) {
+    tick();
+  }
+  ASSERT_TRUE(working(computers[0]) && working(computers[1])) << world.GetFormattedDate(-1, "h:i");
+  // Long enough at the desks to make points.
+  while (productionLines() < 2 && world.GetDayHour(-1) < 6) {
+    tick();
+  }
+  ASSERT_GE(productionLines(), 2);
+
+  for (const auto& computer : computers) {
+    game->SellDevice(computer);
+  }
+  const auto afterSale = productionLines();
+  Press('2');
+  const double saleTime = world.GetTimeGone();
+  while (world.GetTimeGone() < saleTime + 2 * 3600) {
+    tick();
+  }
+  EXPECT_EQ(productionLines(), afterSale) << "points made at a sold desk";
+  for (const auto& employee : game->employees) {
+    EXPECT_EQ(employee->assignedProductionDevice, nullptr);
+    EXPECT_NE(employee->actionState, TPersonActionStates::WORKING);
+  }
+  EXPECT_EQ(strayed, "");
+
+  // A miniature table: its seat is a cell of the spot, boxes stood there before it came. Rested,
+  // the two want to work again at once.
+  for (const auto& employee : game->employees) {
+    employee->SetEnergy(employee->energyMax);
+  }
+  game->BuyDevice(TProductionDeviceTypes::MINIATURE, 3, 1);
+  const auto miniature = game->productionDevices.back();
+  ASSERT_EQ(miniature->deviceTypeID, TProductionDeviceTypes::MINIATURE);
+  while (!working(miniature) && world.GetDayHour(-1) < 6) {
+    tick();
+  }
+  ASSERT_TRUE(working(miniature)) << world.GetFormattedDate(-1, "h:i");
+  const auto worker = game->GetPerson(miniature->GetAssignedWorkerAtIndex(0));
+  const auto unit =
+      std::dynamic_pointer_cast<TTileMapPersonUnit>(office->GetPersonUnit(worker->GetGUID()));
+  const int32_t seatCol = static_cast<int32_t>(unit->col);
+  const int32_t seatRow = static_cast<int32_t>(unit->row);
+  Press('1');
+  game->SellDevice(miniature);
+  ASSERT_FALSE(FreeByWhatLiesThere(seatCol, seatRow)) << "no boxes came back onto the seat";
+  const auto afterSecondSale = productionLines();
+  // The person walks off the boxes it stands in at once (not after a rest of five minutes or
+  // more), and is never on a blocked cell again.
+  const double secondSale = world.GetTimeGone();
+  const auto onSeat = [&]() {
+    const bool col = static_cast<int32_t>(unit->col) == seatCol ||
+                     static_cast<int32_t>(unit->col + 0.999f) == seatCol;
+    const bool row = static_cast<int32_t>(unit->row) == seatRow ||
+                     static_cast<int32_t>(unit->row + 0.999f) == seatRow;
+    return col && row;
+  };
+  while (onSeat() && world.GetTimeGone() < secondSale + 240) {
+    Tick();
+  }
+  EXPECT_FALSE(onSeat()) << "still on the boxes at " << world.GetFormattedDate(-1, "h:i");
+  strayed.clear();
+  while (world.GetTimeGone() < secondSale + 3600) {
+    tick();
+  }
+  EXPECT_EQ(productionLines(), afterSecondSale) << "points made at a sold desk";
+  EXPECT_EQ(worker->assignedProductionDevice, nullptr);
+  EXPECT_NE(worker->actionState, TPersonActionStates::WORKING);
+  EXPECT_FALSE(onSeat());
+  EXPECT_EQ(strayed, "");
 }
 
 // A computer bought on a free spot gets a worker. The player hires the most skilled applicant,

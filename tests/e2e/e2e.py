@@ -621,8 +621,8 @@ HUD_CLOCK = (620, 8, 700, 34)
 
 
 def clock_readings(game, count, timeout=180):
-    """Waits until the HUD clock has shown `count` different readings one after the other, so
-    that at least `count` world minutes have gone by."""
+    """Waits until the HUD clock's reading has changed `count` times, so that at least `count`
+    world minutes have gone by."""
     x0, y0, x1, y1 = HUD_CLOCK
 
     def figures(picture):
@@ -633,7 +633,8 @@ def clock_readings(game, count, timeout=180):
     while seen < count:
         check(time.monotonic() < end, "the clock showed only %d readings" % seen)
         now = figures(game.grab())
-        if last is None or any(max(abs(a - b) for a, b in zip(p, q)) > 24 for p, q in zip(now, last)):
+        if last is not None and any(max(abs(a - b) for a, b in zip(p, q)) > 24
+                                    for p, q in zip(now, last)):
             seen += 1
         last = now
 

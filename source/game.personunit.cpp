@@ -614,13 +614,14 @@ int TTileMapPersonUnit::Update() {
 
 // Walkability changes under a walking person when the player buys or sells: a route planned
 // before may now cross a cell that boxes or a desk block. The person plans again to the same
-// destination (from the step it is walking to); when the destination itself is blocked, it looks
-// for a free cell instead.
+// destination, from the step it is walking to or, when that step is the blocked cell, from the
+// cell it is nearest to; when the destination itself is blocked, it looks for a free cell
+// instead.
 int TTileMapPersonUnit::KeepRouteClear() {
   if (!path || path->empty()) {
     return 0;
   }
-  bool blocked = targetStep && !IsCellWalkable(targetStep->x, targetStep->y);
+  bool blocked = HeadForNearestCellIfBlocked();
   for (const auto& step : *path) {
     blocked = blocked || (step && !IsCellWalkable(step->x, step->y));
   }
@@ -654,17 +655,33 @@ int TTileMapPersonUnit::LeaveBlockedCell() {
   if (!info) {
     return 0;
   }
+  const bool turned = HeadForNearestCellIfBlocked();
   int32_t cellCol = CellCol();
   int32_t cellRow = CellRow();
   if (targetPos) {
     cellCol = static_cast<int32_t>(info->MapXToCol(targetPos->x));
     cellRow = static_cast<int32_t>(info->MapYToRow(targetPos->y));
   }
-  if (IsCellWalkable(cellCol, cellRow)) {
+  if (!turned && IsCellWalkable(cellCol, cellRow)) {
     return 0;
   }
   TargetSparetimeDevice();
   return 1;
+}
+
+// New routes start at the step being walked to. When that step's cell is blocked now, the person
+// turns to the cell it is nearest to instead (the one it is leaving, unless it is more than half
+// way in already), so that the new route does not lead it into the blocked cell first.
+bool TTileMapPersonUnit::HeadForNearestCellIfBlocked() {
+  auto info = GetMapInfo();
+  if (!targetStep || !targetPos || !info || IsCellWalkable(targetStep->x, targetStep->y)) {
+    return false;
+  }
+  const auto nearestCol = static_cast<float>(static_cast<int32_t>(col + 0.5f));
+  const auto nearestRow = static_cast<float>(static_cast<int32_t>(row + 0.5f));
+  targetPos =
+      std::make_shared<TVec2D>()->Init(info->ColToMapX(nearestCol), info->RowToMapY(nearestRow));
+  return true;
 }
 
 bool TTileMapPersonUnit::IsCellWalkable(int32_t cellCol, int32_t cellRow) const {

@@ -100,6 +100,8 @@ class TTileMapPersonUnit : public TTileMapUnit {
   // Walks off a blocked cell the person stands on or is heading for; 1 when it set out.
   int LeaveBlockedCell();
   bool IsCellWalkable(int32_t cellCol, int32_t cellRow) const;
+  // Turns a walker heading into a blocked cell to the cell it is nearest to; true when it did.
+  bool HeadForNearestCellIfBlocked();
   int32_t CellCol() const { return static_cast<int32_t>(col); }
   int32_t CellRow() const { return static_cast<int32_t>(row); }
   int32_t InShiftWindow(int hour) const;

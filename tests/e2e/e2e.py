@@ -689,6 +689,54 @@ def case_play_loop(game):
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file written: not the game-over path")
 
 
+# The two starting computers, each by a point whose map cell lies one row above a cell of the
+# desk (the in-game screen looks one row lower), and the HUD clock's figures.
+STARTING_COMPUTERS = [(640, 370), (400, 530)]
+HUD_CLOCK = (620, 8, 700, 34)
+
+
+def clock_readings(game, count, timeout=180):
+    """Waits until the HUD clock's reading has changed `count` times, so that at least `count`
+    world minutes have gone by."""
+    x0, y0, x1, y1 = HUD_CLOCK
+
+    def figures(picture):
+        return [picture.designed((x, y)) for y in range(y0, y1) for x in range(x0, x1)]
+
+    seen, last = 0, None
+    end = time.monotonic() + timeout
+    while seen < count:
+        check(time.monotonic() < end, "the clock showed only %d readings" % seen)
+        now = figures(game.grab())
+        if last is not None and any(max(abs(a - b) for a, b in zip(p, q)) > 24
+                                    for p, q in zip(now, last)):
+            seen += 1
+        last = now
+
+
+def case_sold_desks_make_no_points(game):
+    """Both starting computers sold while their workers sit at them: once the second is sold, no
+    "create production" line follows in the next world hour (there is no desk left to work at)."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    wait_until("the first production points", lambda: "create production" in game.stdout(),
+               timeout=120)
+    for number, desk in enumerate(STARTING_COMPUTERS):
+        game.click(OFF_THE_MAP)
+        game.click(desk)
+        wait_until("desk #%d selected" % (number + 1),
+                   lambda: game.stdout().split("\n").count("select item") > number)
+        game.click(BUY_OR_SELL)
+        wait_until("desk #%d sold" % (number + 1),
+                   lambda: game.stdout().count("device sold: Computer#1") > number)
+    clock_readings(game, 60)
+    after_sale = game.stdout().rsplit("device sold: Computer#1", 1)[1]
+    check("create production" not in after_sale, "points made after the sale:\n" + after_sale)
+    game.request_close()
+    game.expect_exit(0)
+
+
 # The Windows program's renderer switches: the log lines each start must show. The machine here
 # (Wine) offers Direct3D 11 and 9 but, like every current system, no Direct3D 7.
 WINDOWS_RENDERERS = {

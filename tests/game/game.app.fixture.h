@@ -29,6 +29,7 @@
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.random.h"
 #include "quorm/base.util.registry.bitmapfontloader.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.imageloader.h"
@@ -82,6 +83,10 @@ class MyAppTest : public ::testing::Test {
     // The generator starts where a starting program's does, whatever ran before in the process.
     ResetRand();
     Time::ResetForTests();
+    // Both random sources start over, as in a new process: a game laid out here is the game the
+    // program lays out, whichever tests ran before.
+    ResetMersenneTwister();
+    ResetRand();
     TSoundManager::ResetForTests();
     ResetAudioForTests();
     SetAudioEngineProbe([](const std::string&) { return false; });

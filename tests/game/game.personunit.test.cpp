@@ -247,27 +247,38 @@ TEST_F(PersonUnitTest, AWorkerWhoseDeskIsSoldWalksOffTheBlockedSeat) {
   }
 }
 
-// A cell ahead on the route is blocked while the person walks (a desk bought there): it goes
-// round it to the same destination and never sets foot on it.
+// A cell on the route is blocked while the person walks (boxes put back there): a cell further
+// ahead, or the very cell it is stepping into. It goes round it to the same destination and
+// never gets into it (the nearest cell is never the blocked one).
 TEST_F(PersonUnitTest, AWalkerGoesRoundACellBlockedOnItsWay) {
-  auto unit = NewUnit(true);
-  unit->PlaceOnMapGrid(10, 10);
-  unit->person->SetActionState(S::NONE);
-  unit->SetTarget(4, 10);
-  ASSERT_TRUE(unit->path);
-  bool blocked = false;
-  for (int i = 0; i < 600 && unit->IsMoving(); ++i) {
-    clock.Advance(33);
-    unit->Update();
-    if (!blocked && unit->col < 9.5f) {
-      office->map->GetTileLayer(0)->mapData->SetWalkable(0, 7, 10);
-      blocked = true;
+  struct TCase {
+    int32_t blockedCol;
+    float whenColBelow;
+  };
+  for (const TCase& c : {TCase{7, 9.5f}, TCase{9, 9.9f}}) {
+    office->map->GetTileLayer(0)->mapData->SetWalkable(1, c.blockedCol, 10);
+    auto unit = NewUnit(true);
+    unit->PlaceOnMapGrid(10, 10);
+    unit->person->SetActionState(S::NONE);
+    unit->SetTarget(4, 10);
+    ASSERT_TRUE(unit->path);
+    bool blocked = false;
+    for (int i = 0; i < 600 && unit->IsMoving(); ++i) {
+      clock.Advance(33);
+      unit->Update();
+      if (!blocked && unit->col < c.whenColBelow) {
+        office->map->GetTileLayer(0)->mapData->SetWalkable(0, c.blockedCol, 10);
+        blocked = true;
+      }
+      const bool inside = static_cast<int32_t>(unit->col + 0.5f) == c.blockedCol &&
+                          static_cast<int32_t>(unit->row + 0.5f) == 10;
+      ASSERT_FALSE(blocked && inside) << c.blockedCol << ": in the blocked cell after " << i;
     }
-    ASSERT_FALSE(blocked && Touches(*unit, 7, 10)) << "on the blocked cell after " << i;
+    EXPECT_TRUE(blocked);
+    EXPECT_FLOAT_EQ(unit->col, 4.0f) << c.blockedCol;
+    EXPECT_FLOAT_EQ(unit->row, 10.0f) << c.blockedCol;
+    unit->UnsetPerson();
   }
-  EXPECT_TRUE(blocked);
-  EXPECT_FLOAT_EQ(unit->col, 4.0f);
-  EXPECT_FLOAT_EQ(unit->row, 10.0f);
 }
 
 TEST_F(PersonUnitTest, BindingToAPersonWithADeviceSeatsTheUnit) {

@@ -3,7 +3,10 @@
 // starting staff, and every spot furnished with all eleven persons hired and walking to or
 // working at the devices. Built twice: on the recording backend (no GPU work at all: the CPU
 // cost of the game and its drawing calls) and on OpenGL (with a display; the flip does not wait
-// for the display). Run from the repository root, which holds assets/ and config/:
+// for the display). On OpenGL the starting office is also drawn in windows of 1280 x 720 and
+// 960 x 540, where the designed picture is drawn whole and scaled onto the window once per frame:
+// the difference to 1920 x 1080 is what that scaling costs. Run from the repository root, which
+// holds assets/ and config/:
 //
 //   build/release/bench/bench_ingame_recording
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24"
@@ -24,6 +27,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "screens.ingame.h"
@@ -108,6 +112,12 @@ void BM_InGameFrame(benchmark::State& state) {
   if (state.range(0) == 1) {
     Furnish(screen);
   }
+  const auto graphics = GetGraphicsManager();
+  const int width = static_cast<int>(state.range(1));
+  if (graphics->GetWidth() != width) {
+    graphics->SetResolution(width, width * 9 / 16);
+    graphics->InitGraphics();
+  }
   for (auto _ : state) {
     Frame(screen);
   }
@@ -119,9 +129,13 @@ void BM_InGameFrame(benchmark::State& state) {
   state.counters["devices"] = static_cast<double>(GetGameBase()->productionDevices.size());
 }
 BENCHMARK(BM_InGameFrame)
-    ->ArgName("furnished")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"furnished", "window"})
+    ->Args({0, 1920})
+    ->Args({1, 1920})
+#ifndef VORNIX_BENCH_RECORDING
+    ->Args({0, 1280})
+    ->Args({0, 960})
+#endif
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

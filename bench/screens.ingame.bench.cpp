@@ -5,7 +5,10 @@
 // cost of the game and its drawing calls) and on OpenGL (with a display; the flip does not wait
 // for the display). On the recording backend also a whole game year at the top speed: how the
 // process's resident memory grows once the first game day has made every cache, picture and
-// glyph. Run from the repository root, which holds assets/ and config/:
+// glyph. On OpenGL the starting office is also drawn in windows of 1280 x 720 and 960 x 540,
+// where the designed picture is drawn whole and scaled onto the window once per frame: the
+// difference to 1920 x 1080 is what that scaling costs. Run from the repository root, which
+// holds assets/ and config/:
 //
 //   build/release/bench/bench_ingame_recording
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24"
@@ -30,6 +33,7 @@
 #include "platform/platform.system.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.gui.h"
+#include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "screens.ingame.h"
@@ -116,6 +120,12 @@ void BM_InGameFrame(benchmark::State& state) {
   if (state.range(0) == 1) {
     Furnish(screen);
   }
+  const auto graphics = GetGraphicsManager();
+  const int width = static_cast<int>(state.range(1));
+  if (graphics->GetWidth() != width) {
+    graphics->SetResolution(width, width * 9 / 16);
+    graphics->InitGraphics();
+  }
   for (auto _ : state) {
     Frame(screen);
   }
@@ -127,9 +137,13 @@ void BM_InGameFrame(benchmark::State& state) {
   state.counters["devices"] = static_cast<double>(GetGameBase()->productionDevices.size());
 }
 BENCHMARK(BM_InGameFrame)
-    ->ArgName("furnished")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"furnished", "window"})
+    ->Args({0, 1920})
+    ->Args({1, 1920})
+#ifndef VORNIX_BENCH_RECORDING
+    ->Args({0, 1280})
+    ->Args({0, 960})
+#endif
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -4,11 +4,18 @@
 #include "game.app.h"
 #include "game.assets.h"
 #include "game.game.h"
+#include "game.person.h"
 #include "quorm/base.framework.init.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.util.registry.spriteloader.h"
 #include "screens.ingame.h"
 
 void InitVornixGame() {
+  // Persons find their avatars among the registry's sprites (the resource files name them); set
+  // on every call, as tests replace it.
+  TPerson::spriteLookup = [](const std::string& name) -> TObjectPtr {
+    return GetSpriteFromRegistry(name);
+  };
   static bool done = false;
   if (done) {
     return;
@@ -22,7 +29,8 @@ void InitVornixGame() {
 }
 
 void ReleaseVornixGame() {
-  if (const auto inGame = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"))) {
+  if (const auto inGame =
+          std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"))) {
     inGame->RemoveWidgets();
   }
   TScreenInGame::ReleaseShared();

@@ -2,6 +2,7 @@
 // money and production, the hover boxes, the "INGAME" widgets and the cursor. Nothing here changes
 // the game.
 
+#include <algorithm>
 #include <functional>
 
 #include "common.misc.datasheet.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr float kHudTextHeight = 47.0f;
 constexpr float kSlotWidth = 200.0f;
+// Room kept between a project box value and the box's right edge.
+constexpr float kProjectBlockInset = 5.0f;
 
 struct TCursorHotSpot {
   float dx;
@@ -222,9 +225,14 @@ int TScreenInGame::DrawProjectBlock(float x, float y, float w, float h) {
       normal->draw(value, x + 140, line, grey);
       line += 15;
     };
-    row(GetLocale("STARTED") + ":",
-        GetWorldTime().GetFormattedDate(static_cast<double>(production->timeProductionStart),
-                                        "h:i d.m.y"));
+    // The start's time and date are wider than the value column: they end at the box's right
+    // edge instead of running over it.
+    const std::string started = GetWorldTime().GetFormattedDate(
+        static_cast<double>(production->timeProductionStart), "h:i d.m.y");
+    bold->draw(GetLocale("STARTED") + ":", x + 5, line, grey);
+    normal->draw(started, std::min(x + 140, x + w - kProjectBlockInset - normal->GetWidth(started)),
+                 line, grey);
+    line += 15;
     row(GetLocale("ASSIGNED_EMPLOYEES") + ":",
         std::to_string(production->assignedWorkerGUIDs.size()));
     row(GetLocale("PRODUCTION_VALUES") + ":",

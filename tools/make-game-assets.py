@@ -870,19 +870,20 @@ def bar(col, w=24, h=12):
 
 def make_hud():
     p = Packer(256)
-    # top bar: a dark band with a lighter lower edge
-    band = Image.new("RGBA", (48, 48), (0, 0, 0, 0))
+    # top bar: a dark band with a lighter lower edge; 40 px in all, shadow included, because the
+    # person lists and their scroll arrows begin right below it at y = 40
+    band = Image.new("RGBA", (48, 40), (0, 0, 0, 0))
     bd = ImageDraw.Draw(band)
-    for y in range(44):
-        bd.line([(0, y), (47, y)], fill=rgba(mix((60, 70, 80), (35, 40, 48), y / 43)))
-    bd.line([(0, 44), (47, 44)], fill=(150, 160, 170, 255))
-    bd.line([(0, 45), (47, 45)], fill=(20, 22, 26, 255))
-    bd.rectangle([0, 46, 47, 47], fill=(0, 0, 0, 70))
+    for y in range(36):
+        bd.line([(0, y), (47, y)], fill=rgba(mix((60, 70, 80), (35, 40, 48), y / 35)))
+    bd.line([(0, 36), (47, 36)], fill=(150, 160, 170, 255))
+    bd.line([(0, 37), (47, 37)], fill=(20, 22, 26, 255))
+    bd.rectangle([0, 38, 47, 39], fill=(0, 0, 0, 70))
     p.add("gfx_hud_top", ninepatch(band, (4, 4, 4, 4), (4, 4, 4, 4)), ninepatch=1)
     # dark, so the light tints of the slots keep the white HUD texts readable
     p.add("gfx_hud_top_main_bg", ninepatch(rounded(24, 31, (92, 104, 118), None, 5, 1, ((104, 116, 130), (78, 88, 100))),
                                             (6, 6, 6, 6), (4, 4, 4, 4)), ninepatch=1)
-    frame = Image.new("RGBA", (32, 47), (0, 0, 0, 0))
+    frame = Image.new("RGBA", (32, 40), (0, 0, 0, 0))
     fd = ImageDraw.Draw(frame)
     fd.rounded_rectangle([0, 6, 31, 39], radius=6, outline=(30, 34, 40, 255), width=2)
     fd.rounded_rectangle([2, 8, 29, 37], radius=5, outline=(170, 180, 190, 255), width=1)

@@ -10,14 +10,15 @@
 
 #include "platform/platform.gfx.h"
 
-// One vertex in window pixels; colour as bytes R, G, B, A.
+// One vertex in pixels of the picture drawn into; colour as bytes R, G, B, A.
 struct TVertex {
   float x, y;
   float u, v;
   uint32_t rgba;
 };
 
-// Pixel rectangle, y downwards from the top of the window.
+// Pixel rectangle, y downwards from the top of the picture drawn into (the window's, or the frame
+// set by SetFrameSize).
 struct TPixelRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -60,6 +61,10 @@ class TDrawBackend {
   virtual int DesktopWidth() = 0;
   virtual int DesktopHeight() = 0;
   virtual void Flip(int sync) = 0;
+  // Drawing from now on is in pixels of a picture of that size, which the backend scales onto the
+  // whole window, filtered, when it shows or grabs a frame; the window's own size ends that. False
+  // (nothing changed) where the backend draws only in window pixels or cannot make the picture.
+  virtual bool SetFrameSize(int /*width*/, int /*height*/) { return false; }
 
   // True for a backend that wants every drawing call as made (the recording backend); only then
   // are calls built and passed to Note, before their geometry.
@@ -72,6 +77,7 @@ class TDrawBackend {
   // as a quad whose last two corners are the same.
   virtual void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
                     const TVertex* corners, size_t quads) = 0;
+  // Window pixels (the frame as shown, scaled), whatever picture drawing goes into.
   virtual TPixmapPtr Grab(const TPixelRect& rect) = 0;
 
   virtual void SetLineSmoothing(bool) {}

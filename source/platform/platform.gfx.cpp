@@ -67,6 +67,9 @@ struct TGfx {
   TDrawState state;
   TDerived derived;
   float virtualW = 0, virtualH = 0;
+  // The picture drawing maps into: the window's pixels, or (where the backend can) a picture of
+  // the virtual resolution that the backend scales onto the window once per frame.
+  int frameW = 0, frameH = 0;
   int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
   std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
@@ -106,20 +109,49 @@ uint32_t PackColor(const TDrawState& s) {
 }
 
 float PixelsPerUnitX() {
-  const TDrawBackend* b = ActiveBackend();
-  return b && G().virtualW > 0 ? static_cast<float>(b->Width()) / G().virtualW : 1.0f;
+  return ActiveBackend() && G().virtualW > 0 ? static_cast<float>(G().frameW) / G().virtualW : 1.0f;
 }
 
 float PixelsPerUnitY() {
-  const TDrawBackend* b = ActiveBackend();
-  return b && G().virtualH > 0 ? static_cast<float>(b->Height()) / G().virtualH : 1.0f;
+  return ActiveBackend() && G().virtualH > 0 ? static_cast<float>(G().frameH) / G().virtualH : 1.0f;
 }
 
-// The viewport in window pixels, cut to the window.
+// Where the picture is drawn at a scale other than 1, neighbouring texels of a sprite sheet bleed
+// into the edges of tiles and seams open between them, and text shrunk by point sampling loses
+// strokes. So a virtual resolution other than the window's size is drawn 1:1 into a picture of
+// that size, which the backend scales onto the window once, filtered. The picture is rounded up
+// to whole pixels and kept within what a texture can hold; a backend without that picture (the
+// recording one) gets the geometry in window pixels, as does an absurd virtual resolution.
+void ChooseFrame() {
+  TGfx& g = G();
+  TDrawBackend* b = ActiveBackend();
+  if (!b) {
+    return;
+  }
+  constexpr float kLargestFrame = 8192;
+  const int windowW = b->Width(), windowH = b->Height();
+  int w = windowW, h = windowH;
+  if (g.virtualW >= 1 && g.virtualH >= 1 && g.virtualW <= kLargestFrame &&
+      g.virtualH <= kLargestFrame) {
+    const int vw = static_cast<int>(std::ceil(g.virtualW));
+    const int vh = static_cast<int>(std::ceil(g.virtualH));
+    if ((vw != windowW || vh != windowH) && b->SetFrameSize(vw, vh)) {
+      w = vw, h = vh;
+    }
+  }
+  if (w == windowW && h == windowH) {
+    b->SetFrameSize(windowW, windowH);
+  }
+  if (w != g.frameW || h != g.frameH) {
+    g.frameW = w, g.frameH = h;
+    GeometryChanged();
+  }
+}
+
+// The viewport in pixels of the picture drawn into, cut to it.
 TPixelRect ClipRect(float px, float py) {
   const TDrawState& s = G().state;
-  const TDrawBackend* b = ActiveBackend();
-  const int maxW = b ? b->Width() : 0, maxH = b ? b->Height() : 0;
+  const int maxW = ActiveBackend() ? G().frameW : 0, maxH = ActiveBackend() ? G().frameH : 0;
   const int x0 = std::clamp(static_cast<int>(std::lround(s.viewX * px)), 0, maxW);
   const int y0 = std::clamp(static_cast<int>(std::lround(s.viewY * py)), 0, maxH);
   const int x1 = std::clamp(static_cast<int>(std::lround((s.viewX + s.viewW) * px)), x0, maxW);
@@ -392,6 +424,8 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   // A fresh window draws in its own pixels.
   G().virtualW = static_cast<float>(G().driver->Width());
   G().virtualH = static_cast<float>(G().driver->Height());
+  G().frameW = G().frameH = 0;
+  ChooseFrame();
   TDrawState& s = G().state;
   s.viewX = s.viewY = 0;
   s.viewW = G().driver->Width();
@@ -490,6 +524,7 @@ void SetVirtualResolution(float width, float height) {
   GeometryChanged();
   G().virtualW = width;
   G().virtualH = height;
+  ChooseFrame();
 }
 
 float VirtualResolutionWidth() {
@@ -595,6 +630,7 @@ void ResetDrawState() {
     G().virtualH = static_cast<float>(b->Height());
     G().state.viewW = b->Width();
     G().state.viewH = b->Height();
+    ChooseFrame();
   }
 }
 

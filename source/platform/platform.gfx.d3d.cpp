@@ -2,11 +2,15 @@
 // "direct3d11" and "direct3d" backends. Like the OpenGL driver they draw into an off-screen
 // picture (a render-target texture) that Flip copies to the window, so a grab after the flip
 // reads the frame just shown, and they batch consecutive quads of one texture, blend mode and
-// clip rectangle into one indexed geometry call. Images keep their pixels on the CPU side; textures are
-// made on first use and renewed when a frame was changed.
+// clip rectangle into one indexed geometry call. Images keep their pixels on the CPU side; textures
+// are made on first use and renewed when a frame was changed.
 //
 // Each driver owns its window while it is the open one. A driver that fails to open leaves no
 // window behind, so the renderer fallback can go on to the next one.
+//
+// A frame drawn at a size other than the window's (a virtual resolution) goes into a target of
+// its own size that the flip (or a grab) scales, linearly filtered, into the window-sized picture
+// first, as the OpenGL driver does.
 //
 // Direct3D 7 is no longer offered by any maintained library: its driver is always unavailable.
 
@@ -73,6 +77,8 @@ class TSdlRendererBackend : public TWindowBackend {
     }
     _hertz = hertz;
     _open = true;
+    // A new opening draws in window pixels until a frame size is asked for.
+    _scaled = false;
     return ResizeTarget();
   }
 
@@ -91,13 +97,13 @@ class TSdlRendererBackend : public TWindowBackend {
   int DesktopWidth() override {
     SDL_DisplayMode mode{};
     return InitSdlSubsystem(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w
-                                                                                          : 0;
+                                                                                        : 0;
   }
 
   int DesktopHeight() override {
     SDL_DisplayMode mode{};
     return InitSdlSubsystem(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h
-                                                                                          : 0;
+                                                                                        : 0;
   }
 
   void Flip(int sync) override {
@@ -110,15 +116,40 @@ class TSdlRendererBackend : public TWindowBackend {
       SDL_RenderSetVSync(_renderer, vsync);
       _vsync = vsync;
     }
+    if (_scaled && !_composed) {
+      Compose();
+    }
+    SDL_Texture* shown = _scaled ? _shown : _target;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetTextureBlendMode(_target, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(_renderer, _target, nullptr, nullptr);
+    SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, shown, nullptr, nullptr);
     SDL_RenderPresent(_renderer);
-    SDL_SetRenderTarget(_renderer, _target);
+    SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
     DestroyReleasedTextures();
     FrameShown(sync);
+  }
+
+  bool SetFrameSize(int width, int height) override {
+    if (!_open || width <= 0 || height <= 0) {
+      return false;
+    }
+    const bool scaled = width != _width || height != _height;
+    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
+      return true;
+    }
+    Flush();
+    if (scaled && !MakeFrame(width, height)) {
+      SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
+      _appliedClip = TPixelRect{-1, -1, -1, -1};
+      return false;
+    }
+    _scaled = scaled;
+    _composed = false;
+    SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    return true;
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
@@ -126,6 +157,7 @@ class TSdlRendererBackend : public TWindowBackend {
       return;
     }
     Flush();
+    _composed = false;
     // SDL's own clear ignores the clip rectangle; a filled rectangle keeps to the viewport.
     ApplyClip(clip);
     const SDL_Rect rect = ToSdl(clip);
@@ -151,6 +183,7 @@ class TSdlRendererBackend : public TWindowBackend {
     _batchTexture = texture;
     _batchBlend = blend;
     _batchClip = clip;
+    _composed = false;
     // Each quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners.
     for (size_t q = 0; q < quads; ++q) {
       const int first = static_cast<int>(_batch.size());
@@ -174,14 +207,25 @@ class TSdlRendererBackend : public TWindowBackend {
       return nullptr;
     }
     Flush();
+    if (_scaled && !_composed) {
+      Compose();
+    }
     auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
     if (rect.width == 0 || rect.height == 0) {
       return pixmap;
     }
     const SDL_Rect area = ToSdl(rect);
+    if (_scaled) {
+      SDL_SetRenderTarget(_renderer, _shown);
+    }
     // ABGR8888 is R, G, B, A in memory order on little-endian machines: the pixmap's RGBA.
-    if (SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888, pixmap->PixelPtr(0, 0),
-                             pixmap->Pitch()) != 0) {
+    const int read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888,
+                                          pixmap->PixelPtr(0, 0), pixmap->Pitch());
+    if (_scaled) {
+      SDL_SetRenderTarget(_renderer, _frame);
+      _appliedClip = TPixelRect{-1, -1, -1, -1};
+    }
+    if (read != 0) {
       return nullptr;
     }
     // Window pixels are opaque.
@@ -214,7 +258,8 @@ class TSdlRendererBackend : public TWindowBackend {
     // Naming the driver switches SDL's own batching off unless it is asked for.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, _renderDriver);
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    _renderer =
+        SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     SDL_RendererInfo info{};
     if (_renderer && (SDL_GetRendererInfo(_renderer, &info) != 0 ||
@@ -234,25 +279,70 @@ class TSdlRendererBackend : public TWindowBackend {
     return true;
   }
 
-  // The off-screen picture follows the window's pixel size.
-  bool ResizeTarget() {
-    if (_target && _width == _targetWidth && _height == _targetHeight) {
-      return true;
-    }
-    Flush();
-    if (_target) {
+  // A black target texture of that size in place of `texture`, bound; null when it cannot be made.
+  SDL_Texture* MakeTarget(SDL_Texture* texture, int width, int height) {
+    if (texture) {
       SDL_SetRenderTarget(_renderer, nullptr);
-      SDL_DestroyTexture(_target);
+      SDL_DestroyTexture(texture);
     }
-    _target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                _width, _height);
-    if (!_target || SDL_SetRenderTarget(_renderer, _target) != 0) {
-      return false;
+    texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                width, height);
+    if (texture && SDL_SetRenderTarget(_renderer, texture) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    if (!texture) {
+      return nullptr;
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
+    return texture;
+  }
+
+  // The frame target of that size and the window-sized picture it is scaled into.
+  bool MakeFrame(int width, int height) {
+    if (!_frame || width != _frameWidth || height != _frameHeight) {
+      _frame = MakeTarget(_frame, width, height);
+      _frameWidth = _frame ? width : 0;
+      _frameHeight = _frame ? height : 0;
+      if (!_frame) {
+        return false;
+      }
+      SDL_SetTextureScaleMode(_frame, SDL_ScaleModeLinear);
+    }
+    if (!_shown || _shownWidth != _width || _shownHeight != _height) {
+      _shown = MakeTarget(_shown, _width, _height);
+      _shownWidth = _shown ? _width : 0;
+      _shownHeight = _shown ? _height : 0;
+    }
+    return _shown != nullptr;
+  }
+
+  // Scales the frame into the window-sized picture.
+  void Compose() {
+    SDL_SetRenderTarget(_renderer, _shown);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+    SDL_SetRenderTarget(_renderer, _frame);
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    _composed = true;
+  }
+
+  // The off-screen picture follows the window's pixel size.
+  bool ResizeTarget() {
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    if (_target && _width == _targetWidth && _height == _targetHeight) {
+      return SDL_SetRenderTarget(_renderer, _target) == 0;
+    }
+    Flush();
+    _target = MakeTarget(_target, _width, _height);
+    if (!_target) {
+      _targetWidth = _targetHeight = 0;
+      return false;
+    }
     _targetWidth = _width;
     _targetHeight = _height;
     _appliedClip = TPixelRect{-1, -1, -1, -1};
@@ -272,8 +362,8 @@ class TSdlRendererBackend : public TWindowBackend {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
     auto found = _textures.find(slot.id);
     // An id another driver gave, or one of a dead image, is not this image's texture.
-    const bool mine = slot.id != 0 && found != _textures.end() &&
-                      found->second.image == &image && found->second.frame == frame;
+    const bool mine = slot.id != 0 && found != _textures.end() && found->second.image == &image &&
+                      found->second.frame == frame;
     if (mine && !slot.dirty) {
       return found->second.texture;
     }
@@ -334,6 +424,12 @@ class TSdlRendererBackend : public TWindowBackend {
   const char* _renderDriver;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _target = nullptr;
+  // With `_scaled`, drawing goes into `_frame` and is scaled into `_shown` (window-sized);
+  // `_composed` while `_shown` holds the frame's latest state.
+  SDL_Texture* _frame = nullptr;
+  SDL_Texture* _shown = nullptr;
+  bool _scaled = false, _composed = false;
+  int _frameWidth = 0, _frameHeight = 0, _shownWidth = 0, _shownHeight = 0;
   bool _open = false;
   int _width = 0, _height = 0;
   int _targetWidth = 0, _targetHeight = 0;

@@ -12,6 +12,12 @@
 // A batch is drawn (one draw call) only when the texture, the blend mode or the clip rectangle
 // changes, or when something needs the pixels (clear, grab, flip).
 //
+// A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
+// goes into a picture of its own size; showing or grabbing it scales it once onto the window's
+// picture above, with a box filter: each window pixel averages the frame's pixels under it. One
+// bilinear sample in the middle of a window pixel does exactly that for up to twice smaller;
+// smaller still takes a grid of such samples across the pixel.
+//
 // Closing the graphics only hides the window; opening again resizes it. The context, and with it
 // every texture, outlives any number of reopenings.
 
@@ -75,6 +81,47 @@ GLuint CompileShader(GLenum type, const char* source) {
   return shader;
 }
 
+// Scales the frame onto the window: `taps` bilinear samples across, and down, one window pixel,
+// whose size in texture units is `footprint`.
+const char* const kScaleFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+uniform sampler2D picture;
+uniform vec2 footprint;
+uniform ivec2 taps;
+out vec4 fragColor;
+void main() {
+  vec4 sum = vec4(0.0);
+  for (int j = 0; j < taps.y; ++j) {
+    for (int i = 0; i < taps.x; ++i) {
+      sum += texture(picture, uv + ((vec2(i, j) + 0.5) / vec2(taps) - 0.5) * footprint);
+    }
+  }
+  fragColor = sum / float(taps.x * taps.y);
+}
+)";
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!vs || !fs) {
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  GL_CHECK(glAttachShader(program, vs));
+  GL_CHECK(glAttachShader(program, fs));
+  GL_CHECK(glLinkProgram(program));
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
@@ -116,7 +163,13 @@ class TOpenGLBackend : public TWindowBackend {
     }
     _hertz = hertz;
     _open = true;
-    return PrepareTarget(fullscreen);
+    if (!PrepareTarget(fullscreen)) {
+      return false;
+    }
+    // A new opening draws in window pixels until a frame size is asked for.
+    _scaled = false;
+    BindDrawTarget();
+    return true;
   }
 
   void Close() override {
@@ -147,6 +200,9 @@ class TOpenGLBackend : public TWindowBackend {
     }
     Flush();
     DeleteReleasedTextures();
+    if (_scaled && !_composed) {
+      Compose();
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     if (!_direct) {
@@ -163,14 +219,36 @@ class TOpenGLBackend : public TWindowBackend {
     }
     SDL_GL_SwapWindow(_window);
     FrameShown(sync);
-    if (!_direct) {
-      GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
-      GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    } else if (dw != _width || dh != _height) {
+    if (_direct && (dw != _width || dh != _height)) {
       // The window did not take the picture's size after all: the off-screen picture scales
       // each frame onto it.
       UseOffscreenTarget();
+      _composed = false;
     }
+    BindDrawTarget();
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+  }
+
+  bool SetFrameSize(int width, int height) override {
+    if (!_open || width <= 0 || height <= 0) {
+      return false;
+    }
+    const bool scaled = width != _width || height != _height;
+    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
+      return true;
+    }
+    if (scaled && (width > _maxTextureSize || height > _maxTextureSize)) {
+      return false;
+    }
+    Flush();
+    if (scaled && (width != _frameWidth || height != _frameHeight) && !MakeFrame(width, height)) {
+      BindDrawTarget();
+      return false;
+    }
+    _scaled = scaled;
+    _composed = false;
+    BindDrawTarget();
+    return true;
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
@@ -178,6 +256,7 @@ class TOpenGLBackend : public TWindowBackend {
       return;
     }
     Flush();
+    _composed = false;
     ApplyClip(clip);
     GL_CHECK(glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f));
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
@@ -202,6 +281,7 @@ class TOpenGLBackend : public TWindowBackend {
     _batchBlend = blend;
     _batchClip = clip;
     _batch.insert(_batch.end(), corners, corners + quads * 4);
+    _composed = false;
   }
 
   TPixmapPtr Grab(const TPixelRect& rect) override {
@@ -209,6 +289,9 @@ class TOpenGLBackend : public TWindowBackend {
       return nullptr;
     }
     Flush();
+    if (_scaled && !_composed) {
+      Compose();
+    }
     auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
     if (rect.width == 0 || rect.height == 0) {
       return pixmap;
@@ -279,22 +362,16 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   bool CreateGlObjects() {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
+    _program = LinkProgram(kVertexShader, kFragmentShader);
+    _scaleProgram = LinkProgram(kVertexShader, kScaleFragmentShader);
+    if (!_program || !_scaleProgram) {
       return false;
     }
-    _program = glCreateProgram();
-    GL_CHECK(glAttachShader(_program, vs));
-    GL_CHECK(glAttachShader(_program, fs));
-    GL_CHECK(glLinkProgram(_program));
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      return false;
-    }
+    GL_CHECK(glUseProgram(_scaleProgram));
+    GL_CHECK(glUniform1i(glGetUniformLocation(_scaleProgram, "picture"), 0));
+    _scalePixelToClip = glGetUniformLocation(_scaleProgram, "pixelToClip");
+    _scaleFootprint = glGetUniformLocation(_scaleProgram, "footprint");
+    _scaleTaps = glGetUniformLocation(_scaleProgram, "taps");
     GL_CHECK(glUseProgram(_program));
     _pixelToClip = glGetUniformLocation(_program, "pixelToClip");
     GL_CHECK(glUniform1i(glGetUniformLocation(_program, "picture"), 0));
@@ -329,6 +406,9 @@ class TOpenGLBackend : public TWindowBackend {
 
     GL_CHECK(glGenFramebuffers(1, &_framebuffer));
     GL_CHECK(glGenTextures(1, &_target));
+    GL_CHECK(glGenFramebuffers(1, &_frameFramebuffer));
+    GL_CHECK(glGenTextures(1, &_frameTexture));
+    GL_CHECK(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     return true;
   }
@@ -405,6 +485,76 @@ class TOpenGLBackend : public TWindowBackend {
     return true;
   }
 
+  // Binds the picture that drawing goes into (the frame, the off-screen window picture or the
+  // window's back buffer) and maps pixels of its size.
+  void BindDrawTarget() {
+    _drawWidth = _scaled ? _frameWidth : _width;
+    _drawHeight = _scaled ? _frameHeight : _height;
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _scaled   ? _frameFramebuffer
+                                               : _direct ? 0
+                                                         : _framebuffer));
+    GL_CHECK(glViewport(0, 0, _drawWidth, _drawHeight));
+    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / static_cast<float>(_drawWidth),
+                         2.0f / static_cast<float>(_drawHeight)));
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+  }
+
+  // A black frame picture of that size; false when GL cannot draw into one.
+  bool MakeFrame(int width, int height) {
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, _frameTexture));
+    _boundTexture = _frameTexture;
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          nullptr));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _frameFramebuffer));
+    GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                    _frameTexture, 0));
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      _frameWidth = _frameHeight = 0;
+      return false;
+    }
+    _frameWidth = width;
+    _frameHeight = height;
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glClearColor(0, 0, 0, 1));
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    return true;
+  }
+
+  // Scales the frame onto the window's picture (see the top of this file).
+  void Compose() {
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
+    GL_CHECK(glViewport(0, 0, _width, _height));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    ApplyBlend(SOLIDBLEND);
+    GL_CHECK(glUseProgram(_scaleProgram));
+    const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
+    GL_CHECK(glUniform2f(_scalePixelToClip, 2.0f / w, 2.0f / h));
+    GL_CHECK(glUniform2f(_scaleFootprint, 1.0f / w, 1.0f / h));
+    // One sample for each two frame pixels a window pixel spans, rounded up.
+    const auto taps = [](int frame, int window) {
+      return std::max(1, (frame + 2 * window - 1) / (2 * window));
+    };
+    GL_CHECK(glUniform2i(_scaleTaps, taps(_frameWidth, _width), taps(_frameHeight, _height)));
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, _frameTexture));
+    _boundTexture = _frameTexture;
+    // The frame's top row is the texture's last.
+    const TVertex corners[4] = {
+        {0, 0, 0, 1, ~0u}, {w, 0, 1, 1, ~0u}, {w, h, 1, 0, ~0u}, {0, h, 0, 0, ~0u}};
+    EnsureQuadIndices(1);
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW));
+    GL_CHECK(glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr));
+    ++_drawCalls;
+    GL_CHECK(glUseProgram(_program));
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    _composed = true;
+    BindDrawTarget();
+  }
+
   // Enough shared indices for a batch of that many quads: (0, 1, 2), (0, 2, 3) for each.
   void EnsureQuadIndices(size_t quads) {
     if (quads <= _indexedQuads) {
@@ -427,7 +577,7 @@ class TOpenGLBackend : public TWindowBackend {
     if (SameRect(clip, _appliedClip)) {
       return;
     }
-    GL_CHECK(glScissor(clip.x, _height - clip.y - clip.height, clip.width, clip.height));
+    GL_CHECK(glScissor(clip.x, _drawHeight - clip.y - clip.height, clip.width, clip.height));
     _appliedClip = clip;
   }
 
@@ -529,6 +679,14 @@ class TOpenGLBackend : public TWindowBackend {
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;
+  GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
+  GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1, _maxTextureSize = 0;
+  // Drawing goes into the frame picture of `_frameWidth` x `_frameHeight`; `_composed` while the
+  // window's picture shows its latest state.
+  bool _scaled = false, _composed = false;
+  int _frameWidth = 0, _frameHeight = 0;
+  // Size of the picture drawing goes into.
+  int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;
   // Frames go straight into the window's back buffer (else into the off-screen picture).
   bool _direct = false;

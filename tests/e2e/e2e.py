@@ -737,6 +737,367 @@ def case_sold_desks_make_no_points(game):
     game.expect_exit(0)
 
 
+# --- reading what the player sees -------------------------------------------------------------
+# Texts are read off the window's picture with Tesseract (Debian's tesseract-ocr with its English
+# data); pictures are compared with the sprites the resource files name.
+
+def window_box(picture, box):
+    """A designed box (x0, y0, x1, y1) in the window's pixels, and the window's scale."""
+    scale = min(picture.width / DESIGNED_W, picture.height / DESIGNED_H)
+    ox, oy = (picture.width - DESIGNED_W * scale) / 2, (picture.height - DESIGNED_H * scale) / 2
+    return (int(ox + box[0] * scale), int(oy + box[1] * scale),
+            min(picture.width, int(ox + box[2] * scale + 0.999)),
+            min(picture.height, int(oy + box[3] * scale + 0.999))), scale
+
+
+def read_text(game, picture, box, digits=False):
+    """The text Tesseract reads in a designed box of the picture: the region in grey, scaled up
+    (bilinear) to about three times the designed size, dark on light, with a margin."""
+    if shutil.which("tesseract") is None:
+        raise Skip("tesseract is missing: scripts/setup-deps installs it")
+    (x0, y0, x1, y1), scale = window_box(picture, box)
+    grey = [[sum(picture.pixel(x, y)) / 3 for x in range(x0, x1)] for y in range(y0, y1)]
+    if sum(map(sum, grey)) / (len(grey) * len(grey[0])) < 128:
+        grey = [[255 - v for v in row] for row in grey]
+    factor = max(1, round(3 / scale))
+    w, h = len(grey[0]), len(grey)
+    margin = 12
+    out = bytearray([255]) * ((w * factor + 2 * margin) * (h * factor + 2 * margin))
+    stride = w * factor + 2 * margin
+    for y in range(h * factor):
+        fy = min(max((y + 0.5) / factor - 0.5, 0), h - 1)
+        y0_, ty = int(fy), fy - int(fy)
+        r0, r1 = grey[y0_], grey[min(y0_ + 1, h - 1)]
+        base = (y + margin) * stride + margin
+        for x in range(w * factor):
+            fx = min(max((x + 0.5) / factor - 0.5, 0), w - 1)
+            x0_, tx = int(fx), fx - int(fx)
+            x1_ = min(x0_ + 1, w - 1)
+            top = r0[x0_] + (r0[x1_] - r0[x0_]) * tx
+            bottom = r1[x0_] + (r1[x1_] - r1[x0_]) * tx
+            out[base + x] = int(top + (bottom - top) * ty)
+    path = game.path("ocr.pgm")
+    with open(path, "wb") as f:
+        f.write(b"P5 %d %d 255\n" % (stride, h * factor + 2 * margin) + bytes(out))
+    command = ["tesseract", path, "stdout", "-l", "eng", "--psm", "7"]
+    if digits:
+        command += ["-c", "tessedit_char_whitelist=0123456789.:$"]
+    # One thread: several cases read at once on a busy machine.
+    done = subprocess.run(command, capture_output=True, text=True, timeout=60,
+                          env=dict(os.environ, OMP_THREAD_LIMIT="1"))
+    return " ".join(done.stdout.split())
+
+
+def wait_for_text(game, what, box, expected, digits=False, timeout=30):
+    """Waits until the text read in the box matches the regular expression `expected`; returns
+    it. The message of a timeout says what was read last."""
+    import re
+    seen = [""]
+
+    def reads(picture):
+        seen[0] = read_text(game, picture, box, digits)
+        return re.fullmatch(expected, seen[0]) is not None
+    try:
+        game.wait_for_picture(what, reads, timeout=timeout)
+    except Failure:
+        raise Failure("%s: read %r, expected %r" % (what, seen[0], expected))
+    return seen[0]
+
+
+def read_png(path):
+    """Width, height and rows of (r, g, b, a) of an 8-bit RGB or RGBA PNG without interlace."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            check(depth == 8 and colour in (2, 6) and not interlace, path + ": unexpected PNG")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 2:  # the common case, quickly
+            line, kind = bytearray((a + b) & 255 for a, b in zip(line, prev)), 0
+        for i in range(stride if kind else 0):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) + ((line[x * channels + 3],) if channels == 4
+                     else (255,)) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def sprite(png, box=None):
+    """The opaque pixels of a picture (or of a box x, y, w, h of a sprite sheet) as
+    {(x, y): (r, g, b)}."""
+    width, height, rows = read_png(os.path.join(REPO, png))
+    x0, y0, w, h = box or (0, 0, width, height)
+    return {(x, y): rows[y0 + y][x0 + x][:3] for y in range(h) for x in range(w)
+            if rows[y0 + y][x0 + x][3] == 255}
+
+
+def png_height(png):
+    with open(os.path.join(REPO, png), "rb") as f:
+        return struct.unpack(">I", f.read(24)[20:24])[0]
+
+
+def sheet_sprite(xml, name):
+    """A sprite of a sprite pack in a resource file, by name."""
+    import re
+    text = open(os.path.join(REPO, xml)).read()
+    url = re.search(r'<spritepack [^>]*url="([^"]+)"', text).group(1)
+    found = re.search(r'<sprite name="%s" x="(\d+)" y="(\d+)" w="(\d+)" h="(\d+)"' % name, text)
+    return sprite(url, tuple(int(v) for v in found.groups()))
+
+
+def sprite_match(picture, pixels, at, reach=0, step=3):
+    """The best share of a sprite's opaque pixels (every `step`th) that the picture (1:1 with the
+    designed picture) shows unchanged with the sprite's top left at `at` moved by up to `reach`
+    designed pixels; and where."""
+    sample = [item for i, item in enumerate(sorted(pixels.items())) if i % step == 0]
+    best = (0.0, at)
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            hits = 0
+            for (x, y), colour in sample:
+                px, py = at[0] + dx + x, at[1] + dy + y
+                if 0 <= px < picture.width and 0 <= py < picture.height:
+                    shown = picture.pixel(px, py)
+                    hits += max(abs(a - b) for a, b in zip(shown, colour)) <= 12
+            best = max(best, (hits / len(sample), (at[0] + dx, at[1] + dy)))
+    return best
+
+
+# The starting office's figures: the money the game starts with, the applicants' button and the
+# first applicant, and the list price of a computer.
+START_MONEY = r"19\.000\$"
+MONEY_SLOT = (900, 8, 1030, 33)
+CLOCK_SLOT = (624, 10, 690, 31)
+APPLICANTS_CAPTION = (1555, 4, 1670, 30)
+FIRST_NAME_IN_LIST = (1582, 41, 1700, 58)
+NAME_ON_DATASHEET = (788, 124, 1040, 146)
+SPOT_SHEET_PRICE = (880, 281, 1000, 299)
+FIRST_APPLICANT = "Kerem Korol"
+LIST_AVATAR = (1550, 42)            # the first list entry's small avatar, top left
+SHEET_AVATAR = (1063, 129)          # the datasheet's avatar
+# The first computer spot: the bottom left corner of a pile of its boxes (whichever of the box
+# pictures), and where a bought computer's desk stands.
+SPOT_BOXES = ["assets/gfx/item_item_boxes%d_%s_1x1.png" % (kind, side) for kind in (1, 2)
+              for side in ("up", "down", "left", "right")]
+SPOT_BOXES_FOOT = (841, 512)
+SPOT_DESKS = ["assets/gfx/item_desk_computer_%s_down_2x1.png" % state for state in ("off", "on")]
+SPOT_DESK_AT = (801, 359)
+FLOOR = (990, 560, 1150, 608)       # bare floor, away from every route
+# The first applicant's look: the resource file with the avatars and the sprites' base name.
+FIRST_APPLICANT_LOOK = ("assets/gfx/man3/man3.xml", "unit_grpMan3")
+
+
+def sized_settings(width, height):
+    """The marked settings file with a window size."""
+    return MARKED_SETTINGS.replace(b'screen_height value="0"', b'screen_height value="%d"' % height).replace(
+        b'screen_width value="0"', b'screen_width value="%d"' % width)
+
+
+def rest_mouse(game):
+    """The pointer off the map's and the sheets' texts (its cursor would cover them)."""
+    _, _, w, h = game.window_geometry()
+    game.x("mousemove", "--window", game.window, str(w - 2), str(h - 2))
+
+
+def leave(game):
+    """Escape to the game-over screen, Escape again to end: status 0."""
+    game.click(OFF_THE_MAP, button=3)
+    office = game.grab()
+    game.tap("Escape")
+    wait_for_game_over(game, office)
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+def similar(text, expected):
+    import difflib
+    return difflib.SequenceMatcher(None, text, expected).ratio()
+
+
+def read_the_office(game, width, exact):
+    """What a player reads in the new office at a window width: the money, the clock, the
+    applicants button, the first applicant's name in the list and on the datasheet, and a
+    computer's price on a free spot's sheet. The new game is the same on every run, so are its
+    names. Half size leaves text about 6 px tall: a human reads it, Tesseract mistakes a letter
+    or two, so there a reading close to the text counts (`exact` false: two thirds of it in
+    order, as difflib measures: "Kerem Korel" for "Kerem Korol", "Appicenist)" for
+    "Applicants(9)"; the money reads "19.0008")."""
+    height = width * 9 // 16
+    game.prepare_folder(settings=sized_settings(width, height))
+    game.start()
+    check(game.window_size() == (width, height), "window %r" % (game.window_size(),))
+    start_new_game(game)
+
+    def reads(what, box, expected, pattern=None, digits=False):
+        if exact:
+            return wait_for_text(game, what, box, pattern or re_escape(expected), digits)
+        seen = [""]
+
+        def close(picture):
+            seen[0] = read_text(game, picture, box, digits)
+            return similar(seen[0], expected) >= 0.65
+        try:
+            game.wait_for_picture(what, close, timeout=30)
+        except Failure:
+            raise Failure("%s: read %r, expected about %r" % (what, seen[0], expected))
+        return seen[0]
+
+    reads("the money", MONEY_SLOT, "19.000$", START_MONEY, digits=True)
+    wait_for_text(game, "the clock", CLOCK_SLOT, r"([01]\d|2[0-3]):[0-5]\d", digits=True)
+    reads("the applicants button", APPLICANTS_CAPTION, "Applicants(9)", r"Applicants ?\(9\)")
+    game.click(APPLICANTS_BUTTON)
+    rest_mouse(game)
+    reads("the first applicant in the list", FIRST_NAME_IN_LIST, FIRST_APPLICANT)
+    game.click(FIRST_LIST_ENTRY)
+    rest_mouse(game)
+    reads("the name on the datasheet", NAME_ON_DATASHEET, FIRST_APPLICANT)
+    game.click(OFF_THE_MAP, button=3)
+    game.click(COMPUTER_SPOTS[0])
+    game.click(FIRST_DEVICE_ENTRY)
+    rest_mouse(game)
+    reads("a computer's price", SPOT_SHEET_PRICE, "3.000 $", r"3\.000 ?\$")
+    leave(game)
+
+
+def re_escape(text):
+    import re
+    return re.escape(text)
+
+
+def case_reads_the_office(game):
+    read_the_office(game, 1920, exact=True)
+
+
+def case_reads_the_office_in_a_small_window(game):
+    read_the_office(game, 960, exact=False)
+
+
+def case_avatars(game):
+    """The first applicant's avatar shows in the list and, larger, on the datasheet."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    xml, base = FIRST_APPLICANT_LOOK
+    small, large = sheet_sprite(xml, base + "_avatar_small"), sheet_sprite(xml, base + "_avatar")
+    game.click(APPLICANTS_BUTTON)
+    rest_mouse(game)
+    shown = [0]
+
+    def shows(avatar, at):
+        def check_picture(picture):
+            shown[0] = sprite_match(picture, avatar, at, reach=1)[0]
+            return shown[0] >= 0.95
+        return check_picture
+    try:
+        game.wait_for_picture("the avatar in the list", shows(small, LIST_AVATAR))
+        game.click(FIRST_LIST_ENTRY)
+        rest_mouse(game)
+        game.wait_for_picture("the avatar on the datasheet", shows(large, SHEET_AVATAR))
+    except Failure as failure:
+        raise Failure("%s (%.0f %% of the avatar shown)" % (failure, 100 * shown[0]))
+    leave(game)
+
+
+def case_desk_and_boxes(game):
+    """A computer bought on a free spot stands there in place of the spot's boxes; sold, the
+    boxes are back."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    boxes = [(sprite(name), png_height(name)) for name in SPOT_BOXES]
+    desks = [sprite(name) for name in SPOT_DESKS]
+
+    shown = {}
+
+    def shows_boxes(p):
+        x, bottom = SPOT_BOXES_FOOT
+        shown["boxes"] = max(sprite_match(p, pile, (x, bottom - height))[0] for pile, height in boxes)
+        return shown["boxes"] >= 0.9
+
+    def shows_desk(p):
+        shown["desk"] = max(sprite_match(p, desk, SPOT_DESK_AT)[0] for desk in desks)
+        return shown["desk"] >= 0.8
+
+    def waits(what, predicate):
+        try:
+            game.wait_for_picture(what, predicate)
+        except Failure as failure:
+            raise Failure("%s (shown: %r)" % (failure, shown))
+    waits("the boxes on the free spot", shows_boxes)
+    spot = COMPUTER_SPOTS[0]
+    game.click(spot)
+    game.click(FIRST_DEVICE_ENTRY)
+    game.click(BUY_OR_SELL)
+    rest_mouse(game)
+    waits("the desk on its spot", lambda p: shows_desk(p) and not shows_boxes(p))
+    game.click(OFF_THE_MAP)
+    game.click(spot)
+    game.click(BUY_OR_SELL)
+    rest_mouse(game)
+    waits("the boxes back on the spot", lambda p: shows_boxes(p) and not shows_desk(p))
+    leave(game)
+
+
+def case_floor_without_seams(game):
+    """The office's floor at 1280 x 720 is the 1920 x 1080 floor scaled: no seams between the
+    tiles, nothing of a neighbouring picture bled in. The floor is read at full size first, then
+    the program starts again in the smaller window."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    full = start_new_game(game)
+    leave(game)
+    game.write(SETTINGS, sized_settings(1280, 720))
+    game.start()
+    x0, y0, x1, y1 = FLOOR
+    off = [0, 0]
+
+    def scaled(p):
+        (wx0, wy0, wx1, wy1), scale = window_box(p, FLOOR)
+        off[0] = off[1] = 0
+        for wy in range(wy0, wy1):
+            for wx in range(wx0, wx1):
+                # Where the window pixel's middle falls in the full picture, sampled bilinearly.
+                fx, fy = (wx + 0.5) / scale - 0.5, (wy + 0.5) / scale - 0.5
+                ix, iy = int(fx), int(fy)
+                tx, ty = fx - ix, fy - iy
+                a, b = full.pixel(ix, iy), full.pixel(ix + 1, iy)
+                c, d = full.pixel(ix, iy + 1), full.pixel(ix + 1, iy + 1)
+                want = [(a[k] * (1 - tx) + b[k] * tx) * (1 - ty) + (c[k] * (1 - tx) + d[k] * tx) * ty
+                        for k in range(3)]
+                off[0] += max(abs(w - s) for w, s in zip(want, p.pixel(wx, wy))) > 24
+                off[1] += 1
+        return off[0] <= off[1] // 200
+    start = game.start_screen()
+    game.click(START_GAME)
+    try:
+        game.wait_for_picture("the scaled floor", lambda p: p.differs_from(start) > 0.3 and scaled(p),
+                              settled=True)
+    except Failure:
+        raise Failure("%d of %d floor pixels differ from the full-size floor" % tuple(off))
+    leave(game)
+
+
 # The Windows program's renderer switches: the log lines each start must show. The machine here
 # (Wine) offers Direct3D 11 and 9 but, like every current system, no Direct3D 7.
 WINDOWS_RENDERERS = {

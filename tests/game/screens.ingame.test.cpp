@@ -16,6 +16,7 @@
 #include "game.person.datasheet.h"
 #include "game.productiondevices.h"
 #include "game.sheetpictures.h"
+#include "game.world.worldtime.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -509,6 +510,31 @@ TEST_F(InGameSheetTest, HoverBoxesSitBelowTheirSlots) {
   EXPECT_EQ(Text(12, 1, 100), "STARTED:ASSIGNED_EMPLOYEES:PRODUCTION_VALUES:");
   const std::string values = Text(12, 0, 100);
   EXPECT_TRUE(Has(values, "17POINTSwriting0/0coding7/150gfx0/0sfx0/0animation0/0")) << values;
+}
+
+// The project box's start, time and date, is wider than the value column: it still ends inside
+// the box.
+TEST_F(InGameSheetTest, ProjectBoxKeepsTheStartInsideTheBox) {
+  auto production = std::make_shared<TProduction>();
+  production->timeProductionStart =
+      static_cast<int64_t>(GetWorldTime().MakeTime(1988, 300, 23, 58, 0));
+  GetGameBase()->currentProduction = production;
+  calls().clear();
+  screen->DrawProjectBlock(100, 35, 230, 200);
+  const auto normal = GetBitmapFont("default", 12);
+  ASSERT_TRUE(normal && normal->spriteSet);
+  float right = 0;
+  for (const TDrawCall& c : calls()) {
+    if (c.kind == TDrawKind::ImagePart && c.image == normal->spriteSet->image.get()) {
+      right = std::max(right, c.x - c.hx + c.width);
+    }
+  }
+  EXPECT_GT(right, 100 + 140);
+  EXPECT_LE(right, 100 + 230 - 5);
+  std::string started = GetWorldTime().GetFormattedDate(
+      static_cast<double>(production->timeProductionStart), "h:i d.m.y");
+  started.erase(std::remove(started.begin(), started.end(), ' '), started.end());
+  EXPECT_EQ(DrawnText(calls(), normal, 100).rfind(started, 0), 0u) << started;
 }
 
 // Without a skin no box is drawn, whatever is hovered or open.

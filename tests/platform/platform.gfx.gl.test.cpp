@@ -455,6 +455,58 @@ TEST_P(GlFrameTargets, GrabsReadTheFrameInTheMakingAndTheFrameJustShown) {
   EXPECT_EQ(GrabPixmap(0, 0, 500, 500)->Width(), 120);
 }
 
+// A virtual resolution other than the window's size is drawn 1:1 and scaled onto the window
+// once, box-filtered, and grabs read the scaled picture in the making and after the flip. At
+// 1280 x 720 tiles cut from a sheet show nothing of their neighbour on the sheet (no bleeding, no
+// seams); at 960 x 540 one-unit stripes average to an even grey instead of dropping out.
+TEST_P(GlFrameTargets, AVirtualResolutionIsDrawnWholeAndScaledOnce) {
+  const auto designed = [](int width, int height) {
+    ASSERT_TRUE(Graphics(width, height));
+    ResetDrawState();
+    SetVirtualResolution(1920, 1080);
+    SetViewport(0, 0, 1920, 1080);
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetColor(255, 255, 255);
+  };
+  designed(1280, 720);
+  auto sheet = TPixmap::Create(8, 4, PF_RGBA8888);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) sheet->WritePixel(x, y, x < 4 ? kGreen : kRed);
+  }
+  auto tiles = LoadImage(sheet, FILTEREDIMAGE);
+  for (int y = 0; y < 1080; y += 4) {
+    for (int x = 0; x < 1920; x += 4) DrawSubImageRect(tiles, x, y, 4, 4, 0, 0, 4, 4);
+  }
+  const auto countOff = [](int width, int height, const auto& wrong) {
+    auto grab = GrabPixmap(0, 0, width, height);
+    EXPECT_EQ(grab->Width(), width);
+    int off = 0;
+    for (int y = 0; y < grab->Height(); ++y) {
+      for (int x = 0; x < grab->Width(); ++x) off += wrong(grab->ReadPixel(x, y)) ? 1 : 0;
+    }
+    return off;
+  };
+  const auto notGreen = [](uint32_t p) { return p != kGreen; };
+  EXPECT_EQ(countOff(1280, 720, notGreen), 0);
+  Flip(0);
+  EXPECT_EQ(countOff(1280, 720, notGreen), 0);
+
+  designed(960, 540);
+  for (int x = 0; x < 1920; x += 2) DrawRect(static_cast<float>(x), 0, 1, 1080);
+  Flip(0);
+  EXPECT_EQ(countOff(960, 540, [](uint32_t p) { return std::abs(int(p & 0xFF) - 128) > 2; }), 0);
+
+  // The window's own size draws straight in window pixels again.
+  SetVirtualResolution(960, 540);
+  SetViewport(0, 0, 960, 540);
+  Cls();
+  SetColor(255, 0, 0);
+  DrawRect(0, 0, 1, 1);
+  EXPECT_EQ(Pixel(0, 0), kRed);
+  EXPECT_EQ(Pixel(1, 0), kBlack);
+}
+
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Offscreen" : "AsTheWindowAllows";

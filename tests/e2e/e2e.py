@@ -711,8 +711,8 @@ def read_text(picture, scale=3):
 
 
 def case_windows_explorer_start(game):
-    """Started as Explorer starts a program (through the shell, from its own folder, with no
-    console): the game's window is the only one, no console window beside it, and it plays."""
+    """Started as Explorer starts a program (through the shell's ShellExecute, in its own
+    folder): the game's window is the only one, no console window beside it, and it plays."""
     require_windows(game)
     game.prepare_folder()
     program = game.path("vornix.exe")

@@ -101,7 +101,9 @@ bool StartedWithHandle(DWORD which) {
 void AttachParentConsole() {
   const bool output = StartedWithHandle(STD_OUTPUT_HANDLE);
   const bool errors = StartedWithHandle(STD_ERROR_HANDLE);
-  if ((output && errors) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // Attached even when both streams are redirected: Ctrl-C in that console then reaches the
+  // program as the close request.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
     return;
   }
   // Only the streams that lead nowhere: a redirected one keeps its file or pipe.

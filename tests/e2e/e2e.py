@@ -447,12 +447,22 @@ def case_close_in_game(game):
 
 
 def case_sigterm_in_game(game):
-    """SIGTERM counts as the close request. Windows has no SIGTERM; its console's Ctrl-C is the
-    request there (Wine hands SIGINT to the program as that console event)."""
+    """SIGTERM counts as the close request. Windows has no SIGTERM; Ctrl-C in the console the
+    program was started from is the request there. The Windows program has no console of its
+    own: it is started from one (`start /b` shares start's), and Ctrl-C reaches every program in
+    that console (Wine hands SIGINT to each as that console event)."""
     game.prepare_folder(settings=MARKED_SETTINGS)
-    game.start()
-    start_new_game(game)
-    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+    if game.build == "windows":
+        # start runs a program in the program's folder: this one lies in the working folder.
+        program = game.path("vornix.exe")
+        shutil.copy(game.program, program)
+        game.start(["wine", "start", "/wait", "/b", "/unix", program])
+        start_new_game(game)
+        os.killpg(game.process.pid, signal.SIGINT)
+    else:
+        game.start()
+        start_new_game(game)
+        game.send_signal(signal.SIGTERM)
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
@@ -485,10 +495,11 @@ def case_no_display(game):
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
     # One line, ours: no window system library speaks before it. (Wine's own sound driver has
-    # libasound speak on the way; those lines are Wine's, not the program's.)
+    # libasound speak on the way, and its media library, asked for the resampler that WASAPI
+    # would need, misses GStreamer; those lines are Wine's, not the program's.)
     lines = game.stderr().splitlines()
     if game.build == "windows":
-        lines = [line for line in lines if not line.startswith("ALSA lib")]
+        lines = [line for line in lines if not line.startswith(("ALSA lib", "winegstreamer:"))]
     check(lines == ["Failed to initialize graphics! No render engine available."],
           "stderr:\n" + game.stderr())
 

@@ -1,11 +1,33 @@
-#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "game.app.h"
 #include "game.init.h"
+#include "platform/platform.file.h"
+#include "platform/platform.input.h"
 #include "platform/platform.system.h"
 
+namespace {
+
+// What a player who started the program from a shortcut needs to read (the failures that end it
+// come almost always at start). The files are looked for
+// in the working folder, so a shortcut with another "Start in" folder is the likely cause when
+// the assets are missing.
+std::string FatalErrorText(const std::string& reason) {
+  std::string text = "Vornix has to stop:\n\n" + reason;
+  if (FileType("assets") != FILETYPE_DIR) {
+    text += "\n\nVornix reads its files from the folder it is started in, and that folder (" +
+            CurrentDir() +
+            ") holds no assets folder. Start Vornix in its own folder, the one that holds its "
+            "config and assets folders (for a shortcut: its \"Start in\" folder).";
+  }
+  return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  AttachParentConsole();
   try {
     SetAppArgs(argc, argv);
     InitVornixGame();
@@ -14,7 +36,7 @@ int main(int argc, char** argv) {
     app.Run();
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    NotifyFatalError(e.what(), FatalErrorText(e.what()));
     return 1;
   }
 }

@@ -13,6 +13,7 @@
 #include <alsa/error.h>
 #endif
 
+#include "platform/platform.audio.mediafoundation.h"
 #include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
 
@@ -848,6 +849,12 @@ bool StartOutput(TAudioKit& kit) {
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   for (RtAudio::Api api : apis) {
+    if (api == RtAudio::WINDOWS_WASAPI && !WasapiResamplerMissing().empty()) {
+      TAudioMessages& messages = Messages();
+      const std::lock_guard<std::mutex> guard(messages.lock);
+      messages.queue.push_back("WASAPI left out: " + WasapiResamplerMissing() + " is missing.");
+      continue;
+    }
     if (api != RtAudio::RTAUDIO_DUMMY && OpenDevice(api)) {
       return true;
     }

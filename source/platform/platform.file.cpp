@@ -48,6 +48,12 @@ bool RemoveFile(const std::string& path) {
   return fs::remove(path, error) && !error;
 }
 
+std::string CurrentDir() {
+  std::error_code error;
+  const std::u8string path = fs::current_path(error).u8string();
+  return error ? std::string() : std::string(path.begin(), path.end());
+}
+
 std::vector<std::string> ReadDir(const std::string& path) {
   std::vector<std::string> names;
   std::error_code error;

@@ -21,6 +21,8 @@ long long FileSize(const std::string& path);
 bool CreateDir(const std::string& path);
 // Removes a file (not a folder). Not named DeleteFile: windows.h defines that as a macro.
 bool RemoveFile(const std::string& path);
+// The working folder in the system's own notation (for showing to a person); empty when unknown.
+std::string CurrentDir();
 // Names of the entries of a folder, without "." and "..", in ascending order.
 std::vector<std::string> ReadDir(const std::string& path);
 // The file's bytes; false when it cannot be read.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -449,8 +450,9 @@ bool AppTerminate() {
   return In().terminate;
 }
 
-void Notify(const std::string& text, bool serious) {
-  Print(text);
+namespace {
+
+void ShowMessageBox(const std::string& text, bool serious) {
   if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
     return;
   }
@@ -460,6 +462,23 @@ void Notify(const std::string& text, bool serious) {
   }
   SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
                            text.c_str(), SDL_GL_GetCurrentWindow());
+}
+
+}  // namespace
+
+void Notify(const std::string& text, bool serious) {
+  Print(text);
+  ShowMessageBox(text, serious);
+}
+
+void NotifyFatalError(const std::string& line, const std::string& text) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+#ifdef _WIN32
+  ShowMessageBox(text, true);
+#else
+  static_cast<void>(text);
+#endif
 }
 
 void ResetInput() {

@@ -61,6 +61,11 @@ bool AppTerminate();
 // Prints the text to the console and shows a message box, unless no display is usable or the
 // run is unattended (environment variable VORNIX_UNATTENDED set): nothing may block a test run.
 void Notify(const std::string& text, bool serious = false);
+// A failure the program cannot go on from (most often at start): `line` goes to the error
+// output. The Windows build, whose players start it from Explorer or a shortcut without a
+// console, also shows `text` in an error message box (skipped as Notify's is); elsewhere the line
+// is all.
+void NotifyFatalError(const std::string& line, const std::string& text);
 
 // Back to a fresh input state (for tests).
 void ResetInput();

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::function<int32_t()>& MilliSecsSource() {
@@ -79,6 +83,43 @@ void Print(std::string_view line) {
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+// A handle the starter gave: a file, a pipe or a console. A program without a console that was
+// started plainly has none (or one that leads nowhere).
+bool StartedWithHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void AttachParentConsole() {
+  const bool output = StartedWithHandle(STD_OUTPUT_HANDLE);
+  const bool errors = StartedWithHandle(STD_ERROR_HANDLE);
+  // Attached even when both streams are redirected: Ctrl-C in that console then reaches the
+  // program as the close request.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+    return;
+  }
+  // Only the streams that lead nowhere: a redirected one keeps its file or pipe.
+  if (!output) {
+    static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+  }
+  if (!errors) {
+    static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+  }
+}
+
+#else
+
+void AttachParentConsole() {}
+
+#endif
 
 void SetConsoleSink(std::function<void(const std::string&)> sink) { ConsoleSink() = std::move(sink); }
 

@@ -22,6 +22,12 @@ int32_t Rand(int32_t min, int32_t max);
 // Back to the start of the sequence, as in a fresh process (for tests).
 void ResetRand();
 
+// The Windows program has no console of its own (no console window opens beside the game when
+// it is started from Explorer). Started from a console, it attaches to that console: its output
+// goes there unless it was redirected (a file, a pipe), which it keeps, and Ctrl-C there reaches
+// it. main() calls it first; elsewhere it does nothing.
+void AttachParentConsole();
+
 // One line to standard output (a line break is added).
 void Print(std::string_view line);
 // Send console lines somewhere else (an empty function restores standard output).

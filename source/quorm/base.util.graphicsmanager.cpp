@@ -4,13 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/platform.desktop.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.util.logger.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 QUORM_REGISTER_CLASS(TGraphicsManager)
 QUORM_REGISTER_CLASS(TGraphicsManagerDefault)
@@ -265,24 +262,14 @@ void TGraphicsManagerDefault::CenterDisplay() {
 }
 
 int ActiveWindowHandle() {
-#ifdef _WIN32
-  return static_cast<int>(reinterpret_cast<intptr_t>(GetActiveWindow()));
-#else
-  return 0;
-#endif
+  return NativeActiveWindow();
 }
 
-void CentreWindowOnDesktop([[maybe_unused]] int handle) {
-#ifdef _WIN32
-  HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
-  RECT desktop, rect;
-  GetWindowRect(GetDesktopWindow(), &desktop);
-  GetWindowRect(window, &rect);
-  int x, y;
-  CenteredWindowPosition(desktop.right, desktop.bottom, rect.right - rect.left,
-                         rect.bottom - rect.top, x, y);
-  SetWindowPos(window, HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE);
-#endif
+// Centred as the desktop's halves give it, but never with the picture off the work area where it
+// fits there (a window as large as the screen would otherwise lose its lower rows under the
+// taskbar or below the screen's edge).
+void CentreWindowOnDesktop(int handle) {
+  PlaceNativeWindow(handle);
 }
 
 void CenteredWindowPosition(int desktopRight, int desktopBottom, int windowWidth, int windowHeight,

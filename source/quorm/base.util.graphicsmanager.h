@@ -98,7 +98,8 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
 
 // The Windows build's handle of the active window as an int (window handles keep to 32 bits and
 // are sign-extended back), and the centring of such a window on the desktop: same size, not
-// top-most. Both do nothing (0) in the Linux build.
+// top-most, its picture kept on the work area where it fits (PlaceWindowFrame). Both do nothing
+// (0) in the Linux build.
 int ActiveWindowHandle();
 void CentreWindowOnDesktop(int handle);
 

@@ -42,6 +42,7 @@ import tempfile
 import time
 import traceback
 import zlib
+from xml.etree import ElementTree
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DESIGNED_W, DESIGNED_H = 1920, 1080
@@ -172,6 +173,7 @@ class Game:
         self.xvfb = self.process = None
         self.window = None
         self.env = dict(os.environ)
+        self.screen = (1920, 1080)
 
     # --- set-up ---------------------------------------------------------------------------
 
@@ -187,7 +189,8 @@ class Game:
     def start_display(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
+             "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
@@ -522,12 +525,22 @@ def case_close_in_game(game):
 
 
 def case_sigterm_in_game(game):
-    """SIGTERM counts as the close request. Windows has no SIGTERM; its console's Ctrl-C is the
-    request there (Wine hands SIGINT to the program as that console event)."""
+    """SIGTERM counts as the close request. Windows has no SIGTERM; Ctrl-C in the console the
+    program was started from is the request there. The Windows program has no console of its
+    own: it is started from one (`start /b` shares start's), and Ctrl-C reaches every program in
+    that console (Wine hands SIGINT to each as that console event)."""
     game.prepare_folder(settings=MARKED_SETTINGS)
-    game.start()
-    start_new_game(game)
-    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+    if game.build == "windows":
+        # start runs a program in the program's folder: this one lies in the working folder.
+        program = game.path("vornix.exe")
+        shutil.copy(game.program, program)
+        game.start(["wine", "start", "/wait", "/b", "/unix", program])
+        start_new_game(game)
+        os.killpg(game.process.pid, signal.SIGINT)
+    else:
+        game.start()
+        start_new_game(game)
+        game.send_signal(signal.SIGTERM)
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
@@ -559,10 +572,11 @@ def case_no_display(game):
         raise Failure("the program runs without a display")
     check(code not in (0, -signal.SIGSEGV), "exit status %d" % code)
     # One line, ours: no window system library speaks before it. (Wine's own sound driver has
-    # libasound speak on the way; those lines are Wine's, not the program's.)
+    # libasound speak on the way, and its media library, asked for the resampler that WASAPI
+    # would need, misses GStreamer; those lines are Wine's, not the program's.)
     lines = game.stderr().splitlines()
     if game.build == "windows":
-        lines = [line for line in lines if not line.startswith("ALSA lib")]
+        lines = [line for line in lines if not line.startswith(("ALSA lib", "winegstreamer:"))]
     check(lines == ["Failed to initialize graphics! No render engine available."],
           "stderr:\n" + game.stderr())
 
@@ -1231,6 +1245,180 @@ def case_hostile_resources(game):
     check(peak < 768 * 1024, "peak memory %d KiB" % peak)
     check(log.count("mods/b.xml' was read earlier") == 1, "repeated includes flood the log")
     print("start screen after %.1f s, peak memory %d MiB" % (seconds, peak // 1024))
+# --- the Windows program as a Windows player meets it ---------------------------------------
+
+def require_windows(game):
+    if game.build != "windows":
+        raise Skip("a case of the Windows program")
+
+
+def visible_window_names(game):
+    """The names of the mapped windows on the display (no window manager runs: no frames)."""
+    ids = game.x_output("search", "--onlyvisible", "--name", ".*").split()
+    names = (game.x_output("getwindowname", window) for window in ids)
+    return sorted(name for name in names if name)  # the root window has none
+
+
+def window_place(game):
+    """The window's client area on the screen (Wine shows a window's frame only through a window
+    manager, so the X window is the picture): x, y, width, height."""
+    info = subprocess.run(["xwininfo", "-id", game.window], env=game.env, check=True,
+                          capture_output=True, text=True, timeout=30).stdout
+    values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def read_whole_text(picture, scale=3):
+    """What tesseract reads off a picture, enlarged (a message box's small type)."""
+    rows = []
+    for y in range(picture.height):
+        row = bytearray()
+        for x in range(picture.width):
+            row += bytes(picture.pixel(x, y)) * scale
+        rows.append(bytes(row) * scale)
+    header = b"P6 %d %d 255\n" % (picture.width * scale, picture.height * scale)
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as image:
+        image.write(header + b"".join(rows))
+        image.flush()
+        # One thread: tesseract's own threads crawl on a loaded machine.
+        done = subprocess.run(["tesseract", image.name, "stdout"], capture_output=True, text=True,
+                              timeout=120, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
+    return " ".join(done.stdout.split())
+
+
+def case_windows_explorer_start(game):
+    """Started as Explorer starts a program (through the shell's ShellExecute, in its own
+    folder): the game's window is the only one, no console window beside it, and it plays."""
+    require_windows(game)
+    game.prepare_folder()
+    program = game.path("vornix.exe")
+    shutil.copy(game.program, program)
+    game.start(["wine", "start", "/wait", "/unix", program])
+    game.start_screen()
+    names = visible_window_names(game)
+    check(names == [TITLE], "windows on the screen: %r" % names)
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+def case_windows_other_folder(game):
+    """Started in a folder without its files (a shortcut's "Start in" elsewhere): a message box
+    says why it stops, and closing it ends the program with status 1."""
+    require_windows(game)
+    game.env.pop("VORNIX_UNATTENDED", None)
+    game.start(wait_for_window=False)
+
+    def message_box():
+        check(game.process.poll() is None, "the program ended without a message box:\n" + game.stderr())
+        found = game.x_output("search", "--onlyvisible", "--name", "^Vornix$")
+        return found.split()[0] if found else None
+    game.window = wait_until("the message box", message_box, timeout=120)
+    text = wait_until("the message box's text", lambda: read_whole_text(game.grab()), timeout=30)
+    for words in ("Vornix has to stop", "failed to load: assets/gfx/cursor.png",
+                  "holds no assets folder", "Start Vornix in its own folder"):
+        check(words in text, "message box reads: " + text)
+    game.x("mousemove", "--window", game.window, "10", "10")
+    game.tap("Return")
+    game.expect_exit(1)
+    check(game.stderr().splitlines()[-1] == "TAssets.Initialize: failed to load: assets/gfx/cursor.png",
+          "stderr:\n" + game.stderr())
+
+
+def windows_place(game, screen, settings_size, client_x, client_y):
+    """The window's picture at `settings_size` (0 x 0: the designed 1920 x 1080) on a screen of
+    `screen`: its client area starts at client_x and at client_y (a range where the frame's
+    caption, whose height only Wine knows, makes the centred place)."""
+    require_windows(game)
+    game.screen = screen
+    settings = MARKED_SETTINGS.replace(b'screen_height value="0"',
+                                       b'screen_height value="%d"' % settings_size[1])
+    settings = settings.replace(b'screen_width value="0"',
+                                b'screen_width value="%d"' % settings_size[0])
+    game.prepare_folder(settings=settings)
+    game.start()
+    game.start_screen()
+    x, y, width, height = window_place(game)
+    size = settings_size if settings_size != (0, 0) else (DESIGNED_W, DESIGNED_H)
+    check((width, height) == size, "window size %dx%d" % (width, height))
+    check(x == client_x and y in client_y, "window at %d,%d" % (x, y))
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+def case_windows_place_1920(game):
+    """A window as large as the screen fills it: no row below its edge."""
+    windows_place(game, (1920, 1080), (0, 0), 0, range(0, 1))
+
+
+def case_windows_place_1280(game):
+    windows_place(game, (1280, 720), (1280, 720), 0, range(0, 1))
+
+
+def case_windows_place_960(game):
+    windows_place(game, (960, 540), (960, 540), 0, range(0, 1))
+
+
+def case_windows_place_smaller(game):
+    """A smaller window is centred (its frame: the caption puts the picture a little lower)."""
+    windows_place(game, (1920, 1080), (960, 540), 480, range(270, 300))
+
+
+def case_windows_place_larger(game):
+    """A window larger than the screen cannot lie on it: the centring holds."""
+    windows_place(game, (1280, 720), (0, 0), -320, range(-180, -150))
+
+
+def case_windows_without_media_foundation(game):
+    """Without Media Foundation (an N edition of Windows: Wine told not to load MFPlat.dll) the
+    program starts and plays; WASAPI is left out and the other engines are tried."""
+    require_windows(game)
+    game.env["WINEDLLOVERRIDES"] = "mfplat=d"
+    game.prepare_folder()
+    game.start()
+    game.start_screen()
+    log = game.log()
+    check("WASAPI left out: Media Foundation (MFPlat.dll) is missing." in log, "log:\n" + log)
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+# What every edition of Windows 10 and 11 has (N editions included: no Media Foundation there).
+WINDOWS_SYSTEM_DLLS = {
+    "advapi32.dll", "cfgmgr32.dll", "comdlg32.dll", "dsound.dll", "gdi32.dll", "imm32.dll",
+    "kernel32.dll", "ksuser.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "setupapi.dll",
+    "shell32.dll", "user32.dll", "version.dll", "winmm.dll", "ws2_32.dll", "bcrypt.dll",
+}
+
+
+def case_windows_imports(game):
+    """vornix.exe imports only DLLs that every Windows 10 and 11 edition has, is a Windows (not a
+    console) program and carries its manifest."""
+    require_windows(game)
+    objdump = shutil.which("x86_64-w64-mingw32-objdump")
+    check(objdump is not None, "x86_64-w64-mingw32-objdump is missing (binutils-mingw-w64)")
+    headers = subprocess.run([objdump, "-p", game.program], check=True, capture_output=True,
+                             text=True, timeout=120).stdout
+    imports = {line.split("DLL Name:", 1)[1].strip().lower()
+               for line in headers.splitlines() if "DLL Name:" in line}
+    check("kernel32.dll" in imports, "no import table read:\n" + headers[:2000])
+    check(imports <= WINDOWS_SYSTEM_DLLS, "imports beyond every edition: %r"
+          % sorted(imports - WINDOWS_SYSTEM_DLLS))
+    subsystem = [line.split() for line in headers.splitlines() if line.startswith("Subsystem")]
+    check(subsystem and subsystem[0][1] == "00000002", "subsystem %r" % subsystem)
+    # The manifest resource is stored as it is: the XML document that ends with </assembly>.
+    with open(game.program, "rb") as f:
+        data = f.read()
+    end = data.find(b"</assembly>")
+    start = data.rfind(b"<?xml", 0, max(end, 0))
+    check(0 <= start < end, "no manifest in the program")
+    manifest = ElementTree.fromstring(data[start:end + len(b"</assembly>")])
+    settings = {element.tag.split("}")[1]: element.text.strip() for element in manifest.iter()
+                if element.tag.endswith(("}dpiAware", "}dpiAwareness"))}
+    check(settings == {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor"},
+          "DPI settings %r" % settings)
+    systems = [element.get("Id") for element in manifest.iter() if element.tag.endswith("}supportedOS")]
+    check(systems == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], "supported systems %r" % systems)
 
 
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}

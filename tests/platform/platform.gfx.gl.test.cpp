@@ -14,9 +14,11 @@
 #include "support/test.support.h"
 
 // Counts allocations through operator new while `gCounting` is set (drawing must not allocate).
-// The sanitizer build keeps its own operator new, which checks more than this one could; the
-// Windows build too (its compiler takes the replacement for a mismatched new and free).
-#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+// The sanitizer build is where the tests run, so it counts too: the memory still comes from the
+// sanitizer's malloc and free, checked as ever; only a new freed with free() (or the reverse)
+// goes unnoticed in this one program. The Windows build keeps its own operator new (its compiler
+// takes the replacement for a mismatched new and free).
+#if !defined(_WIN32)
 #define VORNIX_COUNTS_ALLOCATIONS
 bool gCounting = false;
 int gAllocations = 0;
@@ -32,6 +34,20 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+// The other plain forms come along, so that every delete meets memory of its own kind (the
+// sanitizer checks that a block of its new is not given to free()).
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (gCounting) ++gAllocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #endif
 
 namespace {
@@ -365,7 +381,7 @@ TEST_F(GlDrawing, TextDrawsInTheFontOfTheMomentBeyondLatinOneToo) {
 
 TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
 #ifndef VORNIX_COUNTS_ALLOCATIONS
-  GTEST_SKIP() << "allocations are counted in the debug build";
+  GTEST_SKIP() << "allocations are not counted in the Windows build";
 #else
   const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   auto font = std::filesystem::exists(path) ? LoadImageFont(path, 16) : nullptr;

@@ -151,7 +151,8 @@ void BM_Startup(benchmark::State& state) {
   }
   XSetErrorHandler(IgnoreXErrors);
   const fs::path repo = VORNIX_SOURCE_DIR;
-  const fs::path folder = fs::temp_directory_path() / ("vornix-startup-" + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("vornix-startup-" + std::to_string(getpid()));
   double windowSum = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -172,8 +173,7 @@ void BM_Startup(benchmark::State& state) {
   }
   fs::remove_all(folder);
   XCloseDisplay(display);
-  state.counters["window_ms"] =
-      benchmark::Counter(windowSum, benchmark::Counter::kAvgIterations);
+  state.counters["window_ms"] = benchmark::Counter(windowSum, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

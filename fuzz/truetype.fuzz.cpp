@@ -33,8 +33,10 @@ void Exercise(const std::shared_ptr<TTrueTypeFont>& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // From memory for most of the work (no file written per input); from a file once, as the
+  // program reads its fonts. The input outlives both fonts.
+  Exercise(TTrueTypeFont::LoadFromMemory(data, size, 13, SMOOTHFONT));
   const std::string path = TFuzzFolder::Write("input.ttf", InputText(data, size));
-  Exercise(TTrueTypeFont::Load(path, 13, SMOOTHFONT));
   Exercise(TTrueTypeFont::Load(path, 9, BOLDFONT | ITALICFONT));
   return 0;
 }

@@ -84,6 +84,14 @@ void Encode(uint8_t* p, int format, uint32_t argb) {
 }  // namespace
 
 TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, true);
+}
+
+TPixmapPtr TPixmap::CreateUncleared(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, false);
+}
+
+TPixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool cleared) {
   const int bpp = BytesPerPixel(format);
   if (bpp == 0 || width < 0 || height < 0) {
     return nullptr;
@@ -101,18 +109,19 @@ TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
   pixmap->_height = height;
   pixmap->_format = format;
   pixmap->_pitch = static_cast<int>(pitch);
-  pixmap->_buffer = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(pixmap->_pitch) *
-                                                           static_cast<size_t>(height));
+  const size_t bytes = static_cast<size_t>(pixmap->_pitch) * static_cast<size_t>(height);
+  pixmap->_buffer = cleared ? std::make_shared<uint8_t[]>(bytes)
+                            : std::make_shared_for_overwrite<uint8_t[]>(bytes);
   return pixmap;
 }
 
 uint8_t* TPixmap::PixelPtr(int x, int y) {
-  return _buffer->data() + _offset + static_cast<size_t>(y) * _pitch +
+  return _buffer.get() + _offset + static_cast<size_t>(y) * _pitch +
          static_cast<size_t>(x) * BytesPerPixel(_format);
 }
 
 const uint8_t* TPixmap::PixelPtr(int x, int y) const {
-  return _buffer->data() + _offset + static_cast<size_t>(y) * _pitch +
+  return _buffer.get() + _offset + static_cast<size_t>(y) * _pitch +
          static_cast<size_t>(x) * BytesPerPixel(_format);
 }
 
@@ -146,7 +155,7 @@ void TPixmap::ClearPixels(uint32_t argb) {
 }
 
 TPixmapPtr TPixmap::Copy() const {
-  auto copy = Create(_width, _height, _format);
+  auto copy = CreateUncleared(_width, _height, _format);
   if (!copy) {
     return nullptr;
   }
@@ -161,7 +170,7 @@ TPixmapPtr TPixmap::Convert(int format) const {
   if (format == _format) {
     return Copy();
   }
-  auto result = Create(_width, _height, format);
+  auto result = CreateUncleared(_width, _height, format);
   if (!result) {
     return nullptr;
   }
@@ -175,10 +184,9 @@ TPixmapPtr TPixmap::Window(int x, int y, int width, int height) const {
   }
   // The far edges in 64 bits: a position near INT_MAX plus a width must not overflow.
   const int x0 = std::clamp(x, 0, _width), y0 = std::clamp(y, 0, _height);
-  const int x1 = static_cast<int>(
-      std::clamp<int64_t>(int64_t{x} + std::max(width, 0), x0, _width));
-  const int y1 = static_cast<int>(
-      std::clamp<int64_t>(int64_t{y} + std::max(height, 0), y0, _height));
+  const int x1 = static_cast<int>(std::clamp<int64_t>(int64_t{x} + std::max(width, 0), x0, _width));
+  const int y1 =
+      static_cast<int>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), y0, _height));
   auto window = std::make_shared<TPixmap>();
   window->_buffer = _buffer;
   window->_format = _format;
@@ -296,7 +304,9 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
     png_error(png, "unsupported");
   }
-  state->pixmap = TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888);
+  // Every row is read into it (or the decoding fails and it goes).
+  state->pixmap =
+      TPixmap::CreateUncleared(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888);
   if (!state->pixmap) {
     png_error(png, "too large");
   }
@@ -329,8 +339,7 @@ void JpegErrorExit(j_common_ptr info) {
 
 void JpegSilent(j_common_ptr) {}
 
-TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels,
-                      TPictureInfo& picture) {
+TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture) {
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.base);
@@ -357,8 +366,8 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels,
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
-  state->pixmap = TPixmap::Create(static_cast<int>(info.output_width),
-                                  static_cast<int>(info.output_height), PF_RGB888);
+  state->pixmap = TPixmap::CreateUncleared(static_cast<int>(info.output_width),
+                                           static_cast<int>(info.output_height), PF_RGB888);
   if (!state->pixmap) {
     jpeg_destroy_decompress(&info);
     return nullptr;

@@ -37,6 +37,10 @@ class TPixmap : public TObject {
   // Null for an unknown format, a negative size or more than kMaxPixmapBytes.
   [[nodiscard]] static std::shared_ptr<TPixmap> Create(int width, int height, int format,
                                                        int align = 4);
+  // The same with pixels left as the memory happens to be, for a caller that writes every pixel
+  // at once (a copy, a decoder): clearing large pictures first took a fifth of the start-up.
+  [[nodiscard]] static std::shared_ptr<TPixmap> CreateUncleared(int width, int height, int format,
+                                                                int align = 4);
 
   int Width() const { return _width; }
   int Height() const { return _height; }
@@ -60,7 +64,10 @@ class TPixmap : public TObject {
   void Paste(const TPixmap& source, int x, int y);
 
  private:
-  std::shared_ptr<std::vector<uint8_t>> _buffer;
+  static std::shared_ptr<TPixmap> Allocate(int width, int height, int format, int align,
+                                           bool cleared);
+
+  std::shared_ptr<uint8_t[]> _buffer;
   size_t _offset = 0;
   int _width = 0;
   int _height = 0;

@@ -10,9 +10,9 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.logger.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TApp)
 QUORM_REGISTER_CLASS(TGraphicalApp)
@@ -184,8 +184,8 @@ int TGraphicalApp::Render() {
   if (!_firstScreenShown) {
     if (const auto screen = GetScreenManager().GetCurrent()) {
       _firstScreenShown = 1;
-      TLogger::Log("TGraphicalApp.Render", "First frame of screen \"" + screen->GetName() +
-                                               "\" shown.", LOG_DBG);
+      TLogger::Log("TGraphicalApp.Render",
+                   "First frame of screen \"" + screen->GetName() + "\" shown.", LOG_DBG);
     }
   }
   return 0;

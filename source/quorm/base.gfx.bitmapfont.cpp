@@ -156,8 +156,8 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   // largest size would otherwise take gigabytes once every glyph of a large font is asked for.
   const int64_t others = _allGlyphPixels - _glyphPixels;
   const int64_t reserved = FSize > kSmallFontSize ? kSmallFontsReserve : 0;
-  const int64_t allowance = std::max<int64_t>(
-      0, std::min(kMaxGlyphPixels, kMaxAllGlyphPixels - reserved - others));
+  const int64_t allowance =
+      std::max<int64_t>(0, std::min(kMaxGlyphPixels, kMaxAllGlyphPixels - reserved - others));
   int64_t used = 0;
   int leftOutFrom = -1;
   auto loadChar = [&](int code, bool measureCapitals) {
@@ -196,14 +196,13 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   _allGlyphPixels = others + used;
   if (leftOutFrom >= 0) {
     TLogger::Log("TBitmapFont.LoadCharsFromImgFont",
-                 "Font \"" + FFile + "\" at " + std::to_string(FSize) + " px: its glyphs take more than " +
-                     std::to_string(allowance) + " pixels (at most " +
-                     std::to_string(kMaxGlyphPixels) + " per font and " +
+                 "Font \"" + FFile + "\" at " + std::to_string(FSize) +
+                     " px: its glyphs take more than " + std::to_string(allowance) +
+                     " pixels (at most " + std::to_string(kMaxGlyphPixels) + " per font and " +
                      std::to_string(kMaxAllGlyphPixels) + " for all fonts, " +
                      std::to_string(kSmallFontsReserve) + " of them kept for fonts of up to " +
-                     std::to_string(kSmallFontSize) +
-                     " px); the characters from code " + std::to_string(leftOutFrom) +
-                     " on are left out.",
+                     std::to_string(kSmallFontSize) + " px); the characters from code " +
+                     std::to_string(leftOutFrom) + " on are left out.",
                  LOG_LOAD | LOG_ERR);
   }
 }

@@ -5,8 +5,8 @@
 // and style variants on demand from the file registered for a name. Fonts are shared by
 // reference and live for the whole run (the manager never drops one). Main thread only.
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

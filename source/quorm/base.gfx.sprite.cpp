@@ -273,10 +273,10 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
 
   // Colouring a pack's sprite copies its area twice on the way; those copies count against the
   // pictures' budget like every other, so a pack of many large coloured sprites stays bounded.
-  if (colorize && (ownPicture || GetImageFileCache().Charge(
-                                     int64_t{std::max(area->GetIntW(), 0)} *
-                                         std::max(area->GetIntH(), 0),
-                                     "The coloured sprite \"" + spriteName + "\""))) {
+  if (colorize &&
+      (ownPicture || GetImageFileCache().Charge(
+                         int64_t{std::max(area->GetIntW(), 0)} * std::max(area->GetIntH(), 0),
+                         "The coloured sprite \"" + spriteName + "\""))) {
     Colorize(*TColor::Create(r, g, b, 1.0f));
   }
   // After colourising, so the marker frame is read from the coloured pixels.

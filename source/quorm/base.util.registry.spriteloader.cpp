@@ -120,8 +120,7 @@ std::shared_ptr<TData> TRegistrySpriteLoader::GetConfigFromXML(TRegistryLoader& 
         TLogger::Log("TRegistrySpriteLoader.LoadFromXML",
                      "Sprite pack \"" + config->GetString("name", "") + "\" of \"" +
                          config->GetString("url", "") + "\" has more than " +
-                         std::to_string(kMaxPackChildren) +
-                         " sprites; the ones after the first " +
+                         std::to_string(kMaxPackChildren) + " sprites; the ones after the first " +
                          std::to_string(kMaxPackChildren) + " are skipped.",
                      LOG_LOAD | LOG_ERR);
         break;

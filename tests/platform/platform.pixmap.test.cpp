@@ -218,6 +218,40 @@ TEST(Pixmap, PicturesOverTheLimitAreRefusedBeforeAllocating) {
   EXPECT_FALSE(TPixmap::Create(70000, 70000, PF_A8));
 }
 
+// What a caller logs comes from here: the size the header claims and why nothing was loaded.
+TEST(Pixmap, RefusedPicturesSayWhyAndHowLarge) {
+  TTempFolder folder;
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(2, 2, PF_RGBA8888), folder.Path("ok.png").string()));
+  const struct {
+    std::string bytes;
+    int64_t maxPixels;
+    TPictureInfo::TProblem problem;
+    int width, height;
+  } cases[] = {
+      {PngClaimingSize(8193, 1), kMaxPicturePixels, TPictureInfo::TOO_LARGE, 8193, 1},
+      {PngClaimingSize(1, 8193), kMaxPicturePixels, TPictureInfo::TOO_LARGE, 1, 8193},
+      {PngClaimingSize(4096, 4097), kMaxPicturePixels, TPictureInfo::TOO_LARGE, 4096, 4097},
+      {PngClaimingSize(4096, 4096), kMaxPicturePixels * 2, TPictureInfo::UNREADABLE, 4096, 4096},
+      {PngClaimingSize(2, 2), 3, TPictureInfo::TOO_LARGE, 2, 2},
+      {"not a picture", kMaxPicturePixels, TPictureInfo::UNREADABLE, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TPictureInfo info;
+    const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_FALSE(LoadPixmapFromMemory(data, c.bytes.size(), &info, c.maxPixels));
+    EXPECT_EQ(info.problem, c.problem) << c.width << " x " << c.height;
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_EQ(info.height, c.height);
+  }
+  TPictureInfo info;
+  EXPECT_FALSE(LoadPixmap(folder.Path("absent.png").string(), &info));
+  EXPECT_EQ(info.problem, TPictureInfo::NOT_A_FILE);
+  const auto ok = LoadPixmap(folder.Path("ok.png").string(), &info, 4);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(info.problem, TPictureInfo::NONE);
+  EXPECT_EQ(ok->ReadPixel(1, 1), 0u);  // decoded pixels, not whatever the memory held
+}
+
 TEST(Pixmap, WindowNearTheIntegerLimitIsCutWithoutOverflow) {
   auto pixmap = TPixmap::Create(4, 4, PF_RGBA8888);
   const struct {

@@ -136,7 +136,8 @@ int64_t GlyphPixels(const TBitmapFont& font) {
   int64_t pixels = 0;
   for (const auto& glyph : font.chars) {
     if (glyph) {
-      pixels += static_cast<int64_t>(glyph->area->GetW()) * static_cast<int64_t>(glyph->area->GetH());
+      pixels +=
+          static_cast<int64_t>(glyph->area->GetW()) * static_cast<int64_t>(glyph->area->GetH());
     }
   }
   return pixels;
@@ -170,11 +171,14 @@ TEST_F(BitmapFonts, GlyphsBeyondTheGlyphBudgetAreLeftOutWithALogLine) {
                             "4194304 per font and 16777216 for all fonts, 4194304 of them kept "
                             "for fonts of up to 64 px); the characters from code ";
   const auto lines = LoggedLines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-    const std::string end = " on are left out.";
-    return line.rfind(start, 0) == 0 && line.size() > start.size() + end.size() &&
-           line.compare(line.size() - end.size(), end.size(), end) == 0;
-  })) << "no line starting " << start;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) {
+                            const std::string end = " on are left out.";
+                            return line.rfind(start, 0) == 0 &&
+                                   line.size() > start.size() + end.size() &&
+                                   line.compare(line.size() - end.size(), end.size(), end) == 0;
+                          }))
+      << "no line starting " << start;
 
   const int64_t fourth = GlyphPixels(*fonts[3]);
   fonts.erase(fonts.begin(), fonts.begin() + 2);

@@ -291,14 +291,17 @@ TEST_F(SpriteLoaderTest, APictureNamedByManyDefinitionsIsDecodedOnce) {
     entries += "<sprite name=\"s" + std::to_string(i) + "\" url=\"sheet.png\"/>";
   }
   entries += "<sprite name=\"red\" url=\"./sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
-  entries += "<spritepack name=\"p\" url=\"sheet.png\"><children><sprite name=\"c\" x=\"64\" "
-             "w=\"16\" h=\"16\"/></children></spritepack>";
+  entries +=
+      "<spritepack name=\"p\" url=\"sheet.png\"><children><sprite name=\"c\" x=\"64\" "
+      "w=\"16\" h=\"16\"/></children></spritepack>";
   entries += "<pixmap name=\"pix\" url=\"sheet.png\"/>";
   Load(entries);
   EXPECT_EQ(GetImageFileCache().FilesDecoded(), 1);
-  EXPECT_EQ(GetSpriteFromRegistry("s0")->parent->image, GetSpriteFromRegistry("s11")->parent->image);
+  EXPECT_EQ(GetSpriteFromRegistry("s0")->parent->image,
+            GetSpriteFromRegistry("s11")->parent->image);
   EXPECT_EQ(GetSpriteFromRegistry("s0")->parent->image, GetSpritePackFromRegistry("p")->image);
-  EXPECT_NE(GetSpriteFromRegistry("red")->parent->image, GetSpriteFromRegistry("s0")->parent->image);
+  EXPECT_NE(GetSpriteFromRegistry("red")->parent->image,
+            GetSpriteFromRegistry("s0")->parent->image);
   EXPECT_EQ(GetSpriteFromRegistry("red")->GetPixmap(-1)->ReadPixel(70, 5), 0xFF800000u);
   EXPECT_EQ(GetSpriteFromRegistry("s0")->GetPixmap(-1)->ReadPixel(70, 5), 0xFF808080u);
   // The file's picture plus the one coloured copy.
@@ -355,19 +358,22 @@ TEST_F(SpriteLoaderTest, PackChildrenAreBoundedAndThoseOutsideThePictureLogged) 
        "</children></spritepack>");
   EXPECT_EQ(GetSpritePackFromRegistry("many")->sprites.size(), limit);
   EXPECT_EQ(GetSpriteFromRegistry("k" + std::to_string(limit))->GetName(), "defaultsprite");
-  EXPECT_TRUE(WasLogged("LOAD ERR | TREGISTRYSPRITELOADER.LOADFROMXML: Sprite pack \"many\" of "
-                        "\"sheet.png\" has more than 4096 sprites; the ones after the first 4096 "
-                        "are skipped."));
+  EXPECT_TRUE(
+      WasLogged("LOAD ERR | TREGISTRYSPRITELOADER.LOADFROMXML: Sprite pack \"many\" of "
+                "\"sheet.png\" has more than 4096 sprites; the ones after the first 4096 "
+                "are skipped."));
 
   auto dot = TPixmap::Create(1, 1, PF_RGBA8888);
   ASSERT_TRUE(SavePixmapPNG(*dot, "dot.png"));
-  Load("<spritepack name=\"person\" url=\"dot.png\"><children>"
-       "<s name=\"walk1\" x=\"0\" y=\"0\" w=\"80\" h=\"240\"/>"
-       "<s name=\"walk2\" x=\"80\" y=\"0\" w=\"80\" h=\"240\"/>"
-       "<s name=\"whole\"/></children></spritepack>");
-  EXPECT_TRUE(WasLogged("WRN      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): 2 of 3 "
-                        "sprites of \"person\" (the first: \"walk1\") lie outside its picture "
-                        "\"dot.png\" of 1 x 1 pixels."));
+  Load(
+      "<spritepack name=\"person\" url=\"dot.png\"><children>"
+      "<s name=\"walk1\" x=\"0\" y=\"0\" w=\"80\" h=\"240\"/>"
+      "<s name=\"walk2\" x=\"80\" y=\"0\" w=\"80\" h=\"240\"/>"
+      "<s name=\"whole\"/></children></spritepack>");
+  EXPECT_TRUE(
+      WasLogged("WRN      | TREGISTRYSPRITELOADER.LOADSPRITEPACKFROMCONFIG(): 2 of 3 "
+                "sprites of \"person\" (the first: \"walk1\") lie outside its picture "
+                "\"dot.png\" of 1 x 1 pixels."));
 }
 
 }  // namespace

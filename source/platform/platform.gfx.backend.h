@@ -59,6 +59,8 @@ class TDrawBackend {
   virtual int Height() const = 0;
   virtual int DesktopWidth() = 0;
   virtual int DesktopHeight() = 0;
+  // 0: not known, or no limit of its own.
+  virtual int MaxTextureSize() { return 0; }
   virtual void Flip(int sync) = 0;
 
   // True for a backend that wants every drawing call as made (the recording backend); only then

@@ -253,7 +253,7 @@ TEST_F(XmlHelperTest, DocumentsAboveTheBudgetAreNotRead) {
   big += std::string(kTextFileByteLimit + 1 - big.size() - 4, ' ') + "</a>";
   ASSERT_EQ(big.size(), kTextFileByteLimit + 1);
   folder.Write("big.xml", big);
-  folder.Write("fits.xml", big.substr(0, 3) + big.substr(4));
+  folder.Write("fits.xml", big.substr(0, big.size() - 5) + "</a>");  // one blank less
 
   TXmlHelper helper;
   EXPECT_NE(helper.LoadDocument("fits.xml"), nullptr);

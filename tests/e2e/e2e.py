@@ -775,6 +775,9 @@ def case_second_copy(game):
                    lambda: os.path.exists(game.path("log.app.2.txt")) and
                    line in game.read("log.app.2.txt").decode())
         check(game.read("log.app.txt").startswith(first_log), "the first copy's log was emptied")
+        # Running (its close request handled) once the main loop is about to start.
+        wait_until("the second copy's main loop",
+                   lambda: "TEVENTMANAGER.INIT(): OK" in game.read("log.app.2.txt").decode())
         second.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
         check(second.wait(timeout=60) == 0, "the second copy's exit status")
     finally:

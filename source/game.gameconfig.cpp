@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "platform/platform.file.h"
+#include "platform/platform.numeric.h"
 #include "quorm/base.util.data.xmlstorage.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.textfile.h"
 
 QUORM_REGISTER_CLASS(TGameConfig)
 
@@ -16,34 +18,69 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
   TDataXmlStorage storage;
   const TDataPtr data = storage.Load(path);
   // The end of the program writes the settings over this file: one that exists but cannot be
-  // read is copied aside first, so that whatever it held is not lost without a word.
+  // read is copied aside first, so that whatever it held is not lost without a word. One above
+  // the text-file budget is moved aside instead, which costs nothing however large it is.
   std::string bytes;
-  if (!data && IsRegularFile(path) && LoadText(path, bytes)) {
+  const TFileResult read = data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
+  if (!data && (read == TFileResult::Ok || read == TFileResult::TooLarge)) {
     const std::string kept = path + ".bad";
-    const bool saved = SaveText(kept, bytes);
+    const bool saved = read == TFileResult::Ok ? SaveText(kept, bytes) : RenameFile(path, kept);
+    const std::string how = read == TFileResult::Ok ? "kept as" : "moved to";
     TLogger::Log("TGameConfig.LoadFromFile()",
                  "Settings file \"" + path + "\" cannot be read, the defaults are used" +
-                     (saved ? "; the file is kept as \"" + kept + "\"." : "."),
+                     (saved ? "; the file is " + how + " \"" + kept + "\"." : "."),
                  LOG_WRN);
   }
   return FromData(data);
 }
 
+namespace {
+
+struct TStoredSetting {
+  const char* key;
+  int32_t TGameConfig::*field;
+};
+constexpr TStoredSetting kStoredSettings[] = {
+    {"screen_width", &TGameConfig::screenWidth},
+    {"screen_height", &TGameConfig::screenHeight},
+    {"fullscreen", &TGameConfig::fullscreen},
+    {"renderer", &TGameConfig::renderer},
+};
+
+}  // namespace
+
+// A number too large for its field is not cut to 32 bits (99999999999 would become 1215752191, a
+// window size that exists): it is reported, the default 0 stands in, and the user's text is kept
+// to be written back unchanged, so that saving does not replace it with anything made up.
 TGameConfig& TGameConfig::FromData(const TDataPtr& data) {
   const TDataPtr source = data ? data : std::make_shared<TData>();
-  screenWidth = source->GetInt("screen_width", 0);
-  screenHeight = source->GetInt("screen_height", 0);
-  fullscreen = source->GetInt("fullscreen", 0);
-  renderer = source->GetInt("renderer", 0);
+  _keptTexts.clear();
+  for (const auto& setting : kStoredSettings) {
+    int32_t& field = this->*setting.field;
+    field = source->GetInt(setting.key, 0);
+    const TObjectPtr value = source->Get(setting.key);
+    const std::string* text = UnboxString(value);
+    int32_t parsed = 0;
+    if (text && !ParseIntInRange(*text, parsed)) {
+      field = 0;
+      _keptTexts[setting.key] = *text;
+      TLogger::Log("TGameConfig.FromData()",
+                   "Setting \"" + std::string(setting.key) + "\" = \"" + *text +
+                       "\" does not fit a 32-bit number; the default 0 is used.",
+                   LOG_WRN);
+    }
+  }
   return *this;
 }
 
 TDataPtr TGameConfig::ToData() const {
   auto data = std::make_shared<TData>();
-  data->AddString("screen_width", std::to_string(screenWidth));
-  data->AddString("screen_height", std::to_string(screenHeight));
-  data->AddString("fullscreen", std::to_string(fullscreen));
-  data->AddString("renderer", std::to_string(renderer));
+  for (const auto& setting : kStoredSettings) {
+    const int32_t field = this->*setting.field;
+    const auto kept = _keptTexts.find(setting.key);
+    data->AddString(setting.key, kept != _keptTexts.end() && field == 0 ? kept->second
+                                                                       : std::to_string(field));
+  }
   return data;
 }
 

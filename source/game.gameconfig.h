@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -38,12 +39,19 @@ class TGameConfig : public TObject {
   // logged). Returns this object.
   virtual TGameConfig& SaveToFile(const std::string& path);
   // A missing, unreadable or foreign file sets every stored setting to 0; an unreadable one is
-  // logged and copied beside itself as path + ".bad". Returns this object.
+  // logged and copied beside itself as path + ".bad" (moved there when above the text-file
+  // budget). Returns this object.
   virtual TGameConfig& LoadFromFile(const std::string& path);
-  // Takes the four stored settings (missing keys: 0); null counts as empty. Returns this object.
+  // Takes the four stored settings (missing keys: 0); null counts as empty. A text whose number
+  // does not fit 32 bits is logged and gives 0. Returns this object.
   virtual TGameConfig& FromData(const TDataPtr& data);
-  // A new record with the four stored settings as decimal text.
+  // A new record with the four stored settings as decimal text (a setting whose text did not fit
+  // its field and is still at the default: that text as it was read).
   virtual TDataPtr ToData() const;
+
+ private:
+  // Texts of stored settings that did not fit their field, by key.
+  std::map<std::string, std::string> _keptTexts;
 };
 
 extern TGameConfig GameConfig;

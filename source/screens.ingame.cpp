@@ -321,13 +321,12 @@ int TScreenInGame::UpdateInterface() {
   const int32_t c = DesignedWidth() / 2;
 
   if (employeesButton) {
-    employeesButton->SetCaption(GetLocaleUCFirst("EMPLOYEES") + "(" +
-                                std::to_string(GameEmployeesCount()) + ")");
+    RefreshCountCaption(employeesButton, "EMPLOYEES", GameEmployeesCount(), _employeesCaption);
     employeesButton->Update();
   }
   if (applicantsButton) {
-    applicantsButton->SetCaption(GetLocaleUCFirst("APPLICANTS") + "(" +
-                                 std::to_string(GameApplicantsCount()) + ")");
+    RefreshCountCaption(applicantsButton, "APPLICANTS", GameApplicantsCount(),
+                        _applicantsCaption);
     applicantsButton->Update();
   }
 
@@ -356,6 +355,16 @@ int TScreenInGame::UpdateInterface() {
     }
   }
   return 0;
+}
+
+void TScreenInGame::RefreshCountCaption(const std::shared_ptr<TGUIButton>& button,
+                                        const char* key, int32_t count, TCaptionSource& source) {
+  if (source.button.lock() == button && source.count == count &&
+      source.version == TLocalization::textsVersion) {
+    return;
+  }
+  button->SetCaption(GetLocaleUCFirst(key) + "(" + std::to_string(count) + ")");
+  source = {button, count, TLocalization::textsVersion};
 }
 
 int TScreenInGame::UpdateGameGUI() {

@@ -136,6 +136,19 @@ class TScreenInGame : public TScreen {
   static void ResetForTests() { ReleaseShared(); }
 
  protected:
+  // What a HUD button's caption was last made from: it is made again only when the count, the
+  // language or the button changes, so a long translated text costs nothing per update.
+  struct TCaptionSource {
+    std::weak_ptr<TGUIButton> button;
+    int32_t count = -1;
+    int version = -1;
+  };
+  TCaptionSource _employeesCaption;
+  TCaptionSource _applicantsCaption;
+  static void RefreshCountCaption(const std::shared_ptr<TGUIButton>& button, const char* key,
+                                  int32_t count,
+                                  TCaptionSource& source);
+
   // The game object's side of the screen (GetGameBase()); tests override these to drive the
   // screen on a small map without a running game.
   virtual int GameInitialize();

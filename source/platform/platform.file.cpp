@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -54,6 +63,12 @@ std::string CurrentDir() {
   return error ? std::string() : std::string(path.begin(), path.end());
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  return !error;
+}
+
 std::vector<std::string> ReadDir(const std::string& path) {
   std::vector<std::string> names;
   std::error_code error;
@@ -65,23 +80,310 @@ std::vector<std::string> ReadDir(const std::string& path) {
   return names;
 }
 
+// The system-specific part: one open file, opened without waiting and kept only when it is a
+// regular file.
+namespace {
+
+enum class TOpenMode { Read, Write, Append, CreateNew };
+
+#ifdef _WIN32
+
+std::wstring WidePath(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end())).wstring();
+}
+
+class TOpenFile {
+ public:
+  TOpenFile() = default;
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  ~TOpenFile() {
+    if (_handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(_handle);
+    }
+  }
+
+  TFileResult Open(const std::string& path, TOpenMode mode) {
+    const DWORD access = mode == TOpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD disposition = mode == TOpenMode::Read        ? OPEN_EXISTING
+                              : mode == TOpenMode::CreateNew ? CREATE_NEW
+                                                             : OPEN_ALWAYS;
+    _handle = CreateFileW(WidePath(path).c_str(), access,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (_handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return TFileResult::Missing;
+      }
+      if (FileType(path) == FILETYPE_DIR || error == ERROR_FILE_EXISTS) {
+        return TFileResult::NotRegular;
+      }
+      return TFileResult::Failed;
+    }
+    if (GetFileType(_handle) != FILE_TYPE_DISK) {
+      return TFileResult::NotRegular;
+    }
+    if (mode == TOpenMode::Write && !SetEndOfFile(_handle)) {
+      return TFileResult::Failed;
+    }
+    if (mode == TOpenMode::Append) {
+      LARGE_INTEGER zero{};
+      if (!SetFilePointerEx(_handle, zero, nullptr, FILE_END)) {
+        return TFileResult::Failed;
+      }
+    }
+    return TFileResult::Ok;
+  }
+
+  long long Size() const {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(_handle, &size) ? size.QuadPart : -1;
+  }
+
+  // Bytes read; 0 at the end, -1 on failure.
+  long long Read(char* buffer, std::size_t count) {
+    DWORD done = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    return ReadFile(_handle, buffer, chunk, &done, nullptr) ? done : -1;
+  }
+
+  bool WriteAll(const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      DWORD done = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+      if (!WriteFile(_handle, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
+        return false;
+      }
+      written += done;
+    }
+    return true;
+  }
+
+  // The lock sits far beyond any data, so that other handles of this program still write the
+  // file itself (Windows locks forbid writes to a locked range through every other handle).
+  TLockResult Lock() {
+    OVERLAPPED where{};
+    where.OffsetHigh = 0x7FFFFFFF;
+    if (LockFileEx(_handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+      return TLockResult::Held;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION ? TLockResult::HeldElsewhere
+                                                   : TLockResult::Unavailable;
+  }
+
+ private:
+  HANDLE _handle = INVALID_HANDLE_VALUE;
+};
+
+#else
+
+class TOpenFile {
+ public:
+  TOpenFile() = default;
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  ~TOpenFile() {
+    if (_fd >= 0) {
+      close(_fd);
+    }
+  }
+
+  // O_NONBLOCK makes the open itself return at once: a pipe without a reader refuses a writer
+  // (ENXIO) instead of waiting for one, and a reader of a pipe gets its descriptor at once. The
+  // type is then checked on the open descriptor, so nothing can be swapped in between.
+  TFileResult Open(const std::string& path, TOpenMode mode) {
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+      case TOpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+      case TOpenMode::Write:
+      case TOpenMode::Append:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+      case TOpenMode::CreateNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
+        break;
+    }
+    _fd = open(path.c_str(), flags, 0666);
+    if (_fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) {
+        return TFileResult::Missing;
+      }
+      if (errno == ENXIO || errno == EISDIR || errno == EEXIST) {
+        return TFileResult::NotRegular;
+      }
+      return TFileResult::Failed;
+    }
+    struct stat info {};
+    if (fstat(_fd, &info) != 0) {
+      return TFileResult::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return TFileResult::NotRegular;
+    }
+    _size = info.st_size;
+    if (mode == TOpenMode::Write && ftruncate(_fd, 0) != 0) {
+      return TFileResult::Failed;
+    }
+    if (mode == TOpenMode::Append && lseek(_fd, 0, SEEK_END) < 0) {
+      return TFileResult::Failed;
+    }
+    return TFileResult::Ok;
+  }
+
+  long long Size() const { return _size; }
+
+  long long Read(char* buffer, std::size_t count) {
+    for (;;) {
+      const ssize_t done = read(_fd, buffer, count);
+      if (done >= 0 || errno != EINTR) {
+        return done;
+      }
+    }
+  }
+
+  bool WriteAll(const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t done = write(_fd, bytes.data() + written, bytes.size() - written);
+      if (done < 0 && errno == EINTR) {
+        continue;
+      }
+      if (done <= 0) {
+        return false;
+      }
+      written += static_cast<std::size_t>(done);
+    }
+    return true;
+  }
+
+  // flock belongs to the open file, not the process: it is released with this descriptor
+  // only, however often other descriptors of the same file are opened and closed.
+  TLockResult Lock() {
+    if (flock(_fd, LOCK_EX | LOCK_NB) == 0) {
+      return TLockResult::Held;
+    }
+    return errno == EWOULDBLOCK ? TLockResult::HeldElsewhere : TLockResult::Unavailable;
+  }
+
+ private:
+  int _fd = -1;
+  long long _size = 0;
+};
+
+#endif
+
+TFileResult WriteWhole(const std::string& path, const std::string& bytes, TOpenMode mode) {
+  TOpenFile file;
+  const TFileResult opened = file.Open(path, mode);
+  if (opened != TFileResult::Ok) {
+    return opened;
+  }
+  return file.WriteAll(bytes) ? TFileResult::Ok : TFileResult::Failed;
+}
+
+class TOpenFileLock : public TFileLock {
+ public:
+  TOpenFile file;
+};
+
+}  // namespace
+
+TFileResult ReadFileLimited(const std::string& path, std::string& text, std::size_t limit) {
+  text.clear();
+  if (path.empty()) {
+    return TFileResult::Missing;
+  }
+  TOpenFile file;
+  const TFileResult opened = file.Open(path, TOpenMode::Read);
+  if (opened != TFileResult::Ok) {
+    return opened;
+  }
+  const long long size = file.Size();
+  if (size < 0) {
+    return TFileResult::Failed;
+  }
+  if (static_cast<unsigned long long>(size) > limit) {
+    return TFileResult::TooLarge;
+  }
+  // The size may change while reading (a file still being written): never past the limit.
+  text.reserve(static_cast<std::size_t>(size));
+  char buffer[65536];
+  for (;;) {
+    const long long done = file.Read(buffer, sizeof buffer);
+    if (done < 0) {
+      text.clear();
+      return TFileResult::Failed;
+    }
+    if (done == 0) {
+      return TFileResult::Ok;
+    }
+    if (text.size() + static_cast<std::size_t>(done) > limit) {
+      text.clear();
+      text.shrink_to_fit();
+      return TFileResult::TooLarge;
+    }
+    text.append(buffer, static_cast<std::size_t>(done));
+  }
+}
+
 bool LoadText(const std::string& path, std::string& text) {
-  if (FileType(path) != FILETYPE_FILE) {
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return ReadFileLimited(path, text, text.max_size()) == TFileResult::Ok;
+}
+
+TFileResult WriteFileBytes(const std::string& path, const std::string& bytes) {
+  return WriteWhole(path, bytes, TOpenMode::Write);
+}
+
+TFileResult AppendFileBytes(const std::string& path, const std::string& bytes) {
+  return WriteWhole(path, bytes, TOpenMode::Append);
 }
 
 bool SaveText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    return false;
+  return WriteFileBytes(path, text) == TFileResult::Ok;
+}
+
+// The temporary name must be one that nothing held: whatever lies under ".tmp" (a file left by
+// a save that died, a pipe) is left alone and the next number is tried.
+TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+  constexpr int kTemporaryNames = 16;
+  for (int i = 0; i < kTemporaryNames; ++i) {
+    const std::string temporary = path + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
+    TFileResult written = TFileResult::Failed;
+    {
+      TOpenFile file;
+      const TFileResult opened = file.Open(temporary, TOpenMode::CreateNew);
+      if (opened == TFileResult::NotRegular) {
+        continue;  // the name is taken
+      }
+      if (opened != TFileResult::Ok) {
+        return opened;
+      }
+      written = file.WriteAll(bytes) ? TFileResult::Ok : TFileResult::Failed;
+    }
+    if (written == TFileResult::Ok && RenameFile(temporary, path)) {
+      return TFileResult::Ok;
+    }
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return TFileResult::Failed;
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out.flush());
+  return TFileResult::NotRegular;
+}
+
+TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
+  lock.reset();
+  auto held = std::make_unique<TOpenFileLock>();
+  const TFileResult opened = held->file.Open(path, TOpenMode::Append);
+  if (opened != TFileResult::Ok) {
+    return opened == TFileResult::NotRegular ? TLockResult::NotRegular : TLockResult::Unavailable;
+  }
+  const TLockResult result = held->file.Lock();
+  if (result == TLockResult::Held) {
+    lock = std::move(held);
+  }
+  return result;
 }

@@ -2,7 +2,13 @@
 // File services in the platform's terms: file types as numbers, whole-file text, folder listing.
 // Paths are relative to the working folder or absolute, with "/" as separator. Failures give
 // 0, false, -1 or empty results; nothing throws.
+//
+// Nothing here can block: files are opened without waiting (a named pipe with nobody at the
+// other end, a device) and used only when they turn out to be regular files. Reading and
+// writing therefore never hang on whatever a user or another program left under a file's name.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +29,42 @@ bool CreateDir(const std::string& path);
 bool RemoveFile(const std::string& path);
 // The working folder in the system's own notation (for showing to a person); empty when unknown.
 std::string CurrentDir();
+// Moves a file to another name, replacing a file there; false on failure.
+bool RenameFile(const std::string& from, const std::string& to);
 // Names of the entries of a folder, without "." and "..", in ascending order.
 std::vector<std::string> ReadDir(const std::string& path);
-// The file's bytes; false when it cannot be read.
+
+enum class TFileResult {
+  Ok,
+  Missing,     // nothing under that name (or its folder is missing)
+  NotRegular,  // a folder, pipe, device or socket lies there
+  TooLarge,    // more bytes than the reader allows
+  Failed,      // no permission, disk full, read or write error
+};
+
+// The bytes of a regular file of at most `limit` bytes.
+TFileResult ReadFileLimited(const std::string& path, std::string& text, std::size_t limit);
+// The file's bytes, whatever its size; false when it cannot be read.
 bool LoadText(const std::string& path, std::string& text);
-// Replaces the file's contents; false on failure.
+
+// Replaces the contents of a regular file, creating it when missing.
+TFileResult WriteFileBytes(const std::string& path, const std::string& bytes);
+// Appends to a regular file, creating it when missing.
+TFileResult AppendFileBytes(const std::string& path, const std::string& bytes);
+// Writes a complete new file beside the target (a name that was free, made anew) and renames it
+// over the target, so that the old file survives any failure on the way.
+TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes);
+// WriteFileBytes as a yes or no.
 bool SaveText(const std::string& path, const std::string& text);
+
+// An exclusive hold on a file's name shared by every copy of the program (an advisory lock on
+// the file, which is created when missing). Held until the object dies or the program ends.
+class TFileLock {
+ public:
+  virtual ~TFileLock() = default;
+};
+enum class TLockResult { Held, HeldElsewhere, NotRegular, Unavailable };
+// Takes the lock without waiting. NotRegular: a folder, pipe or device lies under that name.
+// Unavailable: the file cannot be made (a missing folder, no permission) or the file system has
+// no locks; the caller decides whether to go on without one.
+TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);

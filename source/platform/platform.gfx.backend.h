@@ -60,6 +60,8 @@ class TDrawBackend {
   virtual int Height() const = 0;
   virtual int DesktopWidth() = 0;
   virtual int DesktopHeight() = 0;
+  // 0: not known, or no limit of its own.
+  virtual int MaxTextureSize() { return 0; }
   virtual void Flip(int sync) = 0;
   // Drawing from now on is in pixels of a picture of that size, which the backend scales onto the
   // whole window, filtered, when it shows or grabs a frame; the window's own size ends that. False

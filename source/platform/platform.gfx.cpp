@@ -474,6 +474,11 @@ int DesktopHeight() {
   return driver ? driver->DesktopHeight() : 0;
 }
 
+int MaxTextureSize() {
+  auto driver = G().driver ? G().driver : OpenGLDriver();
+  return driver ? driver->MaxTextureSize() : 0;
+}
+
 void Flip(int sync) {
   if (TDrawBackend* b = ActiveBackend()) {
     b->Flip(sync);

@@ -184,6 +184,8 @@ class TOpenGLBackend : public TWindowBackend {
   int Width() const override { return _open ? _width : 0; }
   int Height() const override { return _open ? _height : 0; }
 
+  int MaxTextureSize() override { return _maxTextureSize; }
+
   int DesktopWidth() override {
     SDL_DisplayMode mode{};
     return VideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
@@ -355,6 +357,7 @@ class TOpenGLBackend : public TWindowBackend {
       _window = nullptr;
       return false;
     }
+    GL_CHECK(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize));
     SDL_GL_SetSwapInterval(0);
     _swapInterval = 0;
     SDL_StartTextInput();
@@ -676,6 +679,7 @@ class TOpenGLBackend : public TWindowBackend {
   bool _open = false;
   int _width = 0, _height = 0;
   int _swapInterval = -2;
+  GLint _maxTextureSize = 0;
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;

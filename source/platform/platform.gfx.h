@@ -100,6 +100,9 @@ int GraphicsHeight();
 int GraphicsDepth();
 int DesktopWidth();
 int DesktopHeight();
+// The largest texture side the drawing backend takes (the off-screen picture is one texture of
+// the window's size); 0 while it is not known (before the first window opened).
+int MaxTextureSize();
 // 1 waits for the display, 0 presents at once, -1 paces by the refresh rate given when opening.
 void Flip(int sync = -1);
 // Window pixels into a new RGBA pixmap (opaque); the rectangle is cut to the window.

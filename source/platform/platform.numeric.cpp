@@ -75,6 +75,38 @@ int64_t ParseLong(std::string_view text) {
 
 int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(text)); }
 
+bool ParseIntInRange(std::string_view text, int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  unsigned base = 10;
+  if (i < text.size() && (text[i] == '$' || text[i] == '%')) {
+    base = text[i] == '$' ? 16 : 2;
+    ++i;
+  }
+  // Magnitudes are compared as they grow, so even a thousand digits never overflow here.
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else break;
+    if (digit >= base) break;
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return false;
+  }
+  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                   : static_cast<int32_t>(magnitude);
+  return true;
+}
+
 double ParseDouble(std::string_view text) {
   const std::string copy(text);
 #ifdef _WIN32

@@ -15,6 +15,9 @@ int64_t SaturateToLong(double value);
 int64_t ParseLong(std::string_view text);
 // ParseLong cut to 32 bits.
 int32_t ParseInt(std::string_view text);
+// ParseInt for values that must not wrap: false (and `value` untouched) when the number the text
+// starts with does not fit a signed 32-bit integer.
+bool ParseIntInRange(std::string_view text, int32_t& value);
 // strtod under the C locale; text without a number gives 0.
 double ParseDouble(std::string_view text);
 

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
+#include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -45,37 +44,16 @@ void LogSave(const std::string& message, int type) {
   TLogger::Log("TDataXmlStorage.Save", message, LOG_SAVE | type);
 }
 
-// Writes the bytes beside the target and renames them over it, so the old file survives any
-// failure on the way.
-bool ReplaceFile(const std::string& file, const std::string& bytes) {
+// The bytes go to a new file beside the target, which is then renamed over it, so the old file
+// survives any failure on the way (ReplaceFileBytes).
+TFileResult ReplaceFile(const std::string& file, const std::string& bytes) {
 #ifdef _WIN32
   std::string target = file;
   std::replace(target.begin(), target.end(), '/', '\\');
 #else
   const std::string& target = file;
 #endif
-  const std::string temporary = target + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  return true;
+  return ReplaceFileBytes(target, bytes);
 }
 
 }  // namespace
@@ -144,7 +122,13 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
   xmlDocDumpMemory(helper.xmlDoc, &bytes, &size);
   const std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : "";
   xmlFree(bytes);
-  if (text.empty() || !ReplaceFile(file, text)) {
+  const TFileResult written = text.empty() ? TFileResult::Failed : ReplaceFile(file, text);
+  if (written == TFileResult::NotRegular) {
+    LogSave("File \"" + file + "\" could not be written: no free name for its temporary copy "
+                "beside it (\"" + file + ".tmp\" and the numbered ones are taken). The old file "
+                "is kept.",
+            LOG_ERR);
+  } else if (written != TFileResult::Ok) {
     LogSave("File \"" + file + "\" could not be written. The old file is kept.", LOG_ERR);
   }
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/platform.desktop.h"
+#include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.util.logger.h"
@@ -35,7 +36,50 @@ std::string Quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
+// Without a known display a window is still kept to a size whose pictures fit in memory.
+constexpr int kLargestWindowSide = 8192;
+
 }  // namespace
+
+// A window far larger than the display cannot be seen anyway, and every frame costs memory and
+// time by the window's pixels (the off-screen picture, the window's buffers): 16384 x 16384 would
+// take more than a gigabyte. Each side is kept to twice the display's (the desktop size is the
+// first monitor's, and a window may span a second one) and to the largest texture the drawing
+// backend takes (known once a window was open); the letterbox places the picture.
+void LimitWindowSize(int& width, int& height, int fullscreen) {
+  if (fullscreen == 1) {
+    return;  // full screen takes the desktop's own mode
+  }
+  const int desktopWidth = DesktopWidth();
+  const int desktopHeight = DesktopHeight();
+  int maxWidth = kLargestWindowSide;
+  int maxHeight = kLargestWindowSide;
+  std::string limit = "the largest window of " + std::to_string(maxWidth) + " x " +
+                      std::to_string(maxHeight);
+  if (desktopWidth > 0 && desktopHeight > 0) {
+    maxWidth = std::min(maxWidth, 2 * desktopWidth);
+    maxHeight = std::min(maxHeight, 2 * desktopHeight);
+    limit = "twice the display's " + std::to_string(desktopWidth) + " x " +
+            std::to_string(desktopHeight);
+  }
+  const int texture = MaxTextureSize();
+  if (texture > 0 && (texture < maxWidth || texture < maxHeight)) {
+    maxWidth = std::min(maxWidth, texture);
+    maxHeight = std::min(maxHeight, texture);
+    limit += " and the largest texture side of " + std::to_string(texture);
+  }
+  if (width <= maxWidth && height <= maxHeight) {
+    return;
+  }
+  const int limitedWidth = std::min(width, maxWidth);
+  const int limitedHeight = std::min(height, maxHeight);
+  Log("Window size " + std::to_string(width) + " x " + std::to_string(height) +
+          " is larger than " + limit + "; the window opens at " + std::to_string(limitedWidth) +
+          " x " + std::to_string(limitedHeight) + ".",
+      LOG_WRN);
+  width = limitedWidth;
+  height = limitedHeight;
+}
 
 // --- TGraphicsManager
 // ------------------------------------------------------------------------------
@@ -147,6 +191,7 @@ int TGraphicsManager::InitGraphics() {
     CloseGraphics();
     _g = nullptr;
   }
+  LimitWindowSize(realWidth, realHeight, fullscreen);
   _InitGraphicsDefault();
   if (!_g) {
     Log("Failed to initialize graphics.", LOG_ERR);

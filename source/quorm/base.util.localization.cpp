@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.stringhelper.h"
+#include "quorm/base.util.textfile.h"
 
 QUORM_REGISTER_CLASS(TLocalizationLanguage)
 
@@ -17,11 +17,14 @@ std::shared_ptr<TLocalizationLanguage> TLocalization::currentLanguage;
 std::shared_ptr<TLocalizationLanguage> TLocalization::fallbackLanguage;
 std::map<std::string, std::shared_ptr<TLocalizationLanguage>> TLocalization::languages;
 int TLocalization::languagesCount = 0;
+int TLocalization::textsVersion = 0;
 
 namespace {
 
 // Numbered variants are looked at up to this many in HasSub.
 constexpr int kMaxSubKeys = 11;
+
+constexpr std::size_t kLanguageFilesByteLimit = 2 * kTextFileByteLimit;
 
 
 // A backslash-n pair still left in a text is shown as a carriage return.
@@ -44,15 +47,16 @@ std::string Trim(const std::string& text) {
 }
 
 std::string ReadFileOrThrow(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("Could not read the file \"" + path + "\".");
+  std::string bytes;
+  switch (ReadTextFile(path, bytes, "TLocalizationLanguage.Create")) {
+    case TFileResult::Ok:
+      return bytes;
+    case TFileResult::TooLarge:
+      throw std::runtime_error("The file \"" + path + "\" is larger than the limit of " +
+                               std::to_string(kTextFileByteLimit) + " bytes.");
+    default:
+      throw std::runtime_error("Could not read the file \"" + path + "\".");
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    throw std::runtime_error("Could not read the file \"" + path + "\".");
-  }
-  return bytes;
 }
 
 std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool bigEndian) {
@@ -191,7 +195,25 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
         "detected from the filename itself.");
   }
   ParseLanguageText(DecodeLanguageFile(ReadFileOrThrow(filePath)), language->map);
+  for (const auto& [key, text] : language->map) {
+    if (text.find("\\n") != std::string::npos) {
+      language->_shownTexts.emplace(key, WithLineBreaks(text));
+    }
+  }
   return language;
+}
+
+std::string TLocalizationLanguage::GetShown(const std::string& key,
+                                            const std::string& group) const {
+  const std::string lookup = LookupKey(key, group);
+  const std::string lowered = LowerCase(lookup);
+  const auto shown = _shownTexts.find(lowered);
+  if (shown != _shownTexts.end()) {
+    return shown->second;
+  }
+  const auto it = map.find(lowered);
+  // A missing key shows as itself, and only such short texts are still searched here.
+  return it != map.end() ? it->second : WithLineBreaks(lookup);
 }
 
 std::string TLocalizationLanguage::Get(const std::string& key, const std::string& group) const {
@@ -230,14 +252,14 @@ std::string TLocalization::GetString(const std::string& key, const std::string& 
   if (!language) {
     language = currentLanguage->Has(key, group) ? currentLanguage.get() : fallbackLanguage.get();
   }
-  return WithLineBreaks(language->Get(key, group));
+  return language->GetShown(key, group);
 }
 
 std::shared_ptr<TLocalizedString> TLocalization::GetLocalizedString(const std::string& key,
                                                                     const std::string& group) {
   auto result = std::make_shared<TLocalizedString>();
   for (const auto& [code, language] : languages) {
-    result->Set(WithLineBreaks(language->Get(key, group)), code);
+    result->Set(language->GetShown(key, group), code);
   }
   return result;
 }
@@ -293,9 +315,9 @@ std::string TLocalization::_GetRandomString(const TLocalizationLanguage* languag
     ++count;
   }
   if (count == 0) {
-    return WithLineBreaks(language->Get(key));
+    return language->GetShown(key);
   }
-  return WithLineBreaks(language->Get(key + std::to_string(Rand(1, count))));
+  return language->GetShown(key + std::to_string(Rand(1, count)));
 }
 
 std::string TLocalization::_GetRandomString2(const TLocalizationLanguage* language,
@@ -318,7 +340,7 @@ std::string TLocalization::_GetRandomString2(const TLocalizationLanguage* langua
   }
   const auto pick =
       candidates.size() == 1 ? 0 : Rand(0, static_cast<int32_t>(candidates.size()) - 1);
-  return WithLineBreaks(language->Get(candidates[static_cast<std::size_t>(pick)]));
+  return language->GetShown(candidates[static_cast<std::size_t>(pick)]);
 }
 
 std::shared_ptr<TLocalizationLanguage> TLocalization::GetLanguage(const std::string& languageCode) {
@@ -330,6 +352,7 @@ int TLocalization::AddLanguage(const std::shared_ptr<TLocalizationLanguage>& lan
   if (!language) {
     return 0;
   }
+  ++textsVersion;
   auto [it, added] = languages.insert_or_assign(language->languageCode, language);
   if (added) {
     ++languagesCount;
@@ -343,6 +366,7 @@ int TLocalization::SetFallbackLanguage(const std::string& languageCode) {
     return 0;
   }
   fallbackLanguage = language;
+  ++textsVersion;
   TLocalizedString::defaultLanguage = languageCode;
   return 1;
 }
@@ -357,6 +381,7 @@ int TLocalization::SetCurrentLanguage(const std::string& languageCode) {
     return 0;
   }
   currentLanguage = language;
+  ++textsVersion;
   TLocalizedString::SetCurrentLanguage(languageCode);
   return 1;
 }
@@ -371,7 +396,24 @@ int TLocalization::LoadLanguageFile(const std::string& filePath, const std::stri
 }
 
 int TLocalization::LoadLanguageFiles(const std::string& filePattern) {
+  // Each file is within the text-file budget; all of them together within twice that, so
+  // that a folder full of stray files cannot fill the memory either.
+  std::size_t total = 0;
   for (const auto& path : GetLanguageFiles(filePattern)) {
+    // A file above its own limit is refused when read and counts for nothing here.
+    const long long size = FileSize(path);
+    const std::size_t counted =
+        size > 0 && static_cast<std::size_t>(size) <= kTextFileByteLimit
+            ? static_cast<std::size_t>(size)
+            : 0;
+    if (total + counted > kLanguageFilesByteLimit) {
+      TLogger::Log("TLocalization.LoadLanguageFiles",
+                   "Skipped language file \"" + path + "\": the language files together exceed "
+                       "the limit of " + std::to_string(kLanguageFilesByteLimit) + " bytes.",
+                   LOG_LOAD | LOG_ERR);
+      continue;
+    }
+    total += counted;
     // A stray file next to the language files must not end the program at start-up.
     try {
       LoadLanguageFile(path, "");
@@ -478,6 +520,7 @@ int TLocalization::PrintCurrentTranslationState(const std::string& compareLangua
 }
 
 int TLocalization::Dispose() {
+  ++textsVersion;
   languages.clear();
   currentLanguage.reset();
   fallbackLanguage.reset();

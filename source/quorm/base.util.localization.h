@@ -36,6 +36,13 @@ class TLocalizationLanguage : public TObject {
   virtual int Has(const std::string& key, const std::string& group = "") const;
   // How many of key1, key2, ... exist in a row (at most 11); 0 when key1 is missing.
   virtual int HasSub(const std::string& key, const std::string& group = "") const;
+  // Get as the texts are shown: each backslash-n pair left in a text as a carriage return. The
+  // shown form is made once when the file is read (Create), so asking costs one look-up.
+  std::string GetShown(const std::string& key, const std::string& group = "") const;
+
+ private:
+  // The shown form of the few texts that differ from their stored form, by the same keys.
+  std::map<std::string, std::string> _shownTexts;
 };
 
 class TLocalization {
@@ -46,6 +53,9 @@ class TLocalization {
   static std::map<std::string, std::shared_ptr<TLocalizationLanguage>> languages;
   // Distinct codes added so far.
   static int languagesCount;
+  // Grows whenever the texts GetString gives may have changed (a language added or disposed, the
+  // current or fallback language set), so callers can keep a text until then.
+  static int textsVersion;
 
   // GetString, then "%1" replaced by params[0], "%2" by params[1] ... in that order.
   static std::string GetStringWithParams(const std::string& key, const std::string& group,

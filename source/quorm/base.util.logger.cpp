@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "platform/platform.system.h"
@@ -30,10 +31,6 @@ std::string FileLine(const std::string& line) {
   }
   bytes += "\r\n";
   return bytes;
-}
-
-bool WriteAll(std::FILE* file, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 std::string TimeStamp() {
@@ -80,14 +77,76 @@ std::string NameColumn(const std::string& functionName, int type, int& lastMode,
 
 }  // namespace
 
+namespace {
+
+// Locks this program holds, by absolute path: a log file made again under the same name (a fresh
+// start of the log) shares the hold instead of meeting its own lock as another program's.
+std::map<std::string, std::weak_ptr<TFileLock>>& HeldLocks() {
+  static std::map<std::string, std::weak_ptr<TFileLock>> locks;
+  return locks;
+}
+
+// Owned by this program, held by another one, or not to be had.
+TLockResult Lock(const std::string& filename, std::shared_ptr<TFileLock>& lock) {
+  std::error_code error;
+  const std::string key = std::filesystem::absolute(filename, error).lexically_normal().string();
+  auto& held = HeldLocks();
+  if (auto existing = held[key].lock()) {
+    lock = existing;
+    return TLockResult::Held;
+  }
+  std::unique_ptr<TFileLock> fresh;
+  const TLockResult result = LockFile(filename, fresh);
+  if (result == TLockResult::Held) {
+    lock = std::move(fresh);
+    held[key] = lock;
+  }
+  return result;
+}
+
+// "log.app.txt" -> "log.app.2.txt"; a name without an extension gets ".2" appended.
+std::string NumberedName(const std::string& filename, int number) {
+  const auto slash = filename.find_last_of("/\\");
+  const auto dot = filename.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? filename.substr(0, dot) : filename;
+  const std::string extension = hasExtension ? filename.substr(dot) : std::string();
+  return stem + "." + std::to_string(number) + extension;
+}
+
+}  // namespace
+
 std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::string& filename,
                                            int immediateWrite) {
+  constexpr int kLastFallbackNumber = 9;
   auto file = std::make_shared<TLogFile>();
   file->title = title;
   file->filename = filename;
   file->immediateWrite = immediateWrite;
-  if (std::FILE* f = std::fopen(filename.c_str(), "wb")) {
-    std::fclose(f);
+
+  std::string reason;
+  for (int number = 1; number <= kLastFallbackNumber; ++number) {
+    const std::string name = number == 1 ? filename : NumberedName(filename, number);
+    const TLockResult locked = Lock(name, file->_lock);
+    if (locked == TLockResult::HeldElsewhere || locked == TLockResult::NotRegular) {
+      if (reason.empty()) {
+        reason = locked == TLockResult::HeldElsewhere
+                     ? "\"" + filename + "\" is in use by another copy of the program"
+                     : "\"" + filename + "\" is no regular file";
+      }
+      continue;
+    }
+    // Held, or no locking to be had here (a missing folder is reported by AddLog as before).
+    file->filename = name;
+    (void)WriteFileBytes(name, "");
+    break;
+  }
+  if (!reason.empty()) {
+    file->fallbackReason = reason;
+    if (file->filename == filename) {
+      file->immediateWrite = 0;
+      file->fallbackReason += " and no other name is free; the lines are kept in memory only";
+    }
   }
   logs.push_back(file);
   return file;
@@ -95,50 +154,35 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
 
 int TLogFile::DumpLogs() {
   for (const auto& log : logs) {
-    std::FILE* f = std::fopen(log->filename.c_str(), "wb");
-    if (!f) {
-      continue;
-    }
-    WriteAll(f, FileLine(log->title));
+    std::string bytes = FileLine(log->title);
     for (const auto& line : log->Strings) {
-      WriteAll(f, FileLine(line));
+      bytes += FileLine(line);
     }
-    std::fclose(f);
+    (void)WriteFileBytes(log->filename, bytes);
   }
   return 0;
 }
 
 // Each line opens, writes and closes the file, so everything logged so far is on disk even if
-// the program dies right after. A file that exists but refuses to open keeps the line in memory
-// only: losing one disk line is better than ending the program from inside the logger.
+// the program dies right after. Only a regular file is written (nothing under the name can make
+// the logger wait); anything else there keeps the line in memory only: losing one disk line is
+// better than ending the program from inside the logger.
 int TLogFile::AddLog(const std::string& line, int addTime) {
   const std::string text = addTime ? TimeStamp() + line : line;
   Strings.push_back(text);
   if (!immediateWrite) {
     return 1;
   }
-
-  std::error_code ignored;
-  if (!std::filesystem::exists(filename, ignored)) {
-    std::FILE* created = std::fopen(filename.c_str(), "wb");
-    if (!created) {
-      throw std::runtime_error("Cannot create logfile: " + filename);
-    }
-    std::fclose(created);
-  }
-
-  std::FILE* f = std::fopen(filename.c_str(), "r+b");
-  if (!f) {
-    return 1;
-  }
+  TFileResult written;
   if (!headerWritten) {
-    WriteAll(f, FileLine(title));
-    headerWritten = 1;
+    written = WriteFileBytes(filename, FileLine(title) + FileLine(text));
+    headerWritten = written == TFileResult::Ok ? 1 : 0;
   } else {
-    std::fseek(f, 0, SEEK_END);
+    written = AppendFileBytes(filename, FileLine(text));
   }
-  WriteAll(f, FileLine(text));
-  std::fclose(f);
+  if (written == TFileResult::Missing) {
+    throw std::runtime_error("Cannot create logfile: " + filename);
+  }
   return 1;
 }
 
@@ -175,6 +219,7 @@ int TLogger::Log(const std::string& functionName, const std::string& message, in
 
 void InitLogger() {
   TLogFile::logs.clear();
+  AppLog.reset();
   AppLog = TLogFile::Create("App Log v1.0", "log.app.txt", 1);
   TLogger::logMode = LOG_ALL;
   TLogger::printMode = LOG_ALL;
@@ -182,4 +227,11 @@ void InitLogger() {
   TLogger::lastLoggedFunction.clear();
   TLogger::lastPrintMode = 0;
   TLogger::lastPrintFunction.clear();
+  if (!AppLog->fallbackReason.empty()) {
+    TLogger::Log("TLogFile.Create",
+                 AppLog->fallbackReason +
+                     (AppLog->immediateWrite ? "; this copy logs to \"" + AppLog->filename + "\"."
+                                             : "."),
+                 LOG_WRN);
+  }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.file.h"
 #include "platform/platform.object.h"
 
 constexpr int LOG_ERR = 1;
@@ -33,9 +34,16 @@ class TLogFile : public TObject {
   int headerWritten = 0;
   int immediateWrite = 1;
 
+  // Why this log file writes to another name than the one asked for (empty when it does not).
+  std::string fallbackReason;
+
   static std::vector<std::shared_ptr<TLogFile>> logs;
 
-  // Creates (empties) the file and appends the new log file to `logs`.
+  // Creates (empties) the file and appends the new log file to `logs`. The file is locked for
+  // this program while the log file lives: when another copy of the program holds it (or a
+  // folder, pipe or device lies under that name), the log goes to the first free of "name.2.ext"
+  // to "name.9.ext" instead (`filename` names it, `fallbackReason` says why), so the other copy's
+  // lines are never emptied; with none free, lines are kept in memory only (immediateWrite 0).
   static std::shared_ptr<TLogFile> Create(const std::string& title, const std::string& filename,
                                           int immediateWrite = 1);
   // Rewrites every file of `logs` from the lines kept in memory.
@@ -44,6 +52,9 @@ class TLogFile : public TObject {
   // first). Throws std::runtime_error "Cannot create logfile: <name>" when the file is missing and
   // cannot be created; a file that exists but cannot be opened keeps the line in memory only.
   virtual int AddLog(const std::string& line, int addTime = 0);
+
+ private:
+  std::shared_ptr<TFileLock> _lock;
 };
 
 // The application log, "log.app.txt". Created by InitLogger().
@@ -68,7 +79,7 @@ class TLogger {
                  int exactTypeRequired = 0);
 };
 
-// Creates AppLog (emptying "log.app.txt" in the working folder) as the only entry of
-// TLogFile::logs, sets both masks to LOG_ALL and forgets the previous lines' names and types.
+// Creates AppLog (emptying "log.app.txt" in the working folder, or the fallback name that
+// TLogFile::Create chooses, which is then logged) as the only entry of TLogFile::logs, sets both masks to LOG_ALL and forgets the previous lines' names and types.
 // Part of the framework's start-up; calling it again starts a fresh log (used by tests).
 void InitLogger();

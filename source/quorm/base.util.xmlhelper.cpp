@@ -4,14 +4,13 @@
 #include <libxml/xmlmemory.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.textfile.h"
 
 QUORM_REGISTER_CLASS(TXmlHelper)
 
@@ -155,15 +154,12 @@ std::string Tabs(int count) {
   return std::string(static_cast<std::size_t>(count), '\t');
 }
 
-// Reads the bytes ourselves and hands them to the memory parser, so a file name is only ever a
-// local path (no URI handling, no transparent decompression).
-xmlDocPtr ParseFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return nullptr;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+// Reads the bytes ourselves (within the text-file budget) and hands them to the memory parser,
+// so a file name is only ever a local path (no URI handling, no transparent decompression).
+xmlDocPtr ParseFile(const std::string& file, TFileResult& read) {
+  std::string bytes;
+  read = ReadTextFile(file, bytes, "TXmlHelper.LoadDocument");
+  if (read != TFileResult::Ok || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     return nullptr;
   }
   return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
@@ -198,10 +194,9 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
   }
   filename = file;
   // Names that are not local files have nothing else to be opened as: nothing is fetched.
-  const bool exists = IsRegularFile(file);
-  if (exists) {
-    xmlDoc = ParseFile(file);
-  }
+  TFileResult read = TFileResult::Missing;
+  xmlDoc = ParseFile(file, read);
+  const bool exists = read != TFileResult::Missing && read != TFileResult::NotRegular;
   if (xmlDoc) {
     return xmlDoc;
   }

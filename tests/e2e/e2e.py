@@ -1421,6 +1421,130 @@ def case_windows_imports(game):
     check(systems == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], "supported systems %r" % systems)
 
 
+def link_assets_except(game, replaced):
+    """assets/ as links to the repository's files, but for the relative paths in `replaced`."""
+    os.remove(game.path("assets"))
+    for root, dirs, files in os.walk(os.path.join(REPO, "assets")):
+        rel = os.path.relpath(root, REPO)
+        os.makedirs(game.path(rel), exist_ok=True)
+        for name in files:
+            if os.path.join(rel, name) not in replaced:
+                os.symlink(os.path.join(root, name), game.path(os.path.join(rel, name)))
+
+
+TEXT_LIMIT = 4 << 20  # bytes per text file (XML, language, settings)
+
+
+def case_long_language_text(game):
+    """A HUD button's text of 3 MB in the language file: the game plays on (its frames keep
+    coming) and SIGTERM still ends it at once. A language file above the text-file limit is
+    skipped with a log line naming it and the limit."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    english = os.path.join("assets", "locales", "lang_en.txt")
+    link_assets_except(game, {english})
+    text = open(os.path.join(REPO, english), "rb").read()
+    game.write(english, text.replace(b"EMPLOYEES = employees", b"EMPLOYEES = " + b"e" * 3000000))
+    game.write("assets/locales/lang_zz.txt", b"A = " + b"z" * TEXT_LIMIT)
+    game.start()
+    office = start_new_game(game)
+    # The world clock runs: the HUD's time changes from frame to frame while the text is shown.
+    game.tap("4")
+    game.wait_for_picture("a later frame", lambda p: region_changed(office, p, (610, 0, 810, 40)) > 0.01)
+    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+    line = ('File "assets/locales/lang_zz.txt" is larger than the limit of %d bytes for text files; '
+            'it is not read.' % TEXT_LIMIT)
+    check(line in game.log(), "not logged: " + line)
+
+
+def case_settings_out_of_range(game):
+    """screen_width of 99999999999 does not fit 32 bits: it is reported, the default window opens,
+    and the settings written at the end keep the user's text instead of a wrapped number."""
+    game.prepare_folder(settings=MARKED_SETTINGS.replace(b'<screen_width value="0"/>',
+                                                         b'<screen_width value="99999999999"/>'))
+    game.start()
+    game.start_screen()
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    line = 'Setting "screen_width" = "99999999999" does not fit a 32-bit number; the default 0 is used.'
+    check(line in game.log(), "not logged: " + line)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    check(b'<screen_width value="99999999999"/>' in saved, "settings file:\n" + saved.decode())
+
+
+def case_window_larger_than_display(game):
+    """A window of 16384 x 16384 in the settings opens at twice the display's size at most, with a
+    log line; the settings keep the user's numbers."""
+    game.prepare_folder(settings=MARKED_SETTINGS.replace(b'"0"/>\n\t<screen_width value="0"',
+                                                         b'"16384"/>\n\t<screen_width value="16384"'))
+    check(b"16384" in game.read(SETTINGS), "the settings were not prepared")
+    game.start()
+    game.start_screen()
+    check(game.window_size() == (3840, 2160), "window %r" % (game.window_size(),))
+    line = ("Window size 16384 x 16384 is larger than twice the display's 1920 x 1080; the window "
+            "opens at 3840 x 2160.")
+    check(line in game.log(), "not logged: " + line)
+    game.request_close()
+    game.expect_exit(0)
+    check(b'<screen_width value="16384"/>' in game.read(SETTINGS), "settings changed")
+
+
+def case_files_that_block(game):
+    """Named pipes where the log file and the settings file's temporary copy lie, and a settings
+    file above the text-file limit: nothing waits for the pipes (the log goes to log.app.2.txt),
+    the large file is moved aside and the defaults are used, and the end writes the settings."""
+    if game.build == "windows":
+        raise Skip("named pipes of the file system are POSIX")
+    game.prepare_folder(settings=MARKED_SETTINGS.replace(b"</data>", b" " * TEXT_LIMIT + b"</data>"))
+    os.mkfifo(game.path("log.app.txt"))
+    os.mkfifo(game.path(SETTINGS + ".tmp"))
+    game.start()
+    game.start_screen()
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    log = game.read("log.app.2.txt").decode()
+    for line in ('"log.app.txt" is no regular file; this copy logs to "log.app.2.txt".',
+                 'File "config/settings.xml" is larger than the limit of %d bytes' % TEXT_LIMIT,
+                 'the file is moved to "config/settings.xml.bad".'):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.request_close()
+    game.expect_exit(0, timeout=30)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+    check(os.path.getsize(game.path(SETTINGS + ".bad")) > TEXT_LIMIT, "the large file was not kept")
+
+
+def case_second_copy(game):
+    """A second copy of the program started in the same folder logs to log.app.2.txt; the first
+    copy's log file keeps every line, and both end normally."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game.start_screen()
+    first_log = game.read("log.app.txt")
+    check(first_log.startswith(b"App Log v1.0\r\n"), "first log:\n" + first_log.decode())
+    command = (["wine"] if game.build == "windows" else []) + [game.program]
+    with open(game.path("stdout2.txt"), "wb") as out, open(game.path("stderr2.txt"), "wb") as err:
+        second = subprocess.Popen(command, cwd=game.dir, env=game.env, stdout=out, stderr=err,
+                                  start_new_session=True)
+    try:
+        line = '"log.app.txt" is in use by another copy of the program; this copy logs to "log.app.2.txt".'
+        wait_until("the second copy's log line",
+                   lambda: os.path.exists(game.path("log.app.2.txt")) and
+                   line in game.read("log.app.2.txt").decode())
+        check(game.read("log.app.txt").startswith(first_log), "the first copy's log was emptied")
+        # Running (its close request handled) once the main loop is about to start.
+        wait_until("the second copy's main loop",
+                   lambda: "TEVENTMANAGER.INIT(): OK" in game.read("log.app.2.txt").decode())
+        second.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+        check(second.wait(timeout=60) == 0, "the second copy's exit status")
+    finally:
+        if second.poll() is None:
+            os.killpg(second.pid, signal.SIGKILL)
+            second.wait()
+    game.request_close()
+    game.expect_exit(0)
+    check(game.read("log.app.txt").startswith(first_log), "the first copy's log was emptied")
+
+
 CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
 
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +163,56 @@ TEST(GameConfigTest, FromNullDataIsEmptyAndToDataHoldsDecimalTexts) {
   EXPECT_EQ(data->GetString("screen_height"), "1080");
   EXPECT_EQ(data->GetString("fullscreen"), "0");
   EXPECT_EQ(data->GetString("renderer"), "0");
+}
+
+// A number too large for its field is reported and read as the default, never cut to 32 bits;
+// writing the settings back keeps the user's text rather than a made-up value.
+TEST(GameConfigTest, NumbersThatDoNotFitAreReportedAndKept) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  folder.Write("settings.xml",
+               "<data><screen_width value='99999999999'/><screen_height value='-2147483649'/>"
+               "<fullscreen value='1'/><renderer value='2147483647'/></data>");
+  TGameConfig config;
+  ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 1, 2147483647});
+  int reported = 0;
+  for (const std::string& line : console.Lines()) {
+    reported += line.find("Setting \"screen_width\" = \"99999999999\" does not fit a 32-bit "
+                          "number; the default 0 is used.") != std::string::npos;
+    reported += line.find("Setting \"screen_height\" = \"-2147483649\"") != std::string::npos;
+  }
+  EXPECT_EQ(reported, 2);
+
+  config.SaveToFile("settings.xml");
+  const std::string saved = ReadFileBytes("settings.xml");
+  EXPECT_NE(saved.find("<screen_width value=\"99999999999\"/>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<screen_height value=\"-2147483649\"/>"), std::string::npos) << saved;
+  // A value the program sets itself replaces the kept text.
+  config.screenWidth = 800;
+  EXPECT_EQ(config.ToData()->GetString("screen_width"), "800");
+}
+
+// A settings file above the text-file budget is not read (the log names the file and the
+// limit): the defaults are used and the file is moved aside, not copied.
+TEST(GameConfigTest, SettingsFileAboveTheBudgetIsMovedAside) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  const std::string big = "<data><screen_width value='960'/>" +
+                          std::string(kTextFileByteLimit, ' ') + "</data>";
+  folder.Write("settings.xml", big);
+  TGameConfig config;
+  config.screenWidth = 5;
+  ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 0, 0});
+  EXPECT_FALSE(fs::exists("settings.xml"));
+  EXPECT_EQ(fs::file_size("settings.xml.bad"), big.size());
+  bool limit = false, moved = false;
+  for (const std::string& line : console.Lines()) {
+    limit = limit || line.find("File \"settings.xml\" is larger than the limit of " +
+                               std::to_string(kTextFileByteLimit)) != std::string::npos;
+    moved = moved || line.find("the file is moved to \"settings.xml.bad\".") != std::string::npos;
+  }
+  EXPECT_TRUE(limit);
+  EXPECT_TRUE(moved);
 }
 
 }  // namespace

@@ -29,3 +29,86 @@ TEST(Files, TypesSizesFoldersAndText) {
   EXPECT_TRUE(RemoveFile("a.txt"));
   EXPECT_EQ(FileType("a.txt"), FILETYPE_NONE);
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+// Whatever lies under a name, reading and writing return at once: a pipe without a reader (or a
+// writer) would otherwise block the program for ever, /dev/zero would never end.
+TEST(Files, OnlyRegularFilesAreReadOrWrittenAndNothingBlocks) {
+  TTempWorkingFolder folder;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  std::filesystem::create_directory("dir");
+  std::string text = "stale";
+  struct TCase {
+    const char* path;
+    TFileResult read;
+    TFileResult written;
+  };
+  const TCase cases[] = {
+      {"pipe", TFileResult::NotRegular, TFileResult::NotRegular},
+      {"dir", TFileResult::NotRegular, TFileResult::NotRegular},
+      {"/dev/zero", TFileResult::NotRegular, TFileResult::NotRegular},
+      {"missing", TFileResult::Missing, TFileResult::Ok},
+      {"no/folder/file", TFileResult::Missing, TFileResult::Missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ReadFileLimited(c.path, text, 100), c.read);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(AppendFileBytes(c.path, "x"), c.written);
+    if (c.written != TFileResult::Ok) {
+      EXPECT_EQ(WriteFileBytes(c.path, "x"), c.written);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes("missing"), "x");
+}
+#endif
+
+TEST(Files, ReadingStopsAtTheLimit) {
+  TTempWorkingFolder folder;
+  ASSERT_EQ(WriteFileBytes("ten", "0123456789"), TFileResult::Ok);
+  std::string text;
+  EXPECT_EQ(ReadFileLimited("ten", text, 10), TFileResult::Ok);
+  EXPECT_EQ(text, "0123456789");
+  EXPECT_EQ(ReadFileLimited("ten", text, 9), TFileResult::TooLarge);
+  EXPECT_EQ(text, "");
+  ASSERT_EQ(AppendFileBytes("ten", "ab"), TFileResult::Ok);
+  EXPECT_EQ(ReadFileBytes("ten"), "0123456789ab");
+  ASSERT_EQ(WriteFileBytes("ten", "c"), TFileResult::Ok);  // replaces the contents
+  EXPECT_EQ(ReadFileBytes("ten"), "c");
+}
+
+// The temporary copy is always a file made anew: whatever already lies under its name (left by
+// a save that died, or put there by someone else) is neither opened nor changed.
+TEST(Files, ReplacingWritesANewTemporaryFileBesideTheTarget) {
+  TTempWorkingFolder folder;
+  ASSERT_EQ(WriteFileBytes("settings.xml", "old"), TFileResult::Ok);
+  ASSERT_EQ(WriteFileBytes("settings.xml.tmp", "left over"), TFileResult::Ok);
+  std::filesystem::create_directory("settings.xml.tmp1");
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo("settings.xml.tmp2", 0600), 0);
+#endif
+  ASSERT_EQ(ReplaceFileBytes("settings.xml", "new"), TFileResult::Ok);
+  EXPECT_EQ(ReadFileBytes("settings.xml"), "new");
+  EXPECT_EQ(ReadFileBytes("settings.xml.tmp"), "left over");
+  EXPECT_EQ(FileType("settings.xml.tmp1"), FILETYPE_DIR);
+  EXPECT_EQ(FileType("settings.xml.tmp3"), FILETYPE_NONE);  // the new copy became the file
+  EXPECT_EQ(ReplaceFileBytes("missing/settings.xml", "x"), TFileResult::Missing);
+}
+
+// Two holds on one name conflict even inside one program (each is its own open file), which is
+// how a second copy of the program meets the first one's.
+TEST(Files, ALockIsHeldUntilItsOwnerLetsGo) {
+  TTempWorkingFolder folder;
+  std::unique_ptr<TFileLock> first, second;
+  ASSERT_EQ(LockFile("log.txt", first), TLockResult::Held);
+  EXPECT_TRUE(IsRegularFile("log.txt"));
+  EXPECT_EQ(LockFile("log.txt", second), TLockResult::HeldElsewhere);
+  EXPECT_EQ(second, nullptr);
+  first.reset();
+  EXPECT_EQ(LockFile("log.txt", second), TLockResult::Held);
+  std::filesystem::create_directory("dir");
+  EXPECT_EQ(LockFile("dir", first), TLockResult::NotRegular);
+  EXPECT_EQ(LockFile("no/folder/log.txt", first), TLockResult::Unavailable);
+}

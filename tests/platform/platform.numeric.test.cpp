@@ -52,3 +52,25 @@ TEST(Numeric, FormattingIgnoresTheProcessLocale) {
   EXPECT_DOUBLE_EQ(ParseDouble("x"), 0.0);
   if (changed) std::setlocale(LC_ALL, "C");
 }
+
+TEST(Numeric, IntegerReadingWithoutWrapping) {
+  const struct {
+    const char* text;
+    bool fits;
+    int32_t value;
+  } cases[] = {
+      {"1920", true, 1920},          {" -5px", true, -5},
+      {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},      {"-2147483649", false, 0},
+      {"99999999999", false, 0},     {"$FFFFFFFF", false, 0},
+      {"$7FFFFFFF", true, INT32_MAX}, {"", true, 0},
+      {"00000000000000000000000000000012", true, 12},
+      {"184467440737095516161844674407370955161", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t value = 77;
+    EXPECT_EQ(ParseIntInRange(c.text, value), c.fits);
+    EXPECT_EQ(value, c.fits ? c.value : 77);
+  }
+}

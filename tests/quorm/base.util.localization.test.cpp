@@ -7,6 +7,7 @@
 
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
 
 namespace {
@@ -303,3 +304,45 @@ TEST_F(Localization, TranslationReportComparesWithGerman) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `bytes` bytes: one entry whose text fills it.
+std::string LanguageFileOfSize(std::size_t bytes) {
+  return "long = " + std::string(bytes - 7, 'x');
+}
+
+}  // namespace
+
+// A language file above the text-file budget is skipped with a log line naming it and the
+// limit; the files beside it load as before.
+TEST_F(Localization, FilesAboveTheBudgetAreSkipped) {
+  TCapturedConsole console;
+  folder.Write("lang_de.txt", LanguageFileOfSize(kTextFileByteLimit + 1));
+  folder.Write("lang_en.txt", LanguageFileOfSize(kTextFileByteLimit));
+  TLocalization::LoadLanguageFiles((folder.Path() / "lang_*.txt").string());
+  EXPECT_EQ(TLocalization::GetLanguage("de"), nullptr);
+  ASSERT_NE(TLocalization::GetLanguage("en"), nullptr);
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("long").size(), kTextFileByteLimit - 7);
+  const std::string path = (folder.Path() / "lang_de.txt").string();
+  bool logged = false;
+  for (const auto& line : console.Lines()) {
+    logged = logged || line.find("File \"" + path + "\" is larger than the limit of " +
+                                 std::to_string(kTextFileByteLimit) + " bytes") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+// Texts are shown with a backslash-n pair as a carriage return; the shown form is made when the
+// file is read, and a text without one comes back as stored.
+TEST_F(Localization, ShownTextsAreMadeOnceWhenRead) {
+  auto en = Load("lang_en.txt", "a = one\\\\ntwo\nb = plain\n");
+  TLocalization::SetCurrentLanguage("en");
+  EXPECT_EQ(en->Get("a"), "one\\ntwo");
+  EXPECT_EQ(GetLocale("a"), "one\rtwo");
+  EXPECT_EQ(GetLocale("b"), "plain");
+  EXPECT_EQ(GetLocale("c\\nd"), "c\rd");  // a missing key, shown as written
+  const int version = TLocalization::textsVersion;
+  Load("lang_de.txt", "b = schlicht\n");
+  EXPECT_GT(TLocalization::textsVersion, version);
+}

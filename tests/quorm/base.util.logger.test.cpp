@@ -8,6 +8,10 @@
 
 #include "support/test.support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // Lines without their "[hh:mm:ss] " time stamp, which is checked once on its own.
@@ -181,5 +185,50 @@ TEST(LogFile, FileThatCannotBeWritten) {
   auto blocked = TLogFile::Create("T", "taken", 1);
   EXPECT_EQ(blocked->AddLog("line"), 1);
   EXPECT_EQ(blocked->Strings, std::vector<std::string>{"line"});
+  TLogFile::logs.clear();
+}
+
+// A second copy of the program in the same folder finds the log file locked and writes its own
+// file beside it; the first copy's lines stay as they were. A pipe under the name is passed by
+// the same way, without waiting for a reader.
+TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  std::unique_ptr<TFileLock> firstCopy;
+  ASSERT_EQ(LockFile("log.app.txt", firstCopy), TLockResult::Held);
+  ASSERT_EQ(WriteFileBytes("log.app.txt", "App Log v1.0\r\nfirst copy\r\n"), TFileResult::Ok);
+
+  InitLogger();
+  EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+  TLogger::Log("Main", "second copy", LOG_INFO);
+  EXPECT_EQ(ReadFileBytes("log.app.txt"), "App Log v1.0\r\nfirst copy\r\n");
+  const std::string second = ReadFileBytes("log.app.2.txt");
+  EXPECT_NE(second.find("\"log.app.txt\" is in use by another copy of the program; this copy "
+                        "logs to \"log.app.2.txt\"."),
+            std::string::npos)
+      << second;
+  EXPECT_NE(second.find("MAIN: second copy"), std::string::npos) << second;
+
+  // Starting the log again in the same program keeps its own file.
+  InitLogger();
+  EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+  // Once the other copy has ended, the next start takes the usual name again.
+  firstCopy.reset();
+  InitLogger();
+  EXPECT_EQ(AppLog->filename, "log.app.txt");
+
+#ifndef _WIN32
+  AppLog.reset();
+  TLogFile::logs.clear();
+  std::filesystem::remove("log.app.txt");
+  ASSERT_EQ(mkfifo("log.app.txt", 0600), 0);
+  InitLogger();
+  EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+  ASSERT_EQ(AppLog->Strings.size(), 1u);
+  EXPECT_EQ(AppLog->Strings[0].substr(11),
+            "WRN      | TLOGFILE.CREATE: \"log.app.txt\" is no regular file; this copy logs to "
+            "\"log.app.2.txt\".");
+#endif
+  AppLog.reset();
   TLogFile::logs.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
 
 namespace {
@@ -239,6 +240,34 @@ TEST_F(XmlHelperTest, LoadDocumentFromFiles) {
   EXPECT_EQ(createdBad->GetRootNode(), nullptr);
   EXPECT_TRUE(console.Lines().empty());
   EXPECT_FALSE(std::filesystem::exists("missing.xml"));
+}
+
+// A document above the text-file budget is not read: the log line names the file and the limit,
+// and the caller's fallback (a new document with the create flag) takes its place.
+TEST_F(XmlHelperTest, DocumentsAboveTheBudgetAreNotRead) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  const std::string element = "<b/>";
+  std::string big = "<a>";
+  while (big.size() + element.size() + 4 <= kTextFileByteLimit + 1) big += element;
+  big += std::string(kTextFileByteLimit + 1 - big.size() - 4, ' ') + "</a>";
+  ASSERT_EQ(big.size(), kTextFileByteLimit + 1);
+  folder.Write("big.xml", big);
+  folder.Write("fits.xml", big.substr(0, big.size() - 5) + "</a>");  // one blank less
+
+  TXmlHelper helper;
+  EXPECT_NE(helper.LoadDocument("fits.xml"), nullptr);
+  EXPECT_EQ(helper.LoadDocument("big.xml"), nullptr);
+  const std::string limitLine = "File \"big.xml\" is larger than the limit of " +
+                                std::to_string(kTextFileByteLimit) +
+                                " bytes for text files; it is not read.";
+  ASSERT_EQ(console.Lines().size(), 2u);
+  EXPECT_NE(console.Lines()[0].find("TXMLHELPER.LOADDOCUMENT: " + limitLine), std::string::npos)
+      << console.Lines()[0];
+  EXPECT_EQ(console.Lines()[1], "Document ~big.xml~ not parsed successfully.");
+  auto created = TXmlHelper::Create("big.xml", "data", true);
+  EXPECT_EQ(created->FindRootChild("b"), nullptr);
+  EXPECT_EQ(TXmlHelper::GetNodeName(created->GetRootNode()), "data");
 }
 
 }  // namespace

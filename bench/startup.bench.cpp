@@ -121,7 +121,8 @@ TStart StartOnce(Display* display, const fs::path& folder) {
   int status = 0;
   while (ms() < 60000) {
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      throw std::runtime_error("the program ended before its start screen was drawn");
+      throw std::runtime_error("the program ended (status " + std::to_string(status) +
+                               ") before its start screen was drawn");
     }
     if (!window) {
       window = FindWindow(display, DefaultRootWindow(display));
@@ -183,7 +184,8 @@ BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--program=", 10) == 0) {
-      gProgram = argv[i] + 10;
+      // Started from the run's own working folder: a relative path would not be found there.
+      gProgram = fs::absolute(argv[i] + 10).string();
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -357,7 +357,6 @@ class TOpenGLBackend : public TWindowBackend {
       _window = nullptr;
       return false;
     }
-    GL_CHECK(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize));
     SDL_GL_SetSwapInterval(0);
     _swapInterval = 0;
     SDL_StartTextInput();
@@ -684,7 +683,7 @@ class TOpenGLBackend : public TWindowBackend {
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;
   GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
-  GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1, _maxTextureSize = 0;
+  GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1;
   // Drawing goes into the frame picture of `_frameWidth` x `_frameHeight`; `_composed` while the
   // window's picture shows its latest state.
   bool _scaled = false, _composed = false;

@@ -21,7 +21,8 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
   // read is copied aside first, so that whatever it held is not lost without a word. One above
   // the text-file budget is moved aside instead, which costs nothing however large it is.
   std::string bytes;
-  const TFileResult read = data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
+  const TFileResult read =
+      data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
   if (!data && (read == TFileResult::Ok || read == TFileResult::TooLarge)) {
     const std::string kept = path + ".bad";
     const bool saved = read == TFileResult::Ok ? SaveText(kept, bytes) : RenameFile(path, kept);
@@ -78,8 +79,8 @@ TDataPtr TGameConfig::ToData() const {
   for (const auto& setting : kStoredSettings) {
     const int32_t field = this->*setting.field;
     const auto kept = _keptTexts.find(setting.key);
-    data->AddString(setting.key, kept != _keptTexts.end() && field == 0 ? kept->second
-                                                                       : std::to_string(field));
+    data->AddString(setting.key,
+                    kept != _keptTexts.end() && field == 0 ? kept->second : std::to_string(field));
   }
   return data;
 }

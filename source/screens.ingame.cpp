@@ -325,8 +325,7 @@ int TScreenInGame::UpdateInterface() {
     employeesButton->Update();
   }
   if (applicantsButton) {
-    RefreshCountCaption(applicantsButton, "APPLICANTS", GameApplicantsCount(),
-                        _applicantsCaption);
+    RefreshCountCaption(applicantsButton, "APPLICANTS", GameApplicantsCount(), _applicantsCaption);
     applicantsButton->Update();
   }
 
@@ -357,8 +356,8 @@ int TScreenInGame::UpdateInterface() {
   return 0;
 }
 
-void TScreenInGame::RefreshCountCaption(const std::shared_ptr<TGUIButton>& button,
-                                        const char* key, int32_t count, TCaptionSource& source) {
+void TScreenInGame::RefreshCountCaption(const std::shared_ptr<TGUIButton>& button, const char* key,
+                                        int32_t count, TCaptionSource& source) {
   if (source.button.lock() == button && source.count == count &&
       source.version == TLocalization::textsVersion) {
     return;

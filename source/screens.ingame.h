@@ -146,8 +146,7 @@ class TScreenInGame : public TScreen {
   TCaptionSource _employeesCaption;
   TCaptionSource _applicantsCaption;
   static void RefreshCountCaption(const std::shared_ptr<TGUIButton>& button, const char* key,
-                                  int32_t count,
-                                  TCaptionSource& source);
+                                  int32_t count, TCaptionSource& source);
 
   // The game object's side of the screen (GetGameBase()); tests override these to drive the
   // screen on a small map without a running game.

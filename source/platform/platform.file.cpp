@@ -152,7 +152,8 @@ class TOpenFile {
     std::size_t written = 0;
     while (written < bytes.size()) {
       DWORD done = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
       if (!WriteFile(_handle, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
         return false;
       }
@@ -170,7 +171,7 @@ class TOpenFile {
       return TLockResult::Held;
     }
     return GetLastError() == ERROR_LOCK_VIOLATION ? TLockResult::HeldElsewhere
-                                                   : TLockResult::Unavailable;
+                                                  : TLockResult::Unavailable;
   }
 
  private:

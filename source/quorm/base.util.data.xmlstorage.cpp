@@ -124,8 +124,11 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
   xmlFree(bytes);
   const TFileResult written = text.empty() ? TFileResult::Failed : ReplaceFile(file, text);
   if (written == TFileResult::NotRegular) {
-    LogSave("File \"" + file + "\" could not be written: no free name for its temporary copy "
-                "beside it (\"" + file + ".tmp\" and the numbered ones are taken). The old file "
+    LogSave("File \"" + file +
+                "\" could not be written: no free name for its temporary copy "
+                "beside it (\"" +
+                file +
+                ".tmp\" and the numbered ones are taken). The old file "
                 "is kept.",
             LOG_ERR);
   } else if (written != TFileResult::Ok) {

@@ -54,8 +54,8 @@ void LimitWindowSize(int& width, int& height, int fullscreen) {
   const int desktopHeight = DesktopHeight();
   int maxWidth = kLargestWindowSide;
   int maxHeight = kLargestWindowSide;
-  std::string limit = "the largest window of " + std::to_string(maxWidth) + " x " +
-                      std::to_string(maxHeight);
+  std::string limit =
+      "the largest window of " + std::to_string(maxWidth) + " x " + std::to_string(maxHeight);
   if (desktopWidth > 0 && desktopHeight > 0) {
     maxWidth = std::min(maxWidth, 2 * desktopWidth);
     maxHeight = std::min(maxHeight, 2 * desktopHeight);
@@ -73,9 +73,9 @@ void LimitWindowSize(int& width, int& height, int fullscreen) {
   }
   const int limitedWidth = std::min(width, maxWidth);
   const int limitedHeight = std::min(height, maxHeight);
-  Log("Window size " + std::to_string(width) + " x " + std::to_string(height) +
-          " is larger than " + limit + "; the window opens at " + std::to_string(limitedWidth) +
-          " x " + std::to_string(limitedHeight) + ".",
+  Log("Window size " + std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
+          limit + "; the window opens at " + std::to_string(limitedWidth) + " x " +
+          std::to_string(limitedHeight) + ".",
       LOG_WRN);
   width = limitedWidth;
   height = limitedHeight;

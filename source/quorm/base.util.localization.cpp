@@ -26,7 +26,6 @@ constexpr int kMaxSubKeys = 11;
 
 constexpr std::size_t kLanguageFilesByteLimit = 2 * kTextFileByteLimit;
 
-
 // A backslash-n pair still left in a text is shown as a carriage return.
 std::string WithLineBreaks(const std::string& text) {
   return ReplaceAll(text, "\\n", "\r");
@@ -402,14 +401,15 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern) {
   for (const auto& path : GetLanguageFiles(filePattern)) {
     // A file above its own limit is refused when read and counts for nothing here.
     const long long size = FileSize(path);
-    const std::size_t counted =
-        size > 0 && static_cast<std::size_t>(size) <= kTextFileByteLimit
-            ? static_cast<std::size_t>(size)
-            : 0;
+    const std::size_t counted = size > 0 && static_cast<std::size_t>(size) <= kTextFileByteLimit
+                                    ? static_cast<std::size_t>(size)
+                                    : 0;
     if (total + counted > kLanguageFilesByteLimit) {
       TLogger::Log("TLocalization.LoadLanguageFiles",
-                   "Skipped language file \"" + path + "\": the language files together exceed "
-                       "the limit of " + std::to_string(kLanguageFilesByteLimit) + " bytes.",
+                   "Skipped language file \"" + path +
+                       "\": the language files together exceed "
+                       "the limit of " +
+                       std::to_string(kLanguageFilesByteLimit) + " bytes.",
                    LOG_LOAD | LOG_ERR);
       continue;
     }

@@ -228,10 +228,10 @@ void InitLogger() {
   TLogger::lastPrintMode = 0;
   TLogger::lastPrintFunction.clear();
   if (!AppLog->fallbackReason.empty()) {
-    TLogger::Log("TLogFile.Create",
-                 AppLog->fallbackReason +
-                     (AppLog->immediateWrite ? "; this copy logs to \"" + AppLog->filename + "\"."
-                                             : "."),
-                 LOG_WRN);
+    TLogger::Log(
+        "TLogFile.Create",
+        AppLog->fallbackReason +
+            (AppLog->immediateWrite ? "; this copy logs to \"" + AppLog->filename + "\"." : "."),
+        LOG_WRN);
   }
 }

@@ -80,6 +80,7 @@ class TLogger {
 };
 
 // Creates AppLog (emptying "log.app.txt" in the working folder, or the fallback name that
-// TLogFile::Create chooses, which is then logged) as the only entry of TLogFile::logs, sets both masks to LOG_ALL and forgets the previous lines' names and types.
-// Part of the framework's start-up; calling it again starts a fresh log (used by tests).
+// TLogFile::Create chooses, which is then logged) as the only entry of TLogFile::logs, sets both
+// masks to LOG_ALL and forgets the previous lines' names and types. Part of the framework's
+// start-up; calling it again starts a fresh log (used by tests).
 void InitLogger();

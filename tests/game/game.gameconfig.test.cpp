@@ -177,8 +177,9 @@ TEST(GameConfigTest, NumbersThatDoNotFitAreReportedAndKept) {
   ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 1, 2147483647});
   int reported = 0;
   for (const std::string& line : console.Lines()) {
-    reported += line.find("Setting \"screen_width\" = \"99999999999\" does not fit a 32-bit "
-                          "number; the default 0 is used.") != std::string::npos;
+    reported += line.find(
+                    "Setting \"screen_width\" = \"99999999999\" does not fit a 32-bit "
+                    "number; the default 0 is used.") != std::string::npos;
     reported += line.find("Setting \"screen_height\" = \"-2147483649\"") != std::string::npos;
   }
   EXPECT_EQ(reported, 2);
@@ -197,8 +198,8 @@ TEST(GameConfigTest, NumbersThatDoNotFitAreReportedAndKept) {
 TEST(GameConfigTest, SettingsFileAboveTheBudgetIsMovedAside) {
   TTempWorkingFolder folder;
   TCapturedConsole console;
-  const std::string big = "<data><screen_width value='960'/>" +
-                          std::string(kTextFileByteLimit, ' ') + "</data>";
+  const std::string big =
+      "<data><screen_width value='960'/>" + std::string(kTextFileByteLimit, ' ') + "</data>";
   folder.Write("settings.xml", big);
   TGameConfig config;
   config.screenWidth = 5;

@@ -252,25 +252,37 @@ TEST_F(DataXmlStorageTest, FailedWriteKeepsTheOldFile) {
   _storage.Save("s.xml", data);
   const std::string before = ReadFileBytes("s.xml");
 
-  // A folder where the temporary file would go: no permission bit lets root write through it.
+  // Folders under every name the temporary file may take (no permission bit lets root write
+  // through one): the temporary copy is always made anew, never opened where something lies.
   fs::create_directory("s.xml.tmp");
+  for (int i = 1; i < 16; ++i) fs::create_directory("s.xml.tmp" + std::to_string(i));
   data->AddString("k", "new");
   _storage.Save("s.xml", data);
   EXPECT_EQ(ReadFileBytes("s.xml"), before);
   EXPECT_EQ(_storage.Load("s.xml")->GetString("k"), "old");
   EXPECT_EQ(LoggedLines(),
-            (std::vector<std::string>{"SAVE ERR | TDATAXMLSTORAGE.SAVE: File \"s.xml\" "
-                                      "could not be written. The old file is kept."}));
+            (std::vector<std::string>{
+                "SAVE ERR | TDATAXMLSTORAGE.SAVE: File \"s.xml\" could not be written: no free "
+                "name for its temporary copy beside it (\"s.xml.tmp\" and the numbered ones are "
+                "taken). The old file is kept."}));
+  // One free name is enough.
+  fs::remove("s.xml.tmp7");
+  _storage.Save("s.xml", data);
+  EXPECT_EQ(_storage.Load("s.xml")->GetString("k"), "new");
+  EXPECT_FALSE(fs::exists("s.xml.tmp7"));
+  data->AddString("k", "old");
+  _storage.Save("s.xml", data);
+  const std::string old = ReadFileBytes("s.xml");
+  EXPECT_NE(old.find("\"old\""), std::string::npos);
 
   // A missing folder is not created.
   _storage.Save("nofolder/s.xml", data);
   EXPECT_FALSE(fs::exists("nofolder"));
 
   // Nor is an unusable root name written.
-  fs::remove("s.xml.tmp");
   _storage.SetRootNodeKey("");
   _storage.Save("s.xml", data);
-  EXPECT_EQ(ReadFileBytes("s.xml"), before);
+  EXPECT_EQ(ReadFileBytes("s.xml"), old);
 }
 
 }  // namespace

@@ -1242,7 +1242,10 @@ def case_hostile_resources(game):
     small = [line for line in log.splitlines()
              if " px: its glyphs" in line and " at 50" not in line and " at 51" not in line]
     check(not small, "a small font lost glyphs:\n" + "\n".join(small))
-    check(peak < 768 * 1024, "peak memory %d KiB" % peak)
+    # The sanitizers' shadow memory and quarantine come on top of what the program itself needs:
+    # the figure means something for the optimised program only.
+    if game.build != "asan":
+        check(peak < 768 * 1024, "peak memory %d KiB" % peak)
     check(log.count("mods/b.xml' was read earlier") == 1, "repeated includes flood the log")
     print("start screen after %.1f s, peak memory %d MiB" % (seconds, peak // 1024))
 # --- the Windows program as a Windows player meets it ---------------------------------------

@@ -1318,8 +1318,10 @@ def case_windows_other_folder(game):
         return found.split()[0] if found else None
     game.window = wait_until("the message box", message_box, timeout=120)
     text = wait_until("the message box's text", lambda: read_whole_text(game.grab()), timeout=30)
-    for words in ("Vornix has to stop", "failed to load: assets/gfx/cursor.png",
-                  "holds no assets folder", "Start Vornix in its own folder"):
+    # Words the reader gets right in the box's small type (it has misread the path's "gfx");
+    # the whole line is checked exactly on the error output below.
+    for words in ("Vornix has to stop", "cursor.png", "holds no assets folder",
+                  "Start Vornix in its own folder"):
         check(words in text, "message box reads: " + text)
     game.x("mousemove", "--window", game.window, "10", "10")
     game.tap("Return")

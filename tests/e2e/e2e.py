@@ -1455,7 +1455,12 @@ def case_long_language_text(game):
     # The world clock runs: the HUD's time changes from frame to frame while the text is shown.
     game.tap("4")
     game.wait_for_picture("a later frame", lambda p: region_changed(office, p, (610, 0, 810, 40)) > 0.01)
-    game.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+    # The Windows program has no console for Ctrl-C to reach (the sigterm case starts it from
+    # one): the window's close request asks it there.
+    if game.build == "windows":
+        game.request_close()
+    else:
+        game.send_signal(signal.SIGTERM)
     game.expect_exit(0, timeout=30)
     line = ('File "assets/locales/lang_zz.txt" is larger than the limit of %d bytes for text files; '
             'it is not read.' % TEXT_LIMIT)

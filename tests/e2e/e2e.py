@@ -1544,7 +1544,20 @@ def case_second_copy(game):
         # Running (its close request handled) once the main loop is about to start.
         wait_until("the second copy's main loop",
                    lambda: "TEVENTMANAGER.INIT(): OK" in game.read("log.app.2.txt").decode())
-        second.send_signal(signal.SIGINT if game.build == "windows" else signal.SIGTERM)
+        if game.build == "windows":
+            # No console for Ctrl-C to reach: the second copy's window gets the close request.
+            def second_window():
+                found = game.x_output("search", "--onlyvisible", "--name", "^%s$" % TITLE).split()
+                others = [window for window in found if window != str(game.window)]
+                return others[0] if others else None
+            first_window = game.window
+            game.window = wait_until("the second copy's window", second_window)
+            try:
+                game.request_close()
+            finally:
+                game.window = first_window
+        else:
+            second.send_signal(signal.SIGTERM)
         check(second.wait(timeout=60) == 0, "the second copy's exit status")
     finally:
         if second.poll() is None:

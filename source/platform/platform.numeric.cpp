@@ -37,6 +37,14 @@ Int Saturate(double value) {
   return static_cast<Int>(truncated);
 }
 
+// A digit's value in bases up to 16; 16 for anything else, which ends a number in every base.
+unsigned DigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return 16;
+}
+
 }  // namespace
 
 int32_t SaturateToInt(double value) { return Saturate<int32_t>(value); }
@@ -60,12 +68,7 @@ int64_t ParseLong(std::string_view text) {
   }
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else break;
+    const unsigned digit = DigitValue(text[i]);
     if (digit >= base) break;
     value = value * base + digit;
   }
@@ -92,12 +95,7 @@ bool ParseIntInRange(std::string_view text, int32_t& value) {
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else break;
+    const unsigned digit = DigitValue(text[i]);
     if (digit >= base) break;
     magnitude = magnitude * base + digit;
     if (magnitude > limit) return false;

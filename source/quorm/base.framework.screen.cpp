@@ -7,6 +7,7 @@
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TScreenFader)
 QUORM_REGISTER_CLASS(TScreenFaderClosingRects)
@@ -94,6 +95,8 @@ int TScreenFader::Update() {
       if (fadeOut) {
         current->RunAfterFadeOut();
       } else {
+        // Input reaches a screen only once its fade-in is over; this line says it does now.
+        TLogger::Log("TScreenFader.Update", "Screen \"" + current->GetName() + "\" faded in.", LOG_DBG);
         current->RunAfterFadeIn();
       }
     }

@@ -117,6 +117,15 @@ class Picture:
     def colours(self):
         return len(set(self.samples()))
 
+    def save(self, path):
+        """The picture as a PPM file (any image viewer opens it)."""
+        rows = bytearray()
+        for y in range(self.height):
+            for x in range(self.width):
+                rows += bytes(self.pixel(x, y))
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.width, self.height) + bytes(rows))
+
     def differs_from(self, other):
         """Share of sampled pixels that changed clearly (pictures of the same size)."""
         pairs = list(zip(self.samples(), other.samples()))
@@ -400,6 +409,8 @@ class Game:
         def faded_in(p):
             face = [(START_GAME[0] + dx, START_GAME[1]) for dx in (-90, 0, 90)]
             return p.colours() > 80 and max(min(p.designed(point)) for point in face) > 150
+        # Clicks reach a screen once its fade-in is over, which the log says.
+        self.wait_for_line(faded_in_line("startscreen"), source="log")
         return self.wait_for_picture("the start screen", faded_in)
 
     def end_wine(self):
@@ -473,10 +484,16 @@ def case_window_sizes(game):
     game.expect_exit(0)
 
 
+def faded_in_line(screen):
+    """The log line that says a screen's fade-in is over: from then on it takes input."""
+    return 'Screen "%s" faded in.' % screen
+
+
 def start_new_game(game):
     """Start New Game; returns the office's picture once the fade-in is over."""
     start = game.start_screen()
-    game.click(START_GAME)
+    with game.expect_line(faded_in_line("game"), source="log"):
+        game.click(START_GAME)
     return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3, settled=True)
 
 
@@ -628,6 +645,44 @@ OFF_THE_MAP = (1800, 1000)
 BOUGHT = "map: walkability changed"
 
 
+def open_applicants(game):
+    """The applicants list, opened from its button; its picture once settled."""
+    with game.expect_change("the applicants list", APPLICANTS_LIST):
+        game.click(APPLICANTS_BUTTON)
+    return game.wait_for_picture("the applicants list", lambda p: True, settled=True)
+
+
+def choose_computer(game, spot):
+    """A free spot selected and the computer chosen in its device list: the buy button offers it.
+
+    Each click waits for what it does before the next one: the program reads a click's place
+    when it handles it, and a list that is not there yet takes no click."""
+    with game.expect_line("select spot"):
+        with game.expect_change("the device list", DEVICE_LIST):
+            game.click(spot)
+    # The list's entries come in after it: settled, it shows them.
+    game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
+    with game.expect_change("the buy button's caption", BUY_CAPTION, share=0.05):
+        game.click(FIRST_DEVICE_ENTRY)
+
+
+def buy_computer(game, spot):
+    """A computer bought on a free spot; returns once its sheet has closed (the update that
+    buys closes it, a later frame shows that)."""
+    choose_computer(game, spot)
+    with game.expect_line(BOUGHT), game.expect_change("the device list to close", DEVICE_LIST):
+        game.click(BUY_OR_SELL)
+
+
+def sell_device(game, point, sold):
+    """The device at a point of the map selected and sold (`sold` is its console line); returns
+    once its sheet has closed."""
+    with game.expect_line("select item"):
+        game.click(point)
+    with game.expect_line(sold), game.expect_change("the device's sheet to close", DEVICE_LIST):
+        game.click(BUY_OR_SELL)
+
+
 def shift_chosen(picture, shift):
     """The shift's button is green: the face left of its caption."""
     r, g, b = picture.designed((SHIFT_BUTTON[shift][0] - 32, SHIFT_BUTTON[shift][1]))
@@ -653,9 +708,7 @@ def case_play_loop(game):
     game.click(OFF_THE_MAP, button=3)
     game.wait_for_change("the employees list to close", employees, EMPLOYEES_LIST)
 
-    with game.expect_change("the applicants list", APPLICANTS_LIST):
-        game.click(APPLICANTS_BUTTON)
-    applicants = game.wait_for_picture("the applicants list", lambda p: True, settled=True)
+    applicants = open_applicants(game)
     game.click(FIRST_LIST_ENTRY)
     game.wait_for_change("the applicant's datasheet", applicants, DATASHEET)
     with game.expect_change("the hired person's facts", DATASHEET_FACTS, share=0.05):
@@ -673,27 +726,13 @@ def case_play_loop(game):
         game.click(OFF_THE_MAP, button=3)
     game.tap("Tab")
 
-    def buy_computer(spot):
-        with game.expect_line("select spot"):
-            with game.expect_change("the device list", DEVICE_LIST):
-                game.click(spot)
-        # The list's entries come in after it: settled, it shows them.
-        game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
-        with game.expect_change("the buy button's caption", BUY_CAPTION, share=0.05):
-            game.click(FIRST_DEVICE_ENTRY)
-        with game.expect_line(BOUGHT):
-            game.click(BUY_OR_SELL)
-
     # The computer just bought stands on the first spot: select it and sell it, then buy again.
-    buy_computer(COMPUTER_SPOTS[0])
-    with game.expect_line("select item"):
-        game.click(COMPUTER_SPOTS[0])
-    with game.expect_line("device sold: Computer#1"):
-        game.click(BUY_OR_SELL)
+    buy_computer(game, COMPUTER_SPOTS[0])
+    sell_device(game, COMPUTER_SPOTS[0], "device sold: Computer#1")
     # 19,000 less seven computers (one sold back for less than 2,000) is below zero: the seventh
     # ends the game. Each spot before it is still selected, so the game was not over yet.
     for spot in COMPUTER_SPOTS[:6]:
-        buy_computer(spot)
+        buy_computer(game, spot)
     wait_for_game_over(game, office)
     check(game.count_lines("select spot") == 7, "spots selected:\n" + game.stdout())
     # On the game-over screen one Escape ends the program without writing the settings; on the
@@ -980,15 +1019,16 @@ def read_the_office(game, width, exact):
     reads("the money", MONEY_SLOT, "19.000$", START_MONEY, digits=True)
     wait_for_text(game, "the clock", CLOCK_SLOT, r"([01]\d|2[0-3]):[0-5]\d", digits=True)
     reads("the applicants button", APPLICANTS_CAPTION, "Applicants(9)", r"Applicants ?\(9\)")
-    game.click(APPLICANTS_BUTTON)
+    open_applicants(game)
     rest_mouse(game)
     reads("the first applicant in the list", FIRST_NAME_IN_LIST, FIRST_APPLICANT)
-    game.click(FIRST_LIST_ENTRY)
+    with game.expect_change("the applicant's datasheet", DATASHEET):
+        game.click(FIRST_LIST_ENTRY)
     rest_mouse(game)
     reads("the name on the datasheet", NAME_ON_DATASHEET, FIRST_APPLICANT)
-    game.click(OFF_THE_MAP, button=3)
-    game.click(COMPUTER_SPOTS[0])
-    game.click(FIRST_DEVICE_ENTRY)
+    with game.expect_change("the datasheet to close", DATASHEET):
+        game.click(OFF_THE_MAP, button=3)
+    choose_computer(game, COMPUTER_SPOTS[0])
     rest_mouse(game)
     reads("a computer's price", SPOT_SHEET_PRICE, "3.000 $", r"3\.000 ?\$")
     leave(game)
@@ -1014,7 +1054,7 @@ def case_avatars(game):
     start_new_game(game)
     xml, base = FIRST_APPLICANT_LOOK
     small, large = sheet_sprite(xml, base + "_avatar_small"), sheet_sprite(xml, base + "_avatar")
-    game.click(APPLICANTS_BUTTON)
+    open_applicants(game)
     rest_mouse(game)
     shown = [0]
 
@@ -1060,14 +1100,11 @@ def case_desk_and_boxes(game):
             raise Failure("%s (shown: %r)" % (failure, shown))
     waits("the boxes on the free spot", shows_boxes)
     spot = COMPUTER_SPOTS[0]
-    game.click(spot)
-    game.click(FIRST_DEVICE_ENTRY)
-    game.click(BUY_OR_SELL)
+    buy_computer(game, spot)
     rest_mouse(game)
     waits("the desk on its spot", lambda p: shows_desk(p) and not shows_boxes(p))
     game.click(OFF_THE_MAP)
-    game.click(spot)
-    game.click(BUY_OR_SELL)
+    sell_device(game, spot, "device sold: Computer#1")
     rest_mouse(game)
     waits("the boxes back on the spot", lambda p: shows_boxes(p) and not shows_desk(p))
     leave(game)
@@ -1598,6 +1635,13 @@ def main():
         traceback.print_exc()
         if game.process is not None:
             print("--- stdout\n" + game.stdout() + "--- stderr\n" + game.stderr() + "--- log\n" + game.log())
+            # What the window showed when the case failed, beside the log.
+            if game.process.poll() is None:
+                try:
+                    game.grab().save(game.path("failed.ppm"))
+                    print("the window's last picture: failed.ppm")
+                except Exception as error:
+                    print("no picture of the window: %s" % error)
         status = 1
     finally:
         game.finish()

@@ -841,7 +841,7 @@ def read_text(game, picture, box, digits=False):
     return " ".join(done.stdout.split())
 
 
-def wait_for_text(game, what, box, expected, digits=False, timeout=30):
+def wait_for_text(game, what, box, expected, digits=False, timeout=HANG):
     """Waits until the text read in the box matches the regular expression `expected`; returns
     it. The message of a timeout says what was read last."""
     import re
@@ -1011,7 +1011,7 @@ def read_the_office(game, width, exact):
             seen[0] = read_text(game, picture, box, digits)
             return similar(seen[0], expected) >= 0.65
         try:
-            game.wait_for_picture(what, close, timeout=30)
+            game.wait_for_picture(what, close)
         except Failure:
             raise Failure("%s: read %r, expected about %r" % (what, seen[0], expected))
         return seen[0]

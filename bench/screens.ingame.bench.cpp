@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game.app.h"
@@ -37,8 +39,6 @@
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "screens.ingame.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -148,13 +148,20 @@ BENCHMARK(BM_InGameFrame)
     ->MinTime(2.0);
 
 #ifdef VORNIX_BENCH_RECORDING
-// Resident memory of the process in bytes.
+// Resident memory of the process in bytes (the kernel gives it in kB, which spares asking for
+// the page size).
 double ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      double kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
 }
 
 // Twelve game days (the game's year) at the top speed with every applicant hired and every spot

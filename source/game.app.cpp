@@ -6,6 +6,7 @@
 #include "game.assets.h"
 #include "game.gameconfig.h"
 #include "game.init.h"
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
@@ -42,19 +43,18 @@ struct TRendererSwitch {
   const char* name;
   int renderer;
   const char* label;
+  bool windowsOnly;
 };
 
 // The Linux build opens OpenGL whatever the id; the switch is still logged and kept. The Windows
 // build also knows the DirectX switches and opens the chosen renderer.
 constexpr TRendererSwitch kRendererSwitches[] = {
-#ifdef _WIN32
-    {"-directx7", RENDERER_DIRECTX7, "DirectX 7"},
-    {"-directx", RENDERER_DIRECTX7, "DirectX 7"},
-    {"-directx9", RENDERER_DIRECTX9, "DirectX 9"},
-    {"-directx11", RENDERER_DIRECTX11, "DirectX 11"},
-#endif
-    {"-opengl", RENDERER_OPENGL, "OpenGL"},
-    {"-bufferedopengl", RENDERER_BUFFEREDOPENGL, "Buffered OpenGL"},
+    {"-directx7", RENDERER_DIRECTX7, "DirectX 7", true},
+    {"-directx", RENDERER_DIRECTX7, "DirectX 7", true},
+    {"-directx9", RENDERER_DIRECTX9, "DirectX 9", true},
+    {"-directx11", RENDERER_DIRECTX11, "DirectX 11", true},
+    {"-opengl", RENDERER_OPENGL, "OpenGL", false},
+    {"-bufferedopengl", RENDERER_BUFFEREDOPENGL, "Buffered OpenGL", false},
 };
 
 }  // namespace
@@ -76,7 +76,7 @@ int TMyApp::ApplyAppArguments() {
     }
     const std::string lowered = LowerCase(argument);
     for (const TRendererSwitch& rendererSwitch : kRendererSwitches) {
-      if (lowered == rendererSwitch.name) {
+      if (lowered == rendererSwitch.name && (!rendererSwitch.windowsOnly || WindowsBuild())) {
         TLogger::Log("TApp.ApplyAppArguments()",
                      std::string("Manual Override of renderer: ") + rendererSwitch.label, LOG_LOAD,
                      false);
@@ -131,11 +131,10 @@ int TMyApp::Prepare() {
     useDesignedWindow();
     TGraphicalApp::Prepare();
   }
-#ifdef _WIN32
-  // The window is open now: its handle is taken once and the window centred.
+  // The window is open now: its handle is taken once and the window centred (where the build
+  // places windows itself; elsewhere there is no handle and nothing moves).
   static const int windowHandle = ActiveWindowHandle();
   vxCentreWindowHandle(windowHandle);
-#endif
 
   GetDeltaTimer().Init(30, -1, 60);
   // Needs the open window: pictures and fonts are made for it.

@@ -4,7 +4,11 @@
 // of the mouse buttons and wheel, the objects that took the hover and the hits). The first
 // object that takes the hover or a press records itself there or clears the copied buttons, so
 // the objects handled after it (lower ones, and the parents of the taker) leave it alone.
+#include <algorithm>
+#include <array>
+
 #include "platform/platform.input.h"
+#include "platform/platform.keys.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.gfx.tooltip.base.h"
@@ -389,14 +393,10 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
   }
 
   const bool shift = KEYMANAGER->isDown(160) || KEYMANAGER->isDown(161);
-#ifdef _WIN32
-  // Left and right Alt; read as the other build reads AltGr, though nothing here needs it.
-  const bool altGr = KEYMANAGER->isDown(164) || KEYMANAGER->isDown(165);
-  const int umlautKeys[3] = {186, 192, 222};
-#else
-  const bool altGr = KEYMANAGER->isDown(3);
-  const int umlautKeys[3] = {252, 246, 163};
-#endif
+  const TTypingKeys& typingKeys = TypingKeys();
+  const bool altGr = std::any_of(typingKeys.altGr.begin(), typingKeys.altGr.end(),
+                                 [](int key) { return KEYMANAGER->isDown(key); });
+  const std::array<int, 3>& umlautKeys = typingKeys.umlauts;
   const char32_t umlautLower[3] = {U'ü', U'ö', U'ä'};
   const char32_t umlautUpper[3] = {U'Ü', U'Ö', U'Ä'};
   const std::vector<int> specialKeys = {8, 46, 127, 36, 35, 37, 39, 27};
@@ -426,13 +426,9 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
                  static_cast<char32_t>(c));
     ++cursor;
   }
-#ifndef _WIN32
-  if (altGr && KEYWRAPPER->pressedKey(69)) {
+  if (typingKeys.euroWithAltGr && altGr && KEYWRAPPER->pressedKey(69)) {
     chars.push_back(U'€');
   }
-#else
-  (void)altGr;
-#endif
   commit();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -165,12 +166,7 @@ bool TSoundManager::InitAudioEngine() {
     TLogger::Log("SoundManager.AudioLibrary", line, LOG_DBG);
   });
   TRtAudioDriver::showWarnings(false);
-#ifdef _WIN32
-  const bool windowsBuild = true;
-#else
-  const bool windowsBuild = false;
-#endif
-  for (const std::string& engine : AudioEngineTryList(audioEngine, windowsBuild)) {
+  for (const std::string& engine : AudioEngineTryList(audioEngine, WindowsBuild())) {
     if (InitSpecificAudioEngine(engine)) {
       TRtAudioDriver::showWarnings(true);
       TLogger::Log("SoundManager.SetAudioEngine()",

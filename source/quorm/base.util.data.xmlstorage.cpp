@@ -2,9 +2,9 @@
 
 #include <libxml/xmlmemory.h>
 
-#include <algorithm>
 #include <cmath>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
@@ -47,13 +47,7 @@ void LogSave(const std::string& message, int type) {
 // The bytes go to a new file beside the target, which is then renamed over it, so the old file
 // survives any failure on the way (ReplaceFileBytes).
 TFileResult ReplaceFile(const std::string& file, const std::string& bytes) {
-#ifdef _WIN32
-  std::string target = file;
-  std::replace(target.begin(), target.end(), '/', '\\');
-#else
-  const std::string& target = file;
-#endif
-  return ReplaceFileBytes(target, bytes);
+  return ReplaceFileBytes(NativePath(file), bytes);
 }
 
 }  // namespace

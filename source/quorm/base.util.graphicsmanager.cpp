@@ -4,10 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/platform.build.h"
 #include "platform/platform.desktop.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
+#include "platform/platform.renderers.h"
 #include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TGraphicsManager)
@@ -268,27 +270,29 @@ std::shared_ptr<TGraphicsManager> GetGraphicsManager() {
 }
 
 void TGraphicsManagerDefault::_InitGraphicsDefault() {
-#ifdef _WIN32
-  _InitGraphicsWin32();
-#else
+  if (WindowsBuild()) {
+    _InitGraphicsWin32();
+    return;
+  }
   Log("SetGraphicsDriver " + Quoted("OpenGL") + ".", LOG_DBG);
   SetGraphicsDriver(OpenGLDriver(), 2);
   renderer = RENDERER_OPENGL;
   _g = Graphics(realWidth, realHeight, colorDepth * fullscreen, hertz, flags);
-#endif
 }
 
+// Only the Windows build chooses among several drivers; elsewhere this does nothing.
 void TGraphicsManagerDefault::_InitGraphicsWin32() {
-#ifdef _WIN32
+  if (!WindowsBuild()) {
+    return;
+  }
   const std::vector<TRendererDriver> drivers = {
-      {RENDERER_DIRECTX11, "DirectX 11", Direct3D11Driver()},
-      {RENDERER_DIRECTX9, "DirectX 9", Direct3D9Driver()},
-      {RENDERER_DIRECTX7, "DirectX 7", Direct3D7Driver()},
+      {RENDERER_DIRECTX11, "DirectX 11", Direct3DDriver(11)},
+      {RENDERER_DIRECTX9, "DirectX 9", Direct3DDriver(9)},
+      {RENDERER_DIRECTX7, "DirectX 7", Direct3DDriver(7)},
       {RENDERER_OPENGL, "OpenGL", OpenGLDriver()},
   };
   _g = InitGraphicsWithFallback(renderer, realWidth, realHeight, colorDepth, fullscreen, hertz,
                                 flags, drivers);
-#endif
 }
 
 int TGraphicsManagerDefault::EnableSmoothLines() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game.app.fixture.h"
+#include "platform/platform.build.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.data.xmlstorage.h"
@@ -25,24 +26,28 @@ struct TSwitchCase {
 };
 
 TEST_F(MyAppTest, RendererSwitchesAreAppliedInOrderAndOthersIgnored) {
-  const TSwitchCase cases[] = {
+  std::vector<TSwitchCase> cases = {
       {{"vornix", "-OpenGL"}, RENDERER_OPENGL, "Manual Override of renderer: OpenGL"},
       {{"vornix", "-opengl", "-bufferedopengl"},
        RENDERER_BUFFEREDOPENGL,
        "Manual Override of renderer: Buffered OpenGL"},
       {{"vornix", "--opengl", "x-opengl", "-directx12", "", "opengl"}, 5, nullptr},
-#ifdef _WIN32
-      // Only the Windows build knows the DirectX switches.
-      {{"vornix", "-directx"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
-      {{"vornix", "-DirectX7"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
-      {{"vornix", "-directx9"}, RENDERER_DIRECTX9, "Manual Override of renderer: DirectX 9"},
-      {{"vornix", "-directx11", "-opengl", "-directx11"},
-       RENDERER_DIRECTX11,
-       "Manual Override of renderer: DirectX 11"},
-#else
-      {{"vornix", "-directx9", "-directx", "-directx7", "-directx11"}, 5, nullptr},
-#endif
   };
+  if (WindowsBuild()) {
+    // Only the Windows build knows the DirectX switches.
+    cases.insert(
+        cases.end(),
+        {
+            {{"vornix", "-directx"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
+            {{"vornix", "-DirectX7"}, RENDERER_DIRECTX7, "Manual Override of renderer: DirectX 7"},
+            {{"vornix", "-directx9"}, RENDERER_DIRECTX9, "Manual Override of renderer: DirectX 9"},
+            {{"vornix", "-directx11", "-opengl", "-directx11"},
+             RENDERER_DIRECTX11,
+             "Manual Override of renderer: DirectX 11"},
+        });
+  } else {
+    cases.push_back({{"vornix", "-directx9", "-directx", "-directx7", "-directx11"}, 5, nullptr});
+  }
   for (const TSwitchCase& c : cases) {
     console.Clear();
     GetGraphicsManager()->SetRenderer(5);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.build.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
@@ -100,11 +101,8 @@ TEST_F(SoundManagerTest, EngineTryLists) {
 }
 
 TEST_F(SoundManagerTest, EngineStartTriesUntilOneWorks) {
-#ifdef _WIN32
-  const std::string configured = "WINDOWS_DS", works = "WINDOWS_ASIO";
-#else
-  const std::string configured = "LINUX_ALSA", works = "LINUX_PULSE";
-#endif
+  const std::string configured = WindowsBuild() ? "WINDOWS_DS" : "LINUX_ALSA";
+  const std::string works = WindowsBuild() ? "WINDOWS_ASIO" : "LINUX_PULSE";
   TSoundManager::SetAudioEngine(configured);
   working = works;
   auto manager = GetSoundManager();
@@ -134,11 +132,8 @@ TEST_F(SoundManagerTest, WithoutEngineMusicIsOffButRegistryAndEffectMutingWork) 
     tried.clear();
     working = "NO SUCH ENGINE";
     auto manager = GetSoundManager();
-#ifdef _WIN32
-    const size_t automaticTries = 3;  // AUTOMATIC, WINDOWS_ASIO, WINDOWS_DS
-#else
-    const size_t automaticTries = 4;  // AUTOMATIC and the three Linux engines
-#endif
+    // AUTOMATIC, then WINDOWS_ASIO and WINDOWS_DS, or the three Linux engines.
+    const size_t automaticTries = WindowsBuild() ? 3 : 4;
     EXPECT_EQ(tried.size(), std::string(configured) == "NONE" ? 0u : automaticTries);
     EXPECT_TRUE(WasLogged("ERR", "No working audio engine found. Disabling sound."));
     EXPECT_EQ(TSoundManager::audioEngineEnabled, 0);

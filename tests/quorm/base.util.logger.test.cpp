@@ -8,10 +8,6 @@
 
 #include "support/test.support.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 // Lines without their "[hh:mm:ss] " time stamp, which is checked once on its own.
@@ -217,18 +213,18 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   InitLogger();
   EXPECT_EQ(AppLog->filename, "log.app.txt");
 
-#ifndef _WIN32
-  AppLog.reset();
-  TLogFile::logs.clear();
-  std::filesystem::remove("log.app.txt");
-  ASSERT_EQ(mkfifo("log.app.txt", 0600), 0);
-  InitLogger();
-  EXPECT_EQ(AppLog->filename, "log.app.2.txt");
-  ASSERT_EQ(AppLog->Strings.size(), 1u);
-  EXPECT_EQ(AppLog->Strings[0].substr(11),
-            "WRN      | TLOGFILE.CREATE: \"log.app.txt\" is no regular file; this copy logs to "
-            "\"log.app.2.txt\".");
-#endif
+  if (NamedPipesAvailable()) {
+    AppLog.reset();
+    TLogFile::logs.clear();
+    std::filesystem::remove("log.app.txt");
+    ASSERT_TRUE(MakeNamedPipe("log.app.txt"));
+    InitLogger();
+    EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+    ASSERT_EQ(AppLog->Strings.size(), 1u);
+    EXPECT_EQ(AppLog->Strings[0].substr(11),
+              "WRN      | TLOGFILE.CREATE: \"log.app.txt\" is no regular file; this copy logs to "
+              "\"log.app.2.txt\".");
+  }
   AppLog.reset();
   TLogFile::logs.clear();
 }

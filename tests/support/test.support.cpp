@@ -8,6 +8,10 @@
 #include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #ifdef _WIN32
 #include <process.h>
 
@@ -61,6 +65,23 @@ TTempFolder::TTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vornix-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   _path = pattern;
+#endif
+}
+
+bool NamedPipesAvailable() {
+#ifdef _WIN32
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool MakeNamedPipe(const std::filesystem::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return mkfifo(path.c_str(), 0600) == 0;
 #endif
 }
 

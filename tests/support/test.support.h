@@ -81,6 +81,11 @@ std::string PngClaimingSize(uint32_t width, uint32_t height);
 // offers no links (Wine).
 void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// Named pipes (FIFOs) in the file system: a file name that is no regular file, which readers and
+// writers must refuse. The Windows build has none; MakeNamedPipe is false there.
+bool NamedPipesAvailable();
+[[nodiscard]] bool MakeNamedPipe(const std::filesystem::path& path);
+
 #ifdef _WIN32
 // The POSIX environment calls some tests use, for the Windows build.
 int setenv(const char* name, const char* value, int overwrite);

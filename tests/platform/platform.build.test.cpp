@@ -1,0 +1,27 @@
+#include "platform/platform.build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TPathCase {
+  std::string path;
+  std::string windows;  // what the Windows build makes of it; other builds keep the path
+};
+
+TEST(Build, NativePathTakesTheSystemsSeparator) {
+  const TPathCase cases[] = {
+      {"config/settings.xml", "config\\settings.xml"},
+      {"/a//b/", "\\a\\\\b\\"},
+      {"settings.xml", "settings.xml"},
+      {"c:\\games\\vornix/config", "c:\\games\\vornix\\config"},
+      {"", ""},
+  };
+  for (const TPathCase& c : cases) {
+    EXPECT_EQ(NativePath(c.path), WindowsBuild() ? c.windows : c.path) << c.path;
+  }
+}
+
+}  // namespace

@@ -4,57 +4,25 @@
 
 #include "quorm/base.gfx.gui.list.base.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.gui.simplerect.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
+using namespace widgettest;
 
 using Lines = std::vector<std::string>;
 
-class ListTest : public ::testing::Test {
+class ListTest : public WidgetTest {
  protected:
-  void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
-  }
   void TearDown() override {
     for (auto& l : lists) l->Remove();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   TGUIListBasePtr MakeList(float x, float y, float w, float h) {
@@ -81,25 +49,12 @@ class ListTest : public ::testing::Test {
       });
     }
   }
-  void Tick(int milliseconds = 10) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
   std::vector<int> Ys(const TGUIListBase& list) {
     std::vector<int> ys;
     for (const auto& e : list.entries) ys.push_back(SaturateToInt(e->rect->GetY()));
     return ys;
   }
 
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::vector<TGUIListBasePtr> lists;
   Lines log;
 };

@@ -3,49 +3,24 @@
 
 #include "quorm/base.gfx.gui.scroller.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
-#include "platform/platform.unicode.h"
 #include "quorm/base.gfx.gui.simplerect.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
+using namespace widgettest;
 
 using Lines = std::vector<std::string>;
 
-class ScrollerTest : public ::testing::Test {
+class ScrollerTest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     parent = std::make_shared<TGUISimpleRect>();
     parent->Create(V(0, 0), V(300, 200), "");
     scroller = std::make_shared<TGUIScroller>();
@@ -55,12 +30,7 @@ class ScrollerTest : public ::testing::Test {
   void TearDown() override {
     scroller->Remove();
     parent->Remove();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   // Logs each scroll request as "<direction> <amount>" or "percentage <p> <own handle 0/1>".
@@ -79,20 +49,6 @@ class ScrollerTest : public ::testing::Test {
         });
   }
 
-  void Tick(int milliseconds = 10) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
-
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::shared_ptr<TGUISimpleRect> parent;
   TGUIScrollerPtr scroller;
   Lines requests;

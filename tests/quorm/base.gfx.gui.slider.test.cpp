@@ -3,23 +3,15 @@
 
 #include "quorm/base.gfx.gui.slider.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
-#include "quorm/base.gfx.sprite.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
+
+using namespace widgettest;
 
 std::vector<std::string>* gLog = nullptr;
 
@@ -48,27 +40,10 @@ class TTestSlider : public TGUISlider {
   TSpritePtr GetGaugeFilledSprite() override { return filled; }
 };
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
-
-class SliderTest : public ::testing::Test {
+class SliderTest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     gLog = &log;
     for (const char* trigger : {"guiobject.onChangeValue", "guislider.setValueByMouse"}) {
       std::string t = trigger;
@@ -80,12 +55,7 @@ class SliderTest : public ::testing::Test {
   }
   void TearDown() override {
     gLog = nullptr;
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   std::shared_ptr<TTestSlider> Make(float x, float y, float w, float h, double min, double max,
@@ -97,20 +67,6 @@ class SliderTest : public ::testing::Test {
     return s;
   }
 
-  void Tick() {
-    clock.Advance(10);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
-
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::vector<std::string> log;
   std::vector<std::string> events;
 };

@@ -17,14 +17,9 @@ void ResetKeyManagersForTests() {
   TKeyManager::processedAppSuspend = false;
 }
 
-namespace {
+using namespace InputStatus;
 
-using InputStatus::At;
-using InputStatus::kDown;
-using InputStatus::kHit;
-using InputStatus::kNormal;
-using InputStatus::kUp;
-using InputStatus::Valid;
+namespace {
 
 constexpr int32_t kBlocked = 8;
 

@@ -16,16 +16,7 @@ void ResetMouseManagerForTests() {
   TMouseManager::processedAppSuspend = false;
 }
 
-namespace {
-
-using InputStatus::At;
-using InputStatus::kDown;
-using InputStatus::kHit;
-using InputStatus::kNormal;
-using InputStatus::kUp;
-using InputStatus::Valid;
-
-}  // namespace
+using namespace InputStatus;
 
 int32_t TMouseManager::ResetKey(int32_t button) {
   if (Valid(_keyStatus, button)) {

@@ -189,21 +189,15 @@ TEST_F(ListTest, WheelAndArrowButtonsScroll) {
   ASSERT_TRUE(list->hasListOption(GUILIST_OPTION_SCROLLABLE));
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
 
-  InjectMousePosition(50, 50);
-  Tick();
+  MoveTo(50, 50);
   InjectMouseWheel(-1);  // one notch towards the user: down
   Tick();
   EXPECT_EQ(pos.y, -15);  // half the first entry's height
 
   // The lower arrow button sits at the bottom of the vertical scroller.
-  InjectMousePosition(300 - 11, 100 - 11);
-  Tick();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  MoveTo(300 - 11, 100 - 11);
+  Press(1);
+  Release(1);
   Tick();
   EXPECT_EQ(pos.y, -30);
 
@@ -255,21 +249,16 @@ TEST_F(ListTest, DropMovesAnEntryBetweenLists) {
   from->AddItem(a);
   ListenToContent();
   // Pick the entry up with a click and put it down with a click over the other list.
-  InjectMousePosition(10, 10);
-  Tick();
+  MoveTo(10, 10);
   InjectMouseButton(1, true);
   Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   ASSERT_TRUE(a->isDragged());
   InjectMousePosition(450, 50);
   Tick(1000);  // no double click
   InjectMouseButton(1, true);
   Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_FALSE(a->isDragged());
   EXPECT_EQ(log, (Lines{"guiList.removeItem a", "guiList.removedItem a", "guiList.addItem a",
                         "guiList.addedItem a"}));
@@ -340,8 +329,7 @@ TEST_F(ListTest, HorizontalListsLayOutAndScrollSideways) {
   EXPECT_EQ(list->guiEntriesPanel->scrollLimit->y, 0);
 
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
-  InjectMousePosition(50, 30);
-  Tick();
+  MoveTo(50, 30);
   for (const int expected : {-10, -20, -20}) {
     InjectMouseWheel(-1);  // towards the user: right
     Tick();
@@ -396,28 +384,21 @@ TEST_F(ListTest, HoverHidesTheScrollers) {
   list->setListOption(GUILIST_OPTION_HOVER_HIDES_SCROLLERS, 1);
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
 
-  InjectMousePosition(500, 500);
-  Tick();
+  MoveTo(500, 500);
   EXPECT_TRUE(list->guiScrollerV->IsVisible());
   EXPECT_TRUE(list->guiScrollerH->IsVisible());  // shown although inactive
   EXPECT_FALSE(list->guiScrollerH->IsEnabled());
 
   // The lower arrow button of the vertical scroller lies inside the list.
-  InjectMousePosition(300 - 11, 100 - 11);
-  Tick();
+  MoveTo(300 - 11, 100 - 11);
   EXPECT_FALSE(list->guiScrollerV->IsVisible());
   EXPECT_FALSE(list->guiScrollerH->IsVisible());
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Press(1);
+  Release(1);
   Tick();
   EXPECT_EQ(pos.y, 0);
 
-  InjectMousePosition(500, 500);
-  Tick();
+  MoveTo(500, 500);
   EXPECT_TRUE(list->guiScrollerV->IsVisible());
 }
 

@@ -56,9 +56,7 @@ class SelectListTest : public WidgetTest {
     Tick(1000);  // far enough from the last click to be no double click
     InjectMouseButton(1, true);
     Tick();
-    InjectMouseButton(1, false);
-    Tick();
-    Tick();
+    Release(1);
   }
 
   TGUISelectListPtr list, other;
@@ -88,9 +86,7 @@ TEST_F(SelectListTest, LeftClicksSelectOneEntryAtATime) {
   InjectMousePosition(10, 30);
   InjectMouseButton(2, true);
   Tick(1000);
-  InjectMouseButton(2, false);
-  Tick();
-  Tick();
+  Release(2);
   EXPECT_TRUE(selections.empty());  // a right click selects nothing
 }
 

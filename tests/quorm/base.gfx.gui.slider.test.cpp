@@ -143,8 +143,7 @@ TEST_F(SliderTest, ValueTypesRelativeValueAndSteps) {
 TEST_F(SliderTest, PressAndDragSetTheValueFromTheMouse) {
   auto s = Make(100, 100, 200, 20, 0, 100);
   // 97 pixels into the gauge: 1.01 * 97 / 188 of the range.
-  InjectMousePosition(100 + 3 + 97, 110);
-  Tick();
+  MoveTo(100 + 3 + 97, 110);
   InjectMouseButton(1, true);
   Tick();
   Tick();  // the press reaches the widgets a tick after it happened
@@ -154,20 +153,15 @@ TEST_F(SliderTest, PressAndDragSetTheValueFromTheMouse) {
 
   // Held: the value follows the mouse, also beyond the slider's end.
   events.clear();
-  InjectMousePosition(500, 300);
-  Tick();
+  MoveTo(500, 300);
   EXPECT_EQ(s->GetCurrentValue(), 100);
-  InjectMousePosition(50, 110);
-  Tick();
+  MoveTo(50, 110);
   EXPECT_EQ(s->GetCurrentValue(), 0);
   EXPECT_EQ(events.back(), "guislider.setValueByMouse");
 
   // Released: moving no longer changes it, and the click is consumed.
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
-  InjectMousePosition(250, 110);
-  Tick();
+  Release(1);
+  MoveTo(250, 110);
   EXPECT_EQ(s->GetCurrentValue(), 0);
   EXPECT_FALSE(MOUSEMANAGER->isClicked(1));
 }
@@ -193,8 +187,7 @@ TEST_F(SliderTest, MouseDirectionsAndStepCorrection) {
     s->direction = c.direction;
     s->steps = c.steps;
     s->valueType = TGUISlider::VALUETYPE_DOUBLE;
-    InjectMousePosition(SaturateToInt(c.mx), SaturateToInt(c.my));
-    Tick();
+    MoveTo(SaturateToInt(c.mx), SaturateToInt(c.my));
     s->SetValueByMouse();
     EXPECT_NEAR(s->GetCurrentValue(), c.expected, 0.6) << c.direction << " " << c.steps;
     s->Remove();

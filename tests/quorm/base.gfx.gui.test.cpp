@@ -532,16 +532,12 @@ TEST_F(GUITest, OnlyTheUpperOfTwoOverlappingObjectsTakesPressHoverAndClick) {
   EXPECT_EQ(log, (Lines{"guiobject.OnMouseEnter high"}));
   EXPECT_EQ(high->GetState(), ".hover");
   log.clear();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
+  Press(1);
   EXPECT_EQ(high->GetState(), ".active");
   EXPECT_TRUE(high->mouseIsDown);
   EXPECT_FALSE(low->mouseIsDown);
   EXPECT_TRUE(high->hasFocus());
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_EQ(log, (Lines{"hook onHit high", "guiobject.OnHit high 1", "guiobject.OnMouseDown high 1",
                         "hook onClick high 1", "guiobject.OnClick high 1"}));
   EXPECT_TRUE(high->isClicked());
@@ -653,9 +649,7 @@ TEST_F(GUITest, RightAndLongClicksReportButtonTwo) {
   Tick();
   log.clear();  // the hit of the press itself
   for (int i = 0; i < 50; ++i) Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_EQ(log, (Lines{"hook onClick a 2", "guiobject.OnClick a 2"}));
 }
 

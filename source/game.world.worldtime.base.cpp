@@ -99,82 +99,27 @@ int TWorldTimeBase::Update() {
 
 // --- TWorldTimeBaseIntervalTimer ----------------------------------------------------------------
 
-int64_t TWorldTimeBaseIntervalTimer::Now() {
+int64_t TWorldTimeBaseIntervalTimer::CycleNow() {
   return GetTime()->GetMillisecondsGone();
+}
+
+int64_t TWorldTimeBaseIntervalTimer::DrawExtension() {
+  return RandRange(randomnessMin, randomnessMax);
 }
 
 TWorldTimeBaseIntervalTimer* TWorldTimeBaseIntervalTimer::Init(int32_t interval, int32_t actionTime,
                                                                int32_t randomnessMin,
                                                                int32_t randomnessMax) {
-  this->interval = interval;
-  this->actionTime = actionTime;
-  SetRandomness(randomnessMin, randomnessMax);
-  reset();
+  Start(interval, actionTime, randomnessMin, randomnessMax);
   return this;
 }
 
-int32_t TWorldTimeBaseIntervalTimer::GetInterval() {
-  return intervalToUse;
-}
-
-int TWorldTimeBaseIntervalTimer::SetInterval(int32_t value, int resetTimer) {
-  interval = value;
-  if (resetTimer) {
-    reset();
-  }
-  return 0;
-}
-
-int TWorldTimeBaseIntervalTimer::SetRandomness(int32_t min, int32_t max) {
-  randomnessMin = min;
-  randomnessMax = max;
-  return 0;
-}
-
-int TWorldTimeBaseIntervalTimer::SetActionTime(int32_t value, int resetTimer) {
-  actionTime = value;
-  if (resetTimer) {
-    reset();
-  }
-  return 0;
-}
-
-int TWorldTimeBaseIntervalTimer::doAction() {
-  const int64_t sinceInterval = Now() - (timer + GetInterval());
-  return (sinceInterval > 0 && sinceInterval < actionTime) ? 1 : 0;
-}
-
-int TWorldTimeBaseIntervalTimer::isExpired() {
-  return (timer + GetInterval() + actionTime <= Now()) ? 1 : 0;
-}
-
 int64_t TWorldTimeBaseIntervalTimer::getTimeUntilExpire() {
-  return timer + GetInterval() + actionTime - Now();
+  return UntilExpire();
 }
 
 float TWorldTimeBaseIntervalTimer::getTimeGoneInPercents() {
   const int64_t remaining = std::max<int64_t>(0, getTimeUntilExpire());
-  if (remaining == 0) {
-    return 1.0f;
-  }
   // The remaining time is cut to 32 bits before the single-precision division.
-  return 1.0f -
-         static_cast<float>(static_cast<int32_t>(remaining)) / static_cast<float>(GetInterval());
-}
-
-int TWorldTimeBaseIntervalTimer::reachedHalftime() {
-  const float half =
-      static_cast<float>(timer) + static_cast<float>(int64_t{GetInterval()} + actionTime) * 0.5f;
-  return (half <= static_cast<float>(Now())) ? 1 : 0;
-}
-
-int TWorldTimeBaseIntervalTimer::expire() {
-  timer = -int64_t{GetInterval()};
-  return 0;
-}
-
-int TWorldTimeBaseIntervalTimer::reset() {
-  intervalToUse = static_cast<int32_t>(int64_t{interval} + RandRange(randomnessMin, randomnessMax));
-  timer = Now();
-  return 0;
+  return remaining == 0 ? 1.0f : PartGone(static_cast<float>(static_cast<int32_t>(remaining)));
 }

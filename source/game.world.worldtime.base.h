@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.object.h"
+#include "quorm/base.util.time.h"
 
 class TWorldTimeBase : public TObject {
   QUORM_CLASS(TWorldTimeBase, TObject)
@@ -50,37 +51,19 @@ class TWorldTimeBase : public TObject {
 // An interval timer on world milliseconds: a cycle runs its interval (plus a random extra drawn
 // from the framework's random source at each reset), then an action window, and is expired from
 // then on. A derived class names the clock through GetTime().
-class TWorldTimeBaseIntervalTimer : public TObject {
+class TWorldTimeBaseIntervalTimer : public TObject, public TIntervalCycle {
   QUORM_CLASS(TWorldTimeBaseIntervalTimer, TObject)
  public:
-  int32_t interval = 0;
-  int32_t intervalToUse = 0;  // interval plus this cycle's random extra
-  int32_t actionTime = 0;
-  int32_t randomnessMin = 0;
-  int32_t randomnessMax = 0;
-  int64_t timer = 0;  // world milliseconds at the start of the current cycle
-
   // The clock the timer reads; must outlive the timer's queries.
   virtual TWorldTimeBase* GetTime() = 0;
   virtual TWorldTimeBaseIntervalTimer* Init(int32_t interval, int32_t actionTime,
                                             int32_t randomnessMin, int32_t randomnessMax);
-  virtual int32_t GetInterval();
-  virtual int SetInterval(int32_t value, int resetTimer);
-  // Takes effect at the next reset.
-  virtual int SetRandomness(int32_t min, int32_t max);
-  virtual int SetActionTime(int32_t value, int resetTimer);
-  // 1 strictly inside the action window.
-  virtual int doAction();
-  virtual int isExpired();
   // Below 0 while more than the interval remains, 1.0 once expired.
   virtual float getTimeGoneInPercents();
   // Negative once expired.
   virtual int64_t getTimeUntilExpire();
-  virtual int reachedHalftime();
-  // Puts the end of the interval at world millisecond 0.
-  virtual int expire();
-  virtual int reset();
 
- private:
-  int64_t Now();
+ protected:
+  int64_t CycleNow() final;
+  int64_t DrawExtension() final;
 };

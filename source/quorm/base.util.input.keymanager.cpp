@@ -1,6 +1,7 @@
 #include "quorm/base.util.input.keymanager.h"
 
 #include "platform/platform.input.h"
+#include "quorm/base.util.input.state.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS(TKeyManager)
@@ -16,27 +17,16 @@ void ResetKeyManagersForTests() {
   TKeyManager::processedAppSuspend = false;
 }
 
+using namespace InputStatus;
+
 namespace {
 
-constexpr int32_t kNormal = 0;
-constexpr int32_t kHit = 1;
-constexpr int32_t kDown = 2;
-constexpr int32_t kUp = 4;
 constexpr int32_t kBlocked = 8;
 
 constexpr size_t kRule = 0;
 constexpr size_t kHitDelay = 1;
 constexpr size_t kRepeatInterval = 2;
 constexpr size_t kNextRepeat = 3;
-
-// Key codes outside the arrays would read and write beyond them.
-bool Valid(int32_t key) {
-  return key >= 0 && key < TKeyManager::kKeyCount;
-}
-
-size_t At(int32_t key) {
-  return static_cast<size_t>(key);
-}
 
 }  // namespace
 
@@ -48,7 +38,7 @@ TKeyManager::TKeyManager() {
 }
 
 int32_t TKeyManager::getStatus(int32_t key) const {
-  return Valid(key) ? _keyStatus[At(key)] : kNormal;
+  return Valid(_keyStatus, key) ? _keyStatus[At(key)] : kNormal;
 }
 
 bool TKeyManager::isNormal(int32_t key) const {
@@ -72,7 +62,7 @@ bool TKeyManager::isUp(int32_t key) const {
 }
 
 int32_t TKeyManager::blockKey(int32_t key, int64_t milliseconds) {
-  if (Valid(key)) {
+  if (Valid(_keyStatus, key)) {
     _blockKeyTime[At(key)] = Time::GetAppTimeGone() + milliseconds;
     _keyStatus[At(key)] |= kBlocked;
   }
@@ -80,7 +70,7 @@ int32_t TKeyManager::blockKey(int32_t key, int64_t milliseconds) {
 }
 
 int32_t TKeyManager::resetKey(int32_t key) {
-  if (Valid(key)) {
+  if (Valid(_keyStatus, key)) {
     _keyStatus[At(key)] = kUp;
   }
   return 4;
@@ -93,15 +83,9 @@ int32_t TKeyManager::resetKey(int32_t key) {
 // since the one that made the hit ends the hit or the hold (up, then normal), and the press still
 // waiting then makes the next hit, so neither a short tap nor a quick second tap is lost.
 void TKeyManager::Update() {
-  bool flushed = false;
-  if (AppSuspended()) {
-    if (!processedAppSuspend) {
-      FlushKeys();
-      processedAppSuspend = true;
-      flushed = true;
-    }
-  } else {
-    processedAppSuspend = false;
+  const bool flushed = InputStatus::SuspensionBegins(processedAppSuspend);
+  if (flushed) {
+    FlushKeys();
   }
 
   const int64_t now = Time::GetAppTimeGone();
@@ -122,28 +106,13 @@ void TKeyManager::Update() {
       seen = total;
     }
     const bool pressedAgain = total != seen;
-    switch (status) {
-      case kNormal:
-        if (pressedAgain || KeyDown(key)) {
-          status = kHit;
-          seen = total;
-        }
-        break;
-      case kHit:
-        status = KeyDown(key) && !pressedAgain ? kDown : kUp;
-        break;
-      case kDown:
-        if (!KeyDown(key) || pressedAgain) {
-          status = kUp;
-        }
-        break;
-      case kUp:
-        status = kNormal;
-        break;
-      default:  // blocked
-        seen = total;
-        break;
+    const bool held = KeyDown(key);
+    const int32_t next = InputStatus::Next(status, pressedAgain || held, held && !pressedAgain);
+    // A blocked key drops its presses; a hit takes in those that made it.
+    if ((status & kBlocked) || next == kHit) {
+      seen = total;
     }
+    status = next;
   }
 }
 
@@ -154,7 +123,7 @@ TKeyWrapper::TKeyWrapper() {
 }
 
 int32_t TKeyWrapper::allowKey(int32_t key, int64_t rule, int64_t hitTime, int64_t holdTime) {
-  if (!Valid(key)) {
+  if (!Valid(_keySet, key)) {
     return 0;
   }
   auto& set = _keySet[At(key)];
@@ -169,7 +138,7 @@ int32_t TKeyWrapper::allowKey(int32_t key, int64_t rule, int64_t hitTime, int64_
 }
 
 bool TKeyWrapper::pressedKey(int32_t key, int32_t status) {
-  if (!Valid(key)) {
+  if (!Valid(_keySet, key)) {
     return false;
   }
   if (status == -1) {
@@ -189,7 +158,7 @@ bool TKeyWrapper::pressedKey(int32_t key, int32_t status) {
 }
 
 bool TKeyWrapper::hitKey(int32_t key, int32_t status) {
-  if (!Valid(key)) {
+  if (!Valid(_keySet, key)) {
     return false;
   }
   if (status == -1) {
@@ -204,7 +173,7 @@ bool TKeyWrapper::hitKey(int32_t key, int32_t status) {
 }
 
 bool TKeyWrapper::holdKey(int32_t key, int32_t status) {
-  if (!Valid(key)) {
+  if (!Valid(_keySet, key)) {
     return false;
   }
   if (status == -1) {
@@ -223,7 +192,7 @@ bool TKeyWrapper::holdKey(int32_t key, int32_t status) {
 }
 
 void TKeyWrapper::resetKey(int32_t key) {
-  if (Valid(key)) {
+  if (Valid(_keySet, key)) {
     _keySet[At(key)] = {};
   }
 }

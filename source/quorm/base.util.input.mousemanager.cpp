@@ -3,6 +3,7 @@
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.input.state.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS(TMouseManager)
@@ -15,26 +16,10 @@ void ResetMouseManagerForTests() {
   TMouseManager::processedAppSuspend = false;
 }
 
-namespace {
-
-constexpr int32_t kNormal = 0;
-constexpr int32_t kHit = 1;
-constexpr int32_t kDown = 2;
-constexpr int32_t kUp = 4;
-
-// Button numbers outside the arrays would read and write beyond them.
-bool Valid(int32_t button) {
-  return button >= 0 && button < TMouseManager::kButtonCount;
-}
-
-size_t At(int32_t button) {
-  return static_cast<size_t>(button);
-}
-
-}  // namespace
+using namespace InputStatus;
 
 int32_t TMouseManager::ResetKey(int32_t button) {
-  if (Valid(button)) {
+  if (Valid(_keyStatus, button)) {
     const size_t b = At(button);
     _keyDownTime[b] = 0;
     _keyHitTime[b] = 0;
@@ -49,14 +34,14 @@ int32_t TMouseManager::ResetKey(int32_t button) {
 }
 
 void TMouseManager::ResetClicked(int32_t button) {
-  if (Valid(button)) {
+  if (Valid(_keyStatus, button)) {
     _keyClicked[At(button)] = 0;
     _keyLongClicked[At(button)] = 0;
   }
 }
 
 void TMouseManager::ResetLongClicked(int32_t button, bool resetHitTime) {
-  if (Valid(button)) {
+  if (Valid(_keyStatus, button)) {
     _keyLongClicked[At(button)] = 0;
     if (resetHitTime) {
       _keyHitTime[At(button)] = 0;
@@ -65,13 +50,13 @@ void TMouseManager::ResetLongClicked(int32_t button, bool resetHitTime) {
 }
 
 void TMouseManager::Disable(int32_t button) {
-  if (Valid(button)) {
+  if (Valid(_keyStatus, button)) {
     _enabled[At(button)] = 0;
   }
 }
 
 void TMouseManager::Enable(int32_t button) {
-  if (Valid(button)) {
+  if (Valid(_keyStatus, button)) {
     _enabled[At(button)] = 1;
   }
 }
@@ -81,22 +66,22 @@ bool TMouseManager::isNormal(int32_t button) const {
 }
 
 bool TMouseManager::isHit(int32_t button) const {
-  return Valid(button) && _enabled[At(button)] && _keyStatus[At(button)] == kHit;
+  return Valid(_keyStatus, button) && _enabled[At(button)] && _keyStatus[At(button)] == kHit;
 }
 
 bool TMouseManager::isDoubleClicked(int32_t button, bool exactlyTwo) const {
-  if (!Valid(button) || !_enabled[At(button)]) {
+  if (!Valid(_keyStatus, button) || !_enabled[At(button)]) {
     return false;
   }
   return exactlyTwo ? GetClicks(button) == 2 : GetClicks(button) > 2;
 }
 
 bool TMouseManager::isSingleClicked(int32_t button) const {
-  return Valid(button) && _enabled[At(button)] && GetClicks(button) == 1;
+  return Valid(_keyStatus, button) && _enabled[At(button)] && GetClicks(button) == 1;
 }
 
 bool TMouseManager::isClicked(int32_t button) const {
-  if (!Valid(button)) {
+  if (!Valid(_keyStatus, button)) {
     return false;
   }
   const size_t b = At(button);
@@ -108,7 +93,7 @@ bool TMouseManager::isShortClicked(int32_t button) const {
 }
 
 bool TMouseManager::isLongClicked(int32_t button) const {
-  if (!Valid(button)) {
+  if (!Valid(_keyStatus, button)) {
     return false;
   }
   const size_t b = At(button);
@@ -117,7 +102,7 @@ bool TMouseManager::isLongClicked(int32_t button) const {
 }
 
 bool TMouseManager::isDown(int32_t button) const {
-  if (!Valid(button)) {
+  if (!Valid(_keyStatus, button)) {
     return false;
   }
   if (_ignoreFirstClick && !_hasIgnoredFirstClick[At(button)]) {
@@ -142,26 +127,26 @@ int32_t TMouseManager::GetMovedDistance() const {
 }
 
 TVec2DPtr TMouseManager::GetClickPosition(int32_t button) const {
-  return Valid(button) ? _clickPosition[At(button)] : nullptr;
+  return Valid(_keyStatus, button) ? _clickPosition[At(button)] : nullptr;
 }
 
 TVec2DPtr TMouseManager::GetHitPosition(int32_t button) const {
-  return Valid(button) ? _hitPosition[At(button)] : nullptr;
+  return Valid(_keyStatus, button) ? _hitPosition[At(button)] : nullptr;
 }
 
 int64_t TMouseManager::GetDownTime(int32_t button) const {
-  if (!Valid(button) || _keyDownTime[At(button)] <= 0) {
+  if (!Valid(_keyStatus, button) || _keyDownTime[At(button)] <= 0) {
     return 0;
   }
   return Time::GetAppTimeGone() - _keyDownTime[At(button)];
 }
 
 int32_t TMouseManager::GetStatus(int32_t button) const {
-  return Valid(button) ? _keyStatus[At(button)] : kNormal;
+  return Valid(_keyStatus, button) ? _keyStatus[At(button)] : kNormal;
 }
 
 int32_t TMouseManager::GetClicks(int32_t button) const {
-  if (!Valid(button) || _keyHitTime[At(button)] > 0) {
+  if (!Valid(_keyStatus, button) || _keyHitTime[At(button)] > 0) {
     return 0;
   }
   return _keyHitCount[At(button)];
@@ -193,7 +178,7 @@ std::array<int32_t, TMouseManager::kButtonCount> TMouseManager::GetAllStatusDoub
 // latest press; only then is the count readable (GetClicks), for the rest of that update, and
 // the next update clears it.
 void TMouseManager::UpdateKey(int32_t button) {
-  if (!Valid(button)) {
+  if (!Valid(_keyStatus, button)) {
     return;
   }
   const size_t b = At(button);
@@ -208,49 +193,36 @@ void TMouseManager::UpdateKey(int32_t button) {
   _keyLongClicked[b] = 0;
 
   const bool held = MouseDown(button);
-  switch (_keyStatus[b]) {
-    case kNormal:
-      if (MouseHit(button) > 0) {
-        _keyStatus[b] = kHit;
-        _lastHitPosition[b] =
-            _hitPosition[b] ? _hitPosition[b] : std::make_shared<TVec2D>()->Init(x, y);
-        _hitPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
-        // A press away from the sequence's last one is a click somewhere else, not the next
-        // click of a double click: it starts a sequence of its own, with its own click position
-        // (otherwise quick clicks on two widgets would both land on the first).
-        const float away = _lastHitPosition[b]->DistanceTo(*_hitPosition[b]);
-        if (_keyHitTime[b] != 0 && away > static_cast<float>(_minSwipeDistance)) {
-          _keyHitCount[b] = 0;
-          _clickPosition[b] = nullptr;
-        }
+  const int32_t was = _keyStatus[b];
+  // Only a normal button takes in its presses: the platform counts them until asked.
+  _keyStatus[b] = InputStatus::Next(was, was == kNormal && MouseHit(button) > 0, held);
+  if (_keyStatus[b] == kHit) {  // a new press
+    _lastHitPosition[b] =
+        _hitPosition[b] ? _hitPosition[b] : std::make_shared<TVec2D>()->Init(x, y);
+    _hitPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
+    // A press away from the sequence's last one is a click somewhere else, not the next click
+    // of a double click: it starts a sequence of its own, with its own click position
+    // (otherwise quick clicks on two widgets would both land on the first).
+    const float away = _lastHitPosition[b]->DistanceTo(*_hitPosition[b]);
+    if (_keyHitTime[b] != 0 && away > static_cast<float>(_minSwipeDistance)) {
+      _keyHitCount[b] = 0;
+      _clickPosition[b] = nullptr;
+    }
+  } else if (was == kUp) {
+    // The release handled now; a swallowed one ends here too, as staying "up" would report it
+    // one update later.
+    if (_ignoreFirstClick && !_hasIgnoredFirstClick[b]) {
+      _hasIgnoredFirstClick[b] = 1;
+      _keyHitTime[b] = 0;
+    } else {
+      _keyClicked[b] = 1;
+      if (!_clickPosition[b]) {
+        _clickPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
       }
-      break;
-    case kHit:
-      _keyStatus[b] = held ? kDown : kUp;
-      break;
-    case kDown:
-      if (!held) {
-        _keyStatus[b] = kUp;
+      if (_longClickModeEnabled && _keyHitTime[b] != 0 && _keyHitTime[b] + _longClickTime < now) {
+        _keyLongClicked[b] = 1;
       }
-      break;
-    case kUp:
-      if (_ignoreFirstClick && !_hasIgnoredFirstClick[b]) {
-        _hasIgnoredFirstClick[b] = 1;
-        _keyHitTime[b] = 0;
-      } else {
-        _keyClicked[b] = 1;
-        if (!_clickPosition[b]) {
-          _clickPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
-        }
-        if (_longClickModeEnabled && _keyHitTime[b] != 0 && _keyHitTime[b] + _longClickTime < now) {
-          _keyLongClicked[b] = 1;
-        }
-      }
-      // The swallowed release ends here too; staying "up" would report it one update later.
-      _keyStatus[b] = kNormal;
-      break;
-    default:
-      break;
+    }
   }
 
   if (_keyStatus[b] == kHit) {
@@ -270,17 +242,12 @@ void TMouseManager::UpdateKey(int32_t button) {
 }
 
 void TMouseManager::Update() {
-  if (AppSuspended()) {
-    if (!processedAppSuspend) {
-      FlushMouse();
-      lastScrollWheel = MouseZ();
-      for (int32_t button = 1; button < kButtonCount; ++button) {
-        ResetKey(button);
-      }
-      processedAppSuspend = true;
+  if (InputStatus::SuspensionBegins(processedAppSuspend)) {
+    FlushMouse();
+    lastScrollWheel = MouseZ();
+    for (int32_t button = 1; button < kButtonCount; ++button) {
+      ResetKey(button);
     }
-  } else {
-    processedAppSuspend = false;
   }
 
   scrollWheelMoved = 0;

@@ -53,6 +53,26 @@ void ElasticShape(double change, double amplitude, double period, double& a, dou
   }
 }
 
+// The power curves: p^n eases in, its mirror 1 - (1 - p)^n eases out, and the InOut form runs
+// the first at half scale up to the middle and the second from there. The quadratic (Regular)
+// curves multiply directly instead and keep their own code.
+double PowerIn(double start, double end, double time, double duration, int exponent) {
+  return start + (end - start) * std::pow(time / duration, exponent);
+}
+
+double PowerOut(double start, double end, double time, double duration, int exponent) {
+  return start + (end - start) * (1 - std::pow(1 - time / duration, exponent));
+}
+
+double PowerInOut(double start, double end, double time, double duration, int exponent) {
+  const double c = end - start;
+  const double q = time / (duration / 2);
+  if (q < 1) {
+    return start + c / 2 * std::pow(q, exponent);
+  }
+  return start + c / 2 * (2 - std::pow(2 - q, exponent));
+}
+
 }  // namespace
 
 double TInterpolation::Linear(double start, double end, double time, double duration) {
@@ -95,20 +115,15 @@ double TInterpolation::RegularInOut(double start, double end, double time, doubl
 }
 
 double TInterpolation::StrongIn(double start, double end, double time, double duration) {
-  return start + (end - start) * std::pow(time / duration, 5);
+  return PowerIn(start, end, time, duration, 5);
 }
 
 double TInterpolation::StrongOut(double start, double end, double time, double duration) {
-  return start + (end - start) * (std::pow(time / duration - 1, 5) + 1);
+  return PowerOut(start, end, time, duration, 5);
 }
 
 double TInterpolation::StrongInOut(double start, double end, double time, double duration) {
-  const double c = end - start;
-  const double q = time / (duration / 2);
-  if (q < 1) {
-    return start + c / 2 * std::pow(q, 5);
-  }
-  return start + c / 2 * (std::pow(q - 2, 5) + 2);
+  return PowerInOut(start, end, time, duration, 5);
 }
 
 double TInterpolation::BackIn(double start, double end, double time, double duration,
@@ -218,20 +233,15 @@ double TInterpolation::CircInOut(double start, double end, double time, double d
 }
 
 double TInterpolation::CubicIn(double start, double end, double time, double duration) {
-  return start + (end - start) * std::pow(time / duration, 3);
+  return PowerIn(start, end, time, duration, 3);
 }
 
 double TInterpolation::CubicOut(double start, double end, double time, double duration) {
-  return start + (end - start) * (std::pow(time / duration - 1, 3) + 1);
+  return PowerOut(start, end, time, duration, 3);
 }
 
 double TInterpolation::CubicInOut(double start, double end, double time, double duration) {
-  const double c = end - start;
-  const double q = time / (duration / 2);
-  if (q < 1) {
-    return start + c / 2 * std::pow(q, 3);
-  }
-  return start + c / 2 * (std::pow(q - 2, 3) + 2);
+  return PowerInOut(start, end, time, duration, 3);
 }
 
 double TInterpolation::ExpoIn(double start, double end, double time, double duration) {
@@ -264,20 +274,15 @@ double TInterpolation::ExpoInOut(double start, double end, double time, double d
 }
 
 double TInterpolation::QuartIn(double start, double end, double time, double duration) {
-  return start + (end - start) * std::pow(time / duration, 4);
+  return PowerIn(start, end, time, duration, 4);
 }
 
 double TInterpolation::QuartOut(double start, double end, double time, double duration) {
-  return start - (end - start) * (std::pow(time / duration - 1, 4) - 1);
+  return PowerOut(start, end, time, duration, 4);
 }
 
 double TInterpolation::QuartInOut(double start, double end, double time, double duration) {
-  const double c = end - start;
-  const double q = time / (duration / 2);
-  if (q < 1) {
-    return start + c / 2 * std::pow(q, 4);
-  }
-  return start - c / 2 * (std::pow(q - 2, 4) - 2);
+  return PowerInOut(start, end, time, duration, 4);
 }
 
 double TInterpolation::SineIn(double start, double end, double time, double duration) {

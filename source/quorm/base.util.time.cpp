@@ -110,6 +110,83 @@ int TStopWatch::GetTime() {
   return Diff32(int64_t{end} - startTime, pausedTime);
 }
 
+// --- TIntervalCycle -----------------------------------------------------------------------------
+
+void TIntervalCycle::Start(int32_t interval, int32_t actionTime, int32_t randomnessMin,
+                           int32_t randomnessMax) {
+  this->interval = interval;
+  this->actionTime = actionTime;
+  SetRandomness(randomnessMin, randomnessMax);
+  reset();
+}
+
+int32_t TIntervalCycle::GetInterval() {
+  return intervalToUse;
+}
+
+int TIntervalCycle::SetInterval(int32_t value, int resetTimer) {
+  interval = value;
+  if (resetTimer) {
+    reset();
+  }
+  return 0;
+}
+
+int TIntervalCycle::SetRandomness(int32_t min, int32_t max) {
+  randomnessMin = min;
+  randomnessMax = max;
+  return 0;
+}
+
+int TIntervalCycle::SetActionTime(int32_t value, int resetTimer) {
+  actionTime = value;
+  if (resetTimer) {
+    reset();
+  }
+  return 0;
+}
+
+int TIntervalCycle::doAction() {
+  const int64_t sinceInterval = CycleNow() - (timer + intervalToUse);
+  return (sinceInterval > 0 && sinceInterval < actionTime) ? 1 : 0;
+}
+
+int TIntervalCycle::isExpired() {
+  return (timer + intervalToUse + actionTime <= CycleNow()) ? 1 : 0;
+}
+
+int64_t TIntervalCycle::UntilExpire() {
+  return timer + intervalToUse + actionTime - CycleNow();
+}
+
+int64_t TIntervalCycle::UntilAction() {
+  return timer + intervalToUse - CycleNow();
+}
+
+float TIntervalCycle::PartGone(float remaining) const {
+  return 1.0f - remaining / static_cast<float>(intervalToUse);
+}
+
+int TIntervalCycle::reachedHalftime() {
+  const float half =
+      static_cast<float>(timer) + static_cast<float>(int64_t{intervalToUse} + actionTime) * 0.5f;
+  return (half <= static_cast<float>(CycleNow())) ? 1 : 0;
+}
+
+int TIntervalCycle::expire() {
+  timer = -int64_t{intervalToUse};
+  return 0;
+}
+
+int TIntervalCycle::reset() {
+  // The draw comes before the clock reading, and happens even for a 0..0 range: a generator is
+  // shared, so every reset must use up the same number of draws whatever its bounds.
+  const int64_t extension = DrawExtension();
+  intervalToUse = static_cast<int32_t>(int64_t{interval} + extension);
+  timer = CycleNow();
+  return 0;
+}
+
 // --- TIntervalTimer -----------------------------------------------------------------------------
 
 std::shared_ptr<TIntervalTimer> TIntervalTimer::Create(int32_t interval, int32_t actionTime,
@@ -122,10 +199,7 @@ std::shared_ptr<TIntervalTimer> TIntervalTimer::Create(int32_t interval, int32_t
 
 TIntervalTimer* TIntervalTimer::Init(int32_t interval, int32_t actionTime, int32_t randomnessMin,
                                      int32_t randomnessMax) {
-  this->interval = interval;
-  this->actionTime = actionTime;
-  SetRandomness(randomnessMin, randomnessMax);
-  reset();
+  Start(interval, actionTime, randomnessMin, randomnessMax);
   return this;
 }
 
@@ -133,47 +207,17 @@ int64_t TIntervalTimer::_GetTimeGone() {
   return Time::GetTimeGone();
 }
 
-int32_t TIntervalTimer::GetInterval() {
-  return intervalToUse;
+int64_t TIntervalTimer::CycleNow() {
+  return _GetTimeGone();
 }
 
-int TIntervalTimer::SetInterval(int32_t value, int resetTimer) {
-  interval = value;
-  if (resetTimer) {
-    reset();
-  }
-  return 0;
-}
-
-int TIntervalTimer::SetRandomness(int32_t min, int32_t max) {
-  randomnessMin = min;
-  randomnessMax = max;
-  return 0;
-}
-
-int TIntervalTimer::SetActionTime(int32_t value, int resetTimer) {
-  actionTime = value;
-  if (resetTimer) {
-    reset();
-  }
-  return 0;
-}
-
-int TIntervalTimer::doAction() {
-  const int64_t sinceInterval = _GetTimeGone() - (timer + intervalToUse);
-  return (sinceInterval > 0 && sinceInterval < actionTime) ? 1 : 0;
-}
-
-int TIntervalTimer::isExpired() {
-  return (timer + intervalToUse + actionTime <= _GetTimeGone()) ? 1 : 0;
+int64_t TIntervalTimer::DrawExtension() {
+  return Rand(randomnessMin, randomnessMax);
 }
 
 float TIntervalTimer::getTimeGoneInPercents() {
   const int64_t remaining = SaturateToLong(std::max(0.0, getTimeUntilExpire()));
-  if (remaining == 0) {
-    return 1.0f;
-  }
-  return 1.0f - static_cast<float>(remaining) / static_cast<float>(intervalToUse);
+  return remaining == 0 ? 1.0f : PartGone(static_cast<float>(remaining));
 }
 
 float TIntervalTimer::getTimeUntilActionInPercents() {
@@ -182,29 +226,9 @@ float TIntervalTimer::getTimeUntilActionInPercents() {
 }
 
 double TIntervalTimer::getTimeUntilExpire() {
-  return static_cast<double>(timer + intervalToUse + actionTime - _GetTimeGone());
+  return static_cast<double>(UntilExpire());
 }
 
 double TIntervalTimer::getTimeUntilAction() {
-  return static_cast<double>(timer + intervalToUse - _GetTimeGone());
-}
-
-int TIntervalTimer::reachedHalftime() {
-  const float half =
-      static_cast<float>(timer) + static_cast<float>(int64_t{intervalToUse} + actionTime) * 0.5f;
-  return (half <= static_cast<float>(_GetTimeGone())) ? 1 : 0;
-}
-
-int TIntervalTimer::expire() {
-  timer = -int64_t{intervalToUse};
-  return 0;
-}
-
-int TIntervalTimer::reset() {
-  // The draw happens even for a 0..0 range: the generator is shared, so every reset must use up
-  // the same number of draws whatever its bounds.
-  const int64_t extension = Rand(randomnessMin, randomnessMax);
-  intervalToUse = static_cast<int32_t>(int64_t{interval} + extension);
-  timer = _GetTimeGone();
-  return 0;
+  return static_cast<double>(UntilAction());
 }

@@ -60,27 +60,21 @@ class TStopWatch : public TObject {
   static int32_t Now();
 };
 
-// A repeating interval with a random extension, followed by an action window. A cycle starting at
-// t runs its interval until t + intervalToUse, its action window until t + intervalToUse +
-// actionTime, and is expired from then on; only `reset` starts the next cycle.
-// Every reading of "now" goes through _GetTimeGone, so a derived class can run the whole timer on
-// another clock.
-class TIntervalTimer : public TObject {
-  QUORM_CLASS(TIntervalTimer, TObject)
+// The cycle every interval timer runs, whatever its clock and its source of random extensions:
+// a cycle starting at t runs its interval until t + intervalToUse, its action window until
+// t + intervalToUse + actionTime, and is expired from then on; only `reset` starts the next
+// cycle. A timer class names its clock (CycleNow) and its random draw (DrawExtension); each
+// query reads the clock once, after any draw.
+class TIntervalCycle {
  public:
   int32_t interval = 0;
   int32_t intervalToUse = 0;  // interval plus this cycle's random extension
   int32_t actionTime = 0;
   int32_t randomnessMin = 0;
   int32_t randomnessMax = 0;
-  int64_t timer = 0;  // time-source value at the start of the current cycle
+  int64_t timer = 0;  // clock value at the start of the current cycle
 
-  // Always a plain TIntervalTimer.
-  static std::shared_ptr<TIntervalTimer> Create(int32_t interval, int32_t actionTime = 0,
-                                                int32_t randomnessMin = 0,
-                                                int32_t randomnessMax = 0);
-  virtual TIntervalTimer* Init(int32_t interval, int32_t actionTime, int32_t randomnessMin,
-                               int32_t randomnessMax);
+  virtual ~TIntervalCycle() = default;
   virtual int32_t GetInterval();
   virtual int SetInterval(int32_t value, int resetTimer);
   // Takes effect at the next reset.
@@ -89,6 +83,38 @@ class TIntervalTimer : public TObject {
   // 1 strictly inside the action window.
   virtual int doAction();
   virtual int isExpired();
+  virtual int reachedHalftime();
+  // Puts the end of the interval at time 0 of the clock.
+  virtual int expire();
+  // Draws this cycle's extension and starts the cycle now.
+  virtual int reset();
+
+ protected:
+  virtual int64_t CycleNow() = 0;
+  // A value from randomnessMin to randomnessMax.
+  virtual int64_t DrawExtension() = 0;
+  // What Init does: stores the settings and starts the first cycle.
+  void Start(int32_t interval, int32_t actionTime, int32_t randomnessMin, int32_t randomnessMax);
+  // Negative once expired.
+  int64_t UntilExpire();
+  int64_t UntilAction();
+  // The part of the interval gone while `remaining` (> 0) of the cycle is left; below 0 while
+  // more than the interval is left.
+  float PartGone(float remaining) const;
+};
+
+// An interval timer on the framework clock, its extensions drawn from the platform generator.
+// Every reading of "now" goes through _GetTimeGone, so a derived class can run the whole timer on
+// another clock.
+class TIntervalTimer : public TObject, public TIntervalCycle {
+  QUORM_CLASS(TIntervalTimer, TObject)
+ public:
+  // Always a plain TIntervalTimer.
+  static std::shared_ptr<TIntervalTimer> Create(int32_t interval, int32_t actionTime = 0,
+                                                int32_t randomnessMin = 0,
+                                                int32_t randomnessMax = 0);
+  virtual TIntervalTimer* Init(int32_t interval, int32_t actionTime, int32_t randomnessMin,
+                               int32_t randomnessMax);
   // Below 0 during the interval when there is an action time, 1.0 once expired.
   virtual float getTimeGoneInPercents();
   // 0 at the start of a cycle, 1 from the end of the interval on.
@@ -96,13 +122,10 @@ class TIntervalTimer : public TObject {
   // Negative once expired.
   virtual double getTimeUntilExpire();
   virtual double getTimeUntilAction();
-  virtual int reachedHalftime();
-  // Puts the end of the interval at time 0 of the time source.
-  virtual int expire();
-  // Draws this cycle's extension from the platform generator and starts the cycle now.
-  virtual int reset();
 
  protected:
   // The timer's time source; Time::GetTimeGone in the base.
   virtual int64_t _GetTimeGone();  // NOLINT(bugprone-reserved-identifier): the name callers know
+  int64_t CycleNow() final;
+  int64_t DrawExtension() final;
 };

@@ -54,8 +54,7 @@ TEST_F(ArrowButtonTest, HoverWithoutVariantKeepsTheBaseSpriteAndSize) {
   auto button = std::make_shared<TGUISpriteButton>();
   button->Create(V(100, 100), V(30, 30), "icon", "");
   button->rect->SetWH(5, 5);  // below the borders, set past Resize
-  InjectMousePosition(102, 102);
-  Tick();
+  MoveTo(102, 102);
   EXPECT_EQ(button->GetState(), ".hover");
   EXPECT_EQ(button->_GetButtonSprite(), round);
   EXPECT_EQ(button->rect->GetW(), 5);

@@ -4,57 +4,25 @@
 
 #include "quorm/base.gfx.gui.list.base.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.gui.simplerect.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
+using namespace widgettest;
 
 using Lines = std::vector<std::string>;
 
-class ListTest : public ::testing::Test {
+class ListTest : public WidgetTest {
  protected:
-  void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
-  }
   void TearDown() override {
     for (auto& l : lists) l->Remove();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   TGUIListBasePtr MakeList(float x, float y, float w, float h) {
@@ -81,25 +49,12 @@ class ListTest : public ::testing::Test {
       });
     }
   }
-  void Tick(int milliseconds = 10) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
   std::vector<int> Ys(const TGUIListBase& list) {
     std::vector<int> ys;
     for (const auto& e : list.entries) ys.push_back(SaturateToInt(e->rect->GetY()));
     return ys;
   }
 
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::vector<TGUIListBasePtr> lists;
   Lines log;
 };
@@ -234,21 +189,15 @@ TEST_F(ListTest, WheelAndArrowButtonsScroll) {
   ASSERT_TRUE(list->hasListOption(GUILIST_OPTION_SCROLLABLE));
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
 
-  InjectMousePosition(50, 50);
-  Tick();
+  MoveTo(50, 50);
   InjectMouseWheel(-1);  // one notch towards the user: down
   Tick();
   EXPECT_EQ(pos.y, -15);  // half the first entry's height
 
   // The lower arrow button sits at the bottom of the vertical scroller.
-  InjectMousePosition(300 - 11, 100 - 11);
-  Tick();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  MoveTo(300 - 11, 100 - 11);
+  Press(1);
+  Release(1);
   Tick();
   EXPECT_EQ(pos.y, -30);
 
@@ -300,21 +249,16 @@ TEST_F(ListTest, DropMovesAnEntryBetweenLists) {
   from->AddItem(a);
   ListenToContent();
   // Pick the entry up with a click and put it down with a click over the other list.
-  InjectMousePosition(10, 10);
-  Tick();
+  MoveTo(10, 10);
   InjectMouseButton(1, true);
   Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   ASSERT_TRUE(a->isDragged());
   InjectMousePosition(450, 50);
   Tick(1000);  // no double click
   InjectMouseButton(1, true);
   Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_FALSE(a->isDragged());
   EXPECT_EQ(log, (Lines{"guiList.removeItem a", "guiList.removedItem a", "guiList.addItem a",
                         "guiList.addedItem a"}));
@@ -385,8 +329,7 @@ TEST_F(ListTest, HorizontalListsLayOutAndScrollSideways) {
   EXPECT_EQ(list->guiEntriesPanel->scrollLimit->y, 0);
 
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
-  InjectMousePosition(50, 30);
-  Tick();
+  MoveTo(50, 30);
   for (const int expected : {-10, -20, -20}) {
     InjectMouseWheel(-1);  // towards the user: right
     Tick();
@@ -441,28 +384,21 @@ TEST_F(ListTest, HoverHidesTheScrollers) {
   list->setListOption(GUILIST_OPTION_HOVER_HIDES_SCROLLERS, 1);
   const TVec2D& pos = *list->guiEntriesPanel->scrollPosition;
 
-  InjectMousePosition(500, 500);
-  Tick();
+  MoveTo(500, 500);
   EXPECT_TRUE(list->guiScrollerV->IsVisible());
   EXPECT_TRUE(list->guiScrollerH->IsVisible());  // shown although inactive
   EXPECT_FALSE(list->guiScrollerH->IsEnabled());
 
   // The lower arrow button of the vertical scroller lies inside the list.
-  InjectMousePosition(300 - 11, 100 - 11);
-  Tick();
+  MoveTo(300 - 11, 100 - 11);
   EXPECT_FALSE(list->guiScrollerV->IsVisible());
   EXPECT_FALSE(list->guiScrollerH->IsVisible());
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Press(1);
+  Release(1);
   Tick();
   EXPECT_EQ(pos.y, 0);
 
-  InjectMousePosition(500, 500);
-  Tick();
+  MoveTo(500, 500);
   EXPECT_TRUE(list->guiScrollerV->IsVisible());
 }
 

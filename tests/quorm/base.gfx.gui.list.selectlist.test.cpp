@@ -4,46 +4,22 @@
 
 #include "quorm/base.gfx.gui.list.selectlist.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "gui.widget.test.support.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
+using namespace widgettest;
 
 using Lines = std::vector<std::string>;
 
-class SelectListTest : public ::testing::Test {
+class SelectListTest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     list = MakeList(0, 0, 200, 200);
     other = MakeList(400, 0, 200, 200);
     a = MakeItem(list, "a");
@@ -60,12 +36,7 @@ class SelectListTest : public ::testing::Test {
   void TearDown() override {
     list->Remove();
     other->Remove();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   TGUISelectListPtr MakeList(float x, float y, float w, float h) {
@@ -80,29 +51,14 @@ class SelectListTest : public ::testing::Test {
     l->AddItem(item);
     return item;
   }
-  void Tick(int milliseconds = 10) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
   void ClickAt(int x, int y) {
     InjectMousePosition(x, y);
     Tick(1000);  // far enough from the last click to be no double click
     InjectMouseButton(1, true);
     Tick();
-    InjectMouseButton(1, false);
-    Tick();
-    Tick();
+    Release(1);
   }
 
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   TGUISelectListPtr list, other;
   TGUIListItemPtr a, b, foreign;
   Lines selections;
@@ -130,9 +86,7 @@ TEST_F(SelectListTest, LeftClicksSelectOneEntryAtATime) {
   InjectMousePosition(10, 30);
   InjectMouseButton(2, true);
   Tick(1000);
-  InjectMouseButton(2, false);
-  Tick();
-  Tick();
+  Release(2);
   EXPECT_TRUE(selections.empty());  // a right click selects nothing
 }
 

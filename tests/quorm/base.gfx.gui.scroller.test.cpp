@@ -3,49 +3,24 @@
 
 #include "quorm/base.gfx.gui.scroller.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
-#include "platform/platform.unicode.h"
 #include "quorm/base.gfx.gui.simplerect.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
+using namespace widgettest;
 
 using Lines = std::vector<std::string>;
 
-class ScrollerTest : public ::testing::Test {
+class ScrollerTest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     parent = std::make_shared<TGUISimpleRect>();
     parent->Create(V(0, 0), V(300, 200), "");
     scroller = std::make_shared<TGUIScroller>();
@@ -55,12 +30,7 @@ class ScrollerTest : public ::testing::Test {
   void TearDown() override {
     scroller->Remove();
     parent->Remove();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   // Logs each scroll request as "<direction> <amount>" or "percentage <p> <own handle 0/1>".
@@ -79,20 +49,6 @@ class ScrollerTest : public ::testing::Test {
         });
   }
 
-  void Tick(int milliseconds = 10) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
-
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::shared_ptr<TGUISimpleRect> parent;
   TGUIScrollerPtr scroller;
   Lines requests;
@@ -159,14 +115,9 @@ TEST_F(ScrollerTest, ArrowButtonsSendClickAndHeldRequests) {
   scroller->Resize(0, 0);  // places the handle between the buttons
   ListenToRequests();
   // Plus button at (278, 178) on screen: a click asks for 15 pixels downwards.
-  InjectMousePosition(289, 189);
-  Tick();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  MoveTo(289, 189);
+  Press(1);
+  Release(1);
   Tick();
   EXPECT_EQ(requests.back(), "down 15");
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "down 15"), 1);
@@ -174,8 +125,7 @@ TEST_F(ScrollerTest, ArrowButtonsSendClickAndHeldRequests) {
   // Holding the minus button: no repeat before 250 ms, then one request per update, no amount,
   // and the release after the repeat makes no click.
   requests.clear();
-  InjectMousePosition(289, 11);
-  Tick();
+  MoveTo(289, 11);
   InjectMouseButton(1, true);
   Tick(10);
   const size_t early = requests.size();
@@ -187,9 +137,7 @@ TEST_F(ScrollerTest, ArrowButtonsSendClickAndHeldRequests) {
   EXPECT_GE(requests.size(), early + 2);
   for (const std::string& r : requests) EXPECT_EQ(r, "up ");
   EXPECT_EQ(scroller->begunAMouseDown, 1);
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   Tick();
   EXPECT_EQ(scroller->begunAMouseDown, 0);
   for (const std::string& r : requests) EXPECT_EQ(r, "up ");
@@ -199,25 +147,19 @@ TEST_F(ScrollerTest, DraggingTheHandleSendsPercentagesTheHandleKeeps) {
   scroller->Resize(0, 0);
   ListenToRequests();
   // Handle gauge: y from 19 + 3 to 19 + 3 + 156 on screen; press in its middle and drag down.
-  InjectMousePosition(289, 100);
-  Tick();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
+  MoveTo(289, 100);
+  Press(1);
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().substr(0, 10), "percentage");
   EXPECT_EQ(requests.back().back(), '1');
   const float handleBefore = scroller->scrollHandle->GetRelativeValue();
   EXPECT_EQ(scroller->GetRelativeValue(), handleBefore);
 
-  InjectMousePosition(289, 500);
-  Tick();
+  MoveTo(289, 500);
   EXPECT_EQ(requests.back(), "percentage 1.00 1");
   EXPECT_EQ(scroller->GetRelativeValue(), 1.0f);
   EXPECT_EQ(scroller->begunAMouseDown, 1);
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_EQ(scroller->begunAMouseDown, 0);
 
   // A request from elsewhere moves the handle to the scroller's value.
@@ -261,19 +203,15 @@ TEST_F(ScrollerTest, SimpleScrollerJumpsToAClickOnItsTrack) {
     simple->SetRelativeValue(0);
     requests.clear();
 
-    InjectMousePosition(row.besideX, row.besideY);
-    Tick();
+    MoveTo(row.besideX, row.besideY);
     EXPECT_TRUE(simple->IsHovered());
     EXPECT_EQ(simple->progressRectHovered, 0);
-    InjectMousePosition(row.clickX, row.clickY);
-    Tick();
+    MoveTo(row.clickX, row.clickY);
     EXPECT_EQ(simple->progressRectHovered, 1);
     clock.Advance(1000);
     InjectMouseButton(1, true);
     Tick();
-    InjectMouseButton(1, false);
-    Tick();
-    Tick();
+    Release(1);
     Tick();
     EXPECT_EQ(requests, (Lines{"percentage 0.50 0"}));
     EXPECT_EQ(simple->currentValue, 200);

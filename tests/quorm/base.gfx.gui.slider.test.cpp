@@ -3,23 +3,15 @@
 
 #include "quorm/base.gfx.gui.slider.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
+#include "gui.widget.test.support.h"
 #include "platform/platform.numeric.h"
-#include "quorm/base.gfx.sprite.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
+
+using namespace widgettest;
 
 std::vector<std::string>* gLog = nullptr;
 
@@ -48,27 +40,10 @@ class TTestSlider : public TGUISlider {
   TSpritePtr GetGaugeFilledSprite() override { return filled; }
 };
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
-
-class SliderTest : public ::testing::Test {
+class SliderTest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     gLog = &log;
     for (const char* trigger : {"guiobject.onChangeValue", "guislider.setValueByMouse"}) {
       std::string t = trigger;
@@ -80,12 +55,7 @@ class SliderTest : public ::testing::Test {
   }
   void TearDown() override {
     gLog = nullptr;
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   std::shared_ptr<TTestSlider> Make(float x, float y, float w, float h, double min, double max,
@@ -97,20 +67,6 @@ class SliderTest : public ::testing::Test {
     return s;
   }
 
-  void Tick() {
-    clock.Advance(10);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
-    GUIManager->EndUpdates();
-  }
-
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::vector<std::string> log;
   std::vector<std::string> events;
 };
@@ -187,8 +143,7 @@ TEST_F(SliderTest, ValueTypesRelativeValueAndSteps) {
 TEST_F(SliderTest, PressAndDragSetTheValueFromTheMouse) {
   auto s = Make(100, 100, 200, 20, 0, 100);
   // 97 pixels into the gauge: 1.01 * 97 / 188 of the range.
-  InjectMousePosition(100 + 3 + 97, 110);
-  Tick();
+  MoveTo(100 + 3 + 97, 110);
   InjectMouseButton(1, true);
   Tick();
   Tick();  // the press reaches the widgets a tick after it happened
@@ -198,20 +153,15 @@ TEST_F(SliderTest, PressAndDragSetTheValueFromTheMouse) {
 
   // Held: the value follows the mouse, also beyond the slider's end.
   events.clear();
-  InjectMousePosition(500, 300);
-  Tick();
+  MoveTo(500, 300);
   EXPECT_EQ(s->GetCurrentValue(), 100);
-  InjectMousePosition(50, 110);
-  Tick();
+  MoveTo(50, 110);
   EXPECT_EQ(s->GetCurrentValue(), 0);
   EXPECT_EQ(events.back(), "guislider.setValueByMouse");
 
   // Released: moving no longer changes it, and the click is consumed.
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
-  InjectMousePosition(250, 110);
-  Tick();
+  Release(1);
+  MoveTo(250, 110);
   EXPECT_EQ(s->GetCurrentValue(), 0);
   EXPECT_FALSE(MOUSEMANAGER->isClicked(1));
 }
@@ -237,8 +187,7 @@ TEST_F(SliderTest, MouseDirectionsAndStepCorrection) {
     s->direction = c.direction;
     s->steps = c.steps;
     s->valueType = TGUISlider::VALUETYPE_DOUBLE;
-    InjectMousePosition(SaturateToInt(c.mx), SaturateToInt(c.my));
-    Tick();
+    MoveTo(SaturateToInt(c.mx), SaturateToInt(c.my));
     s->SetValueByMouse();
     EXPECT_NEAR(s->GetCurrentValue(), c.expected, 0.6) << c.direction << " " << c.steps;
     s->Remove();

@@ -4,25 +4,17 @@
 
 #include "quorm/base.gfx.gui.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "gui.widget.test.support.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.gfx.recording.h"
-#include "platform/platform.input.h"
-#include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.gui.simplerect.h"
 #include "quorm/base.gfx.tooltip.base.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.input.keymanager.h"
-#include "quorm/base.util.input.mousemanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.time.h"
-#include "support/test.support.h"
 
 namespace {
+
+using namespace widgettest;
 
 std::vector<std::string>* gLog = nullptr;
 
@@ -64,37 +56,15 @@ class TTestWidget : public TGUIobject {
 };
 using TTestWidgetPtr = std::shared_ptr<TTestWidget>;
 
-TVec2DPtr V(float x, float y) {
-  return std::make_shared<TVec2D>()->Init(x, y);
-}
-
-class GUITest : public ::testing::Test {
+class GUITest : public WidgetTest {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    auto gm = GetGraphicsManager();
-    gm->SetResolution(1920, 1080);
-    gm->SetDesignedResolution(1920, 1080);
-    gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
+    WidgetTest::SetUp();
     gLog = &log;
   }
   void TearDown() override {
     gLog = nullptr;
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
+    WidgetTest::TearDown();
   }
 
   TTestWidgetPtr Make(const std::string& name, float x, float y, float w, float h,
@@ -106,7 +76,8 @@ class GUITest : public ::testing::Test {
     return widget;
   }
 
-  // Logs every listed trigger as "<trigger> <sender name>" plus the button when there is one.
+  // Logs every listed trigger as "<trigger> <sender name>" plus the button when there is one,
+  // in place of the shared fixture's plain list of triggers.
   void Listen(const std::vector<std::string>& triggers) {
     for (const std::string& trigger : triggers) {
       EventManager->registerListenerFunction(trigger, [trigger](const TEventPtr& e) {
@@ -120,28 +91,10 @@ class GUITest : public ::testing::Test {
     }
   }
 
-  // One update tick as the application runs it.
-  void Tick(int milliseconds = 10, const TLowerStringPtr& state = nullptr) {
-    clock.Advance(milliseconds);
-    PollSystem();
-    MOUSEMANAGER->Update();
-    KEYMANAGER->Update();
-    GUIManager->StartUpdates();
-    GUIManager->Update(state);
-    GUIManager->EndUpdates();
-  }
-  void MoveTo(int x, int y) {
-    InjectMousePosition(x, y);
-    Tick();
-  }
   // Press, hold for one more tick, release; the click is reported a tick after the release.
   void Click(int button = 1) {
-    InjectMouseButton(button, true);
-    Tick();
-    Tick();
-    InjectMouseButton(button, false);
-    Tick();
-    Tick();
+    Press(button);
+    Release(button);
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -150,10 +103,6 @@ class GUITest : public ::testing::Test {
     return names;
   }
 
-  TFakeClock clock{0};
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
-  TRecordingGraphics recording;
   std::vector<std::string> log;
 };
 
@@ -583,16 +532,12 @@ TEST_F(GUITest, OnlyTheUpperOfTwoOverlappingObjectsTakesPressHoverAndClick) {
   EXPECT_EQ(log, (Lines{"guiobject.OnMouseEnter high"}));
   EXPECT_EQ(high->GetState(), ".hover");
   log.clear();
-  InjectMouseButton(1, true);
-  Tick();
-  Tick();
+  Press(1);
   EXPECT_EQ(high->GetState(), ".active");
   EXPECT_TRUE(high->mouseIsDown);
   EXPECT_FALSE(low->mouseIsDown);
   EXPECT_TRUE(high->hasFocus());
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_EQ(log, (Lines{"hook onHit high", "guiobject.OnHit high 1", "guiobject.OnMouseDown high 1",
                         "hook onClick high 1", "guiobject.OnClick high 1"}));
   EXPECT_TRUE(high->isClicked());
@@ -704,9 +649,7 @@ TEST_F(GUITest, RightAndLongClicksReportButtonTwo) {
   Tick();
   log.clear();  // the hit of the press itself
   for (int i = 0; i < 50; ++i) Tick();
-  InjectMouseButton(1, false);
-  Tick();
-  Tick();
+  Release(1);
   EXPECT_EQ(log, (Lines{"hook onClick a 2", "guiobject.OnClick a 2"}));
 }
 

@@ -3,19 +3,14 @@
 
 #include "quorm/base.gfx.gui.tooltip.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.recording.h"
-#include "quorm/base.gfx.sprite.h"
-#include "quorm/base.util.graphicsmanager.h"
-#include "quorm/base.util.logger.h"
-#include "quorm/base.util.registry.h"
-#include "support/test.support.h"
+#include "gui.widget.test.support.h"
 
 namespace {
+
+using namespace widgettest;
 
 struct TDrawn {
   std::string name;
@@ -31,12 +26,10 @@ class TRecordingSprite : public TSprite {
   }
 };
 
-class GUITooltipTest : public ::testing::Test {
+class GUITooltipTest : public WidgetTest {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
-    InitLogger();
-    GetRegistry()->Init();
+    WidgetTest::SetUp();
     InitGUITooltips();
     for (const char* dir : {"up", "down", "left", "right"}) {
       auto sprite = std::make_shared<TRecordingSprite>();
@@ -45,7 +38,6 @@ class GUITooltipTest : public ::testing::Test {
       GetRegistry()->Set(sprite->name, sprite);
     }
   }
-  void TearDown() override { GetRegistry()->Init(); }
 
   // 200 wide at screen x 100 (placed by its offset from the owner's x 250), no padding yet.
   TGUITooltipBasePtr Make() {
@@ -59,8 +51,6 @@ class GUITooltipTest : public ::testing::Test {
   }
 
   std::vector<TDrawn> drawn;
-  TTempWorkingFolder folder;
-  TCapturedConsole console;
 };
 
 TEST_F(GUITooltipTest, PresetsTurnTheArrow) {

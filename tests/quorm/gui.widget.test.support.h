@@ -1,8 +1,8 @@
 #pragma once
-// Shared set-up of the widget tests: the recording drawing backend at the designed 1920x1080,
+// Shared set-up of the GUI tests: the recording drawing backend at the designed 1920x1080,
 // fresh GUI, event, mouse, key and registry singletons, a hand-advanced clock, a monospaced
-// default font (every glyph 10 wide, 20 high), sprites registered by name, and one update pass
-// of the GUI driven by injected mouse input.
+// default font (every glyph 10 wide, 20 high), sprites registered by name, and one update tick
+// of the input managers and the GUI driven by injected input.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,7 @@ class WidgetTest : public ::testing::Test {
     ResetMouseManagerForTests();
     ResetKeyManagersForTests();
     ResetEventManager();
+    EventManager->Init();
     ResetGUIManagerForTests();
     TRegistry::ResetInstance();
     GetRegistry()->SetDefault("sprite", MakeSprite("defaultsprite", 4, 4));
@@ -117,13 +118,15 @@ class WidgetTest : public ::testing::Test {
     if (!font) GTEST_SKIP() << "fonts-dejavu-core not installed";
   }
 
-  // One GUI update: time passes, input is polled, the managers update, one GUI pass runs.
-  void Tick(int milliseconds = 10) {
+  // One update tick as the application runs it: time passes, input is polled, the managers
+  // update, one GUI pass runs (for the given state).
+  void Tick(int milliseconds = 10, const TLowerStringPtr& state = nullptr) {
     clock.Advance(milliseconds);
     PollSystem();
     MOUSEMANAGER->Update();
+    KEYMANAGER->Update();
     GUIManager->StartUpdates();
-    GUIManager->Update(nullptr);
+    GUIManager->Update(state);
     GUIManager->EndUpdates();
   }
   // Moves the pointer, then runs a pass.

@@ -380,17 +380,6 @@ def desk_surface(iso, u0, v0, u1, v1):
     iso.box(u0 - 0.03, v0 - 0.03, u1 + 0.03, v1 + 0.03, DESK_H - 4, DESK_H, DESK_TOP)
 
 
-def screen_quad(iso, face, a, b, z0, z1, col, inset=0.0):
-    """A vertical rectangle on a plane: face "v" lies at v = a[1] from u a[0]
-    to b[0]; face "u" lies at u = a[0] from v a[1] to b[1]."""
-    if face == "v":
-        iso.quad([(a[0] + inset, a[1], z0 + inset * 40), (b[0] - inset, a[1], z0 + inset * 40),
-                  (b[0] - inset, a[1], z1 - inset * 40), (a[0] + inset, a[1], z1 - inset * 40)], col)
-    else:
-        iso.quad([(a[0], a[1] + inset, z0 + inset * 40), (a[0], b[1] - inset, z0 + inset * 40),
-                  (a[0], b[1] - inset, z1 - inset * 40), (a[0], a[1] + inset, z1 - inset * 40)], col)
-
-
 def desk_frame(view):
     """Footprint size, the desk's cell range and which side faces the seat:
     down/up views are 2 columns x 1 row, left/right 1 column x 2 rows."""
@@ -399,89 +388,156 @@ def desk_frame(view):
     return 1, 2
 
 
+# Where the worker stands at each view of a two-cell desk: the axis across the desk that points
+# at the seat, its sign, and the seat's place along the desk. The game seats the worker of a
+# "down" desk in front of its first column, of an "up" desk behind its second column, of a "left"
+# desk beside its second row and of a "right" desk behind its first row.
+WORK_SIDE = {"down": ("v", 1, 0.5), "up": ("v", -1, 1.5), "left": ("u", 1, 1.5), "right": ("u", -1, 0.5)}
+
+# The things a worker handles; they lie on the seat's side of each device.
+KEYBOARD = (215, 215, 210)
+FADER_CAP = (220, 220, 225)
+PENCIL_LEDGE = (200, 70, 60)
+
+
+class DeskTop:
+    """Desk-top coordinates seen from the worker: a runs along the desk, d across it from the
+    desk's middle toward the seat. The seat lies on the viewer's side when it is toward +u or
+    +v; then the far parts are drawn first, otherwise the near ones."""
+
+    def __init__(self, iso, view, tx, ty):
+        self.iso = iso
+        self.axis, self.sign, self.seat = WORK_SIDE[view]
+        self.cu, self.cv = tx / 2, ty / 2
+        self.mid = (tx if self.axis == "v" else ty) / 2
+        self.seat_in_front = self.sign > 0
+
+    def uv(self, a, d):
+        if self.axis == "v":
+            return a, self.cv + self.sign * d
+        return self.cu + self.sign * d, a
+
+    def box(self, a0, a1, d0, d1, z0, z1, col, edge=True):
+        u0, v0 = self.uv(a0, d0)
+        u1, v1 = self.uv(a1, d1)
+        self.iso.box(min(u0, u1), min(v0, v1), max(u0, u1), max(v0, v1), z0, z1, col, edge)
+
+    def quad(self, corners, col, outline=None):
+        self.iso.quad([self.uv(a, d) + (z,) for a, d, z in corners], col, outline)
+
+    def face(self, a0, a1, d, z0, z1, col):
+        """An upright rectangle across the desk at distance d."""
+        self.quad([(a0, d, z0), (a1, d, z0), (a1, d, z1), (a0, d, z1)], col)
+
+    def back_to_front(self, far_parts, near_parts):
+        for paint in (far_parts + near_parts if self.seat_in_front else near_parts + far_parts):
+            paint()
+
+
 def device_on_desk(iso, kind, view, on, tx, ty):
-    """Draws the device standing on a desk of tx x ty cells. The working side
-    faces +v for "down", -v for "up", +u for "left" and -u for "right"."""
-    long_u = tx > ty
-    cu, cv = tx / 2, ty / 2
-    facing_viewer = view in ("down", "left")
+    """Draws the device standing on a desk of tx x ty cells, its working side toward the seat
+    (+v for "down", -v for "up", +u for "left", -u for "right") and moved along the desk toward
+    the seat's end."""
+    w = DeskTop(iso, view, tx, ty)
+    a = w.mid + (w.seat - w.mid) * 0.35  # the device's middle along the desk
+    z = DESK_H
     if kind == "computer":
-        # monitor: a thin box standing across the desk, screen to the seat
-        if long_u:
-            vb = cv - 0.05 if view == "down" else cv - 0.05
-            iso.box(cu - 0.06, vb, cu + 0.06, vb + 0.1, DESK_H, DESK_H + 12, (60, 60, 65))
-            iso.box(cu - 0.55, vb, cu + 0.55, vb + 0.06, DESK_H + 12, DESK_H + 52, (45, 45, 50))
-            if facing_viewer:
-                col = (90, 170, 235) if on else (30, 35, 45)
-                screen_quad(iso, "v", (cu - 0.5, vb + 0.061), (cu + 0.5, 0), DESK_H + 15, DESK_H + 49, col)
+        # narrow enough to stand right in front of the worker
+        a = w.mid + (w.seat - w.mid) * 0.7
+        inner = 1 if w.seat < w.mid else -1  # toward the desk's middle
+        casing = (150, 152, 160)
+
+        def monitor():
+            # a flat screen on a foot; from behind its cover with vent slits shows
+            w.box(a - 0.16, a + 0.16, -0.34, -0.06, z, z + 2, shade(casing, 0.8))
+            cover = lambda: w.box(a - 0.28, a + 0.28, -0.3, -0.2, z + 20, z + 44, shade(casing, 0.9))
+            if w.seat_in_front:
+                cover()
+            w.box(a - 0.05, a + 0.05, -0.24, -0.16, z + 2, z + 14, shade(casing, 0.8))
+            w.box(a - 0.42, a + 0.42, -0.2, -0.1, z + 12, z + 52, casing)
+            if w.seat_in_front:
+                w.face(a - 0.39, a + 0.39, -0.099, z + 14, z + 50, (25, 25, 30))
+                w.face(a - 0.35, a + 0.35, -0.098, z + 17, z + 47, (90, 170, 235) if on else (40, 48, 58))
                 if on:
                     for k in range(3):
-                        z = DESK_H + 42 - k * 8
-                        iso.quad([(cu - 0.4, vb + 0.062, z), (cu + 0.1 - k * 0.1, vb + 0.062, z),
-                                  (cu + 0.1 - k * 0.1, vb + 0.062, z - 3), (cu - 0.4, vb + 0.062, z - 3)],
-                                 (230, 245, 255))
-            kv = cv + 0.22 if view == "down" else cv - 0.34
-            iso.box(cu - 0.35, kv, cu + 0.35, kv + 0.12, DESK_H, DESK_H + 3, (215, 215, 210))
-        else:
-            ub = cu - 0.05
-            iso.box(ub, cv - 0.06, ub + 0.1, cv + 0.06, DESK_H, DESK_H + 12, (60, 60, 65))
-            iso.box(ub, cv - 0.55, ub + 0.06, cv + 0.55, DESK_H + 12, DESK_H + 52, (45, 45, 50))
-            if facing_viewer:
-                col = (90, 170, 235) if on else (30, 35, 45)
-                screen_quad(iso, "u", (ub + 0.061, cv - 0.5), (0, cv + 0.5), DESK_H + 15, DESK_H + 49, col)
-                if on:
-                    for k in range(3):
-                        z = DESK_H + 42 - k * 8
-                        iso.quad([(ub + 0.062, cv - 0.4, z), (ub + 0.062, cv + 0.1 - k * 0.1, z),
-                                  (ub + 0.062, cv + 0.1 - k * 0.1, z - 3), (ub + 0.062, cv - 0.4, z - 3)],
-                                 (230, 245, 255))
-            ku = cu + 0.22 if view == "left" else cu - 0.34
-            iso.box(ku, cv - 0.35, ku + 0.12, cv + 0.35, DESK_H, DESK_H + 3, (215, 215, 210))
+                        zz = z + 42 - k * 7
+                        w.face(a - 0.28, a + 0.1 - k * 0.08, -0.097, zz - 3, zz, (230, 245, 255))
+            else:
+                cover()
+                for k in range(4):
+                    zz = z + 38 - k * 5
+                    w.face(a - 0.2, a + 0.2, -0.301, zz, zz + 2, shade(casing, 0.55))
+
+        def keyboard():
+            w.box(a - 0.3, a + 0.3, 0.14, 0.34, z, z + 3, KEYBOARD)
+            m = a + inner * 0.44
+            w.box(m - 0.04, m + 0.04, 0.18, 0.3, z, z + 3, KEYBOARD)
+
+        w.back_to_front([monitor], [keyboard])
     elif kind == "soundpult":
         body = (70, 70, 80)
-        if long_u:
-            iso.box(cu - 0.8, cv - 0.3, cu + 0.8, cv + 0.3, DESK_H, DESK_H + 8, body)
-            iso.box(cu - 0.8, cv - 0.3, cu + 0.8, cv - 0.05, DESK_H + 8, DESK_H + 16, shade(body, 1.1))
+        half = 0.72
+        w.box(a - half, a + half, -0.32, 0.3, z, z + 6, body)
+
+        def bridge():
+            # the meter bridge on the far side, its lights on top
+            w.box(a - half, a + half, -0.32, -0.1, z + 6, z + 14, shade(body, 1.1))
             for k in range(8):
-                u = cu - 0.7 + k * 0.2
+                aa = a - half + 0.1 + k * 0.17
                 led = [(80, 220, 90), (240, 200, 60), (230, 70, 60)][k % 3] if on else (50, 55, 50)
-                iso.quad([(u, cv - 0.05, DESK_H + 16), (u + 0.08, cv - 0.05, DESK_H + 16),
-                          (u + 0.08, cv - 0.2, DESK_H + 16), (u, cv - 0.2, DESK_H + 16)], led)
-                iso.quad([(u + 0.02, cv + 0.05, DESK_H + 8), (u + 0.05, cv + 0.05, DESK_H + 8),
-                          (u + 0.05, cv + 0.25, DESK_H + 8), (u + 0.02, cv + 0.25, DESK_H + 8)],
-                         (30, 30, 35))
-                fz = 0.1 + 0.1 * ((k * 7) % 3)
-                iso.box(u, cv + 0.05 + fz, u + 0.07, cv + 0.1 + fz, DESK_H + 8, DESK_H + 11, (220, 220, 225))
-        else:
-            iso.box(cu - 0.3, cv - 0.8, cu + 0.3, cv + 0.8, DESK_H, DESK_H + 8, body)
-            iso.box(cu - 0.3, cv - 0.8, cu - 0.05, cv + 0.8, DESK_H + 8, DESK_H + 16, shade(body, 1.1))
+                w.quad([(aa, -0.14, z + 14), (aa + 0.08, -0.14, z + 14),
+                        (aa + 0.08, -0.28, z + 14), (aa, -0.28, z + 14)], led)
+
+        def faders():
             for k in range(8):
-                v = cv - 0.7 + k * 0.2
-                led = [(80, 220, 90), (240, 200, 60), (230, 70, 60)][k % 3] if on else (50, 55, 50)
-                iso.quad([(cu - 0.05, v, DESK_H + 16), (cu - 0.05, v + 0.08, DESK_H + 16),
-                          (cu - 0.2, v + 0.08, DESK_H + 16), (cu - 0.2, v, DESK_H + 16)], led)
-                fz = 0.1 + 0.1 * ((k * 7) % 3)
-                iso.box(cu + 0.05 + fz, v, cu + 0.1 + fz, v + 0.07, DESK_H + 8, DESK_H + 11, (220, 220, 225))
+                aa = a - half + 0.1 + k * 0.17
+                w.quad([(aa + 0.02, -0.02, z + 6), (aa + 0.06, -0.02, z + 6),
+                        (aa + 0.06, 0.26, z + 6), (aa + 0.02, 0.26, z + 6)], (30, 30, 35))
+            caps = range(8) if w.seat_in_front else range(7, -1, -1)
+            for k in caps:
+                aa = a - half + 0.1 + k * 0.17
+                fd = 0.02 + 0.08 * ((k * 7) % 3)
+                w.box(aa - 0.02, aa + 0.1, fd, fd + 0.09, z + 6, z + 10, FADER_CAP)
+
+        w.back_to_front([bridge], [faders])
     elif kind == "lightbox":
         glow = (255, 250, 215) if on else (150, 150, 145)
         frame = (200, 200, 205)
-        if long_u:
-            iso.box(cu - 0.7, cv - 0.35, cu + 0.7, cv + 0.35, DESK_H, DESK_H + 6, frame)
-            iso.quad([(cu - 0.62, cv - 0.28, DESK_H + 6.5), (cu + 0.62, cv - 0.28, DESK_H + 6.5),
-                      (cu + 0.62, cv + 0.28, DESK_H + 6.5), (cu - 0.62, cv + 0.28, DESK_H + 6.5)], glow)
+        line = shade(frame, 0.55)
+        half = 0.6
+        near, back = 0.3, -0.34
+        low, high = z + 6, z + 15
+        far_end = a + (half + 0.12) * (1 if w.seat < w.mid else -1)  # just past the plate's far end
+        w.box(a - half, a + half, back, near, z, z + 5, frame)
+
+        def lamp():
+            lu, lv = w.uv(far_end, back + 0.02)
+            iso.box(lu - 0.06, lv - 0.06, lu + 0.06, lv + 0.06, z, z + 34, (60, 60, 70))
+            iso.ellipse_at(lu, lv, z + 38, 9, 5, (250, 230, 120) if on else (90, 90, 95), (50, 50, 55))
+
+        def rise():
+            w.quad([(a - half, back, z + 5), (a + half, back, z + 5), (a + half, back, high),
+                    (a - half, back, high)], shade(frame, 0.7), line)
+
+        def table():
+            # the drawing plate, tilted up away from the seat, with two sheets on it
+            def at(t, aa):
+                return (aa, near + (back - near) * t, low + (high - low) * t)
+            w.quad([at(0, a - half), at(0, a + half), at(1, a + half), at(1, a - half)], frame, line)
+            w.quad([at(0.08, a - half + 0.07), at(0.08, a + half - 0.07), at(0.92, a + half - 0.07),
+                    at(0.92, a - half + 0.07)], glow)
             for k in range(2):
-                u = cu - 0.45 + k * 0.55
-                iso.quad([(u, cv - 0.2, DESK_H + 7), (u + 0.35, cv - 0.2, DESK_H + 7),
-                          (u + 0.35, cv + 0.2, DESK_H + 7), (u, cv + 0.2, DESK_H + 7)],
-                         (235, 235, 230) if on else (175, 175, 170))
-        else:
-            iso.box(cu - 0.35, cv - 0.7, cu + 0.35, cv + 0.7, DESK_H, DESK_H + 6, frame)
-            iso.quad([(cu - 0.28, cv - 0.62, DESK_H + 6.5), (cu + 0.28, cv - 0.62, DESK_H + 6.5),
-                      (cu + 0.28, cv + 0.62, DESK_H + 6.5), (cu - 0.28, cv + 0.62, DESK_H + 6.5)], glow)
-        # a desk lamp at one end
-        lu, lv = (cu + 0.75, cv - 0.3) if long_u else (cu - 0.3, cv + 0.75)
-        iso.box(lu - 0.06, lv - 0.06, lu + 0.06, lv + 0.06, DESK_H, DESK_H + 34, (60, 60, 70))
-        iso.ellipse_at(lu, lv, DESK_H + 38, 9, 5, (250, 230, 120) if on else (90, 90, 95), (50, 50, 55))
+                a0 = a - 0.42 + k * 0.47
+                w.quad([at(0.25, a0), at(0.25, a0 + 0.32), at(0.75, a0 + 0.32), at(0.75, a0)],
+                       (235, 235, 230) if on else (175, 175, 170))
+            w.quad([(a + half, back, z + 5), (a + half, near, z + 5), (a + half, near, low),
+                    (a + half, back, high)], shade(frame, 0.8), line)
+
+        def ledge():
+            w.box(a - half, a + half, near, near + 0.08, z + 5, z + 9, PENCIL_LEDGE)
+
+        for paint in ([lamp, rise, table, ledge] if w.seat_in_front else [ledge, table, rise, lamp]):
+            paint()
 
 
 def desk_sheet(kind, view, on):
@@ -493,6 +549,8 @@ def desk_sheet(kind, view, on):
 
 
 MINI_EMPTY = {"down": (0, 1), "right": (0, 0), "left": (1, 1), "up": (1, 0)}
+# The worker stands on the bench's empty cell and faces the cell that holds the model.
+MINI_FACING = {"down": (0, -1), "right": (1, 0), "left": (-1, 0), "up": (0, 1)}
 
 
 def miniature_sheet(view, on):
@@ -504,20 +562,21 @@ def miniature_sheet(view, on):
         iso.box(u + 0.05, v + 0.05, u + 0.95, v + 0.95, 0, DESK_H - 4, shade(DESK, 0.9))
     for u, v in sorted(cells, key=lambda c: c[0] + c[1]):
         iso.quad([(u, v, DESK_H), (u + 1, v, DESK_H), (u + 1, v + 1, DESK_H), (u, v + 1, DESK_H)], DESK_TOP)
-    # the model on the cell opposite the seat: a small landscape with houses
-    mu, mv = 1 - eu, 1 - ev
+    # the model right in front of the worker: a small landscape with houses
+    fu, fv = MINI_FACING[view]
+    mu, mv = eu + fu, ev + fv
     iso.quad([(mu + 0.1, mv + 0.1, DESK_H + 1), (mu + 0.9, mv + 0.1, DESK_H + 1),
               (mu + 0.9, mv + 0.9, DESK_H + 1), (mu + 0.1, mv + 0.9, DESK_H + 1)], (110, 165, 90))
     iso.box(mu + 0.2, mv + 0.25, mu + 0.45, mv + 0.5, DESK_H + 1, DESK_H + 14, (230, 220, 200))
     iso.box(mu + 0.55, mv + 0.5, mu + 0.8, mv + 0.75, DESK_H + 1, DESK_H + 10, (200, 120, 100))
     iso.ellipse_at(mu + 0.3, mv + 0.75, DESK_H + 10, 6, 6, (60, 120, 60), (40, 80, 40))
-    # a clay figure on the remaining cell
-    others = [c for c in cells if c != (mu, mv)]
-    fu, fv = others[0]
-    iso.cylinder(fu + 0.5, fv + 0.5, 0.1, DESK_H, DESK_H + 10, (200, 100, 60))
-    iso.ellipse_at(fu + 0.5, fv + 0.5, DESK_H + 16, 5, 5, (230, 180, 140), (150, 100, 70))
-    # a lamp over the model, lit while somebody works
-    lu, lv = others[-1][0] + 0.8, others[-1][1] + 0.2
+    # a clay figure beside the worker, and a lamp on the cell diagonally across, leaning toward
+    # the model
+    su, sv = [c for c in cells if c not in ((mu, mv), (1 - eu, 1 - ev))][0]
+    iso.cylinder(su + 0.5, sv + 0.5, 0.1, DESK_H, DESK_H + 10, (200, 100, 60))
+    iso.ellipse_at(su + 0.5, sv + 0.5, DESK_H + 16, 5, 5, (230, 180, 140), (150, 100, 70))
+    du, dv = 1 - eu, 1 - ev
+    lu, lv = du + 0.5 + (mu - du) * 0.3, dv + 0.5 + (mv - dv) * 0.3
     iso.box(lu - 0.05, lv - 0.05, lu + 0.05, lv + 0.05, DESK_H, DESK_H + 60, (60, 60, 70))
     iso.ellipse_at(lu, lv, DESK_H + 62, 12, 6, (250, 230, 120) if on else (90, 90, 95), (50, 50, 55))
     if on:

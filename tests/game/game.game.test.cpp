@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
 #include "game.fakeofficemap.h"
 #include "game.gameconfig.h"
 #include "game.gameconstants.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.input.h"
+#include "platform/platform.pixmap.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.stringhelper.h"
 #include "support/test.support.h"
 
 namespace {
@@ -215,6 +222,83 @@ TEST_F(GameTest, DeviceItemLayoutByTypeAndDirection) {
     EXPECT_EQ(item.seatCellRow, c.seatRow) << c.sprite;
     EXPECT_EQ(item.seatLookingDirection, c.seatLook) << c.sprite;
     EXPECT_EQ(item.spriteBaseName, c.sprite);
+  }
+}
+
+// The seat of every two-cell desk view lies on the side of its picture where the worker's things
+// are: the keyboard, the faders, the pencil ledge of the drawing table. A computer shows its screen
+// exactly when the seat is on the viewer's side, where the screen faces the worker.
+TEST_F(GameTest, DeskPicturesTurnTheirWorkingSideToTheSeat) {
+  struct Kind {
+    int type;
+    uint32_t colour;  // 0xRRGGBB of the part the worker handles
+    float height;     // its height above the floor, in pixels
+  };
+  const Kind kinds[] = {{1, 0xD7D7D2, 43}, {3, 0xDCDCE1, 50}, {4, 0xC8463C, 49}};
+  const std::filesystem::path gfx =
+      TestDataPath("").parent_path().parent_path().parent_path() / "assets" / "gfx";
+  struct Found {
+    int count = 0;
+    float x = 0;
+    float y = 0;
+  };
+  const auto find = [](const TPixmap& picture, uint32_t colour) {
+    Found found;
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = 0; x < picture.Width(); ++x) {
+        const uint32_t argb = picture.ReadPixel(x, y);
+        bool near = (argb >> 24) == 0xFF;
+        for (int shift = 0; shift < 24; shift += 8) {
+          near = near && std::abs(static_cast<int>((argb >> shift) & 0xFF) -
+                                  static_cast<int>((colour >> shift) & 0xFF)) <= 12;
+        }
+        if (near) {
+          ++found.count;
+          found.x += static_cast<float>(x);
+          found.y += static_cast<float>(y);
+        }
+      }
+    }
+    if (found.count > 0) {
+      found.x /= static_cast<float>(found.count);
+      found.y /= static_cast<float>(found.count);
+    }
+    return found;
+  };
+  for (const Kind& kind : kinds) {
+    for (int direction = 0; direction < 4; ++direction) {
+      auto device = std::make_shared<TProductionDevice>();
+      device->deviceTypeID = kind.type;
+      const TGameDeviceItemLayout item = game->CreateDeviceItem(device, direction);
+      const std::string name = ReplaceAll(item.spriteBaseName, "%ON%", "off");
+      const TPixmapPtr picture = LoadPixmap((gfx / (name + ".png")).string());
+      ASSERT_NE(picture, nullptr) << name;
+      // A picture of a footprint of w columns and h rows, cells 80 x 40, has the footprint's
+      // front corner 11 rows above its lower edge.
+      const float w = static_cast<float>(item.size[0] - '0');
+      const float h = static_cast<float>(item.size[2] - '0');
+      const auto screen = [&](float col, float row, float z) {
+        return std::pair<float, float>{
+            h * 40 + (col - row) * 40,
+            static_cast<float>(picture->Height()) - 11 - (w - col + h - row) * 20 - z};
+      };
+      const auto middle = screen(w / 2, h / 2, kind.height);
+      const auto seat =
+          screen(static_cast<float>(item.seatCellCol - item.originOffsetCol) + 0.5f,
+                 static_cast<float>(item.seatCellRow - item.originOffsetRow) + 0.5f, kind.height);
+      const Found handled = find(*picture, kind.colour);
+      EXPECT_GE(handled.count, 20) << name;
+      EXPECT_GT((handled.x - middle.first) * (seat.first - middle.first) +
+                    (handled.y - middle.second) * (seat.second - middle.second),
+                0.0f)
+          << name;
+      if (kind.type == 1) {
+        const std::string lit = ReplaceAll(item.spriteBaseName, "%ON%", "on");
+        const TPixmapPtr on = LoadPixmap((gfx / (lit + ".png")).string());
+        ASSERT_NE(on, nullptr) << lit;
+        EXPECT_EQ(find(*on, 0x5AAAEB).count > 0, seat.second > middle.second) << lit;
+      }
+    }
   }
 }
 

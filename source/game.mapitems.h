@@ -253,6 +253,8 @@ class TTileMapUnit : public TTileMapEntity {
   // answers these; a plain unit is none and shows no person.
   virtual int32_t IsPersonUnit() const { return 0; }
   virtual std::string GetPersonGUID() const { return ""; }
+  // Lets go of the bound person and its listeners; a plain unit has none. Returns 0.
+  virtual int UnsetPerson() { return 0; }
 };
 
 // A floating text: it stands at full opacity for `stayTime` updates, then rises faster and

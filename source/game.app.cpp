@@ -147,6 +147,11 @@ int TMyApp::Prepare() {
   screens.Set(inGame, "game");
   const auto gameOver = std::make_shared<TScreenGameOver>();
   gameOver->Init("gameover");
+  gameOver->endWithoutSaving = [] {
+    if (auto* app = dynamic_cast<TMyApp*>(TApp::GetInstance())) {
+      app->EndWithoutSaving();
+    }
+  };
   screens.Set(gameOver, "gameover");
   const auto start = std::make_shared<TStartScreen>();
   start->Init("startscreen");

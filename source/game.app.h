@@ -47,5 +47,6 @@ class TMyApp : public TGraphicalApp {
 // The file name SaveScreenshot uses next.
 std::string NextScreenshotFileName();
 
-// Makes the class-wide values the program's units share (the GUI state names).
+// Makes the class-wide values the program's units share (the GUI state names); the entry calls
+// it after InitVornixGame, before the application object.
 void InitGameAppValues();

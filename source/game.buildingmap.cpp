@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "game.gameconstants.h"
-#include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
-#include "quorm/base.util.color.h"
 #include "quorm/base.util.mathhelper.h"
 #include "quorm/base.util.random.h"
 
@@ -506,40 +504,12 @@ int TBuildingTileMap::UpdateItemWalkability(const TTileMapItemPtr& item,
 }
 
 int TBuildingTileMap::DrawIsoRect(float x, float y, float width, float height, int32_t filled) {
-  const float left = x;
-  const float top = y;
-  const float midX = x + width / 2;
-  const float midY = y + height / 2;
-  const float right = x + width;
-  const float bottom = y + height;
-  if (filled != 0) {
-    DrawPoly({left, midY, midX, top, right, midY, midX, bottom});
-  } else {
-    DrawLine(left, midY, midX, top);
-    DrawLine(midX, top, right, midY);
-    DrawLine(right, midY, midX, bottom);
-    DrawLine(midX, bottom, left, midY);
-  }
+  DrawIsoDiamond(x, y, width, height, filled != 0);
   return 0;
 }
 
 int TBuildingTileMap::DrawDemoBlock(float x, float y, int32_t blockHeight, int32_t halfWidth,
                                     int32_t tileHeight) {
-  const auto height = static_cast<float>(blockHeight);
-  const auto width = static_cast<float>(2 * halfWidth);
-  const auto tileH = static_cast<float>(tileHeight);
-  if (blockHeight <= 0) {
-    DrawIsoRect(x, y - height, width, tileH, 1);
-    return 0;
-  }
-  const TColorPtr saved = std::make_shared<TColor>();
-  saved->get();
-  saved->Copy()->AdjustBrightness(-0.2f)->setRGB();
-  DrawIsoRect(x, y, width, tileH, 1);
-  DrawRect(x, y - height + tileH / 2, width, height);
-  saved->setRGB();
-  const float edgeX = x + static_cast<float>(halfWidth);
-  DrawLine(edgeX, y + tileH - height, edgeX, y + tileH - 1);
-  DrawIsoRect(x, y - height, width, tileH, 1);
+  DrawPlaceholderBlock(x, y, blockHeight, halfWidth, tileHeight);
   return 0;
 }

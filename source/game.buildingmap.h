@@ -90,7 +90,7 @@ class TBuildingTileMapEntityLayer : public TTileMapEntityLayer {
   virtual int RemoveRenderEntity(const TTileMapEntityPtr& entity);
 };
 
-class TBuildingTileMap : public TTileMap {
+class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
   QUORM_CLASS(TBuildingTileMap, TTileMap)
 
  public:
@@ -139,8 +139,8 @@ class TBuildingTileMap : public TTileMap {
                       const TTileMapEntityLayerPtr& layer = nullptr);
   // Removes the item and its dummies; its cell becomes walkable even when another item still
   // stands there. The item keeps its cell. 1, or 0 without a layer.
-  virtual int RemoveItem(const TTileMapItemPtr& item,
-                         const TTileMapEntityLayerPtr& layer = nullptr);
+  int RemoveItem(const TTileMapItemPtr& item,
+                 const TTileMapEntityLayerPtr& layer = nullptr) override;
   // Exact GUID; null when none or without a layer.
   virtual TTileMapItemPtr GetItem(const std::string& guid,
                                   const TTileMapEntityLayerPtr& layer = nullptr);

@@ -6,7 +6,7 @@
 #include "game.floortiles.h"
 #include "game.gameconfig.h"
 #include "game.gameconstants.h"
-#include "game.personunit.h"
+#include "game.mapitems.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
@@ -72,7 +72,7 @@ void TGame::ReleasePersonUnits() {
       continue;
     }
     for (const auto& entity : entities->entities) {
-      if (auto unit = std::dynamic_pointer_cast<TTileMapPersonUnit>(entity)) {
+      if (auto unit = std::dynamic_pointer_cast<TTileMapUnit>(entity)) {
         unit->UnsetPerson();
       }
     }

@@ -18,7 +18,6 @@
 #include "quorm/base.util.event.h"
 
 class TGame;
-class TTileMapPersonUnit;
 using TGamePtr = std::shared_ptr<TGame>;
 
 class TGame : public TObject {

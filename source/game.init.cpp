@@ -1,7 +1,6 @@
 #include "game.init.h"
 
 #include "common.misc.datasheet.h"
-#include "game.app.h"
 #include "game.assets.h"
 #include "game.game.h"
 #include "game.person.h"
@@ -24,8 +23,6 @@ void InitVornixGame() {
   // The framework's singletons, loaders and providers come first; the game's globals
   // (GameConfig, the clocks) are ready without set-up.
   InitQuormFramework();
-  // The class-wide values the game's units share.
-  InitGameAppValues();
 }
 
 void ReleaseVornixGame() {

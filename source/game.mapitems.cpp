@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game.buildingmap.h"
 #include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
@@ -84,14 +83,51 @@ void DrawEffectText(const std::string& text, float x, float y) {
   }
 }
 
+void DrawIsoDiamond(float x, float y, float width, float height, bool filled) {
+  const float left = x;
+  const float top = y;
+  const float midX = x + width / 2;
+  const float midY = y + height / 2;
+  const float right = x + width;
+  const float bottom = y + height;
+  if (filled) {
+    DrawPoly({left, midY, midX, top, right, midY, midX, bottom});
+  } else {
+    DrawLine(left, midY, midX, top);
+    DrawLine(midX, top, right, midY);
+    DrawLine(right, midY, midX, bottom);
+    DrawLine(midX, bottom, left, midY);
+  }
+}
+
+void DrawPlaceholderBlock(float x, float y, int32_t blockHeight, int32_t halfWidth,
+                          int32_t tileHeight) {
+  const auto height = static_cast<float>(blockHeight);
+  const auto width = static_cast<float>(2 * halfWidth);
+  const auto tileH = static_cast<float>(tileHeight);
+  if (blockHeight <= 0) {
+    DrawIsoDiamond(x, y - height, width, tileH, true);
+    return;
+  }
+  const TColorPtr saved = std::make_shared<TColor>();
+  saved->get();
+  saved->Copy()->AdjustBrightness(-0.2f)->setRGB();
+  DrawIsoDiamond(x, y, width, tileH, true);
+  DrawRect(x, y - height + tileH / 2, width, height);
+  saved->setRGB();
+  const float edgeX = x + static_cast<float>(halfWidth);
+  DrawLine(edgeX, y + tileH - height, edgeX, y + tileH - 1);
+  DrawIsoDiamond(x, y - height, width, tileH, true);
+}
+
 // --- item ----------------------------------------------------------------------------------------
 
 TTileMapItem::TTileMapItem() {
   area->SetWH(40, 40);
 }
 
-std::shared_ptr<TBuildingTileMap> TTileMapItem::GetBuildingMap() const {
-  return std::dynamic_pointer_cast<TBuildingTileMap>(map.lock());
+std::shared_ptr<TTileMapItemHost> TTileMapItem::GetBuildingMap() const {
+  return std::dynamic_pointer_cast<TTileMapItemHost>(map.lock());
 }
 
 int TTileMapItem::Render(float x, float y, const TVec2DPtr& alignment) {
@@ -274,7 +310,7 @@ int TTileMapWallItem::Render(float x, float y, const TVec2DPtr& /*alignment*/) {
     drawn = DrawMapSprite("tile_door_up_1x1", sx, sy + 51);
   }
   if (!drawn) {
-    TBuildingTileMap::DrawDemoBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
+    DrawPlaceholderBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
   }
   return 0;
 }
@@ -348,7 +384,7 @@ int TTileMapDecorationItem::Render(float x, float y, const TVec2DPtr& alignment)
     return DrawMapSprite(spriteBaseName, sx + kItemSpriteX, sy + kItemSpriteY);
   };
   if (!drawOnce()) {
-    TBuildingTileMap::DrawDemoBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
+    DrawPlaceholderBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
   } else {
     if (IsSelected() != 0) {
       DrawSelectedGlow(0.9f, drawOnce);
@@ -399,7 +435,7 @@ int TTileMapProductionDeviceItem::_Render(float x, float y, const TVec2DPtr& /*a
   if (originOffsetCol == 0 && originOffsetRow == 0) {
     // The own cell is layout cell (0, 0), whose sprite is numbered 0x0.
     if (!DrawMapSprite(GetCellSpriteName(0, 0), sx + kItemSpriteX, sy + kItemSpriteY)) {
-      TBuildingTileMap::DrawDemoBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
+      DrawPlaceholderBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
     }
   }
   if (IsCellUsed(0, 0) != 0 && seatCol == 0 && seatRow == 0) {
@@ -421,7 +457,7 @@ int TTileMapProductionDeviceItem::_RenderChild(const TTileMapEntityPtr& child, f
   const auto px = static_cast<float>(SaturateToInt(child->GetScreenX() + x));
   const auto py = static_cast<float>(SaturateToInt(child->GetScreenY() + y));
   if (!DrawMapSprite(GetCellSpriteName(c, r), px + kItemSpriteX, py + kItemSpriteY)) {
-    TBuildingTileMap::DrawDemoBlock(px, py, kChildBlockHeight, kBlockHalfWidth, kBlockTileHeight);
+    DrawPlaceholderBlock(px, py, kChildBlockHeight, kBlockHalfWidth, kBlockTileHeight);
   }
   return 0;
 }

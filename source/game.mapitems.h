@@ -21,13 +21,23 @@
 #include "game.tilemap.base.entity.h"
 #include "quorm/base.util.event.h"
 
-class TBuildingTileMap;
 class TProductionDevice;
 class TTileMapItem;
 class TTileMapDummyItem;
 class TTileMapUnit;
+class TTileMapEntityLayer;
+using TTileMapEntityLayerPtr = std::shared_ptr<TTileMapEntityLayer>;
 using TTileMapItemPtr = std::shared_ptr<TTileMapItem>;
 using TTileMapUnitPtr = std::shared_ptr<TTileMapUnit>;
+
+// The map items are placed on, as an item sees it: the building map. An item takes its children
+// off the map through it; it knows no more of the map, which in turn places and removes items.
+class TTileMapItemHost {
+ public:
+  virtual ~TTileMapItemHost() = default;
+  virtual int RemoveItem(const TTileMapItemPtr& item,
+                         const TTileMapEntityLayerPtr& layer = nullptr) = 0;
+};
 
 // Draws the registry sprite of that name with its left-bottom corner at (x, y), frame 0, scale
 // 1. Returns false, having drawn nothing, when the name is empty or the registry provides no
@@ -37,6 +47,12 @@ bool DrawMapSprite(const std::string& name, float x, float y);
 // Draws a floating text in the bitmap font "default" of size 12 as a block of 80 x 50 pixels
 // whose top-left corner is (x, y), aligned centre-bottom, in the current colour.
 void DrawEffectText(const std::string& text, float x, float y);
+// The diamond inscribed in the rectangle, filled or outlined, in the current colour.
+void DrawIsoDiamond(float x, float y, float width, float height, bool filled);
+// A box standing on the diamond (x, y, 2 * halfWidth, tileHeight): darker floor and sides, a
+// front edge and a top in the current colour; a flat diamond for a height of 0 or less.
+void DrawPlaceholderBlock(float x, float y, int32_t blockHeight, int32_t halfWidth,
+                          int32_t tileHeight);
 
 // Any item that stands on cells. Drawing operations take (x, y, alignment): the offset that
 // turns the entity's screen position into its cell's screen point; alignment is passed on only.
@@ -98,7 +114,7 @@ class TTileMapItem : public TTileMapEntity {
 
  protected:
   // The building map the item stands on, or null.
-  std::shared_ptr<TBuildingTileMap> GetBuildingMap() const;
+  std::shared_ptr<TTileMapItemHost> GetBuildingMap() const;
 };
 
 // A wall piece or the door of the office outline.
@@ -237,6 +253,8 @@ class TTileMapUnit : public TTileMapEntity {
   // answers these; a plain unit is none and shows no person.
   virtual int32_t IsPersonUnit() const { return 0; }
   virtual std::string GetPersonGUID() const { return ""; }
+  // Lets go of the bound person and its listeners; a plain unit has none. Returns 0.
+  virtual int UnsetPerson() { return 0; }
 };
 
 // A floating text: it stands at full opacity for `stayTime` updates, then rises faster and

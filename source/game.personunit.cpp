@@ -6,6 +6,7 @@
 
 #include "game.game.h"
 #include "game.gameconstants.h"
+#include "game.tilemap.base.map.h"
 #include "game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
@@ -270,7 +271,7 @@ int TTileMapPersonUnit::TargetSparetimeDevice() {
     }
   }
   auto office = OfficeMap();
-  auto owner = map.lock();
+  auto owner = std::dynamic_pointer_cast<TTileMap>(map.lock());
   bool done = false;
   for (const int32_t c : cols) {
     for (const int32_t r : rows) {
@@ -685,7 +686,7 @@ bool TTileMapPersonUnit::HeadForNearestCellIfBlocked() {
 }
 
 bool TTileMapPersonUnit::IsCellWalkable(int32_t cellCol, int32_t cellRow) const {
-  auto owner = map.lock();
+  auto owner = std::dynamic_pointer_cast<TTileMap>(map.lock());
   auto tile = owner ? owner->GetTile(cellCol, cellRow, nullptr, 0) : nullptr;
   return tile && tile->IsWalkable() != 0;
 }

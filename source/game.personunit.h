@@ -61,7 +61,7 @@ class TTileMapPersonUnit : public TTileMapUnit {
   int OnReachTargetStep() override;
   int OnReachTarget() override;
 
-  virtual int UnsetPerson();
+  int UnsetPerson() override;
   // Binds the person and registers the unit's two listeners (after construction).
   virtual int SetPerson(const std::shared_ptr<TPerson>& newPerson);
   virtual int PlaceAtSpawnPoint();

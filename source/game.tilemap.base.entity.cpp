@@ -1,6 +1,5 @@
 #include "game.tilemap.base.entity.h"
 
-#include "game.tilemap.base.map.h"
 #include "platform/platform.numeric.h"
 
 QUORM_REGISTER_CLASS(TTileMapEntity)
@@ -44,7 +43,7 @@ int TTileMapEntity::AlignOnGrid(int32_t column, int32_t rowIndex) {
 // A walker heading for a step plans from that step's cell, so the new route continues where the
 // current move ends instead of turning back from the cell it is crossing.
 int TTileMapEntity::SetTarget(int32_t column, int32_t rowIndex) {
-  const std::shared_ptr<TTileMap> owner = map.lock();
+  const std::shared_ptr<TTileMapRouteSource> owner = map.lock();
   const TTileMapInfoPtr info = GetMapInfo();
   if (!owner || !info) {
     return 0;

@@ -16,7 +16,6 @@
 #include "game.tilemap.base.pathfinder.h"
 #include "quorm/base.framework.entity.h"
 
-class TTileMap;
 class TTileMapEntity;
 using TTileMapEntityPtr = std::shared_ptr<TTileMapEntity>;
 
@@ -28,8 +27,8 @@ class TTileMapEntity : public TEntity {
 
   // The projection for grid conversions; set on placement.
   TTileMapInfoPtr mapInfo;
-  // The map whose FindPath gives routes.
-  std::weak_ptr<TTileMap> map;
+  // The map whose FindPath gives routes (a TTileMap).
+  std::weak_ptr<TTileMapRouteSource> map;
   int32_t entityType = 0;
   // The rest of the current route, consumed from the front; null without a route.
   TTileMapAStarPathFinderStepListPtr path;

@@ -64,7 +64,7 @@ class TTileMapEntityLayer : public TTileMapLayer {
   virtual std::vector<TTileMapEntityPtr>& GetRenderEntities();
 };
 
-class TTileMap : public TObject {
+class TTileMap : public TObject, public TTileMapRouteSource {
   QUORM_CLASS(TTileMap, TObject)
 
  public:
@@ -81,9 +81,9 @@ class TTileMap : public TObject {
   virtual int SetTileSize(int32_t tileSize);
   // A route between two cells over the given grid, or over tile layer 0's grid when none is
   // given; null when the target cannot be reached.
-  virtual TTileMapAStarPathFinderStepListPtr FindPath(int32_t startCol, int32_t startRow,
-                                                      int32_t targetCol, int32_t targetRow,
-                                                      const TTileMapDataBase* grid = nullptr);
+  TTileMapAStarPathFinderStepListPtr FindPath(int32_t startCol, int32_t startRow, int32_t targetCol,
+                                              int32_t targetRow,
+                                              const TTileMapDataBase* grid = nullptr) override;
   // Hooks around Render; nothing here. Return 0.
   virtual int BeforeRender();
   virtual int AfterRender();

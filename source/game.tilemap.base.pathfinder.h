@@ -64,3 +64,13 @@ class TTileMapAStarPathFinder : public TObject {
   virtual std::vector<TTileMapAStarPathFinderStepPtr> RetrieveAdjacentSteps(
       int32_t col, int32_t row, const TTileMapDataBase* grid) const;
 };
+
+// Whatever plans routes over its grid for the entities on it: the tile map. Entities know their
+// map only by this, since the map in turn holds and updates them.
+class TTileMapRouteSource {
+ public:
+  virtual ~TTileMapRouteSource() = default;
+  virtual TTileMapAStarPathFinderStepListPtr FindPath(int32_t startCol, int32_t startRow,
+                                                      int32_t targetCol, int32_t targetRow,
+                                                      const TTileMapDataBase* grid = nullptr) = 0;
+};

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   try {
     SetAppArgs(argc, argv);
     InitVornixGame();
+    InitGameAppValues();
     TMyApp app;
     app.SetTitle("Vornix v0.11");
     app.Run();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "game.app.h"
 #include "game.assets.h"
 #include "game.game.h"
 #include "platform/platform.gfx.h"
+#include "quorm/base.framework.app.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.sfx.soundmanager.h"
@@ -22,22 +22,13 @@ namespace {
 
 constexpr int kEscape = 27;
 
-// Not std::exit: the objects that hold listeners, widgets and pictures must go through the
-// application's end, before static destruction takes the managers they call.
-void EndProcessNow() {
-  if (auto* app = dynamic_cast<TMyApp*>(TApp::GetInstance())) {
-    app->EndWithoutSaving();
-  } else {
-    TApp::GetInstance()->exitApp = 1;
-  }
-}
-
-std::function<void()> gEndProcess = EndProcessNow;
+// Set only by tests; empty, Escape goes through the screen's endWithoutSaving.
+std::function<void()> gEndProcess;
 
 }  // namespace
 
 void TScreenGameOver::SetEndProcess(std::function<void()> endProcess) {
-  gEndProcess = endProcess ? std::move(endProcess) : EndProcessNow;
+  gEndProcess = std::move(endProcess);
 }
 
 int TScreenGameOver::PrepareStart() {
@@ -51,7 +42,15 @@ int TScreenGameOver::Update() {
   if (KEYMANAGER->isHit(kEscape)) {
     KEYMANAGER->resetKey(kEscape);
     KEYMANAGER->blockKey(kEscape, 150);
-    gEndProcess();
+    // Not std::exit: the objects that hold listeners, widgets and pictures must go through the
+    // application's end, before static destruction takes the managers they call.
+    if (gEndProcess) {
+      gEndProcess();
+    } else if (endWithoutSaving) {
+      endWithoutSaving();
+    } else {
+      TApp::GetInstance()->exitApp = 1;
+    }
     return 0;
   }
   const auto sound = GetSoundManager();

@@ -17,8 +17,12 @@ class TScreenGameOver : public TScreen {
   int32_t gameOverAnimTime = 1500;
   float gameOverScale = 0.0f;
 
-  // How Escape ends the program: through the application's end without writing the settings
-  // (TMyApp::EndWithoutSaving) unless replaced; an empty function restores it (for tests).
+  // The application's end without writing the settings, given by the application that registers
+  // the screen. Without one, Escape only ends the loop.
+  std::function<void()> endWithoutSaving;
+
+  // Replaces how Escape ends the program, for every game-over screen; an empty function restores
+  // endWithoutSaving (for tests).
   static void SetEndProcess(std::function<void()> endProcess);
 
   // Restarts the picture animation on every entry.

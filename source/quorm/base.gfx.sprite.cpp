@@ -11,6 +11,7 @@
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.imagecache.h"
 
 QUORM_REGISTER_CLASS(TSpritePack)

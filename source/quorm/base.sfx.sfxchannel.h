@@ -1,8 +1,7 @@
 #pragma once
-// Sound effects played by sound sources: effect settings (volume by distance), effect channels
-// (one effect at a time on their own platform channel) and the positioned sources that own them.
-// Positions are TVec3D in the application's coordinates; z = 0 is the plane of the screen.
-// Main thread only.
+// Sound effects played by sound sources: effect channels (one effect at a time on their own
+// platform channel) and the positioned sources that own them. The settings and positions they use
+// are in base.sfx.soundsource.h. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -11,38 +10,9 @@
 
 #include "platform/platform.audio.h"
 #include "platform/platform.object.h"
-#include "quorm/base.util.vector.h"
+#include "quorm/base.sfx.soundsource.h"
 
-class TSoundSourcePosition;
 class TSoundSourceElement;
-
-// Volume and distance settings of an effect.
-class TSfxSettings : public TObject {
-  QUORM_CLASS(TSfxSettings, TObject)
- public:
-  // Non-zero: use the default value instead of the computed one.
-  float forceVolume = 0;
-  float forcePan = 0;
-  float forceDepth = 0;
-  float defaultVolume = 1.0f;
-  float defaultPan = 0;
-  float defaultDepth = 0;
-  // Distances below it count as nearby; -1 = no nearby range.
-  int32_t nearbyDistanceRange = -1;
-  // Beyond it the volume is minVolume.
-  int32_t maxDistanceRange = 1000;
-  float nearbyRangeVolume = 1.0f;
-  // Volume at distance 0 of the middle range.
-  float midRangeVolume = 0.8f;
-  float minVolume = 0;
-
-  static std::shared_ptr<TSfxSettings> Create();
-  virtual float GetVolume();
-  // Falls from midRangeVolume at distance 0 to 0 at maxDistanceRange (squared); minVolume when
-  // either position is missing.
-  virtual float GetVolumeByDistance(const std::shared_ptr<TSoundSourcePosition>& source,
-                                    const std::shared_ptr<TSoundSourcePosition>& receiver);
-};
 
 // A channel of a sound source for one effect at a time. Its platform channel is allocated on
 // first use and kept while the object lives.
@@ -91,31 +61,9 @@ class TDynamicSfxChannel : public TSfxChannel {
   void AdjustSettings(bool isUpdate) override;
 };
 
-// Something with a position that can be heard or can hear. Every new object takes the next
-// number of a class-wide counter as its ID (the first gets 1); IDs are never reused.
-class TSoundSourcePosition : public TObject {
-  QUORM_CLASS(TSoundSourcePosition, TObject)
- public:
-  int32_t ID;
-
-  TSoundSourcePosition();
-  virtual TVec3DPtr GetCenter() = 0;
-  virtual bool IsMovable() = 0;
-  // A short type name for GUIDs.
-  virtual std::string GetClassIdentifier() = 0;
-  // Class identifier, "-" and ID, as in "SimpleSfx-3".
-  virtual std::string GetGUID();
-
-  // Starts the counter again (for tests).
-  static void ResetIDsForTests();
-
- protected:
-  static int32_t _lastID;
-};
-
 // A sound source with named effect channels. It registers itself with the sound manager when it
 // first plays, so it must be owned by a std::shared_ptr; the manager then holds it too.
-class TSoundSourceElement : public TSoundSourcePosition {
+class TSoundSourceElement : public TSoundSourcePosition, public TManagedSoundSource {
   QUORM_CLASS(TSoundSourceElement, TSoundSourcePosition)
  public:
   std::string GUID;
@@ -148,9 +96,9 @@ class TSoundSourceElement : public TSoundSourcePosition {
                                            const std::shared_ptr<TSfxSettings>& settings,
                                            bool fromPlaylist);
   virtual void Stop(const std::string& name);
-  virtual void Mute(bool flag);
+  void Mute(bool flag) override;
   // Hearable: active channels follow their settings; else every channel is muted.
-  virtual void Update();
+  void Update() override;
   // A new dynamic channel of this source, stored under the name (replacing one there).
   virtual std::shared_ptr<TDynamicSfxChannel> AddDynamicSfxChannel(const std::string& name,
                                                                    int32_t muteAfterCurrentSfx);

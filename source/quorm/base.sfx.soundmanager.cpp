@@ -7,7 +7,6 @@
 #include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
-#include "quorm/base.sfx.sfxchannel.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
 
@@ -306,14 +305,14 @@ std::shared_ptr<TQuormAudioStream> TSoundManager::GetRandomMusicFromPlaylist(
   return stream;
 }
 
-void TSoundManager::RegisterSoundSource(const std::shared_ptr<TSoundSourceElement>& source) {
+void TSoundManager::RegisterSoundSource(const std::shared_ptr<TManagedSoundSource>& source) {
   if (!source) {
     return;
   }
   soundSources.try_emplace(source->GetGUID(), source);
 }
 
-std::shared_ptr<TSoundSourceElement> TSoundManager::GetSoundSource(const std::string& guid) {
+std::shared_ptr<TManagedSoundSource> TSoundManager::GetSoundSource(const std::string& guid) {
   auto it = soundSources.find(guid);
   return it == soundSources.end() ? nullptr : it->second;
 }

@@ -12,10 +12,7 @@
 
 #include "platform/platform.audio.h"
 #include "platform/platform.object.h"
-
-class TSfxSettings;
-class TSoundSourceElement;
-class TSoundSourcePosition;
+#include "quorm/base.sfx.soundsource.h"
 
 // One streamed music title by file name. The manager owns the registered streams.
 class TQuormAudioStream : public TObject {
@@ -89,7 +86,7 @@ class TSoundManager : public TObject {
   int32_t fadeOutVolume = 1000;
   int32_t fadeInVolume = 0;
   // Registered sound sources by GUID; held until the program ends.
-  std::map<std::string, std::shared_ptr<TSoundSourceElement>> soundSources;
+  std::map<std::string, std::shared_ptr<TManagedSoundSource>> soundSources;
   // The listener of positional effects.
   std::shared_ptr<TSoundSourcePosition> receiver;
   // "SFX_" or "MUSIC_" + lower-case playlist name -> entries in insertion order.
@@ -126,8 +123,8 @@ class TSoundManager : public TObject {
   virtual std::shared_ptr<TQuormAudioStream> GetRandomMusicFromPlaylist(
       const std::string& playlist, const std::shared_ptr<TQuormAudioStream>& avoid);
   // Null is ignored; a GUID already taken keeps its source.
-  virtual void RegisterSoundSource(const std::shared_ptr<TSoundSourceElement>& source);
-  virtual std::shared_ptr<TSoundSourceElement> GetSoundSource(const std::string& guid);
+  virtual void RegisterSoundSource(const std::shared_ptr<TManagedSoundSource>& source);
+  virtual std::shared_ptr<TManagedSoundSource> GetSoundSource(const std::string& guid);
   virtual bool IsPlaying();
   virtual void Mute(bool flag);
   virtual bool MuteSfx(bool flag);

@@ -68,6 +68,10 @@ std::shared_ptr<TRegistry> GetRegistry() {
   return TRegistry::GetInstance();
 }
 
+TImageFileCache& GetImageFileCache() {
+  return GetRegistry()->ImageFileCache();
+}
+
 std::shared_ptr<TData> GetDataFromRegistry(const std::string& name,
                                            const TObjectPtr& defaultObject) {
   return std::dynamic_pointer_cast<TData>(GetRegistry()->Get(name, defaultObject, "data"));

@@ -46,6 +46,8 @@ class TRegistry : public TObject {
 };
 
 std::shared_ptr<TRegistry> GetRegistry();
+// The registry's picture file cache.
+TImageFileCache& GetImageFileCache();
 // Get(name, default, "data") when that is a TData, else null.
 std::shared_ptr<TData> GetDataFromRegistry(const std::string& name,
                                            const TObjectPtr& defaultObject = nullptr);

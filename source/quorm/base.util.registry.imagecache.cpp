@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "quorm/base.util.logger.h"
-#include "quorm/base.util.registry.h"
 
 QUORM_REGISTER_CLASS(TImageFileCache)
 
@@ -96,8 +95,4 @@ TImagePtr TImageFileCache::OwnImage(const std::string& path, int flags) {
 
 void TImageFileCache::EndLoad() {
   _pixmaps.clear();
-}
-
-TImageFileCache& GetImageFileCache() {
-  return GetRegistry()->ImageFileCache();
 }

@@ -55,6 +55,3 @@ class TImageFileCache : public TObject {
   int64_t _charged = 0;
   int _decoded = 0;
 };
-
-// The registry's cache.
-TImageFileCache& GetImageFileCache();

@@ -43,6 +43,7 @@ class MyAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitVornixGame();
+    InitGameAppValues();
     Reset();
     InitLogger();
     namespace fs = std::filesystem;

@@ -1,0 +1,3 @@
+#include "game.c.h"
+
+#include "game.a.h"

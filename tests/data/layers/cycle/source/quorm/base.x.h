@@ -1,0 +1,2 @@
+#pragma once
+#include "quorm/base.y.h"

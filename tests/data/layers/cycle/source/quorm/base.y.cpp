@@ -1,0 +1,2 @@
+#include "quorm/base.y.h"
+#include "quorm/base.x.h"

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -62,21 +63,7 @@ class TSdlRendererBackend : public TWindowBackend {
     if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
       return false;
     }
-    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) {
-      SDL_SetWindowSize(_window, width, height);
-    }
-    SDL_ShowWindow(_window);
-    SDL_PumpEvents();
-    if (fullscreen) {
-      SDL_DisplayMode mode;
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
-      _width = mode.w, _height = mode.h;
-    } else {
-      _width = width, _height = height;
-    }
-    _hertz = hertz;
-    _open = true;
+    ShowWindowAt(width, height, fullscreen, hertz);
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
     return ResizeTarget();
@@ -90,9 +77,6 @@ class TSdlRendererBackend : public TWindowBackend {
     SDL_HideWindow(_window);
     _open = false;
   }
-
-  int Width() const override { return _open ? _width : 0; }
-  int Height() const override { return _open ? _height : 0; }
 
   int DesktopWidth() override {
     SDL_DisplayMode mode{};
@@ -132,13 +116,10 @@ class TSdlRendererBackend : public TWindowBackend {
   }
 
   bool SetFrameSize(int width, int height) override {
-    if (!_open || width <= 0 || height <= 0) {
-      return false;
+    if (const std::optional<bool> settled = SettledFrameSize(width, height)) {
+      return *settled;
     }
     const bool scaled = width != _width || height != _height;
-    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
-      return true;
-    }
     Flush();
     if (scaled && !MakeFrame(width, height)) {
       SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
@@ -246,13 +227,7 @@ class TSdlRendererBackend : public TWindowBackend {
   };
 
   bool CreateWindowAndRenderer(int width, int height, bool fullscreen) {
-    Uint32 windowFlags = SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
-      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, windowFlags);
-    if (!_window) {
+    if (!MakeWindow(width, height, fullscreen, 0)) {
       return false;
     }
     // Naming the driver switches SDL's own batching off unless it is asked for.
@@ -424,14 +399,10 @@ class TSdlRendererBackend : public TWindowBackend {
   const char* _renderDriver;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _target = nullptr;
-  // With `_scaled`, drawing goes into `_frame` and is scaled into `_shown` (window-sized);
-  // `_composed` while `_shown` holds the frame's latest state.
+  // With `_scaled`, drawing goes into `_frame` and is scaled into `_shown` (window-sized).
   SDL_Texture* _frame = nullptr;
   SDL_Texture* _shown = nullptr;
-  bool _scaled = false, _composed = false;
-  int _frameWidth = 0, _frameHeight = 0, _shownWidth = 0, _shownHeight = 0;
-  bool _open = false;
-  int _width = 0, _height = 0;
+  int _shownWidth = 0, _shownHeight = 0;
   int _targetWidth = 0, _targetHeight = 0;
   int _vsync = -1;
   TPixelRect _appliedClip{-1, -1, -1, -1};

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,19 +141,7 @@ class TOpenGLBackend : public TWindowBackend {
     if (!_window && !CreateWindowAndContext(width, height, fullscreen)) {
       return false;
     }
-    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) {
-      SDL_SetWindowSize(_window, width, height);
-    }
-    SDL_ShowWindow(_window);
-    SDL_PumpEvents();
-    if (fullscreen) {
-      SDL_DisplayMode mode;
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
-      _width = mode.w, _height = mode.h;
-    } else {
-      _width = width, _height = height;
-    }
+    ShowWindowAt(width, height, fullscreen, hertz);
     // On HiDPI screens the drawable has more pixels than the window has points.
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(_window, &ww, &wh);
@@ -161,8 +150,6 @@ class TOpenGLBackend : public TWindowBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
-    _hertz = hertz;
-    _open = true;
     if (!PrepareTarget(fullscreen)) {
       return false;
     }
@@ -180,9 +167,6 @@ class TOpenGLBackend : public TWindowBackend {
     SDL_HideWindow(_window);
     _open = false;
   }
-
-  int Width() const override { return _open ? _width : 0; }
-  int Height() const override { return _open ? _height : 0; }
 
   int MaxTextureSize() override { return _maxTextureSize; }
 
@@ -232,13 +216,10 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   bool SetFrameSize(int width, int height) override {
-    if (!_open || width <= 0 || height <= 0) {
-      return false;
+    if (const std::optional<bool> settled = SettledFrameSize(width, height)) {
+      return *settled;
     }
     const bool scaled = width != _width || height != _height;
-    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
-      return true;
-    }
     if (scaled && (width > _maxTextureSize || height > _maxTextureSize)) {
       return false;
     }
@@ -338,13 +319,7 @@ class TOpenGLBackend : public TWindowBackend {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
-      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, windowFlags);
-    if (!_window) {
+    if (!MakeWindow(width, height, fullscreen, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI)) {
       return false;
     }
     _context = SDL_GL_CreateContext(_window);
@@ -675,8 +650,6 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   SDL_GLContext _context = nullptr;
-  bool _open = false;
-  int _width = 0, _height = 0;
   int _swapInterval = -2;
   GLint _maxTextureSize = 0;
 
@@ -684,10 +657,6 @@ class TOpenGLBackend : public TWindowBackend {
   GLint _pixelToClip = -1;
   GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
   GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1;
-  // Drawing goes into the frame picture of `_frameWidth` x `_frameHeight`; `_composed` while the
-  // window's picture shows its latest state.
-  bool _scaled = false, _composed = false;
-  int _frameWidth = 0, _frameHeight = 0;
   // Size of the picture drawing goes into.
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;

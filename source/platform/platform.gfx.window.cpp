@@ -4,6 +4,45 @@
 
 #include <thread>
 
+bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t flags) {
+  flags |= SDL_WINDOW_HIDDEN;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
+  return _window != nullptr;
+}
+
+void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
+  SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullscreen) {
+    SDL_SetWindowSize(_window, width, height);
+  }
+  SDL_ShowWindow(_window);
+  SDL_PumpEvents();
+  if (fullscreen) {
+    SDL_DisplayMode mode;
+    SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
+    _width = mode.w, _height = mode.h;
+  } else {
+    _width = width, _height = height;
+  }
+  _hertz = hertz;
+  _open = true;
+}
+
+std::optional<bool> TWindowBackend::SettledFrameSize(int width, int height) const {
+  if (!_open || width <= 0 || height <= 0) {
+    return false;
+  }
+  const bool scaled = width != _width || height != _height;
+  if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
+    return true;
+  }
+  return std::nullopt;
+}
+
 void TWindowBackend::SetMouseVisible(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -47,7 +47,7 @@ SDL_Rect ToSdl(const TPixelRect& r) {
   return {r.x, r.y, r.width, r.height};
 }
 
-class TSdlRendererBackend : public TWindowBackend {
+class TSdlRendererBackend final : public TWindowBackend {
  public:
   explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
 
@@ -67,15 +67,6 @@ class TSdlRendererBackend : public TWindowBackend {
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
     return ResizeTarget();
-  }
-
-  void Close() override {
-    if (!_open) {
-      return;
-    }
-    Flush();
-    SDL_HideWindow(_window);
-    _open = false;
   }
 
   int DesktopWidth() override {
@@ -183,43 +174,22 @@ class TSdlRendererBackend : public TWindowBackend {
     }
   }
 
-  TPixmapPtr Grab(const TPixelRect& rect) override {
-    if (!_open) {
-      return nullptr;
-    }
-    Flush();
-    if (_scaled && !_composed) {
-      Compose();
-    }
-    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-    if (rect.width == 0 || rect.height == 0) {
-      return pixmap;
-    }
+ private:
+  bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
     const SDL_Rect area = ToSdl(rect);
     if (_scaled) {
       SDL_SetRenderTarget(_renderer, _shown);
     }
     // ABGR8888 is R, G, B, A in memory order on little-endian machines: the pixmap's RGBA.
     const int read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888,
-                                          pixmap->PixelPtr(0, 0), pixmap->Pitch());
+                                          pixmap.PixelPtr(0, 0), pixmap.Pitch());
     if (_scaled) {
       SDL_SetRenderTarget(_renderer, _frame);
       _appliedClip = TPixelRect{-1, -1, -1, -1};
     }
-    if (read != 0) {
-      return nullptr;
-    }
-    // Window pixels are opaque.
-    for (int y = 0; y < rect.height; ++y) {
-      uint8_t* row = pixmap->PixelPtr(0, y);
-      for (int x = 0; x < rect.width; ++x) {
-        row[x * 4 + 3] = 255;
-      }
-    }
-    return pixmap;
+    return read == 0;
   }
 
- private:
   struct TTexture {
     SDL_Texture* texture = nullptr;
     const TImage* image = nullptr;
@@ -296,7 +266,7 @@ class TSdlRendererBackend : public TWindowBackend {
   }
 
   // Scales the frame into the window-sized picture.
-  void Compose() {
+  void Compose() override {
     SDL_SetRenderTarget(_renderer, _shown);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
@@ -344,16 +314,12 @@ class TSdlRendererBackend : public TWindowBackend {
     }
     // The batch may still use the old pixels of this texture.
     Flush();
-    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
     TPixmapPtr converted;
-    if (source->Format() != PF_RGBA8888) {
-      converted = source->Convert(PF_RGBA8888);
-      source = converted.get();
-    }
+    const TPixmap& source = RgbaFrame(image, frame, converted);
     SDL_Texture* texture = mine ? found->second.texture : nullptr;
     if (!texture) {
       texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                  source->Width(), source->Height());
+                                  source.Width(), source.Height());
       if (!texture) {
         return nullptr;
       }
@@ -362,12 +328,12 @@ class TSdlRendererBackend : public TWindowBackend {
       slot.id = _nextId++;
       _textures[slot.id] = {texture, &image, frame};
     }
-    SDL_UpdateTexture(texture, nullptr, source->PixelPtr(0, 0), source->Pitch());
+    SDL_UpdateTexture(texture, nullptr, source.PixelPtr(0, 0), source.Pitch());
     slot.dirty = false;
     return texture;
   }
 
-  void Flush() {
+  void Flush() override {
     if (_batch.empty()) {
       return;
     }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
 
-class TOpenGLBackend : public TWindowBackend {
+class TOpenGLBackend final : public TWindowBackend {
  public:
   ~TOpenGLBackend() override {
     // The context goes with the program; GL objects need no deletion at exit.
@@ -157,15 +158,6 @@ class TOpenGLBackend : public TWindowBackend {
     _scaled = false;
     BindDrawTarget();
     return true;
-  }
-
-  void Close() override {
-    if (!_open) {
-      return;
-    }
-    Flush();
-    SDL_HideWindow(_window);
-    _open = false;
   }
 
   int MaxTextureSize() override { return _maxTextureSize; }
@@ -267,38 +259,22 @@ class TOpenGLBackend : public TWindowBackend {
     _composed = false;
   }
 
-  TPixmapPtr Grab(const TPixelRect& rect) override {
-    if (!_open) {
-      return nullptr;
-    }
-    Flush();
-    if (_scaled && !_composed) {
-      Compose();
-    }
-    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-    if (rect.width == 0 || rect.height == 0) {
-      return pixmap;
-    }
-    std::vector<uint8_t> rows(static_cast<size_t>(rect.width) * rect.height * 4);
+ private:
+  bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
+    const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
+    std::vector<uint8_t> rows(rowBytes * rect.height);
     GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
-    // GL rows run bottom-up; window pixels are opaque.
+    // GL rows run bottom-up.
     for (int y = 0; y < rect.height; ++y) {
-      const uint8_t* src = rows.data() + static_cast<size_t>(rect.height - 1 - y) * rect.width * 4;
-      uint8_t* dst = pixmap->PixelPtr(0, y);
-      for (int x = 0; x < rect.width; ++x) {
-        dst[x * 4 + 0] = src[x * 4 + 0];
-        dst[x * 4 + 1] = src[x * 4 + 1];
-        dst[x * 4 + 2] = src[x * 4 + 2];
-        dst[x * 4 + 3] = 255;
-      }
+      std::memcpy(pixmap.PixelPtr(0, y),
+                  rows.data() + static_cast<size_t>(rect.height - 1 - y) * rowBytes, rowBytes);
     }
-    return pixmap;
+    return true;
   }
 
- private:
   // Without a display SDL falls back to drivers that show nothing ("offscreen", "dummy"); the
   // program would then run unseen. That counts as no window.
   bool VideoReady() {
@@ -503,7 +479,7 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   // Scales the frame onto the window's picture (see the top of this file).
-  void Compose() {
+  void Compose() override {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
@@ -587,13 +563,8 @@ class TOpenGLBackend : public TWindowBackend {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
     // Frames are RGBA as a rule; anything else is converted for the upload.
-    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
     TPixmapPtr converted;
-    if (source->Format() != PF_RGBA8888) {
-      converted = source->Convert(PF_RGBA8888);
-      source = converted.get();
-    }
-    const TPixmap& pixels = *source;
+    const TPixmap& pixels = RgbaFrame(image, frame, converted);
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, slot.id));
     _boundTexture = slot.id;
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
@@ -617,7 +588,7 @@ class TOpenGLBackend : public TWindowBackend {
     return slot.id;
   }
 
-  void Flush() {
+  void Flush() override {
     if (_batch.empty()) {
       return;
     }

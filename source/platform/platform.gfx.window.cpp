@@ -4,6 +4,49 @@
 
 #include <thread>
 
+const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted) {
+  const TPixmap& source = *image.frames[static_cast<size_t>(frame)];
+  if (source.Format() == PF_RGBA8888) {
+    return source;
+  }
+  converted = source.Convert(PF_RGBA8888);
+  return *converted;
+}
+
+void TWindowBackend::Close() {
+  if (!_open) {
+    return;
+  }
+  Flush();
+  SDL_HideWindow(_window);
+  _open = false;
+}
+
+TPixmapPtr TWindowBackend::Grab(const TPixelRect& rect) {
+  if (!_open) {
+    return nullptr;
+  }
+  Flush();
+  if (_scaled && !_composed) {
+    Compose();
+  }
+  auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
+  if (rect.width == 0 || rect.height == 0) {
+    return pixmap;
+  }
+  if (!ReadPixels(rect, *pixmap)) {
+    return nullptr;
+  }
+  // Window pixels are opaque.
+  for (int y = 0; y < rect.height; ++y) {
+    uint8_t* row = pixmap->PixelPtr(0, y);
+    for (int x = 0; x < rect.width; ++x) {
+      row[x * 4 + 3] = 255;
+    }
+  }
+  return pixmap;
+}
+
 bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t flags) {
   flags |= SDL_WINDOW_HIDDEN;
   if (fullscreen) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the backends that draw into a window of their own (OpenGL; on Windows Direct3D through
-// SDL's renderer) share: the SDL window with its opening, size, title and cursor, the size of the
-// frame picture drawn into, the textures of dying images kept until the next flip, the count of
-// draw calls per frame, and the wait after each flip.
+// SDL's renderer) share: the SDL window with its opening, closing, size, title and cursor, the
+// size of the frame picture drawn into, reading the window's pixels, the textures of dying images
+// kept until the next flip, the count of draw calls per frame, and the wait after each flip.
 
 #include <chrono>
 #include <cstdint>
@@ -18,16 +18,30 @@ inline bool SameRect(const TPixelRect& a, const TPixelRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// The frame's pixels as RGBA: the frame itself, or its copy in `converted` where it has another
+// format.
+const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted);
+
 class TWindowBackend : public TDrawBackend {
  public:
+  void Close() override;
   int Width() const override { return _open ? _width : 0; }
   int Height() const override { return _open ? _height : 0; }
+  TPixmapPtr Grab(const TPixelRect& rect) override;
   void SetMouseVisible(bool visible) override;
   void ReleaseTextures(const std::vector<uint32_t>& ids) override;
   int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
   void SetTitle(const std::string& title) override;
 
  protected:
+  // Draws what the driver has batched.
+  virtual void Flush() = 0;
+  // Scales the frame picture onto the window's picture.
+  virtual void Compose() = 0;
+  // The window's pixels in `rect` (inside the window) into a pixmap of its size, as R, G, B and
+  // any alpha; false when they cannot be read.
+  virtual bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) = 0;
+
   // A hidden window centred on the screen, with the driver's own SDL window flags (and full
   // screen when asked); false when SDL cannot make one.
   bool MakeWindow(int width, int height, bool fullscreen, uint32_t flags);

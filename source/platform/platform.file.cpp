@@ -80,179 +80,216 @@ std::vector<std::string> ReadDir(const std::string& path) {
   return names;
 }
 
-// The system-specific part: one open file, opened without waiting and kept only when it is a
-// regular file.
+// One open file, opened without waiting and kept only when it is a regular file. The system's
+// own calls sit in the few functions just below; everything built on them is shared.
 namespace {
 
 enum class TOpenMode { Read, Write, Append, CreateNew };
 
 #ifdef _WIN32
 
+using TNativeFile = HANDLE;
+const TNativeFile kNoFile = INVALID_HANDLE_VALUE;
+
 std::wstring WidePath(const std::string& path) {
   return fs::path(std::u8string(path.begin(), path.end())).wstring();
 }
 
-class TOpenFile {
- public:
-  TOpenFile() = default;
-  TOpenFile(const TOpenFile&) = delete;
-  TOpenFile& operator=(const TOpenFile&) = delete;
-  ~TOpenFile() {
-    if (_handle != INVALID_HANDLE_VALUE) {
-      CloseHandle(_handle);
-    }
-  }
-
-  TFileResult Open(const std::string& path, TOpenMode mode) {
-    const DWORD access = mode == TOpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const DWORD disposition = mode == TOpenMode::Read        ? OPEN_EXISTING
-                              : mode == TOpenMode::CreateNew ? CREATE_NEW
-                                                             : OPEN_ALWAYS;
-    _handle = CreateFileW(WidePath(path).c_str(), access,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (_handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return TFileResult::Missing;
-      }
-      if (FileType(path) == FILETYPE_DIR || error == ERROR_FILE_EXISTS) {
-        return TFileResult::NotRegular;
-      }
-      return TFileResult::Failed;
-    }
-    if (GetFileType(_handle) != FILE_TYPE_DISK) {
-      return TFileResult::NotRegular;
-    }
-    if (mode == TOpenMode::Write && !SetEndOfFile(_handle)) {
-      return TFileResult::Failed;
-    }
-    if (mode == TOpenMode::Append) {
-      LARGE_INTEGER zero{};
-      if (!SetFilePointerEx(_handle, zero, nullptr, FILE_END)) {
-        return TFileResult::Failed;
-      }
-    }
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file) {
+  const DWORD access = mode == TOpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = mode == TOpenMode::Read        ? OPEN_EXISTING
+                            : mode == TOpenMode::CreateNew ? CREATE_NEW
+                                                           : OPEN_ALWAYS;
+  file = CreateFileW(WidePath(path).c_str(), access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != kNoFile) {
     return TFileResult::Ok;
   }
-
-  long long Size() const {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(_handle, &size) ? size.QuadPart : -1;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    return TFileResult::Missing;
   }
-
-  // Bytes read; 0 at the end, -1 on failure.
-  long long Read(char* buffer, std::size_t count) {
-    DWORD done = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
-    return ReadFile(_handle, buffer, chunk, &done, nullptr) ? done : -1;
+  if (FileType(path) == FILETYPE_DIR || error == ERROR_FILE_EXISTS) {
+    return TFileResult::NotRegular;
   }
+  return TFileResult::Failed;
+}
 
-  bool WriteAll(const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      DWORD done = 0;
-      const DWORD chunk =
-          static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-      if (!WriteFile(_handle, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
-        return false;
-      }
-      written += done;
-    }
-    return true;
+void CloseNative(TNativeFile file) {
+  CloseHandle(file);
+}
+
+// Ok with the size (-1 when unknown) for a file on disk.
+TFileResult RegularFileSize(TNativeFile file, long long& size) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    return TFileResult::NotRegular;
   }
+  LARGE_INTEGER bytes{};
+  size = GetFileSizeEx(file, &bytes) ? bytes.QuadPart : -1;
+  return TFileResult::Ok;
+}
 
-  // The lock sits far beyond any data, so that other handles of this program still write the
-  // file itself (Windows locks forbid writes to a locked range through every other handle).
-  TLockResult Lock() {
-    OVERLAPPED where{};
-    where.OffsetHigh = 0x7FFFFFFF;
-    if (LockFileEx(_handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
-      return TLockResult::Held;
-    }
-    return GetLastError() == ERROR_LOCK_VIOLATION ? TLockResult::HeldElsewhere
-                                                  : TLockResult::Unavailable;
+bool Truncate(TNativeFile file) {
+  return SetEndOfFile(file);
+}
+
+bool SeekToEnd(TNativeFile file) {
+  LARGE_INTEGER zero{};
+  return SetFilePointerEx(file, zero, nullptr, FILE_END);
+}
+
+// Bytes moved; 0 at the end (reading), -1 on failure. One call moves at most 1 GiB.
+long long ReadSome(TNativeFile file, char* buffer, std::size_t count) {
+  DWORD done = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  return ReadFile(file, buffer, chunk, &done, nullptr) ? static_cast<long long>(done) : -1;
+}
+
+long long WriteSome(TNativeFile file, const char* bytes, std::size_t count) {
+  DWORD done = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  return WriteFile(file, bytes, chunk, &done, nullptr) ? static_cast<long long>(done) : -1;
+}
+
+// The lock sits far beyond any data, so that other handles of this program still write the
+// file itself (Windows locks forbid writes to a locked range through every other handle).
+TLockResult LockNative(TNativeFile file) {
+  OVERLAPPED where{};
+  where.OffsetHigh = 0x7FFFFFFF;
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    return TLockResult::Held;
   }
-
- private:
-  HANDLE _handle = INVALID_HANDLE_VALUE;
-};
+  return GetLastError() == ERROR_LOCK_VIOLATION ? TLockResult::HeldElsewhere
+                                                : TLockResult::Unavailable;
+}
 
 #else
 
+using TNativeFile = int;
+constexpr TNativeFile kNoFile = -1;
+
+// O_NONBLOCK makes the open itself return at once: a pipe without a reader refuses a writer
+// (ENXIO) instead of waiting for one, and a reader of a pipe gets its descriptor at once. The
+// type is then checked on the open descriptor, so nothing can be swapped in between.
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file) {
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (mode) {
+    case TOpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case TOpenMode::Write:
+    case TOpenMode::Append:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case TOpenMode::CreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+  }
+  file = open(path.c_str(), flags, 0666);
+  if (file >= 0) {
+    return TFileResult::Ok;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) {
+    return TFileResult::Missing;
+  }
+  if (errno == ENXIO || errno == EISDIR || errno == EEXIST) {
+    return TFileResult::NotRegular;
+  }
+  return TFileResult::Failed;
+}
+
+void CloseNative(TNativeFile file) {
+  close(file);
+}
+
+TFileResult RegularFileSize(TNativeFile file, long long& size) {
+  struct stat info {};
+  if (fstat(file, &info) != 0) {
+    return TFileResult::Failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return TFileResult::NotRegular;
+  }
+  size = info.st_size;
+  return TFileResult::Ok;
+}
+
+bool Truncate(TNativeFile file) {
+  return ftruncate(file, 0) == 0;
+}
+
+bool SeekToEnd(TNativeFile file) {
+  return lseek(file, 0, SEEK_END) >= 0;
+}
+
+// A signal that arrives meanwhile only interrupts the call: it is made again.
+long long ReadSome(TNativeFile file, char* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t done = read(file, buffer, count);
+    if (done >= 0 || errno != EINTR) {
+      return done;
+    }
+  }
+}
+
+long long WriteSome(TNativeFile file, const char* bytes, std::size_t count) {
+  for (;;) {
+    const ssize_t done = write(file, bytes, count);
+    if (done >= 0 || errno != EINTR) {
+      return done;
+    }
+  }
+}
+
+// flock belongs to the open file, not the process: it is released with this descriptor
+// only, however often other descriptors of the same file are opened and closed.
+TLockResult LockNative(TNativeFile file) {
+  if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+    return TLockResult::Held;
+  }
+  return errno == EWOULDBLOCK ? TLockResult::HeldElsewhere : TLockResult::Unavailable;
+}
+
+#endif
+
 class TOpenFile {
  public:
   TOpenFile() = default;
   TOpenFile(const TOpenFile&) = delete;
   TOpenFile& operator=(const TOpenFile&) = delete;
   ~TOpenFile() {
-    if (_fd >= 0) {
-      close(_fd);
+    if (_file != kNoFile) {
+      CloseNative(_file);
     }
   }
 
-  // O_NONBLOCK makes the open itself return at once: a pipe without a reader refuses a writer
-  // (ENXIO) instead of waiting for one, and a reader of a pipe gets its descriptor at once. The
-  // type is then checked on the open descriptor, so nothing can be swapped in between.
   TFileResult Open(const std::string& path, TOpenMode mode) {
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    switch (mode) {
-      case TOpenMode::Read:
-        flags |= O_RDONLY;
-        break;
-      case TOpenMode::Write:
-      case TOpenMode::Append:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-      case TOpenMode::CreateNew:
-        flags |= O_WRONLY | O_CREAT | O_EXCL;
-        break;
+    if (const TFileResult opened = OpenNative(path, mode, _file); opened != TFileResult::Ok) {
+      return opened;
     }
-    _fd = open(path.c_str(), flags, 0666);
-    if (_fd < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) {
-        return TFileResult::Missing;
-      }
-      if (errno == ENXIO || errno == EISDIR || errno == EEXIST) {
-        return TFileResult::NotRegular;
-      }
+    if (const TFileResult regular = RegularFileSize(_file, _size); regular != TFileResult::Ok) {
+      return regular;
+    }
+    if (mode == TOpenMode::Write && !Truncate(_file)) {
       return TFileResult::Failed;
     }
-    struct stat info {};
-    if (fstat(_fd, &info) != 0) {
-      return TFileResult::Failed;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      return TFileResult::NotRegular;
-    }
-    _size = info.st_size;
-    if (mode == TOpenMode::Write && ftruncate(_fd, 0) != 0) {
-      return TFileResult::Failed;
-    }
-    if (mode == TOpenMode::Append && lseek(_fd, 0, SEEK_END) < 0) {
+    if (mode == TOpenMode::Append && !SeekToEnd(_file)) {
       return TFileResult::Failed;
     }
     return TFileResult::Ok;
   }
 
+  // As it was when opened; -1 when unknown.
   long long Size() const { return _size; }
 
-  long long Read(char* buffer, std::size_t count) {
-    for (;;) {
-      const ssize_t done = read(_fd, buffer, count);
-      if (done >= 0 || errno != EINTR) {
-        return done;
-      }
-    }
-  }
+  // Bytes read; 0 at the end, -1 on failure.
+  long long Read(char* buffer, std::size_t count) { return ReadSome(_file, buffer, count); }
 
   bool WriteAll(const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-      const ssize_t done = write(_fd, bytes.data() + written, bytes.size() - written);
-      if (done < 0 && errno == EINTR) {
-        continue;
-      }
+      const long long done = WriteSome(_file, bytes.data() + written, bytes.size() - written);
       if (done <= 0) {
         return false;
       }
@@ -261,21 +298,12 @@ class TOpenFile {
     return true;
   }
 
-  // flock belongs to the open file, not the process: it is released with this descriptor
-  // only, however often other descriptors of the same file are opened and closed.
-  TLockResult Lock() {
-    if (flock(_fd, LOCK_EX | LOCK_NB) == 0) {
-      return TLockResult::Held;
-    }
-    return errno == EWOULDBLOCK ? TLockResult::HeldElsewhere : TLockResult::Unavailable;
-  }
+  TLockResult Lock() { return LockNative(_file); }
 
  private:
-  int _fd = -1;
-  long long _size = 0;
+  TNativeFile _file = kNoFile;
+  long long _size = -1;
 };
-
-#endif
 
 TFileResult WriteWhole(const std::string& path, const std::string& bytes, TOpenMode mode) {
   TOpenFile file;

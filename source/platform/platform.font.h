@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.image.h"
+#include "platform/platform.object.h"
+#include "platform/platform.pixmap.h"
 
 constexpr int BOLDFONT = 1;
 constexpr int ITALICFONT = 2;

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.image.h"
+#include "platform/platform.pixmap.h"
+
+// How a drawing call's colour meets the picture's.
+constexpr int SOLIDBLEND = 1;  // no blending; the initial mode
+constexpr int ALPHABLEND = 3;  // source alpha, one minus source alpha
+constexpr int LIGHTBLEND = 4;  // additive: source alpha, one
 
 // One vertex in pixels of the picture drawn into; colour as bytes R, G, B, A.
 struct TVertex {

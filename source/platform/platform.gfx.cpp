@@ -11,7 +11,6 @@
 #include "platform/platform.input.h"
 #include "platform/platform.unicode.h"
 
-QUORM_REGISTER_CLASS(TImage)
 QUORM_REGISTER_CLASS(TGraphicsContext)
 
 // Made by the OpenGL unit; kept apart so that this unit needs no GL.
@@ -70,7 +69,6 @@ struct TGfx {
   // The picture drawing maps into: the window's pixels, or (where the backend can) a picture of
   // the virtual resolution that the backend scales onto the window once per frame.
   int frameW = 0, frameH = 0;
-  int maskR = 0, maskG = 0, maskB = 0;
   std::shared_ptr<TImageFont> imageFont;
   std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
   std::weak_ptr<TImageFont> glyphCacheFont;
@@ -78,10 +76,22 @@ struct TGfx {
   std::string title;  // every driver's window gets it, whichever opens
 };
 
+void ReleaseOwnedTextures(const std::vector<uint32_t>& ids);
+
 // Never destroyed: images held by other static objects may die after this unit's statics.
+// Textures are only made through this state, so dying images learn where to send theirs first.
 TGfx& G() {
-  static TGfx* gfx = new TGfx;
+  static TGfx* gfx = [] {
+    SetTextureRelease(&ReleaseOwnedTextures);
+    return new TGfx;
+  }();
   return *gfx;
+}
+
+void ReleaseOwnedTextures(const std::vector<uint32_t>& ids) {
+  if (auto owner = G().textureOwner.lock()) {
+    owner->ReleaseTextures(ids);
+  }
 }
 
 void GeometryChanged() {
@@ -307,51 +317,7 @@ const TCachedGlyph& GlyphOf(const std::shared_ptr<TImageFont>& font, char32_t co
   return slot;
 }
 
-TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b) {
-  TPixmapPtr frame = source->Convert(PF_RGBA8888);
-  if ((flags & MASKEDIMAGE) && !FormatHasAlpha(source->Format())) {
-    const uint32_t mask = static_cast<uint32_t>(r << 16 | g << 8 | b);
-    for (int y = 0; y < frame->Height(); ++y) {
-      for (int x = 0; x < frame->Width(); ++x) {
-        if ((frame->ReadPixel(x, y) & 0xFFFFFFu) == mask) {
-          frame->WritePixel(x, y, 0);
-        }
-      }
-    }
-  }
-  return frame;
-}
-
-TImagePtr NewImage(int width, int height, int flags) {
-  auto image = std::make_shared<TImage>();
-  image->width = width;
-  image->height = height;
-  image->flags = flags < 0 ? kDefaultImageFlags : flags;
-  image->maskR = G().maskR, image->maskG = G().maskG, image->maskB = G().maskB;
-  return image;
-}
-
 }  // namespace
-
-void TImage::AddFrame(TPixmapPtr pixmap) {
-  frames.push_back(std::move(pixmap));
-  textures.emplace_back();
-}
-
-TImage::~TImage() {
-  std::vector<uint32_t> ids;
-  for (const auto& t : textures) {
-    if (t.id) {
-      ids.push_back(t.id);
-    }
-  }
-  if (ids.empty()) {
-    return;
-  }
-  if (auto owner = G().textureOwner.lock()) {
-    owner->ReleaseTextures(ids);
-  }
-}
 
 // --- window
 // ---------------------------------------------------------------------------------------
@@ -616,19 +582,11 @@ void GetViewport(int& x, int& y, int& width, int& height) {
   x = s.viewX, y = s.viewY, width = s.viewW, height = s.viewH;
 }
 
-void SetMaskColor(int red, int green, int blue) {
-  G().maskR = red & 0xFF, G().maskG = green & 0xFF, G().maskB = blue & 0xFF;
-}
-
-void GetMaskColor(int& red, int& green, int& blue) {
-  red = G().maskR, green = G().maskG, blue = G().maskB;
-}
-
 void ResetDrawState() {
   GeometryChanged();
   ColorChanged();
   G().state = TDrawState{};
-  G().maskR = G().maskG = G().maskB = 0;
+  SetMaskColor(0, 0, 0);
   G().imageFont = nullptr;
   if (const TDrawBackend* b = ActiveBackend()) {
     G().virtualW = static_cast<float>(b->Width());
@@ -865,83 +823,8 @@ void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, flo
   Submit(*b, image.get(), frame, quad, 1);
 }
 
-// --- images
-// ---------------------------------------------------------------------------------------
-
-TImagePtr CreateImage(int width, int height, int frames, int flags) {
-  if (width <= 0 || height <= 0 || frames <= 0) {
-    return nullptr;
-  }
-  auto image = NewImage(width, height, flags);
-  for (int i = 0; i < frames; ++i) {
-    image->AddFrame(TPixmap::Create(width, height, PF_RGBA8888));
-  }
-  return image;
-}
-
-TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
-  if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) {
-    return nullptr;
-  }
-  auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
-  image->AddFrame(PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
-  return image;
-}
-
-TImagePtr LoadImage(const std::string& path, int flags) {
-  return LoadImage(LoadPixmap(path), flags);
-}
-
-TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight, int first,
-                        int count, int flags) {
-  if (!pixmap || cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) {
-    return nullptr;
-  }
-  const int columns = pixmap->Width() / cellWidth;
-  const int rows = pixmap->Height() / cellHeight;
-  if (first + count > columns * rows) {
-    return nullptr;
-  }
-  auto image = NewImage(cellWidth, cellHeight, flags);
-  for (int cell = first; cell < first + count; ++cell) {
-    const auto window = pixmap->Window(cell % columns * cellWidth, cell / columns * cellHeight,
-                                       cellWidth, cellHeight);
-    image->AddFrame(PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB));
-  }
-  return image;
-}
-
-TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first,
-                        int count, int flags) {
-  return LoadAnimImage(LoadPixmap(path), cellWidth, cellHeight, first, count, flags);
-}
-
-TPixmapPtr LockImage(const TImagePtr& image, int frame) {
-  if (!image || frame < 0 || frame >= image->FrameCount()) {
-    return nullptr;
-  }
-  image->textures[static_cast<size_t>(frame)].dirty = true;
-  return image->frames[static_cast<size_t>(frame)];
-}
-
-void UnlockImage(const TImagePtr& image, int frame) {
-  if (!image || frame < 0 || frame >= image->FrameCount()) {
-    return;
-  }
-  image->textures[static_cast<size_t>(frame)].dirty = true;
-}
-
-void SetImageHandle(const TImagePtr& image, float x, float y) {
-  if (image) {
-    image->handleX = x, image->handleY = y;
-  }
-}
-
-void MidHandleImage(const TImagePtr& image) {
-  if (image) {
-    SetImageHandle(image, image->width / 2.0f, image->height / 2.0f);
-  }
-}
+// --- image fonts
+// ----------------------------------------------------------------------------------
 
 void SetImageFont(std::shared_ptr<TImageFont> font) {
   G().imageFont = std::move(font);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +47,7 @@ SDL_Rect ToSdl(const TPixelRect& r) {
   return {r.x, r.y, r.width, r.height};
 }
 
-class TSdlRendererBackend : public TWindowBackend {
+class TSdlRendererBackend final : public TWindowBackend {
  public:
   explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
 
@@ -62,37 +63,11 @@ class TSdlRendererBackend : public TWindowBackend {
     if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
       return false;
     }
-    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) {
-      SDL_SetWindowSize(_window, width, height);
-    }
-    SDL_ShowWindow(_window);
-    SDL_PumpEvents();
-    if (fullscreen) {
-      SDL_DisplayMode mode;
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
-      _width = mode.w, _height = mode.h;
-    } else {
-      _width = width, _height = height;
-    }
-    _hertz = hertz;
-    _open = true;
+    ShowWindowAt(width, height, fullscreen, hertz);
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
     return ResizeTarget();
   }
-
-  void Close() override {
-    if (!_open) {
-      return;
-    }
-    Flush();
-    SDL_HideWindow(_window);
-    _open = false;
-  }
-
-  int Width() const override { return _open ? _width : 0; }
-  int Height() const override { return _open ? _height : 0; }
 
   int DesktopWidth() override {
     SDL_DisplayMode mode{};
@@ -132,13 +107,10 @@ class TSdlRendererBackend : public TWindowBackend {
   }
 
   bool SetFrameSize(int width, int height) override {
-    if (!_open || width <= 0 || height <= 0) {
-      return false;
+    if (const std::optional<bool> settled = SettledFrameSize(width, height)) {
+      return *settled;
     }
     const bool scaled = width != _width || height != _height;
-    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
-      return true;
-    }
     Flush();
     if (scaled && !MakeFrame(width, height)) {
       SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
@@ -202,43 +174,22 @@ class TSdlRendererBackend : public TWindowBackend {
     }
   }
 
-  TPixmapPtr Grab(const TPixelRect& rect) override {
-    if (!_open) {
-      return nullptr;
-    }
-    Flush();
-    if (_scaled && !_composed) {
-      Compose();
-    }
-    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-    if (rect.width == 0 || rect.height == 0) {
-      return pixmap;
-    }
+ private:
+  bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
     const SDL_Rect area = ToSdl(rect);
     if (_scaled) {
       SDL_SetRenderTarget(_renderer, _shown);
     }
     // ABGR8888 is R, G, B, A in memory order on little-endian machines: the pixmap's RGBA.
     const int read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888,
-                                          pixmap->PixelPtr(0, 0), pixmap->Pitch());
+                                          pixmap.PixelPtr(0, 0), pixmap.Pitch());
     if (_scaled) {
       SDL_SetRenderTarget(_renderer, _frame);
       _appliedClip = TPixelRect{-1, -1, -1, -1};
     }
-    if (read != 0) {
-      return nullptr;
-    }
-    // Window pixels are opaque.
-    for (int y = 0; y < rect.height; ++y) {
-      uint8_t* row = pixmap->PixelPtr(0, y);
-      for (int x = 0; x < rect.width; ++x) {
-        row[x * 4 + 3] = 255;
-      }
-    }
-    return pixmap;
+    return read == 0;
   }
 
- private:
   struct TTexture {
     SDL_Texture* texture = nullptr;
     const TImage* image = nullptr;
@@ -246,13 +197,7 @@ class TSdlRendererBackend : public TWindowBackend {
   };
 
   bool CreateWindowAndRenderer(int width, int height, bool fullscreen) {
-    Uint32 windowFlags = SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
-      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, windowFlags);
-    if (!_window) {
+    if (!MakeWindow(width, height, fullscreen, 0)) {
       return false;
     }
     // Naming the driver switches SDL's own batching off unless it is asked for.
@@ -321,7 +266,7 @@ class TSdlRendererBackend : public TWindowBackend {
   }
 
   // Scales the frame into the window-sized picture.
-  void Compose() {
+  void Compose() override {
     SDL_SetRenderTarget(_renderer, _shown);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
@@ -369,16 +314,12 @@ class TSdlRendererBackend : public TWindowBackend {
     }
     // The batch may still use the old pixels of this texture.
     Flush();
-    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
     TPixmapPtr converted;
-    if (source->Format() != PF_RGBA8888) {
-      converted = source->Convert(PF_RGBA8888);
-      source = converted.get();
-    }
+    const TPixmap& source = RgbaFrame(image, frame, converted);
     SDL_Texture* texture = mine ? found->second.texture : nullptr;
     if (!texture) {
       texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                  source->Width(), source->Height());
+                                  source.Width(), source.Height());
       if (!texture) {
         return nullptr;
       }
@@ -387,12 +328,12 @@ class TSdlRendererBackend : public TWindowBackend {
       slot.id = _nextId++;
       _textures[slot.id] = {texture, &image, frame};
     }
-    SDL_UpdateTexture(texture, nullptr, source->PixelPtr(0, 0), source->Pitch());
+    SDL_UpdateTexture(texture, nullptr, source.PixelPtr(0, 0), source.Pitch());
     slot.dirty = false;
     return texture;
   }
 
-  void Flush() {
+  void Flush() override {
     if (_batch.empty()) {
       return;
     }
@@ -424,14 +365,10 @@ class TSdlRendererBackend : public TWindowBackend {
   const char* _renderDriver;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _target = nullptr;
-  // With `_scaled`, drawing goes into `_frame` and is scaled into `_shown` (window-sized);
-  // `_composed` while `_shown` holds the frame's latest state.
+  // With `_scaled`, drawing goes into `_frame` and is scaled into `_shown` (window-sized).
   SDL_Texture* _frame = nullptr;
   SDL_Texture* _shown = nullptr;
-  bool _scaled = false, _composed = false;
-  int _frameWidth = 0, _frameHeight = 0, _shownWidth = 0, _shownHeight = 0;
-  bool _open = false;
-  int _width = 0, _height = 0;
+  int _shownWidth = 0, _shownHeight = 0;
   int _targetWidth = 0, _targetHeight = 0;
   int _vsync = -1;
   TPixelRect _appliedClip{-1, -1, -1, -1};

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,7 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
 
-class TOpenGLBackend : public TWindowBackend {
+class TOpenGLBackend final : public TWindowBackend {
  public:
   ~TOpenGLBackend() override {
     // The context goes with the program; GL objects need no deletion at exit.
@@ -140,19 +142,7 @@ class TOpenGLBackend : public TWindowBackend {
     if (!_window && !CreateWindowAndContext(width, height, fullscreen)) {
       return false;
     }
-    SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) {
-      SDL_SetWindowSize(_window, width, height);
-    }
-    SDL_ShowWindow(_window);
-    SDL_PumpEvents();
-    if (fullscreen) {
-      SDL_DisplayMode mode;
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
-      _width = mode.w, _height = mode.h;
-    } else {
-      _width = width, _height = height;
-    }
+    ShowWindowAt(width, height, fullscreen, hertz);
     // On HiDPI screens the drawable has more pixels than the window has points.
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(_window, &ww, &wh);
@@ -161,8 +151,6 @@ class TOpenGLBackend : public TWindowBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
-    _hertz = hertz;
-    _open = true;
     if (!PrepareTarget(fullscreen)) {
       return false;
     }
@@ -171,18 +159,6 @@ class TOpenGLBackend : public TWindowBackend {
     BindDrawTarget();
     return true;
   }
-
-  void Close() override {
-    if (!_open) {
-      return;
-    }
-    Flush();
-    SDL_HideWindow(_window);
-    _open = false;
-  }
-
-  int Width() const override { return _open ? _width : 0; }
-  int Height() const override { return _open ? _height : 0; }
 
   int MaxTextureSize() override { return _maxTextureSize; }
 
@@ -232,13 +208,10 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   bool SetFrameSize(int width, int height) override {
-    if (!_open || width <= 0 || height <= 0) {
-      return false;
+    if (const std::optional<bool> settled = SettledFrameSize(width, height)) {
+      return *settled;
     }
     const bool scaled = width != _width || height != _height;
-    if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
-      return true;
-    }
     if (scaled && (width > _maxTextureSize || height > _maxTextureSize)) {
       return false;
     }
@@ -286,38 +259,22 @@ class TOpenGLBackend : public TWindowBackend {
     _composed = false;
   }
 
-  TPixmapPtr Grab(const TPixelRect& rect) override {
-    if (!_open) {
-      return nullptr;
-    }
-    Flush();
-    if (_scaled && !_composed) {
-      Compose();
-    }
-    auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-    if (rect.width == 0 || rect.height == 0) {
-      return pixmap;
-    }
-    std::vector<uint8_t> rows(static_cast<size_t>(rect.width) * rect.height * 4);
+ private:
+  bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
+    const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
+    std::vector<uint8_t> rows(rowBytes * rect.height);
     GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
-    // GL rows run bottom-up; window pixels are opaque.
+    // GL rows run bottom-up.
     for (int y = 0; y < rect.height; ++y) {
-      const uint8_t* src = rows.data() + static_cast<size_t>(rect.height - 1 - y) * rect.width * 4;
-      uint8_t* dst = pixmap->PixelPtr(0, y);
-      for (int x = 0; x < rect.width; ++x) {
-        dst[x * 4 + 0] = src[x * 4 + 0];
-        dst[x * 4 + 1] = src[x * 4 + 1];
-        dst[x * 4 + 2] = src[x * 4 + 2];
-        dst[x * 4 + 3] = 255;
-      }
+      std::memcpy(pixmap.PixelPtr(0, y),
+                  rows.data() + static_cast<size_t>(rect.height - 1 - y) * rowBytes, rowBytes);
     }
-    return pixmap;
+    return true;
   }
 
- private:
   // Without a display SDL falls back to drivers that show nothing ("offscreen", "dummy"); the
   // program would then run unseen. That counts as no window.
   bool VideoReady() {
@@ -338,13 +295,7 @@ class TOpenGLBackend : public TWindowBackend {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
-      windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, windowFlags);
-    if (!_window) {
+    if (!MakeWindow(width, height, fullscreen, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI)) {
       return false;
     }
     _context = SDL_GL_CreateContext(_window);
@@ -528,7 +479,7 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   // Scales the frame onto the window's picture (see the top of this file).
-  void Compose() {
+  void Compose() override {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
@@ -612,13 +563,8 @@ class TOpenGLBackend : public TWindowBackend {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
     // Frames are RGBA as a rule; anything else is converted for the upload.
-    const TPixmap* source = image.frames[static_cast<size_t>(frame)].get();
     TPixmapPtr converted;
-    if (source->Format() != PF_RGBA8888) {
-      converted = source->Convert(PF_RGBA8888);
-      source = converted.get();
-    }
-    const TPixmap& pixels = *source;
+    const TPixmap& pixels = RgbaFrame(image, frame, converted);
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, slot.id));
     _boundTexture = slot.id;
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
@@ -642,7 +588,7 @@ class TOpenGLBackend : public TWindowBackend {
     return slot.id;
   }
 
-  void Flush() {
+  void Flush() override {
     if (_batch.empty()) {
       return;
     }
@@ -675,8 +621,6 @@ class TOpenGLBackend : public TWindowBackend {
   }
 
   SDL_GLContext _context = nullptr;
-  bool _open = false;
-  int _width = 0, _height = 0;
   int _swapInterval = -2;
   GLint _maxTextureSize = 0;
 
@@ -684,10 +628,6 @@ class TOpenGLBackend : public TWindowBackend {
   GLint _pixelToClip = -1;
   GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
   GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1;
-  // Drawing goes into the frame picture of `_frameWidth` x `_frameHeight`; `_composed` while the
-  // window's picture shows its latest state.
-  bool _scaled = false, _composed = false;
-  int _frameWidth = 0, _frameHeight = 0;
   // Size of the picture drawing goes into.
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;

@@ -1,62 +1,20 @@
 #pragma once
-// The 2D drawing layer: window and graphics context, drawing state, primitives, images.
+// The 2D drawing layer: window and graphics context, drawing state, primitives, and the images
+// and image fonts it draws (their own headers, included here for every caller).
 //
 // All coordinates are in virtual-resolution units (by default the window's pixels). The drawing
 // state lives here; the backend (OpenGL, or a recording one in tests) receives finished calls.
-// Images keep their pixels on the CPU side, one pixmap per frame, and the backend makes textures
-// from them when they are first drawn; they therefore survive closing and reopening the graphics.
 // Main thread only.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/platform.font.h"
+#include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.image.h"
 #include "platform/platform.object.h"
 #include "platform/platform.pixmap.h"
-
-class TDrawBackend;
-class TImageFont;
-
-constexpr int MASKEDIMAGE = 1;
-constexpr int FILTEREDIMAGE = 2;
-constexpr int MIPMAPPEDIMAGE = 4;
-constexpr int DYNAMICIMAGE = 8;
-// What a flags value of -1 stands for.
-constexpr int kDefaultImageFlags = MASKEDIMAGE | FILTEREDIMAGE;
-
-constexpr int SOLIDBLEND = 1;  // no blending; the initial mode
-constexpr int ALPHABLEND = 3;  // source alpha, one minus source alpha
-constexpr int LIGHTBLEND = 4;  // additive: source alpha, one
-
-// A drawable picture of one or more frames of equal size. Shared by reference; lives while used.
-class TImage : public TObject {
-  QUORM_CLASS(TImage, TObject)
- public:
-  TImage() = default;
-  ~TImage() override;
-
-  int width = 0;
-  int height = 0;
-  int flags = 0;
-  float handleX = 0;
-  float handleY = 0;
-  int maskR = 0, maskG = 0, maskB = 0;
-  std::vector<TPixmapPtr> frames;  // RGBA pixmaps, one per frame
-
-  // Backend texture per frame; `dirty` asks for a new upload before the next draw.
-  struct TFrameTexture {
-    uint32_t id = 0;
-    bool dirty = true;
-  };
-  std::vector<TFrameTexture> textures;
-
-  int FrameCount() const { return static_cast<int>(frames.size()); }
-  // Appends a frame that uses the pixmap as it is (no copy, no masking).
-  void AddFrame(TPixmapPtr pixmap);
-};
-
-using TImagePtr = std::shared_ptr<TImage>;
 
 // --- window and graphics context ---------------------------------------------------------------
 
@@ -126,6 +84,7 @@ void SetAlpha(float alpha);
 float GetAlpha();
 void SetClsColor(int red, int green, int blue);
 void GetClsColor(int& red, int& green, int& blue);
+// SOLIDBLEND, ALPHABLEND or LIGHTBLEND.
 void SetBlend(int mode);
 int GetBlend();
 void SetOrigin(float x, float y);
@@ -137,9 +96,6 @@ float GetRotation();
 // Drawing outside the viewport is clipped; a negative size counts as 0.
 void SetViewport(int x, int y, int width, int height);
 void GetViewport(int& x, int& y, int& width, int& height);
-// The colour that masked images loaded from colour-only pixmaps make transparent.
-void SetMaskColor(int red, int green, int blue);
-void GetMaskColor(int& red, int& green, int& blue);
 
 // Back to the state of a fresh program (for tests).
 void ResetDrawState();
@@ -161,23 +117,6 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame = 0);
 // The source rectangle stretched to the target size, with the target's handle point at (x, y).
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,
                       float sy, float sw, float sh, float hx = 0, float hy = 0, int frame = 0);
-
-// --- images --------------------------------------------------------------------------------------
-
-// Flags -1 mean kDefaultImageFlags. Null on failure.
-[[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
-[[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
-[[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
-// Cells laid out left to right, top to bottom; `first` and `count` pick the frames.
-[[nodiscard]] TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight,
-                                      int first, int count, int flags = -1);
-[[nodiscard]] TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
-                                      int first, int count, int flags = -1);
-// The frame's pixmap itself; changes show after UnlockImage. Null for a missing frame.
-TPixmapPtr LockImage(const TImagePtr& image, int frame = 0);
-void UnlockImage(const TImagePtr& image, int frame = 0);
-void SetImageHandle(const TImagePtr& image, float x, float y);
-void MidHandleImage(const TImagePtr& image);
 
 // --- image fonts
 // -----------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/platform.gfx.recording.h"
 
+#include "platform/platform.gfx.h"
+
 bool TRecordingBackend::Open(int width, int height, int depth, int, int) {
   if (failOpen) {
     return false;

@@ -4,6 +4,88 @@
 
 #include <thread>
 
+const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted) {
+  const TPixmap& source = *image.frames[static_cast<size_t>(frame)];
+  if (source.Format() == PF_RGBA8888) {
+    return source;
+  }
+  converted = source.Convert(PF_RGBA8888);
+  return *converted;
+}
+
+void TWindowBackend::Close() {
+  if (!_open) {
+    return;
+  }
+  Flush();
+  SDL_HideWindow(_window);
+  _open = false;
+}
+
+TPixmapPtr TWindowBackend::Grab(const TPixelRect& rect) {
+  if (!_open) {
+    return nullptr;
+  }
+  Flush();
+  if (_scaled && !_composed) {
+    Compose();
+  }
+  auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
+  if (rect.width == 0 || rect.height == 0) {
+    return pixmap;
+  }
+  if (!ReadPixels(rect, *pixmap)) {
+    return nullptr;
+  }
+  // Window pixels are opaque.
+  for (int y = 0; y < rect.height; ++y) {
+    uint8_t* row = pixmap->PixelPtr(0, y);
+    for (int x = 0; x < rect.width; ++x) {
+      row[x * 4 + 3] = 255;
+    }
+  }
+  return pixmap;
+}
+
+bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t flags) {
+  flags |= SDL_WINDOW_HIDDEN;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
+  return _window != nullptr;
+}
+
+void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
+  SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullscreen) {
+    SDL_SetWindowSize(_window, width, height);
+  }
+  SDL_ShowWindow(_window);
+  SDL_PumpEvents();
+  if (fullscreen) {
+    SDL_DisplayMode mode;
+    SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
+    _width = mode.w, _height = mode.h;
+  } else {
+    _width = width, _height = height;
+  }
+  _hertz = hertz;
+  _open = true;
+}
+
+std::optional<bool> TWindowBackend::SettledFrameSize(int width, int height) const {
+  if (!_open || width <= 0 || height <= 0) {
+    return false;
+  }
+  const bool scaled = width != _width || height != _height;
+  if (scaled == _scaled && (!scaled || (width == _frameWidth && height == _frameHeight))) {
+    return true;
+  }
+  return std::nullopt;
+}
+
 void TWindowBackend::SetMouseVisible(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/platform.gfx.recording.h"
 
 namespace {
@@ -134,6 +138,44 @@ TEST(Images, FramesFromCellsLockAndHandles) {
   EXPECT_EQ(CreateImage(4, 4)->flags, kDefaultImageFlags);
   EXPECT_FALSE(CreateImage(0, 4));
   EXPECT_FALSE(LoadImage(std::string("no/such.png")));
+}
+
+// Hands out a texture id for each image frame drawn and keeps the ids handed back.
+class TTexturingBackend : public TRecordingBackend {
+ public:
+  std::vector<uint32_t> released;
+  void Draw(int, const TPixelRect&, const TImage* image, int frame, const TVertex*,
+            size_t) override {
+    if (image) {
+      const_cast<TImage*>(image)->textures[static_cast<size_t>(frame)].id = 7;
+    }
+  }
+  void ReleaseTextures(const std::vector<uint32_t>& ids) override {
+    released.insert(released.end(), ids.begin(), ids.end());
+  }
+};
+
+class ImageTextures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDrawBackendOverride(backend);
+    SetGraphicsDriver(backend);
+    ResetDrawState();
+  }
+  void TearDown() override {
+    SetDrawBackendOverride(nullptr);
+    ResetDrawState();
+  }
+  std::shared_ptr<TTexturingBackend> backend = std::make_shared<TTexturingBackend>();
+};
+
+TEST_F(ImageTextures, ADyingImageHandsItsTexturesToTheBackendThatDrewIt) {
+  ASSERT_TRUE(Graphics(16, 16));
+  auto image = CreateImage(2, 2, 2);
+  DrawImage(image, 0, 0, 1);
+  CloseGraphics();  // the backend keeps its textures while closed
+  image.reset();
+  EXPECT_EQ(backend->released, std::vector<uint32_t>{7});
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "platform/platform.gfx.image.h"
+
+#include <utility>
+
+QUORM_REGISTER_CLASS(TImage)
+
+namespace {
+
+struct TImageState {
+  int maskR = 0, maskG = 0, maskB = 0;
+  TTextureRelease release = nullptr;
+};
+
+// Never destroyed: images held by other static objects may die after this unit's statics.
+TImageState& S() {
+  static TImageState* state = new TImageState;
+  return *state;
+}
+
+TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b) {
+  TPixmapPtr frame = source->Convert(PF_RGBA8888);
+  if ((flags & MASKEDIMAGE) && !FormatHasAlpha(source->Format())) {
+    const uint32_t mask = static_cast<uint32_t>(r << 16 | g << 8 | b);
+    for (int y = 0; y < frame->Height(); ++y) {
+      for (int x = 0; x < frame->Width(); ++x) {
+        if ((frame->ReadPixel(x, y) & 0xFFFFFFu) == mask) {
+          frame->WritePixel(x, y, 0);
+        }
+      }
+    }
+  }
+  return frame;
+}
+
+TImagePtr NewImage(int width, int height, int flags) {
+  auto image = std::make_shared<TImage>();
+  image->width = width;
+  image->height = height;
+  image->flags = flags < 0 ? kDefaultImageFlags : flags;
+  image->maskR = S().maskR, image->maskG = S().maskG, image->maskB = S().maskB;
+  return image;
+}
+
+}  // namespace
+
+void TImage::AddFrame(TPixmapPtr pixmap) {
+  frames.push_back(std::move(pixmap));
+  textures.emplace_back();
+}
+
+TImage::~TImage() {
+  std::vector<uint32_t> ids;
+  for (const auto& t : textures) {
+    if (t.id) {
+      ids.push_back(t.id);
+    }
+  }
+  if (!ids.empty() && S().release) {
+    S().release(ids);
+  }
+}
+
+void SetTextureRelease(TTextureRelease release) {
+  S().release = release;
+}
+
+TImagePtr CreateImage(int width, int height, int frames, int flags) {
+  if (width <= 0 || height <= 0 || frames <= 0) {
+    return nullptr;
+  }
+  auto image = NewImage(width, height, flags);
+  for (int i = 0; i < frames; ++i) {
+    image->AddFrame(TPixmap::Create(width, height, PF_RGBA8888));
+  }
+  return image;
+}
+
+TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
+  if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) {
+    return nullptr;
+  }
+  auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
+  image->AddFrame(PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
+  return image;
+}
+
+TImagePtr LoadImage(const std::string& path, int flags) {
+  return LoadImage(LoadPixmap(path), flags);
+}
+
+TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight, int first,
+                        int count, int flags) {
+  if (!pixmap || cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) {
+    return nullptr;
+  }
+  const int columns = pixmap->Width() / cellWidth;
+  const int rows = pixmap->Height() / cellHeight;
+  if (first + count > columns * rows) {
+    return nullptr;
+  }
+  auto image = NewImage(cellWidth, cellHeight, flags);
+  for (int cell = first; cell < first + count; ++cell) {
+    const auto window = pixmap->Window(cell % columns * cellWidth, cell / columns * cellHeight,
+                                       cellWidth, cellHeight);
+    image->AddFrame(PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB));
+  }
+  return image;
+}
+
+TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first,
+                        int count, int flags) {
+  return LoadAnimImage(LoadPixmap(path), cellWidth, cellHeight, first, count, flags);
+}
+
+TPixmapPtr LockImage(const TImagePtr& image, int frame) {
+  if (!image || frame < 0 || frame >= image->FrameCount()) {
+    return nullptr;
+  }
+  image->textures[static_cast<size_t>(frame)].dirty = true;
+  return image->frames[static_cast<size_t>(frame)];
+}
+
+void UnlockImage(const TImagePtr& image, int frame) {
+  if (!image || frame < 0 || frame >= image->FrameCount()) {
+    return;
+  }
+  image->textures[static_cast<size_t>(frame)].dirty = true;
+}
+
+void SetImageHandle(const TImagePtr& image, float x, float y) {
+  if (image) {
+    image->handleX = x, image->handleY = y;
+  }
+}
+
+void MidHandleImage(const TImagePtr& image) {
+  if (image) {
+    SetImageHandle(image, image->width / 2.0f, image->height / 2.0f);
+  }
+}
+
+void SetMaskColor(int red, int green, int blue) {
+  S().maskR = red & 0xFF, S().maskG = green & 0xFF, S().maskB = blue & 0xFF;
+}
+
+void GetMaskColor(int& red, int& green, int& blue) {
+  red = S().maskR, green = S().maskG, blue = S().maskB;
+}

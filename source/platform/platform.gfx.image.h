@@ -1,0 +1,73 @@
+#pragma once
+// Images: drawable pictures whose pixels stay on the CPU side, one pixmap per frame. The drawing
+// layer draws them and its backend makes textures from them when they are first drawn, so they
+// survive closing and reopening the graphics. Image fonts build their glyphs from them too.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.object.h"
+#include "platform/platform.pixmap.h"
+
+constexpr int MASKEDIMAGE = 1;
+constexpr int FILTEREDIMAGE = 2;
+constexpr int MIPMAPPEDIMAGE = 4;
+constexpr int DYNAMICIMAGE = 8;
+// What a flags value of -1 stands for.
+constexpr int kDefaultImageFlags = MASKEDIMAGE | FILTEREDIMAGE;
+
+// A drawable picture of one or more frames of equal size. Shared by reference; lives while used.
+class TImage : public TObject {
+  QUORM_CLASS(TImage, TObject)
+ public:
+  TImage() = default;
+  ~TImage() override;
+
+  int width = 0;
+  int height = 0;
+  int flags = 0;
+  float handleX = 0;
+  float handleY = 0;
+  int maskR = 0, maskG = 0, maskB = 0;
+  std::vector<TPixmapPtr> frames;  // RGBA pixmaps, one per frame
+
+  // Backend texture per frame; `dirty` asks for a new upload before the next draw.
+  struct TFrameTexture {
+    uint32_t id = 0;
+    bool dirty = true;
+  };
+  std::vector<TFrameTexture> textures;
+
+  int FrameCount() const { return static_cast<int>(frames.size()); }
+  // Appends a frame that uses the pixmap as it is (no copy, no masking).
+  void AddFrame(TPixmapPtr pixmap);
+};
+
+using TImagePtr = std::shared_ptr<TImage>;
+
+// Flags -1 mean kDefaultImageFlags. Null on failure.
+[[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
+[[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
+[[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
+// Cells laid out left to right, top to bottom; `first` and `count` pick the frames.
+[[nodiscard]] TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight,
+                                      int first, int count, int flags = -1);
+[[nodiscard]] TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
+                                      int first, int count, int flags = -1);
+// The frame's pixmap itself; changes show after UnlockImage. Null for a missing frame.
+TPixmapPtr LockImage(const TImagePtr& image, int frame = 0);
+void UnlockImage(const TImagePtr& image, int frame = 0);
+void SetImageHandle(const TImagePtr& image, float x, float y);
+void MidHandleImage(const TImagePtr& image);
+
+// The colour that masked images loaded from colour-only pixmaps make transparent.
+void SetMaskColor(int red, int green, int blue);
+void GetMaskColor(int& red, int& green, int& blue);
+
+// Frees the textures of a dying image. Only the drawing layer knows which backend made them, so
+// it installs this before any texture is made; until then a dying image has none to free.
+using TTextureRelease = void (*)(const std::vector<uint32_t>& ids);
+void SetTextureRelease(TTextureRelease release);

@@ -183,6 +183,9 @@ class Game:
         self.window = None
         self.env = dict(os.environ)
         self.screen = (1920, 1080)
+        # Where the program writes its log: the folder it runs in, the usual name unless a case
+        # made the program take another.
+        self.log_path = os.path.join(workdir, "log.app.txt")
 
     # --- set-up ---------------------------------------------------------------------------
 
@@ -225,6 +228,7 @@ class Game:
         self.end_wine()
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
+        self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True)
         if wait_for_window:
@@ -316,7 +320,11 @@ class Game:
             f.write(data)
 
     def log(self):
-        return self.read("log.app.txt").decode() if os.path.exists(self.path("log.app.txt")) else ""
+        # Only a regular file: a case may put a pipe under the usual name, and reading one waits.
+        if not os.path.isfile(self.log_path):
+            return ""
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
 
     def stderr(self):
         self.err.flush()
@@ -677,7 +685,7 @@ def buy_computer(game, spot):
 def sell_device(game, point, sold):
     """The device at a point of the map selected and sold (`sold` is its console line); returns
     once its sheet has closed."""
-    with game.expect_line("select item"):
+    with game.expect_line("select item"), game.expect_change("the device's sheet", DEVICE_LIST):
         game.click(point)
     with game.expect_line(sold), game.expect_change("the device's sheet to close", DEVICE_LIST):
         game.click(BUY_OR_SELL)
@@ -1546,6 +1554,7 @@ def case_files_that_block(game):
     game.prepare_folder(settings=MARKED_SETTINGS.replace(b"</data>", b" " * TEXT_LIMIT + b"</data>"))
     os.mkfifo(game.path("log.app.txt"))
     os.mkfifo(game.path(SETTINGS + ".tmp"))
+    game.log_path = game.path("log.app.2.txt")
     game.start()
     game.start_screen()
     check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))

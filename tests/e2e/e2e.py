@@ -210,9 +210,10 @@ class Game:
         check(number, "Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        if self.build == "asan":
+        if self.build in ("asan", "windows"):
             # The program ends with its main thread alone: LeakSanitizer's tracer, which stops
-            # every thread at exit, crashed now and then on Mesa's render and cache threads.
+            # every thread at exit, crashed now and then on Mesa's render and cache threads, and
+            # so did Wine's process at the Direct3D 9 program's exit (one end in eight).
             self.env.setdefault("LP_NUM_THREADS", "0")
             self.env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
         # Ready once a client gets in: the program must not find a display that refuses it.
@@ -962,7 +963,9 @@ SHEET_AVATAR = (1063, 129)          # the datasheet's avatar
 SPOT_BOXES = ["assets/gfx/item_item_boxes%d_%s_1x1.png" % (kind, side) for kind in (1, 2)
               for side in ("up", "down", "left", "right")]
 SPOT_BOXES_FOOT = (841, 512)
-SPOT_DESKS = ["assets/gfx/item_desk_computer_%s_down_2x1.png" % state for state in ("off", "on")]
+# The spot lets a desk face down or up (the game draws which): both pictures stand on its cells.
+SPOT_DESKS = ["assets/gfx/item_desk_computer_%s_%s_2x1.png" % (state, view)
+              for state in ("off", "on") for view in ("down", "up")]
 SPOT_DESK_AT = (801, 359)
 FLOOR = (990, 560, 1150, 608)       # bare floor, away from every route
 # The first applicant's look: the resource file with the avatars and the sprites' base name.

@@ -7,7 +7,23 @@
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.bitmapfont.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+// The leak check runs once the tests are done, while every thread of the window system still
+// runs: at exit, LeakSanitizer's tracer met a thread of it that was ending and crashed now and
+// then. A check made here is the only one; the one at exit is left out.
+class LeakCheckBeforeExit : public ::testing::Environment {
+ public:
+  void TearDown() override { __lsan_do_leak_check(); }
+};
+::testing::Environment* const kLeakCheckBeforeExit =
+    ::testing::AddGlobalTestEnvironment(new LeakCheckBeforeExit);
+#endif
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

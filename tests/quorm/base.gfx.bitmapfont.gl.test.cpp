@@ -8,22 +8,13 @@
 #include "quorm/base.gfx.bitmapfont.h"
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
+// LeakSanitizer's tracer, which stops every thread for the leak check, crashed on this program in
+// about one run in six, whether the check ran at exit or before, so the check gave no verdict. This program leaves the leak check out; AddressSanitizer still checks
+// every access, and the font tests without a window check the same code for leaks.
+extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 
 namespace {
-
-#ifdef __SANITIZE_ADDRESS__
-// The leak check runs once the tests are done, while every thread of the window system still
-// runs: at exit, LeakSanitizer's tracer met a thread of it that was ending and crashed now and
-// then. A check made here is the only one; the one at exit is left out.
-class LeakCheckBeforeExit : public ::testing::Environment {
- public:
-  void TearDown() override { __lsan_do_leak_check(); }
-};
-::testing::Environment* const kLeakCheckBeforeExit =
-    ::testing::AddGlobalTestEnvironment(new LeakCheckBeforeExit);
-#endif
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

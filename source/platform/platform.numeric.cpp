@@ -50,22 +50,32 @@ unsigned DigitValue(char c) {
 int32_t SaturateToInt(double value) { return Saturate<int32_t>(value); }
 int64_t SaturateToLong(double value) { return Saturate<int64_t>(value); }
 
-int64_t ParseLong(std::string_view text) {
+namespace {
+
+// What stands before a number's digits: blanks, a sign, and "$" (hexadecimal) or "%" (binary).
+// Returns the index of the first digit.
+std::size_t ReadNumberPrefix(std::string_view text, bool& negative, unsigned& base) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
+  negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';
     ++i;
   }
-  unsigned base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i < text.size() && text[i] == '%') {
-    base = 2;
+  base = 10;
+  if (i < text.size() && (text[i] == '$' || text[i] == '%')) {
+    base = text[i] == '$' ? 16 : 2;
     ++i;
   }
+  return i;
+}
+
+}  // namespace
+
+int64_t ParseLong(std::string_view text) {
+  bool negative = false;
+  unsigned base = 10;
+  std::size_t i = ReadNumberPrefix(text, negative, base);
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const unsigned digit = DigitValue(text[i]);
@@ -79,18 +89,9 @@ int64_t ParseLong(std::string_view text) {
 int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(text)); }
 
 bool ParseIntInRange(std::string_view text, int32_t& value) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
   unsigned base = 10;
-  if (i < text.size() && (text[i] == '$' || text[i] == '%')) {
-    base = text[i] == '$' ? 16 : 2;
-    ++i;
-  }
+  std::size_t i = ReadNumberPrefix(text, negative, base);
   // Magnitudes are compared as they grow, so even a thousand digits never overflow here.
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   uint64_t magnitude = 0;

@@ -80,20 +80,27 @@ void Frame(const TScreenInGamePtr& screen) {
 #endif
 }
 
-// Every applicant hired, a device bought on every spot, the clock in the middle of the work day
-// and a few seconds of updates so the persons are in the office, walking or working.
-void Furnish(const TScreenInGamePtr& screen) {
-  const TGamePtr game = GetGameBase();
-  const auto persons = game->persons;
-  for (const auto& person : persons) {
+// Every applicant hired and a device bought on every free spot that takes one.
+void HireEveryoneAndFurnishEverySpot(const TGamePtr& game) {
+  // Hiring changes the list it walks.
+  for (const auto& person : std::vector<std::shared_ptr<TPerson>>(game->persons)) {
     game->AddEmployee(person);
-    person->SetWorkShift(1);
   }
   auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap);
   for (const auto& spot : office->map->buildingSpots) {
     if (!spot->used && !spot->deviceTypeIDs.empty()) {
       game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
     }
+  }
+}
+
+// The whole staff on the day shift in a furnished office, the clock in the middle of the work day
+// and a few seconds of updates so the persons are in the office, walking or working.
+void Furnish(const TScreenInGamePtr& screen) {
+  const TGamePtr game = GetGameBase();
+  HireEveryoneAndFurnishEverySpot(game);
+  for (const auto& person : game->persons) {
+    person->SetWorkShift(1);
   }
   game->money = 1000000;
   TWorldTime& world = GetWorldTime();
@@ -178,15 +185,7 @@ void BM_GameYearMemory(benchmark::State& state) {
   TGame::ResetForTests();
   screen->PrepareStart();
   const TGamePtr game = GetGameBase();
-  for (const auto& person : std::vector<std::shared_ptr<TPerson>>(game->persons)) {
-    game->AddEmployee(person);
-  }
-  auto office = std::dynamic_pointer_cast<TGameBuildingOfficeMap>(game->buildingTileMap);
-  for (const auto& spot : office->map->buildingSpots) {
-    if (!spot->used && !spot->deviceTypeIDs.empty()) {
-      game->BuyDevice(spot->deviceTypeIDs.front(), spot->col, spot->row);
-    }
-  }
+  HireEveryoneAndFurnishEverySpot(game);
   game->money = 100000000;
   game->SetGameSpeedPreset(3);
   // Taken over from the real counter where it stands, so no update sees a jump.

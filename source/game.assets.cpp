@@ -341,13 +341,7 @@ void DrawMenuMouseCursor() {
   if (!cursor) {
     return;
   }
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  GetColor(red, green, blue);
-  const float alpha = GetAlpha();
+  const TRememberedColor remembered;
   SetColor(255, 255, 255);
   DrawImage(cursor, MOUSEMANAGER->GetX() - 16, MOUSEMANAGER->GetY() - 16, 1);
-  SetColor(red, green, blue);
-  SetAlpha(alpha);
 }

@@ -192,9 +192,7 @@ int TPersonDatasheet::Render(int x, int y) {
     return 0;
   }
   const TDatasheetSkinPtr skin = GetDatasheetSkin("person");
-  int oldR = 255, oldG = 255, oldB = 255;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
+  const TRememberedColor remembered;
 
   const int contentW = skin->GetContentW(kSheetWidth);
   const int cx = x + skin->GetContentX(0);
@@ -222,12 +220,12 @@ int TPersonDatasheet::Render(int x, int y) {
     const int ax = cx + contentW - 5 - aw - 2;
     const int ay = row + 2;
     // A thin dark frame around a white card behind the picture.
-    SetAlpha(oldAlpha * 0.5f);
+    SetAlpha(remembered.Alpha() * 0.5f);
     SetColor(0, 0, 0);
     DrawRect(fx(ax), fx(ay), fx(aw + 2), fx(ah - 1));
     SetColor(255, 255, 255);
     DrawRect(fx(ax + 1), fx(ay + 1), fx(aw), fx(ah - 3));
-    SetAlpha(oldAlpha);
+    SetAlpha(remembered.Alpha());
     avatar->Draw(fx(ax + 1), fx(ay + 1), -1, ALIGN_LEFT_TOP, 1.0f);
   }
   row += 4;
@@ -297,7 +295,7 @@ int TPersonDatasheet::Render(int x, int y) {
   // The bottom block carries the hire or fire button on a slightly bluish ground.
   SetColor(235, 235, 245);
   skin->RenderContent(cx, cy, contentW, 40, "1_bottom");
-  SetColor(oldR, oldG, oldB);
+  remembered.Restore();
 
   skin->RenderBorder(x, y, kSheetWidth, sheetH);
 

@@ -108,24 +108,6 @@ TSheetFrame RenderSheet(const TDatasheetSkinPtr& skin, const TGUIobjectPtr& list
   return {x, y, w};
 }
 
-// Colour and alpha as they were, put back when it goes.
-class TRememberedColor {
- public:
-  TRememberedColor() : _alpha(GetAlpha()) { GetColor(_r, _g, _b); }
-  ~TRememberedColor() { Restore(); }
-  TRememberedColor(const TRememberedColor&) = delete;
-  TRememberedColor& operator=(const TRememberedColor&) = delete;
-  void Restore() const {
-    SetColor(_r, _g, _b);
-    SetAlpha(_alpha);
-  }
-  float Alpha() const { return _alpha; }
-
- private:
-  int _r = 255, _g = 255, _b = 255;
-  float _alpha;
-};
-
 // A grey square or line under an entry's content, at a share of the remembered alpha.
 void DrawShade(const TRememberedColor& remembered, int grey, float share, float x, float y, float w,
                float h) {

@@ -82,6 +82,25 @@ void SetColor(int red, int green, int blue);
 void GetColor(int& red, int& green, int& blue);
 void SetAlpha(float alpha);
 float GetAlpha();
+
+// The colour and alpha in force when it is made, put back when it goes (however the drawing
+// between ends), or earlier with Restore.
+class TRememberedColor {
+ public:
+  TRememberedColor() : _alpha(GetAlpha()) { GetColor(_r, _g, _b); }
+  ~TRememberedColor() { Restore(); }
+  TRememberedColor(const TRememberedColor&) = delete;
+  TRememberedColor& operator=(const TRememberedColor&) = delete;
+  void Restore() const {
+    SetColor(_r, _g, _b);
+    SetAlpha(_alpha);
+  }
+  float Alpha() const { return _alpha; }
+
+ private:
+  int _r = 255, _g = 255, _b = 255;
+  float _alpha;
+};
 void SetClsColor(int red, int green, int blue);
 void GetClsColor(int& red, int& green, int& blue);
 // SOLIDBLEND, ALPHABLEND or LIGHTBLEND.

@@ -23,21 +23,12 @@ namespace {
 class TBlackFill {
  public:
   explicit TBlackFill(float alpha) {
-    GetColor(_r, _g, _b);
-    _alpha = GetAlpha();
     SetAlpha(alpha);
     SetColor(0, 0, 0);
   }
-  ~TBlackFill() {
-    SetColor(_r, _g, _b);
-    SetAlpha(_alpha);
-  }
-  TBlackFill(const TBlackFill&) = delete;
-  TBlackFill& operator=(const TBlackFill&) = delete;
 
  private:
-  int _r = 0, _g = 0, _b = 0;
-  float _alpha = 1;
+  const TRememberedColor _remembered;
 };
 
 }  // namespace

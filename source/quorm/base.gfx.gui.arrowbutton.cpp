@@ -76,11 +76,9 @@ int TGUISpriteButton::Resize(float w, float h) {
 
 int TGUISpriteButton::DrawContent() {
   const TVec2DPtr p = GetScreenPos();
-  int oldR = 0, oldG = 0, oldB = 0;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
+  const TRememberedColor remembered;
   SetColor(255, 255, 255);
-  SetAlpha(oldAlpha * GetScreenAlpha());
+  SetAlpha(remembered.Alpha() * GetScreenAlpha());
 
   if (const TSpritePtr b = _GetButtonSprite()) {
     b->DrawArea(p->x, p->y, rect->GetW(), rect->GetH(), -1, TSprite::BORDER_NONE, nullptr);
@@ -91,8 +89,6 @@ int TGUISpriteButton::DrawContent() {
                std::make_shared<TVec2D>()->Init(0.5f, 0.5f), 1.0f, false);
   }
 
-  SetColor(oldR, oldG, oldB);
-  SetAlpha(oldAlpha);
   return 0;
 }
 

@@ -43,15 +43,11 @@ int TGUIBackgroundBox::DrawContent() {
 
 int TGUIBackgroundBox::DrawBackground() {
   const TVec2DPtr p = GetScreenPos();
-  int oldR = 0, oldG = 0, oldB = 0;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
-  SetAlpha(oldAlpha * GetScreenAlpha() * spriteAlpha);
+  const TRememberedColor remembered;
+  SetAlpha(remembered.Alpha() * GetScreenAlpha() * spriteAlpha);
   // No colour of its own: the sprite takes the tint in force.
   if (const TSpritePtr s = GetSprite()) {
     s->DrawArea(p->x, p->y, GetScreenWidth(), GetScreenHeight(), -1, TSprite::BORDER_NONE, nullptr);
   }
-  SetColor(oldR, oldG, oldB);
-  SetAlpha(oldAlpha);
   return 0;
 }

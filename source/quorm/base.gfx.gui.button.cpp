@@ -207,11 +207,9 @@ int TGUIButton::onClick(const TEventPtr& triggerEvent) {
 
 int TGUIButton::DrawContent() {
   const TVec2DPtr p = GetScreenPos();
-  int oldR = 0, oldG = 0, oldB = 0;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
+  const TRememberedColor remembered;
   SetColor(255, 255, 255);
-  SetAlpha(oldAlpha * GetScreenAlpha());
+  SetAlpha(remembered.Alpha() * GetScreenAlpha());
 
   TSpritePtr s = GetSprite();
   if (!state.empty()) {
@@ -228,8 +226,6 @@ int TGUIButton::DrawContent() {
   }
   DrawButtonContent(p);
 
-  SetColor(oldR, oldG, oldB);
-  SetAlpha(oldAlpha);
   return 0;
 }
 

@@ -169,10 +169,8 @@ int TGUILabel::DrawContent() {
   const float dx = contentDisplacement->x;
   const float dy = contentDisplacement->y;
 
-  int oldR = 0, oldG = 0, oldB = 0;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
-  SetAlpha(oldAlpha * GetScreenAlpha());
+  const TRememberedColor remembered;
+  SetAlpha(remembered.Alpha() * GetScreenAlpha());
 
   const TVec2DPtr d = GetValueDimension();
   const TSpritePtr s = GetSprite();
@@ -235,7 +233,5 @@ int TGUILabel::DrawContent() {
       break;
   }
 
-  SetColor(oldR, oldG, oldB);
-  SetAlpha(oldAlpha);
   return 0;
 }

@@ -633,9 +633,7 @@ int TGUIListBase::DrawBackground() {
     guiBackground->Draw();
     return 0;
   }
-  int r = 0, g = 0, b = 0;
-  GetColor(r, g, b);
-  const float a = GetAlpha();
+  const TRememberedColor remembered;
   const TColor& c = _mouseOverArea ? *backgroundColorHovered : *backgroundColor;
   if (c.a > 0) {
     SetColor(c.r, c.g, c.b);
@@ -644,27 +642,22 @@ int TGUIListBase::DrawBackground() {
              std::min(rect->GetW(), guiEntriesPanel->rect->GetW()),
              std::min(rect->GetH(), guiEntriesPanel->rect->GetH()));
   }
-  SetColor(r, g, b);
-  SetAlpha(a);
   return 0;
 }
 
 int TGUIListBase::DrawDebug() {
   if (!_debugMode) return 0;
-  int r = 0, g = 0, b = 0;
-  GetColor(r, g, b);
-  const float a = GetAlpha();
-  SetAlpha(0.2f * a);
+  const TRememberedColor remembered;
+  SetAlpha(0.2f * remembered.Alpha());
   DrawRect(guiEntriesPanel->GetScreenX(), guiEntriesPanel->GetScreenY(),
            guiEntriesPanel->GetScreenWidth(), guiEntriesPanel->GetScreenHeight());
-  SetAlpha(a);
+  SetAlpha(remembered.Alpha());
   SetColor(255, 0, 0);
   TRectanglePtr screen = GetScreenRect();
   DrawRect(screen->GetX(), screen->GetY(), screen->GetW(), 1);
   DrawRect(screen->GetX(), screen->GetY2() - 1, screen->GetW(), 1);
   DrawRect(screen->GetX(), screen->GetY(), 1, screen->GetH());
   DrawRect(screen->GetX2() - 1, screen->GetY(), 1, screen->GetH());
-  SetColor(r, g, b);
   return 0;
 }
 

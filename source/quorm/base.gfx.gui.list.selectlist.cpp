@@ -77,9 +77,7 @@ int TGUISelectListItem::DrawContent() {
 }
 
 int TGUISelectListItem::DrawBackground() {
-  int r = 0, g = 0, b = 0;
-  GetColor(r, g, b);
-  const float a = GetAlpha();
+  const TRememberedColor remembered;
   const float w = static_cast<float>(SaturateToInt(GetScreenWidth()));
   if (IsHovered()) {
     SetColor(250, 210, 100);
@@ -87,12 +85,9 @@ int TGUISelectListItem::DrawBackground() {
     SetColor(255, 255, 255);
   } else if (IsSelected()) {
     SetColor(250, 210, 100);
-    SetAlpha(a * 0.5f);
+    SetAlpha(remembered.Alpha() * 0.5f);
     DrawRect(GetScreenX(), GetScreenY(), w, GetScreenHeight());
-    SetAlpha(a);
   }
-  SetColor(r, g, b);
-  SetAlpha(a);
   return 0;
 }
 

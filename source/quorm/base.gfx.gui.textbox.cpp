@@ -54,17 +54,13 @@ int TGUITextBox::SetValueAlignment(const TVec2DPtr& v) {
 }
 
 int TGUITextBox::DrawContent() {
-  int oldR = 0, oldG = 0, oldB = 0;
-  GetColor(oldR, oldG, oldB);
-  const float oldAlpha = GetAlpha();
-  SetAlpha(oldAlpha * GetScreenAlpha());
+  const TRememberedColor remembered;
+  SetAlpha(remembered.Alpha() * GetScreenAlpha());
   if (const TBitmapFontPtr font = GetFont()) {
     font->drawBlock(value, static_cast<float>(static_cast<int>(GetScreenX())),
                     static_cast<float>(static_cast<int>(GetScreenY())), rect->GetW(), rect->GetH(),
                     valueAlignment, valueColor, TBitmapFont::STYLE_EMBOSS, true, 0.25f, true, false,
                     -1);
   }
-  SetColor(oldR, oldG, oldB);
-  SetAlpha(oldAlpha);
   return 0;
 }

@@ -50,6 +50,34 @@ TEST(DrawState, SettersAndGettersRoundTripAndViewportSizesStayPositive) {
   EXPECT_EQ(GetBlend(), SOLIDBLEND);
 }
 
+// Drawing code tints and fades for a moment; the caller's colour and alpha come back when the
+// remembered state goes, also when the drawing ends early.
+TEST(DrawState, ARememberedColorComesBackOnRestoreAndWhenItGoes) {
+  TRecordingGraphics recording;
+  SetColor(10, 20, 30);
+  SetAlpha(0.5f);
+  const auto expectState = [](int red, float alpha) {
+    int r, g, b;
+    GetColor(r, g, b);
+    EXPECT_EQ(r, red);
+    EXPECT_EQ(GetAlpha(), alpha);
+  };
+  try {
+    const TRememberedColor remembered;
+    EXPECT_EQ(remembered.Alpha(), 0.5f);
+    SetColor(200, 0, 0);
+    SetAlpha(0.1f);
+    remembered.Restore();
+    expectState(10, 0.5f);
+    SetColor(250, 0, 0);
+    SetAlpha(0.2f);
+    throw 1;
+  } catch (int) {
+  }
+  expectState(10, 0.5f);
+  ResetDrawState();
+}
+
 TEST(DrawState, WindowsOpenAtTheirSizeOrTheDesktopsAndReportFailure) {
   TRecordingGraphics recording;
   EXPECT_EQ(GraphicsWidth(), 0);

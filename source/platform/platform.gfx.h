@@ -101,6 +101,7 @@ class TRememberedColor {
   int _r = 255, _g = 255, _b = 255;
   float _alpha;
 };
+
 void SetClsColor(int red, int green, int blue);
 void GetClsColor(int& red, int& green, int& blue);
 // SOLIDBLEND, ALPHABLEND or LIGHTBLEND.

@@ -87,7 +87,8 @@ int TScreenFader::Update() {
         current->RunAfterFadeOut();
       } else {
         // Input reaches a screen only once its fade-in is over; this line says it does now.
-        TLogger::Log("TScreenFader.Update", "Screen \"" + current->GetName() + "\" faded in.", LOG_DBG);
+        TLogger::Log("TScreenFader.Update", "Screen \"" + current->GetName() + "\" faded in.",
+                     LOG_DBG);
         current->RunAfterFadeIn();
       }
     }

@@ -515,7 +515,7 @@ int TGame::UpdateDevInput() {
     debug = 1 - debug;
   }
   for (int key = 0; key < 4; ++key) {
-    if (KeyHit(49 + key)) {
+    if (KeyHit(KEY_1 + key)) {
       SetGameSpeedPreset(key);
     }
   }

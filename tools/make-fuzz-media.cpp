@@ -1,10 +1,8 @@
 // Writes the binary seeds of the fuzz corpora: tiny PNGs in every colour type and bit depth
 // (one interlaced), tiny JPEGs (grey, colour with each common subsampling, progressive,
 // arithmetic-coded, with restart markers), a short Ogg Vorbis file and WAVs in each sample form.
-// Not part of the build; run from the repository root:
-//   g++ -O2 tools/make-fuzz-media.cpp -o /tmp/make-fuzz-media
-//       $(pkg-config --cflags --libs libpng vorbisenc vorbis ogg) -ljpeg
-//   /tmp/make-fuzz-media
+// Built with the program (target make-fuzz-media); run from the repository root:
+//   build/release/tools/make-fuzz-media
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

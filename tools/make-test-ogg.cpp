@@ -1,7 +1,7 @@
 // Writes the Ogg Vorbis test fixture: a quarter second (11,025 frames) at 44,100 Hz, stereo, a
-// 441 Hz sine at amplitude 0.5 on the left and silence on the right. Not part of the build:
-//   g++ -O2 tools/make-test-ogg.cpp -o /tmp/make-test-ogg $(pkg-config --cflags --libs vorbisenc
-//   vorbis ogg) /tmp/make-test-ogg tests/data/sound/tone.ogg
+// 441 Hz sine at amplitude 0.5 on the left and silence on the right. Built with the program
+// (target make-test-ogg); run from the repository root:
+//   build/release/tools/make-test-ogg tests/data/sound/tone.ogg
 #include <cmath>
 #include <cstdio>
 

@@ -19,15 +19,25 @@ constexpr int KEY_CONTROL = 17;
 constexpr int KEY_ALT = 18;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_END = 35;
+constexpr int KEY_HOME = 36;
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
 constexpr int KEY_DELETE = 46;
 constexpr int KEY_0 = 48;
+constexpr int KEY_1 = 49;
 constexpr int KEY_A = 65;
+constexpr int KEY_E = 69;
+// The delete character's own code, which text entry also takes as Delete.
+constexpr int KEY_DELETE_CHAR = 127;
 constexpr int KEY_F1 = 112;
 constexpr int KEY_F12 = 123;
+constexpr int KEY_LSHIFT = 160;
+constexpr int KEY_RSHIFT = 161;
+constexpr int KEY_LCONTROL = 162;
+constexpr int KEY_RCONTROL = 163;
 
 void PollSystem();
 

@@ -329,19 +329,21 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
   if (cursor < 0) {
     cursor = 0;
   }
+  // Character codes, compared with the text's characters: the space and the codes the punctuation
+  // keys have as key numbers.
   const std::vector<int> wordStops = {32, 190, 188, 186, 219, 221};
-  const bool control = KEYMANAGER->isDown(162) || KEYMANAGER->isDown(163);
+  const bool control = KEYMANAGER->isDown(KEY_LCONTROL) || KEYMANAGER->isDown(KEY_RCONTROL);
   bool acted = false;
   auto commit = [&] { text = CodePointsToUtf8(chars); };
 
-  if (KEYWRAPPER->pressedKey(8)) {
+  if (KEYWRAPPER->pressedKey(KEY_BACKSPACE)) {
     acted = true;
     if (cursor > 0) {
       chars.erase(static_cast<size_t>(cursor - 1), 1);
       --cursor;
     }
   }
-  for (int key : {46, 127}) {
+  for (int key : {KEY_DELETE, KEY_DELETE_CHAR}) {
     if (KEYWRAPPER->pressedKey(key)) {
       acted = true;
       if (cursor < static_cast<int>(chars.size())) {
@@ -349,15 +351,15 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
       }
     }
   }
-  if (KEYWRAPPER->pressedKey(36)) {
+  if (KEYWRAPPER->pressedKey(KEY_HOME)) {
     acted = true;
     cursor = 0;
   }
-  if (KEYWRAPPER->pressedKey(35)) {
+  if (KEYWRAPPER->pressedKey(KEY_END)) {
     acted = true;
     cursor = static_cast<int>(chars.size());
   }
-  if (KEYWRAPPER->pressedKey(37)) {
+  if (KEYWRAPPER->pressedKey(KEY_LEFT)) {
     acted = true;
     if (control) {
       for (int i = cursor - 1; i >= 0; --i) {
@@ -370,7 +372,7 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
       --cursor;
     }
   }
-  if (KEYWRAPPER->pressedKey(39)) {
+  if (KEYWRAPPER->pressedKey(KEY_RIGHT)) {
     acted = true;
     if (control) {
       for (int i = cursor + 1; i < static_cast<int>(chars.size()); ++i) {
@@ -383,7 +385,7 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
       ++cursor;
     }
   }
-  if (KEYWRAPPER->pressedKey(27)) {
+  if (KEYWRAPPER->pressedKey(KEY_ESCAPE)) {
     commit();
     return 0;
   }
@@ -392,14 +394,15 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
     return 1;
   }
 
-  const bool shift = KEYMANAGER->isDown(160) || KEYMANAGER->isDown(161);
+  const bool shift = KEYMANAGER->isDown(KEY_LSHIFT) || KEYMANAGER->isDown(KEY_RSHIFT);
   const TTypingKeys& typingKeys = TypingKeys();
   const bool altGr = std::any_of(typingKeys.altGr.begin(), typingKeys.altGr.end(),
                                  [](int key) { return KEYMANAGER->isDown(key); });
   const std::array<int, 3>& umlautKeys = typingKeys.umlauts;
   const char32_t umlautLower[3] = {U'ü', U'ö', U'ä'};
   const char32_t umlautUpper[3] = {U'Ü', U'Ö', U'Ä'};
-  const std::vector<int> specialKeys = {8, 46, 127, 36, 35, 37, 39, 27};
+  const std::vector<int> specialKeys = {KEY_BACKSPACE, KEY_DELETE, KEY_DELETE_CHAR, KEY_HOME,
+                                        KEY_END,       KEY_LEFT,   KEY_RIGHT,       KEY_ESCAPE};
 
   for (int c = GetChar(); c != 0; c = GetChar()) {
     if (MathHelper::InIntArray(c, specialKeys)) {
@@ -419,14 +422,14 @@ int TGUIobject::ConvertKeystrokesToText(std::string& text, int& cursor, int keep
       }
       continue;
     }
-    if (c == 13 && keepReturnsOut) {
+    if (c == KEY_ENTER && keepReturnsOut) {
       continue;
     }
     chars.insert(static_cast<size_t>(std::min<int>(cursor, static_cast<int>(chars.size()))), 1,
                  static_cast<char32_t>(c));
     ++cursor;
   }
-  if (typingKeys.euroWithAltGr && altGr && KEYWRAPPER->pressedKey(69)) {
+  if (typingKeys.euroWithAltGr && altGr && KEYWRAPPER->pressedKey(KEY_E)) {
     chars.push_back(U'€');
   }
   commit();

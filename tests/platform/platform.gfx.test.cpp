@@ -22,7 +22,9 @@ TEST(DrawState, SettersAndGettersRoundTripAndViewportSizesStayPositive) {
   EXPECT_EQ(b, 7);
   SetClsColor(1, 2, 3);
   GetClsColor(r, g, b);
-  EXPECT_EQ(r + g + b, 6);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(b, 3);
   SetAlpha(0.25f);
   EXPECT_EQ(GetAlpha(), 0.25f);
   SetBlend(LIGHTBLEND);
@@ -32,9 +34,11 @@ TEST(DrawState, SettersAndGettersRoundTripAndViewportSizesStayPositive) {
   SetRotation(-90);
   float x, y;
   GetOrigin(x, y);
-  EXPECT_EQ(x + y, 7);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
   GetScale(x, y);
-  EXPECT_EQ(x * y, 1);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 0.5f);
   EXPECT_EQ(GetRotation(), -90);
   SetViewport(-5, 6, -10, 20);
   int vx, vy, vw, vh;
@@ -43,9 +47,11 @@ TEST(DrawState, SettersAndGettersRoundTripAndViewportSizesStayPositive) {
   EXPECT_EQ(vy, 6);
   EXPECT_EQ(vw, 0);
   EXPECT_EQ(vh, 20);
-  SetMaskColor(255, 0, 255);
+  SetMaskColor(255, 0, 128);
   GetMaskColor(r, g, b);
-  EXPECT_EQ(r + g + b, 510);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(b, 128);
   ResetDrawState();
   EXPECT_EQ(GetBlend(), SOLIDBLEND);
 }

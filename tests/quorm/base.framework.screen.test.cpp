@@ -272,7 +272,9 @@ TEST_F(ScreenTest, FaderFillsTheDesignedPictureInBlackAndRestoresTheColour) {
   }
   int r, g, b;
   GetColor(r, g, b);
-  EXPECT_EQ(r * 10000 + g * 100 + b, 102030);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(g, 20);
+  EXPECT_EQ(b, 30);
   EXPECT_EQ(GetAlpha(), 0.9f);
 }
 

@@ -145,7 +145,9 @@ TEST_F(Text, GlyphsAreDrawnFromTheCharMapAtThePenPositionInTheColourInUse) {
   EXPECT_EQ(calls[1].hx, 0);
   const auto drawn = Drawn();
   EXPECT_EQ(drawn[0].text + drawn[1].text, "ab");
-  EXPECT_EQ(drawn[0].r + drawn[0].g + drawn[0].b, 60);
+  EXPECT_EQ(drawn[0].r, 10);
+  EXPECT_EQ(drawn[0].g, 20);
+  EXPECT_EQ(drawn[0].b, 30);
   EXPECT_EQ(drawn[0].alpha, 0.5f);
 
   // A colour given to the call is multiplied by the alpha in use; both come back afterwards.

@@ -190,7 +190,8 @@ TEST_F(GraphicsManagerTest, ViewportsStayInsideThePicture) {
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(h, 1080);
   gm->GetViewport(x, y, w, h);
-  EXPECT_EQ(x + y, 0);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
   EXPECT_EQ(w, 1920);
   gm->SetViewport(1900, 10, 100, 5);
   gm->GetViewport(x, y, w, h);

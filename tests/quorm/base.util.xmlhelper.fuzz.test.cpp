@@ -65,8 +65,15 @@ void Exercise(const std::string& bytes) {
 
   TTempFolder files;
   const auto path = files.Write("f.xml", bytes).string();
+  // Whatever the storage reads, it writes back so that it reads the same again: a settings file
+  // that loads is never changed by the game's own save.
   TDataXmlStorage storage;
-  if (auto loaded = storage.Load(path)) storage.Save(path, loaded);
+  if (auto loaded = storage.Load(path)) {
+    storage.Save(path, loaded);
+    const auto again = storage.Load(path);
+    ASSERT_TRUE(again) << bytes;
+    EXPECT_EQ(again->ToString(), loaded->ToString()) << bytes;
+  }
   TRegistryLoader loader;
   (void)loader.LoadFromXML(path, true);
 }
@@ -76,7 +83,11 @@ TEST(XmlFuzzTest, MangledAndRandomInputNeverBreaksTheReaders) {
   ResetRegistryLoaders();
   InitRegistryLoaders();
   std::mt19937 random(20270305u);
-  for (const char* seed : kCorpus) Exercise(seed);
+  for (const char* seed : kCorpus) {
+    // The seeds are well formed: a reader that refused them would make every mutation trivial.
+    ASSERT_NE(TXmlHelper::CreateFromString(seed)->GetRootNode(), nullptr) << seed;
+    Exercise(seed);
+  }
   for (int round = 0; round < 1500; ++round) {
     const std::string seed = kCorpus[round % std::size(kCorpus)];
     Exercise(round % 5 == 4 ? RandomBytes(random) : Mutate(seed, random));

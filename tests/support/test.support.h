@@ -69,6 +69,36 @@ class TTempWorkingFolder : public TTempFolder {
   std::filesystem::path _previous;
 };
 
+#ifndef _WIN32
+// A file size limit (RLIMIT_FSIZE) of `bytes` for this process, with the signal that the system
+// sends on passing it ignored, as the program does: a write past it fails with EFBIG.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(long long bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  long long _previous;
+  void (*_previousHandler)(int);
+};
+
+// Standard output replaced by a pipe whose reader is gone, as under `program | head -1` once
+// head ended; the signal of such a write is ignored, as the program does.
+class TConsoleReaderGone {
+ public:
+  TConsoleReaderGone();
+  ~TConsoleReaderGone();
+  TConsoleReaderGone(const TConsoleReaderGone&) = delete;
+  TConsoleReaderGone& operator=(const TConsoleReaderGone&) = delete;
+
+ private:
+  int _saved;
+  void (*_previousHandler)(int);
+};
+#endif
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Path of a checked-in fixture under tests/data/.
 std::filesystem::path TestDataPath(const std::string& relative);

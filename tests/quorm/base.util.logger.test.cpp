@@ -194,8 +194,8 @@ TEST(LogFile, FileThatCannotBeWritten) {
   TLogFile::logs.clear();
 }
 
-#ifndef _WIN32
 TEST(LogFile, FileSizeLimitReached) {
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no file size limits here";
   TTempWorkingFolder folder;
   TCapturedConsole console;
   auto log = TLogFile::Create("T", "log.txt", 1);
@@ -214,7 +214,6 @@ TEST(LogFile, FileSizeLimitReached) {
       << console.Lines()[0];
   TLogFile::logs.clear();
 }
-#endif
 
 // A second copy of the program in the same folder finds the log file locked and writes its own
 // file beside it; the first copy's lines stay as they were. A pipe under the name is passed by
@@ -261,10 +260,10 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   TLogFile::logs.clear();
 }
 
-#ifndef _WIN32
 // A console that is gone (`| head -1` once head ended) is noted in the log once for each run of
 // failed lines; the lines themselves still reach the log.
 TEST(LoggerConsole, ConsoleWhoseReaderIsGone) {
+  if (!TConsoleReaderGone::Available()) GTEST_SKIP() << "no pipes and signals of that kind here";
   TTempWorkingFolder folder;
   InitLogger();
   {
@@ -282,4 +281,3 @@ TEST(LoggerConsole, ConsoleWhoseReaderIsGone) {
   TLogFile::logs.clear();
   AppLog.reset();
 }
-#endif

@@ -49,7 +49,25 @@ void TFakeClock::Advance(int32_t milliseconds) {
   _now = static_cast<int32_t>(static_cast<uint32_t>(_now) + static_cast<uint32_t>(milliseconds));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+bool TFileSizeLimit::Available() {
+  return false;
+}
+TFileSizeLimit::TFileSizeLimit(long long) {}
+TFileSizeLimit::~TFileSizeLimit() = default;
+bool TConsoleReaderGone::Available() {
+  return false;
+}
+TConsoleReaderGone::TConsoleReaderGone() = default;
+TConsoleReaderGone::~TConsoleReaderGone() = default;
+#else
+bool TFileSizeLimit::Available() {
+  return true;
+}
+bool TConsoleReaderGone::Available() {
+  return true;
+}
+
 TFileSizeLimit::TFileSizeLimit(long long bytes) {
   _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{};

@@ -227,13 +227,22 @@ std::string NextScreenshotFileName() {
 int TMyApp::SaveScreenshot() {
   const std::string fileName = NextScreenshotFileName();
   const auto graphics = GetGraphicsManager();
+  bool saved = false;
   if (const TPixmapPtr grabbed =
           VirtualGrabPixmap(0, 0, graphics->GetWidth(), graphics->GetHeight())) {
     if (const TPixmapPtr rgb = grabbed->Convert(PF_RGB888)) {
-      // The line follows whether or not the file could be written.
-      (void)SavePixmapPNG(*rgb, fileName, 5);
+      saved = SavePixmapPNG(*rgb, fileName, 5);
     }
   }
-  TLogger::Log("App.SaveScreenshot", "Screenshot saved as \"" + fileName + "\"", LOG_INFO, false);
+  // Only a picture that lies whole under its name is reported as saved.
+  if (saved) {
+    TLogger::Log("App.SaveScreenshot", "Screenshot saved as \"" + fileName + "\"", LOG_INFO, false);
+  } else {
+    TLogger::Log("App.SaveScreenshot",
+                 "Screenshot could not be saved as \"" + fileName +
+                     "\" (the folder cannot be written to, the disk is full or the file size "
+                     "limit is reached); no file was left.",
+                 LOG_ERR, false);
+  }
   return 0;
 }

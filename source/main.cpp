@@ -27,7 +27,9 @@ std::string FatalErrorText(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   AttachParentConsole();
+  int status = 0;
   try {
     SetAppArgs(argc, argv);
     InitVornixGame();
@@ -35,9 +37,12 @@ int main(int argc, char** argv) {
     TMyApp app;
     app.SetTitle("Vornix v0.11");
     app.Run();
-    return 0;
   } catch (const std::exception& e) {
     NotifyFatalError(e.what(), FatalErrorText(e.what()));
-    return 1;
+    status = 1;
   }
+  // However the loop ended: the objects that hold widgets, listeners and pictures go while the
+  // managers they call still live (static destruction would take those in any order).
+  ReleaseVornixGame();
+  return status;
 }

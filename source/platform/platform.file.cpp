@@ -116,8 +116,8 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
   return TFileResult::Failed;
 }
 
-void CloseNative(TNativeFile file) {
-  CloseHandle(file);
+bool CloseNative(TNativeFile file) {
+  return CloseHandle(file) != 0;
 }
 
 // Ok with the size (-1 when unknown) for a file on disk.
@@ -199,8 +199,9 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
   return TFileResult::Failed;
 }
 
-void CloseNative(TNativeFile file) {
-  close(file);
+// A file system may report a failed write only here (a network disk, a full quota).
+bool CloseNative(TNativeFile file) {
+  return close(file) == 0;
 }
 
 TFileResult RegularFileSize(TNativeFile file, long long& size) {
@@ -258,10 +259,13 @@ class TOpenFile {
   TOpenFile() = default;
   TOpenFile(const TOpenFile&) = delete;
   TOpenFile& operator=(const TOpenFile&) = delete;
-  ~TOpenFile() {
-    if (_file != kNoFile) {
-      CloseNative(_file);
-    }
+  ~TOpenFile() { static_cast<void>(Close()); }
+
+  // False when the system reports a failure on closing (bytes that did not reach the file).
+  bool Close() {
+    const bool closed = _file == kNoFile || CloseNative(_file);
+    _file = kNoFile;
+    return closed;
   }
 
   TFileResult Open(const std::string& path, TOpenMode mode) {
@@ -391,7 +395,7 @@ TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) 
       if (opened != TFileResult::Ok) {
         return opened;
       }
-      written = file.WriteAll(bytes) ? TFileResult::Ok : TFileResult::Failed;
+      written = file.WriteAll(bytes) && file.Close() ? TFileResult::Ok : TFileResult::Failed;
     }
     if (written == TFileResult::Ok && RenameFile(temporary, path)) {
       return TFileResult::Ok;

@@ -26,7 +26,15 @@ bool InitSdlSubsystem(uint32_t flags) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 #endif
-  return SDL_InitSubSystem(flags) == 0;
+  if (SDL_InitSubSystem(flags) != 0) {
+    return false;
+  }
+#ifndef _WIN32
+  if ((flags & SDL_INIT_VIDEO) != 0) {
+    HandleLostDisplay();
+  }
+#endif
+  return true;
 }
 
 namespace {

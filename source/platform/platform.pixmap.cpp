@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -419,6 +421,44 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
                               &picture, maxPixels);
 }
 
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+// The whole file's bytes into `out`, which lives outside this function: nothing of it is a local
+// across libpng's longjmp.
+bool EncodePng(const std::vector<png_bytep>& rows, int width, int height, bool alpha,
+               int compression, std::string* out) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendPngBytes, FlushNothing);
+  png_set_compression_level(png, std::clamp(compression, 0, 9));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compression) {
   if (pixmap.Width() <= 0 || pixmap.Height() <= 0) {
     return false;
@@ -440,32 +480,11 @@ bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compressi
       }
     }
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+  std::string file;
+  if (!EncodePng(rows, pixmap.Width(), pixmap.Height(), alpha, compression, &file)) {
     return false;
   }
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_compression_level(png, std::clamp(compression, 0, 9));
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pixmap.Width()),
-               static_cast<png_uint_32>(pixmap.Height()), 8,
-               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  // Written whole under another name and then renamed: a full disk or a file size limit leaves
+  // no cut-off picture under the name, only the failure.
+  return ReplaceFileBytes(path, file) == TFileResult::Ok;
 }

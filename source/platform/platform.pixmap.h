@@ -103,6 +103,8 @@ struct TPictureInfo {
 [[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
                                               TPictureInfo* info = nullptr,
                                               int64_t maxPixels = kMaxPicturePixels);
-// Writes RGBA for formats with alpha, RGB otherwise; compression 0 to 9. False on failure.
+// Writes RGBA for formats with alpha, RGB otherwise; compression 0 to 9. The file is written
+// whole beside the name and renamed (ReplaceFileBytes): false on failure, and then nothing new
+// lies under the name.
 [[nodiscard]] bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path,
                                  int compression = 5);

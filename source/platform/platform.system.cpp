@@ -9,6 +9,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace {
@@ -62,8 +68,12 @@ void Delay(int32_t milliseconds) {
   }
 }
 
-void SetMilliSecsSource(std::function<int32_t()> source) { MilliSecsSource() = std::move(source); }
-void SetDelayHandler(std::function<void(int32_t)> handler) { DelayHandler() = std::move(handler); }
+void SetMilliSecsSource(std::function<int32_t()> source) {
+  MilliSecsSource() = std::move(source);
+}
+void SetDelayHandler(std::function<void(int32_t)> handler) {
+  DelayHandler() = std::move(handler);
+}
 
 int32_t Rand(int32_t min, int32_t max) {
   if (min > max) std::swap(min, max);
@@ -71,18 +81,46 @@ int32_t Rand(int32_t min, int32_t max) {
   return static_cast<int32_t>(min + static_cast<int64_t>(NextRandom() % range));
 }
 
-void ResetRand() { randState = kRandStart; }
+void ResetRand() {
+  randState = kRandStart;
+}
 
-void Print(std::string_view line) {
+bool Print(std::string_view line) {
   const auto& sink = ConsoleSink();
   if (sink) {
     sink(std::string(line));
-    return;
+    return true;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // A stream that failed once stays failed; each line tries again (a console may come back).
+  std::clearerr(stdout);
+  const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+                       std::fputc('\n', stdout) != EOF;
+  return std::fflush(stdout) == 0 && written;
 }
+
+#ifdef _WIN32
+
+void PrepareProcess() {}
+
+#else
+
+void PrepareProcess() {
+  for (int standard = 0; standard <= 2; ++standard) {
+    if (fcntl(standard, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free number is taken, which is this one: the ones below are open by now.
+    const int opened = open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != standard) {
+      dup2(opened, standard);
+      close(opened);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+#endif
 
 #ifdef _WIN32
 
@@ -121,7 +159,9 @@ void AttachParentConsole() {}
 
 #endif
 
-void SetConsoleSink(std::function<void(const std::string&)> sink) { ConsoleSink() = std::move(sink); }
+void SetConsoleSink(std::function<void(const std::string&)> sink) {
+  ConsoleSink() = std::move(sink);
+}
 
 std::string CurrentDateTime(const char* format) {
   const std::time_t now = std::time(nullptr);

@@ -28,8 +28,17 @@ void ResetRand();
 // it. main() calls it first; elsewhere it does nothing.
 void AttachParentConsole();
 
-// One line to standard output (a line break is added).
-void Print(std::string_view line);
+// Makes the process's surroundings harmless; main() calls it before anything opens a file or a
+// connection. Standard input, output and error that the starter left closed are opened on the
+// null device: otherwise the first file or display connection opened takes their numbers, and
+// console lines would be written into it. A write to a pipe whose reader is gone (`| head`) or
+// past the file size limit (`ulimit -f`) then fails as that write, with its error, instead of
+// ending the program by a signal. Does nothing on Windows, which has neither.
+void PrepareProcess();
+
+// One line to standard output (a line break is added); false when it could not be written (a
+// closed pipe, a full disk). The line is lost then: the console is never waited for.
+bool Print(std::string_view line);
 // Send console lines somewhere else (an empty function restores standard output).
 void SetConsoleSink(std::function<void(const std::string&)> sink);
 

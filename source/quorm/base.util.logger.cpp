@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -73,6 +72,17 @@ std::string NameColumn(const std::string& functionName, int type, int& lastMode,
   lastMode = type;
   lastFunction = functionName;
   return UpperCase(functionName);
+}
+
+std::string WriteFailure(TFileResult result) {
+  switch (result) {
+    case TFileResult::Missing:
+      return "its folder is gone";
+    case TFileResult::NotRegular:
+      return "no regular file lies under its name";
+    default:
+      return "the disk is full, the file size limit is reached or writing is not allowed";
+  }
 }
 
 }  // namespace
@@ -165,8 +175,10 @@ int TLogFile::DumpLogs() {
 
 // Each line opens, writes and closes the file, so everything logged so far is on disk even if
 // the program dies right after. Only a regular file is written (nothing under the name can make
-// the logger wait); anything else there keeps the line in memory only: losing one disk line is
-// better than ending the program from inside the logger.
+// the logger wait). A line that cannot be written (the folder removed, the disk full, the file
+// size limit reached, anything but a file under the name) is kept in memory only: losing a disk
+// line is better than ending the program from inside the logger. The console hears of it once
+// for each run of failures; the next line tries the file again.
 int TLogFile::AddLog(const std::string& line, int addTime) {
   const std::string text = addTime ? TimeStamp() + line : line;
   Strings.push_back(text);
@@ -180,8 +192,12 @@ int TLogFile::AddLog(const std::string& line, int addTime) {
   } else {
     written = AppendFileBytes(filename, FileLine(text));
   }
-  if (written == TFileResult::Missing) {
-    throw std::runtime_error("Cannot create logfile: " + filename);
+  if (written == TFileResult::Ok) {
+    _writeFailed = false;
+  } else if (!_writeFailed) {
+    _writeFailed = true;
+    Print(TimeStamp() + "The log file \"" + filename + "\" cannot be written (" +
+          WriteFailure(written) + "); its lines go to the console only.");
   }
   return 1;
 }
@@ -212,7 +228,17 @@ int TLogger::Log(const std::string& functionName, const std::string& message, in
   }
   if (Passes(type, printMode, exactTypeRequired)) {
     const std::string name = NameColumn(functionName, type, lastPrintMode, lastPrintFunction);
-    Print(TimeStamp() + tags + name + ": " + StringHelper::RemoveUmlauts(message));
+    const bool printed =
+        Print(TimeStamp() + tags + name + ": " + StringHelper::RemoveUmlauts(message));
+    // A console that is gone (a pipe whose reader ended) is noted once for each run of failures.
+    static bool consoleFailed = false;
+    if (!printed && !consoleFailed && AppLog && Passes(LOG_WRN, logMode, 0)) {
+      const std::string own =
+          NameColumn("TLogger.Log", LOG_WRN, lastLoggedMode, lastLoggedFunction);
+      AppLog->AddLog(TimeStamp() + TagColumn(LOG_WRN) + own +
+                     ": The console cannot be written to; its lines go to the log file only.");
+    }
+    consoleFailed = !printed;
   }
   return 0;
 }

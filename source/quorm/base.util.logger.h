@@ -49,12 +49,13 @@ class TLogFile : public TObject {
   // Rewrites every file of `logs` from the lines kept in memory.
   static int DumpLogs();
   // Keeps the line and, with immediateWrite, appends it to the file at once (the title line goes
-  // first). Throws std::runtime_error "Cannot create logfile: <name>" when the file is missing and
-  // cannot be created; a file that exists but cannot be opened keeps the line in memory only.
+  // first). A line the file does not take is kept in memory only; the first of a run of such
+  // lines says so on the console. Never throws: a log that cannot be written ends nothing.
   virtual int AddLog(const std::string& line, int addTime = 0);
 
  private:
   std::shared_ptr<TFileLock> _lock;
+  bool _writeFailed = false;
 };
 
 // The application log, "log.app.txt". Created by InitLogger().

@@ -4,6 +4,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -133,6 +135,34 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, uint8_t r, uint8_t g, uin
   std::free(buffer);
   return bytes;
 }
+
+#ifndef _WIN32
+// A picture that does not fit (the disk full, the file size limit reached) is a failure that
+// leaves nothing behind: no cut-off file under the name, no temporary file beside it, and a file
+// that was there before is kept as it was.
+TEST(Pixmap, PngThatCannotBeWrittenWholeLeavesNoFile) {
+  TTempFolder folder;
+  auto noise = TPixmap::Create(64, 64, PF_RGB888);
+  for (int i = 0; i < 64 * 64; ++i)
+    noise->WritePixel(i % 64, i / 64, static_cast<uint32_t>(i) * 2654435761u);
+  const std::string fresh = folder.Path("fresh.png").string();
+  const std::string kept = folder.Path("kept.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(2, 2, PF_RGB888), kept));
+  const std::string before = ReadFileBytes(kept);
+  {
+    TFileSizeLimit limit(1024);
+    EXPECT_FALSE(SavePixmapPNG(*noise, fresh));
+    EXPECT_FALSE(SavePixmapPNG(*noise, kept));
+  }
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(ReadFileBytes(kept), before);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.png"});
+  EXPECT_TRUE(SavePixmapPNG(*noise, fresh));
+}
+#endif
 
 TEST(Pixmap, JpegLoadsAsColourPixels) {
   const auto bytes = EncodeJpeg(16, 8, 200, 40, 90);

@@ -36,3 +36,54 @@ TEST(System, FakeClockAndConsoleSeams) {
   ASSERT_EQ(console.Lines().size(), 1u);
   EXPECT_EQ(console.Lines()[0], "hello");
 }
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+// Started with its standard descriptors closed, the program's first file would otherwise become
+// its standard output. The check runs in a child process, whose descriptors and signals it may
+// change; the exit status says which check failed.
+TEST(System, PrepareProcessMakesClosedStandardDescriptorsAndFailedWritesHarmless) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(0);
+    close(1);
+    close(2);
+    PrepareProcess();
+    struct stat null {};
+    stat("/dev/null", &null);
+    for (int standard = 0; standard <= 2; ++standard) {
+      struct stat opened {};
+      if (fstat(standard, &opened) != 0 || opened.st_rdev != null.st_rdev) _exit(10 + standard);
+    }
+    const int file = open("/dev/null", O_RDONLY);
+    if (file <= 2) _exit(20);
+    struct sigaction pipe {
+    }, size{};
+    sigaction(SIGPIPE, nullptr, &pipe);
+    sigaction(SIGXFSZ, nullptr, &size);
+    if (pipe.sa_handler != SIG_IGN || size.sa_handler != SIG_IGN) _exit(30);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(System, PrintSaysWhetherTheLineWasWritten) {
+  {
+    TConsoleReaderGone gone;
+    EXPECT_FALSE(Print("lost"));
+    EXPECT_FALSE(Print("lost again"));
+  }
+  // The console is back: the failure of before does not stick.
+  EXPECT_TRUE(Print("written"));
+}
+#endif

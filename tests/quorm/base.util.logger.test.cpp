@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <stdexcept>
 
 #include "support/test.support.h"
 
@@ -166,21 +165,53 @@ TEST(LogFile, DelayedWritingAndDump) {
   TLogFile::logs.clear();
 }
 
+// A log that cannot be written ends nothing: the lines stay in memory, the console hears of it
+// once, and the file takes the lines again as soon as it can.
 TEST(LogFile, FileThatCannotBeWritten) {
   TTempWorkingFolder folder;
-  auto missing = TLogFile::Create("T", "no/such/folder/log.txt", 1);
-  try {
-    missing->AddLog("line");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Cannot create logfile: no/such/folder/log.txt");
-  }
+  TCapturedConsole console;
+  auto missing = TLogFile::Create("T", "gone/log.txt", 1);
+  EXPECT_EQ(missing->AddLog("one"), 1);
+  EXPECT_EQ(missing->AddLog("two"), 1);
+  EXPECT_EQ(missing->Strings, (std::vector<std::string>{"one", "two"}));
+  ASSERT_EQ(console.Lines().size(), 1u);
+  EXPECT_EQ(console.Lines()[0].substr(11),
+            "The log file \"gone/log.txt\" cannot be written (its folder is gone); its lines go "
+            "to the console only.");
+
+  std::filesystem::create_directory("gone");
+  missing->AddLog("three");
+  EXPECT_EQ(ReadFileBytes("gone/log.txt"), "T\r\nthree\r\n");
+  std::filesystem::remove_all("gone");
+  missing->AddLog("four");
+  EXPECT_EQ(console.Lines().size(), 2u);
 
   // A folder where the file should be exists but cannot be opened as a file.
   std::filesystem::create_directory("taken");
   auto blocked = TLogFile::Create("T", "taken", 1);
   EXPECT_EQ(blocked->AddLog("line"), 1);
   EXPECT_EQ(blocked->Strings, std::vector<std::string>{"line"});
+  TLogFile::logs.clear();
+}
+
+TEST(LogFile, FileSizeLimitReached) {
+  if (!TFileSizeLimit::Available()) GTEST_SKIP() << "no file size limits here";
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  auto log = TLogFile::Create("T", "log.txt", 1);
+  {
+    TFileSizeLimit limit(64);
+    log->AddLog(std::string(40, 'a'));
+    log->AddLog(std::string(40, 'b'));
+    log->AddLog(std::string(40, 'c'));
+  }
+  EXPECT_EQ(log->Strings.size(), 3u);
+  EXPECT_EQ(ReadFileBytes("log.txt").substr(0, 45), "T\r\n" + std::string(40, 'a') + "\r\n");
+  ASSERT_EQ(console.Lines().size(), 1u);
+  EXPECT_NE(console.Lines()[0].find("\"log.txt\" cannot be written (the disk is full, the file "
+                                    "size limit is reached or writing is not allowed)"),
+            std::string::npos)
+      << console.Lines()[0];
   TLogFile::logs.clear();
 }
 
@@ -227,4 +258,26 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   }
   AppLog.reset();
   TLogFile::logs.clear();
+}
+
+// A console that is gone (`| head -1` once head ended) is noted in the log once for each run of
+// failed lines; the lines themselves still reach the log.
+TEST(LoggerConsole, ConsoleWhoseReaderIsGone) {
+  if (!TConsoleReaderGone::Available()) GTEST_SKIP() << "no pipes and signals of that kind here";
+  TTempWorkingFolder folder;
+  InitLogger();
+  {
+    TConsoleReaderGone gone;
+    TLogger::Log("Main", "a", LOG_INFO);
+    TLogger::Log("Main", "b", LOG_INFO);
+  }
+  TLogger::Log("Main", "c", LOG_INFO);
+  std::vector<std::string> lines = WithoutTime(AppLog->Strings);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "INFO     | MAIN: a",
+                       "WRN      | TLOGGER.LOG: The console cannot be written to; its lines go to "
+                       "the log file only.",
+                       "INFO     | MAIN: b", "INFO     |     : c"}));
+  TLogFile::logs.clear();
+  AppLog.reset();
 }

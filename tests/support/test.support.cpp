@@ -9,7 +9,12 @@
 #include "platform/platform.system.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #endif
 
 #ifdef _WIN32
@@ -20,7 +25,9 @@ int setenv(const char* name, const char* value, int overwrite) {
   return _putenv_s(name, value);
 }
 
-int unsetenv(const char* name) { return _putenv_s(name, ""); }
+int unsetenv(const char* name) {
+  return _putenv_s(name, "");
+}
 #endif
 
 TFakeClock::TFakeClock(int32_t start) : _now(start) {
@@ -42,19 +49,79 @@ void TFakeClock::Advance(int32_t milliseconds) {
   _now = static_cast<int32_t>(static_cast<uint32_t>(_now) + static_cast<uint32_t>(milliseconds));
 }
 
+#ifdef _WIN32
+bool TFileSizeLimit::Available() {
+  return false;
+}
+TFileSizeLimit::TFileSizeLimit(long long) {}
+TFileSizeLimit::~TFileSizeLimit() = default;
+bool TConsoleReaderGone::Available() {
+  return false;
+}
+TConsoleReaderGone::TConsoleReaderGone() = default;
+TConsoleReaderGone::~TConsoleReaderGone() = default;
+#else
+bool TFileSizeLimit::Available() {
+  return true;
+}
+bool TConsoleReaderGone::Available() {
+  return true;
+}
+
+TFileSizeLimit::TFileSizeLimit(long long bytes) {
+  _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  _previous = static_cast<long long>(limit.rlim_cur);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(_previous);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, _previousHandler);
+}
+
+TConsoleReaderGone::TConsoleReaderGone() {
+  _previousHandler = std::signal(SIGPIPE, SIG_IGN);
+  std::fflush(stdout);
+  _saved = dup(STDOUT_FILENO);
+  int ends[2];
+  if (pipe(ends) == 0) {
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+  }
+}
+
+TConsoleReaderGone::~TConsoleReaderGone() {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  dup2(_saved, STDOUT_FILENO);
+  close(_saved);
+  std::signal(SIGPIPE, _previousHandler);
+}
+#endif
+
 TCapturedConsole::TCapturedConsole() {
   SetConsoleSink([this](const std::string& line) { _lines.push_back(line); });
 }
 
-TCapturedConsole::~TCapturedConsole() { SetConsoleSink(nullptr); }
+TCapturedConsole::~TCapturedConsole() {
+  SetConsoleSink(nullptr);
+}
 
 TTempFolder::TTempFolder() {
 #ifdef _WIN32
   // No mkdtemp: a counter and the process id give a name that create_directory claims.
   static int serial = 0;
   for (int tries = 0; tries < 1000; ++tries) {
-    const auto candidate = std::filesystem::temp_directory_path() /
-                           ("vornix-test-" + std::to_string(_getpid()) + "-" + std::to_string(++serial));
+    const auto candidate =
+        std::filesystem::temp_directory_path() /
+        ("vornix-test-" + std::to_string(_getpid()) + "-" + std::to_string(++serial));
     if (std::filesystem::create_directory(candidate)) {
       _path = candidate;
       return;
@@ -119,9 +186,12 @@ void RemoveTree(const std::filesystem::path& path) {
 
 }  // namespace
 
-TTempFolder::~TTempFolder() { RemoveTree(_path); }
+TTempFolder::~TTempFolder() {
+  RemoveTree(_path);
+}
 
-std::filesystem::path TTempFolder::Write(const std::string& relative, const std::string& bytes) const {
+std::filesystem::path TTempFolder::Write(const std::string& relative,
+                                         const std::string& bytes) const {
   const auto path = _path / relative;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);

@@ -69,6 +69,38 @@ class TTempWorkingFolder : public TTempFolder {
   std::filesystem::path _previous;
 };
 
+// A file size limit (RLIMIT_FSIZE) of `bytes` for this process, with the signal that the system
+// sends on passing it ignored, as the program does: a write past it fails with EFBIG. Only where
+// the system has such limits (Available); elsewhere it does nothing.
+class TFileSizeLimit {
+ public:
+  static bool Available();
+  explicit TFileSizeLimit(long long bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  long long _previous = 0;
+  void (*_previousHandler)(int) = nullptr;
+};
+
+// Standard output replaced by a pipe whose reader is gone, as under `program | head -1` once
+// head ended; the signal of such a write is ignored, as the program does. Only where the system
+// has such pipes and signals (Available); elsewhere it does nothing.
+class TConsoleReaderGone {
+ public:
+  static bool Available();
+  TConsoleReaderGone();
+  ~TConsoleReaderGone();
+  TConsoleReaderGone(const TConsoleReaderGone&) = delete;
+  TConsoleReaderGone& operator=(const TConsoleReaderGone&) = delete;
+
+ private:
+  int _saved = -1;
+  void (*_previousHandler)(int) = nullptr;
+};
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Path of a checked-in fixture under tests/data/.
 std::filesystem::path TestDataPath(const std::string& relative);

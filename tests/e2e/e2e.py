@@ -653,8 +653,8 @@ OFF_THE_MAP = (1800, 1000)
 FIRST_EMPLOYEE_ENTRY = (1825, 60)
 THIRD_EMPLOYEE_NAME = (1772, 109, 1890, 126)
 DATASHEET_WAGE = (870, 177, 1010, 191)
-DATASHEET_WORKING = (870, 191, 1010, 205)
-DATASHEET_DEVICE = (870, 205, 1010, 219)
+DATASHEET_WORKING = (870, 193, 950, 206)
+DATASHEET_DEVICE = (870, 207, 980, 221)
 # Beside the first starting desk's screen, where the debug overlay of its worker shows.
 WORKER_OVERLAY = (655, 295, 730, 345)
 # A purchase blocks the cells the device stands on: the map says so once, in the same update.
@@ -760,7 +760,8 @@ def case_play_loop(game):
     game.wait_for_change("the applicant's datasheet", applicants, DATASHEET)
     rest_mouse(game)
     wait_for_text(game, "the applicant's name", NAME_ON_DATASHEET, re_escape(FIRST_APPLICANT))
-    game.click(HIRE_OR_DISMISS)
+    with game.expect_change("the hired person's facts", DATASHEET_FACTS, share=0.05):
+        game.click(HIRE_OR_DISMISS)
     rest_mouse(game)
     wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(8\)")
     # The hired person joins the employees list after the two starting ones.
@@ -776,7 +777,8 @@ def case_play_loop(game):
         game.click(SHIFT_BUTTON[shift])
         game.wait_for_picture("shift %d chosen" % (shift + 1), lambda p: shift_chosen(p, shift))
     # The wage is paid when the person leaves.
-    game.click(HIRE_OR_DISMISS)
+    with game.expect_change("the dismissed person's facts", DATASHEET_FACTS, share=0.05):
+        game.click(HIRE_OR_DISMISS)
     rest_mouse(game)
     money = 19000 - wage
     wait_for_text(game, "the money after the dismissal", MONEY_SLOT, re_escape(money_text(money)),
@@ -803,6 +805,53 @@ def case_play_loop(game):
     game.tap("Escape", 0.012)
     game.expect_exit(0)
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file written: not the game-over path")
+
+
+FIRST_EMPLOYEE_HOURS = (1772, 54, 1870, 66)  # "working: 19 - 4" under the name
+
+
+def case_night_shift(game):
+    """The first starting employee works the night shift "19 - 4", as the employees list and
+    the datasheet both say: the datasheet (kept open, the game at speed 3) names the person's
+    desk in the evening before midnight and in the small hours after it, and none in the day,
+    when the person is at home. The clock and the desk are read off the same picture."""
+    import re
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    with game.expect_line("open"):
+        game.click(EMPLOYEES_BUTTON)
+    rest_mouse(game)
+    listed = wait_for_text(game, "the first employee's hours", FIRST_EMPLOYEE_HOURS,
+                           r"working: ?\d+ ?- ?\d+")
+    start, end = (int(v) for v in re.findall(r"\d+", listed))
+    check((start, end) == (19, 4), "the first employee works " + listed)
+    with game.expect_change("the employee's datasheet", DATASHEET):
+        game.click(FIRST_EMPLOYEE_ENTRY)
+    rest_mouse(game)
+    wait_for_text(game, "the hours on the datasheet", DATASHEET_WORKING, r"19 ?- ?4")
+    game.tap("3")
+
+    seen = [""]
+
+    def reads(hours, desk):
+        def holds(picture):
+            clock = read_text(game, picture, CLOCK_SLOT, digits=True)
+            found = re.fullmatch(r"(\d\d):\d\d", clock)
+            if not found or int(found.group(1)) not in hours:
+                return False
+            seen[0] = clock + " " + read_text(game, picture, DATASHEET_DEVICE)
+            return (re.search(r"Computer ?#\d", seen[0]) is not None) == desk
+        return holds
+
+    for what, hours, desk in (("at a desk before midnight", range(20, 24), True),
+                              ("at a desk after midnight", range(0, 4), True),
+                              ("at home in the day", range(5, 19), False)):
+        try:
+            game.wait_for_picture(what, reads(hours, desk), timeout=4 * HANG)
+        except Failure:
+            raise Failure("%s: last read %r" % (what, seen[0]))
+    leave(game)
 
 
 # The two starting computers, each by a point whose map cell lies one row above a cell of the

@@ -348,6 +348,17 @@ int TPersonBase::SetWorkShift(int shift) {
   return 0;
 }
 
+bool TPersonBase::IsWorkHour(int startHour, int endHour, int hour) {
+  if (startHour <= endHour) {
+    return startHour <= hour && hour < endHour;
+  }
+  return hour >= startHour || hour < endHour;
+}
+
+bool TPersonBase::IsWorkHour(int hour) const {
+  return IsWorkHour(workStartHour, workEndHour, hour);
+}
+
 int TPersonBase::ResetEnergyRecoverValues() {
   return GenerateEnergyRecoverValues(0);
 }

@@ -140,6 +140,12 @@ class TPersonBase : public TEntityBase {
   // Work shift and energy.
   // 1 to 4; -1 draws a shift the person does not refuse; anything else draws any shift.
   virtual int SetWorkShift(int shift);
+  // Whether a shift from the start hour to the end hour covers an hour of the day (0 to 23): the
+  // start hour is the first hour at work, the end hour the first one at home again. An end hour
+  // below the start hour means the shift runs on past midnight; equal hours make no shift.
+  static bool IsWorkHour(int startHour, int endHour, int hour);
+  // The person's own shift.
+  bool IsWorkHour(int hour) const;
   virtual int ResetEnergyRecoverValues();
   // -1: the next level. Levels stop at energyRecoverLevelMax.
   virtual int GenerateEnergyRecoverValues(int level);

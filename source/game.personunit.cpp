@@ -500,12 +500,6 @@ int TTileMapPersonUnit::RenderDebug(float x, float y) {
 
 // --- update -------------------------------------------------------------------------------------
 
-int32_t TTileMapPersonUnit::InShiftWindow(int hour) const {
-  const int start = person->workStartHour;
-  const int end = person->workEndHour;
-  return ((start > end && hour < start && hour < end) || (start <= hour && hour < end)) ? 1 : 0;
-}
-
 int TTileMapPersonUnit::UpdateSpawningAndDespawningAction() {
   if (!person || person->actionStateTime + spawnDuration >= Time::GetTimeGone()) {
     return 0;
@@ -545,13 +539,13 @@ int TTileMapPersonUnit::Update() {
       GoToSpawnPoint();
     }
   } else if (state == S::DESPAWNED) {
-    if (person->IsHired() && InShiftWindow(hour)) {
+    if (person->IsHired() && person->IsWorkHour(hour)) {
       if (person->assignedProductionDevice) {
         throw std::runtime_error("start work while assigned production device");
       }
       StartFromSpawnPoint();
     }
-  } else if (!leaving && hour >= person->workEndHour) {
+  } else if (!leaving && !person->IsWorkHour(hour)) {
     GoToSpawnPoint();
   }
 

@@ -104,5 +104,4 @@ class TTileMapPersonUnit : public TTileMapUnit {
   bool HeadForNearestCellIfBlocked();
   int32_t CellCol() const { return static_cast<int32_t>(col); }
   int32_t CellRow() const { return static_cast<int32_t>(row); }
-  int32_t InShiftWindow(int hour) const;
 };

@@ -650,6 +650,13 @@ BUY_CAPTION = (880, 356, 1040, 372)
 COMPUTER_SPOTS = [(880, 449), (800, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
                   (760, 549), (680, 589), (960, 689), (1240, 509)]
 OFF_THE_MAP = (1800, 1000)
+FIRST_EMPLOYEE_ENTRY = (1825, 60)
+THIRD_EMPLOYEE_NAME = (1772, 109, 1890, 126)
+DATASHEET_WAGE = (870, 177, 1010, 191)
+DATASHEET_WORKING = (870, 193, 950, 206)
+DATASHEET_DEVICE = (870, 207, 980, 221)
+# Beside the first starting desk's screen, where the debug overlay of its worker shows.
+WORKER_OVERLAY = (655, 295, 730, 345)
 # A purchase blocks the cells the device stands on: the map says so once, in the same update.
 BOUGHT = "map: walkability changed"
 
@@ -698,45 +705,94 @@ def shift_chosen(picture, shift):
     return g > r + 30 and g > b + 30
 
 
+def money_text(value):
+    """The HUD's money as it reads: thousands split by a point, the sign of the currency after."""
+    return "{:,}$".format(value).replace(",", ".")
+
+
+def worker_overlay_lit(picture):
+    """Pixels of the debug overlay's light text beside the first starting desk's screen, where a
+    worker sits: nothing there is as light without it (the floor, boxes and desk are darker)."""
+    x0, y0, x1, y1 = WORKER_OVERLAY
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if min(picture.designed((x, y))) >= 235)
+
+
 def case_play_loop(game):
-    """The play loop with real clicks: the employees block opens, an applicant's datasheet opens
-    from the list, the applicant is hired, given each shift the datasheet offers and dismissed;
-    a spot sells a computer and a bought one is sold again; buying on every computer spot takes
-    the money below zero and ends on the game-over screen, whose Escape ends the program at once
-    (no settings written). Tab switches the debug overlay on the way.
+    """The play loop with real clicks, each effect read off the screen: the employees block
+    opens; Tab shows the debug overlay of the employee whose datasheet is open beside the desk
+    where that person works, and hides it again; an applicant's datasheet opens from the list,
+    the applicant is hired ("Applicants(9)" becomes "Applicants(8)", the name appears in the
+    employees list), given each shift the datasheet offers and dismissed (the money falls by
+    the wage the datasheet showed); a spot sells a computer (the money falls by its price) and
+    the bought one is sold again; buying on every computer spot takes the money below zero and
+    ends on the game-over screen, whose Escape ends the program at once (no settings written).
 
     Each click waits for what it does before the next one: the program reads a click's place
     when it handles it, updates later, so a pointer already gone elsewhere would take it along."""
+    import re
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
     office = start_new_game(game)
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
+    wait_for_text(game, "the money", MONEY_SLOT, re_escape(money_text(19000)), digits=True)
 
+    # The first starting employee works from the new game's first hour at the first desk.
     with game.expect_line("open"):
         game.click(EMPLOYEES_BUTTON)
     employees = game.wait_for_picture("the employees list", lambda p: True, settled=True)
+    with game.expect_change("the employee's datasheet", DATASHEET):
+        game.click(FIRST_EMPLOYEE_ENTRY)
+    rest_mouse(game)
+    check(worker_overlay_lit(game.grab()) == 0, "light text beside the desk before Tab")
+    game.tap("Tab")
+    game.wait_for_picture("the debug overlay beside the worker",
+                          lambda p: worker_overlay_lit(p) >= 40)
+    game.tap("Tab")
+    game.wait_for_picture("the debug overlay gone", lambda p: worker_overlay_lit(p) == 0)
+    with game.expect_change("the datasheet to close", DATASHEET):
+        game.click(OFF_THE_MAP, button=3)
     game.click(OFF_THE_MAP, button=3)
     game.wait_for_change("the employees list to close", employees, EMPLOYEES_LIST)
 
     applicants = open_applicants(game)
     game.click(FIRST_LIST_ENTRY)
     game.wait_for_change("the applicant's datasheet", applicants, DATASHEET)
+    rest_mouse(game)
+    wait_for_text(game, "the applicant's name", NAME_ON_DATASHEET, re_escape(FIRST_APPLICANT))
     with game.expect_change("the hired person's facts", DATASHEET_FACTS, share=0.05):
         game.click(HIRE_OR_DISMISS)
+    rest_mouse(game)
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(8\)")
+    # The hired person joins the employees list after the two starting ones.
+    with game.expect_line("open"):
+        game.click(EMPLOYEES_BUTTON)
+    rest_mouse(game)
+    wait_for_text(game, "the hired person in the employees list", THIRD_EMPLOYEE_NAME,
+                  re_escape(FIRST_APPLICANT))
+    wage = int(re.match(r"\d+", wait_for_text(game, "the wage", DATASHEET_WAGE,
+                                               r"\d+ ?\$ ?/ ?day")).group())
     # This person works no night shift (the third button is disabled): nothing to see there.
     for shift in (0, 1, 3):
         game.click(SHIFT_BUTTON[shift])
         game.wait_for_picture("shift %d chosen" % (shift + 1), lambda p: shift_chosen(p, shift))
+    # The wage is paid when the person leaves.
     with game.expect_change("the dismissed person's facts", DATASHEET_FACTS, share=0.05):
         game.click(HIRE_OR_DISMISS)
-    game.tap("Tab")
+    rest_mouse(game)
+    money = 19000 - wage
+    wait_for_text(game, "the money after the dismissal", MONEY_SLOT, re_escape(money_text(money)),
+                  digits=True)
     with game.expect_change("the datasheet to close", DATASHEET):
         game.click(OFF_THE_MAP, button=3)
     with game.expect_change("the applicants list to close", APPLICANTS_LIST):
         game.click(OFF_THE_MAP, button=3)
-    game.tap("Tab")
 
     # The computer just bought stands on the first spot: select it and sell it, then buy again.
     buy_computer(game, COMPUTER_SPOTS[0])
+    rest_mouse(game)
+    wait_for_text(game, "the money after the purchase", MONEY_SLOT,
+                  re_escape(money_text(money - 3000)), digits=True)
     sell_device(game, COMPUTER_SPOTS[0], "device sold: Computer#1")
     # 19,000 less seven computers (one sold back for less than 2,000) is below zero: the seventh
     # ends the game. Each spot before it is still selected, so the game was not over yet.
@@ -749,6 +805,53 @@ def case_play_loop(game):
     game.tap("Escape", 0.012)
     game.expect_exit(0)
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file written: not the game-over path")
+
+
+FIRST_EMPLOYEE_HOURS = (1772, 54, 1870, 66)  # "working: 19 - 4" under the name
+
+
+def case_night_shift(game):
+    """The first starting employee works the night shift "19 - 4", as the employees list and
+    the datasheet both say: the datasheet (kept open, the game at speed 3) names the person's
+    desk in the evening before midnight and in the small hours after it, and none in the day,
+    when the person is at home. The clock and the desk are read off the same picture."""
+    import re
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    with game.expect_line("open"):
+        game.click(EMPLOYEES_BUTTON)
+    rest_mouse(game)
+    listed = wait_for_text(game, "the first employee's hours", FIRST_EMPLOYEE_HOURS,
+                           r"working: ?\d+ ?- ?\d+")
+    start, end = (int(v) for v in re.findall(r"\d+", listed))
+    check((start, end) == (19, 4), "the first employee works " + listed)
+    with game.expect_change("the employee's datasheet", DATASHEET):
+        game.click(FIRST_EMPLOYEE_ENTRY)
+    rest_mouse(game)
+    wait_for_text(game, "the hours on the datasheet", DATASHEET_WORKING, r"19 ?- ?4")
+    game.tap("3")
+
+    seen = [""]
+
+    def reads(hours, desk):
+        def holds(picture):
+            clock = read_text(game, picture, CLOCK_SLOT, digits=True)
+            found = re.fullmatch(r"(\d\d):\d\d", clock)
+            if not found or int(found.group(1)) not in hours:
+                return False
+            seen[0] = clock + " " + read_text(game, picture, DATASHEET_DEVICE)
+            return (re.search(r"Computer ?#\d", seen[0]) is not None) == desk
+        return holds
+
+    for what, hours, desk in (("at a desk before midnight", range(20, 24), True),
+                              ("at a desk after midnight", range(0, 4), True),
+                              ("at home in the day", range(5, 19), False)):
+        try:
+            game.wait_for_picture(what, reads(hours, desk), timeout=4 * HANG)
+        except Failure:
+            raise Failure("%s: last read %r" % (what, seen[0]))
+    leave(game)
 
 
 # The two starting computers, each by a point whose map cell lies one row above a cell of the

@@ -307,6 +307,14 @@ TEST_F(PersonBaseTest, WorkShifts) {
       EXPECT_GE(start, c.lowStart);
       EXPECT_LE(start, c.highStart);
       EXPECT_EQ(person.workEndHour, (person.workStartHour + 9) % 24);
+      // Every shift, the ones past midnight too, is nine hours at work from its start hour.
+      int hours = 0;
+      for (int hour = 0; hour < 24; ++hour) {
+        hours += person.IsWorkHour(hour) ? 1 : 0;
+      }
+      EXPECT_EQ(hours, 9) << person.workStartHour << " - " << person.workEndHour;
+      EXPECT_TRUE(person.IsWorkHour(person.workStartHour));
+      EXPECT_FALSE(person.IsWorkHour(person.workEndHour));
     }
   }
 
@@ -322,6 +330,32 @@ TEST_F(PersonBaseTest, WorkShifts) {
   EXPECT_EQ(person.workShift, 1);
   EXPECT_EQ(person.workStartHour, 6);
   EXPECT_EQ(person.workEndHour, 15);
+}
+
+// The hours of the day a shift covers, hour 0 first ("X" at work).
+TEST_F(PersonBaseTest, WorkHoursRunFromTheStartHourToTheEndHourAcrossMidnight) {
+  struct Case {
+    int start, end;
+    const char* hours;
+  };
+  const Case cases[] = {
+      {8, 17, "........XXXXXXXXX......."},                                       // day shift
+      {19, 4, "XXXX...............XXXXX"},                                       // night shift
+      {22, 7, "XXXXXXX...............XX"}, {15, 0, "...............XXXXXXXXX"},  // ends at midnight
+      {0, 9, "XXXXXXXXX..............."},  // starts at midnight
+      {23, 0, ".......................X"}, {8, 8, "........................"},  // no shift
+  };
+  for (const Case& c : cases) {
+    TPersonBase person;
+    person.workStartHour = c.start;
+    person.workEndHour = c.end;
+    std::string hours;
+    for (int hour = 0; hour < 24; ++hour) {
+      EXPECT_EQ(person.IsWorkHour(hour), TPersonBase::IsWorkHour(c.start, c.end, hour));
+      hours += person.IsWorkHour(hour) ? 'X' : '.';
+    }
+    EXPECT_EQ(hours, c.hours) << c.start << " - " << c.end;
+  }
 }
 
 TEST_F(PersonBaseTest, EnergyRecoverLevels) {

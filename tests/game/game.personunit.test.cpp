@@ -112,20 +112,64 @@ TEST_F(PersonUnitTest, NewUnitWaitsDespawnedAtTheSpawnPoint) {
   EXPECT_EQ(drawn, 0);
 }
 
-TEST_F(PersonUnitTest, ShiftWindowDecidesSpawning) {
+// A person at home comes when an hour of its shift has begun; one in the office goes home when
+// the hour lies outside its shift. A night shift runs from its start hour past midnight.
+TEST_F(PersonUnitTest, ShiftHoursDecideArrivingAndLeaving) {
   struct Case {
     int start, end, hour;
-    bool spawns;
+    bool atWork;
   };
-  const Case cases[] = {{8, 17, 7, false},  {8, 17, 8, true}, {8, 17, 16, true}, {8, 17, 17, false},
-                        {22, 7, 23, false}, {22, 7, 0, true}, {22, 7, 6, true},  {22, 7, 7, false}};
+  const Case cases[] = {{8, 17, 7, false},  {8, 17, 8, true},   {8, 17, 16, true},
+                        {8, 17, 17, false}, {19, 4, 18, false}, {19, 4, 19, true},
+                        {19, 4, 23, true},  {19, 4, 0, true},   {19, 4, 3, true},
+                        {19, 4, 4, false},  {19, 4, 12, false}, {15, 0, 23, true},
+                        {15, 0, 0, false},  {8, 8, 8, false},   {8, 8, 20, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " - " + std::to_string(c.end) + " at " +
+                 std::to_string(c.hour));
     SetHour(c.hour);
-    auto unit = NewUnit(true, c.start, c.end);
+    auto home = NewUnit(true, c.start, c.end);
+    home->Update();
+    EXPECT_EQ(home->person->actionState, c.atWork ? S::SPAWNING : S::DESPAWNED);
+    home->UnsetPerson();
+
+    auto present = NewUnit(true, c.start, c.end);
+    present->PlaceOnMapGrid(5, 10);
+    present->person->SetActionState(S::NONE);
+    present->Update();
+    EXPECT_EQ(present->person->currentTask == T::GO_TO_SPAWN_POINT, !c.atWork);
+    present->UnsetPerson();
+  }
+}
+
+// "19 - 4": at work from seven in the evening, at the desk through midnight, home at four.
+TEST_F(PersonUnitTest, NightShiftIsWorkedAcrossMidnight) {
+  auto device = NewDesk(4, 4);
+  SetHour(18);
+  auto unit = NewUnit(true, 19, 4);
+  unit->Update();
+  EXPECT_EQ(unit->person->actionState, S::DESPAWNED);
+  SetHour(19);
+  ASSERT_TRUE(RunUntil(unit, S::WORKING));
+  for (int hour : {23, 0, 3}) {
+    SetHour(hour);
+    for (int i = 0; i < 100; ++i) {
+      clock.Advance(33);
+      unit->Update();
+    }
+    EXPECT_EQ(unit->person->actionState, S::WORKING) << hour;
+    EXPECT_EQ(unit->person->assignedProductionDevice, device) << hour;
+  }
+  SetHour(4);
+  unit->Update();
+  EXPECT_EQ(unit->person->currentTask, T::GO_TO_SPAWN_POINT);
+  ASSERT_TRUE(RunUntil(unit, S::DESPAWNED));
+  EXPECT_EQ(device->GetAssignedWorkerCount(), 0);
+  // Home until the evening.
+  for (int hour : {4, 12, 18}) {
+    SetHour(hour);
     unit->Update();
-    EXPECT_EQ(unit->person->actionState, c.spawns ? S::SPAWNING : S::DESPAWNED)
-        << c.start << "-" << c.end << " at " << c.hour;
-    unit->UnsetPerson();
+    EXPECT_EQ(unit->person->actionState, S::DESPAWNED) << hour;
   }
 }
 

@@ -484,15 +484,23 @@ class TOpenGLBackend final : public TWindowBackend {
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     ApplyBlend(SOLIDBLEND);
-    GL_CHECK(glUseProgram(_scaleProgram));
     const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
-    GL_CHECK(glUniform2f(_scalePixelToClip, 2.0f / w, 2.0f / h));
-    GL_CHECK(glUniform2f(_scaleFootprint, 1.0f / w, 1.0f / h));
     // One sample for each two frame pixels a window pixel spans, rounded up.
     const auto taps = [](int frame, int window) {
       return std::max(1, (frame + 2 * window - 1) / (2 * window));
     };
-    GL_CHECK(glUniform2i(_scaleTaps, taps(_frameWidth, _width), taps(_frameHeight, _height)));
+    const int tapsX = taps(_frameWidth, _width), tapsY = taps(_frameHeight, _height);
+    if (tapsX == 1 && tapsY == 1) {
+      // One sample in the middle of each window pixel is what the drawing program does with a
+      // white tint, and software renderers draw that simple program many times faster than the
+      // general one with its loop.
+      GL_CHECK(glUniform2f(_pixelToClip, 2.0f / w, 2.0f / h));
+    } else {
+      GL_CHECK(glUseProgram(_scaleProgram));
+      GL_CHECK(glUniform2f(_scalePixelToClip, 2.0f / w, 2.0f / h));
+      GL_CHECK(glUniform2f(_scaleFootprint, 1.0f / w, 1.0f / h));
+      GL_CHECK(glUniform2i(_scaleTaps, tapsX, tapsY));
+    }
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _frameTexture));
     _boundTexture = _frameTexture;
     // The frame's top row is the texture's last.

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <thread>
-
 const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted) {
   const TPixmap& source = *image.frames[static_cast<size_t>(frame)];
   if (source.Format() == PF_RGBA8888) {
@@ -103,28 +101,13 @@ void TWindowBackend::SetTitle(const std::string& title) {
 
 void TWindowBackend::FrameShown(int sync) {
   if (sync == -1) {
-    Wait(_hertz);
+    _pacer.FrameShown(_hertz);
   } else if (sync == 1) {
     // 60 where the display does not tell its rate.
     SDL_DisplayMode mode{};
     const bool known = SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0;
-    Wait(known ? mode.refresh_rate : 60);
+    _pacer.FrameShown(known ? mode.refresh_rate : 60);
   }
   _lastFrameDrawCalls = _drawCalls;
   _drawCalls = 0;
-}
-
-void TWindowBackend::Wait(int hertz) {
-  if (hertz <= 0) {
-    return;
-  }
-  using clock = std::chrono::steady_clock;
-  const auto interval = std::chrono::microseconds(1000000 / hertz);
-  const auto now = clock::now();
-  if (_nextFrame > now) {
-    std::this_thread::sleep_until(_nextFrame);
-    _nextFrame += interval;
-  } else {
-    _nextFrame = now + interval;
-  }
 }

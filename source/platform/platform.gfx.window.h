@@ -4,12 +4,12 @@
 // size of the frame picture drawn into, reading the window's pixels, the textures of dying images
 // kept until the next flip, the count of draw calls per frame, and the wait after each flip.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform.framepacer.h"
 #include "platform/platform.gfx.backend.h"
 
 struct SDL_Window;
@@ -75,8 +75,6 @@ class TWindowBackend : public TDrawBackend {
   std::vector<uint32_t> _released;
 
  private:
-  void Wait(int hertz);
-
   int _lastFrameDrawCalls = 0;
-  std::chrono::steady_clock::time_point _nextFrame{};
+  TFramePacer _pacer;
 };

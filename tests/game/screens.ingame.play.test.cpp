@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -696,6 +698,115 @@ TEST_F(InGamePlayTest, TabShowsTheDebugOverlayOfTheSelectedPerson) {
   EXPECT_EQ(overlay().find("Tsk:"), std::string::npos);
   Press(9);
   EXPECT_EQ(TGame::debug, 0);
+}
+
+// The program as it runs: its own preparation and start, its main loop's passes on a clock
+// advanced by hand, the mouse moved and clicked through the platform's input.
+class ProgramLoopTest : public MyAppTest {
+ protected:
+  void SetUp() override {
+    MyAppTest::SetUp();
+    // Made after the fixture's reset, which forgets the application object.
+    app = std::make_unique<TMyApp>();
+    app->Prepare();
+    EventManager->Init();
+    app->Start();
+  }
+  void TearDown() override {
+    if (auto inGame = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().Get("game"))) {
+      inGame->RemoveWidgets();
+    }
+    TScreenInGame::ResetForTests();
+    MyAppTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(34);
+    GetDeltaTimer().Loop();
+    EventManager->update(0);
+  }
+  // Passes until the screen of that name is current and no longer fading.
+  void WaitForScreen(const std::string& name) {
+    for (int i = 0; i < 300; ++i) {
+      const auto current = GetScreenManager().GetCurrent();
+      if (current && current->GetName() == name && !current->IsFading()) {
+        return;
+      }
+      Pass();
+    }
+    FAIL() << "the screen " << name << " did not show";
+  }
+  // A click far enough from the last one not to make a double click.
+  void ClickAt(int x, int y) {
+    clock.Advance(1000);
+    InjectMousePosition(x, y);
+    Pass();
+    InjectMouseButton(1, true);
+    Pass();
+    InjectMouseButton(1, false);
+    // Input is polled at the end of a pass (the flip) and read by the next pass's updates.
+    Pass();
+    Pass();
+    Pass();
+  }
+  std::vector<TDrawCall>& Calls() { return recording.Backend().calls; }
+
+  TRecordingGraphics recording;
+  TFakeClock clock{1000};
+  std::unique_ptr<TMyApp> app;
+};
+
+// A fader that notes how many calls the frame held when it drew.
+class TNotingFader : public TScreenFader {
+ public:
+  explicit TNotingFader(const std::vector<TDrawCall>& calls) : _calls(calls) {}
+  int Render() override {
+    drawnAt = _calls.size();
+    return TScreenFader::Render();
+  }
+  size_t drawnAt = std::string::npos;
+
+ private:
+  const std::vector<TDrawCall>& _calls;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// One whole frame of the program (the screen, its fader, the application's own pass) with the
+// applicants list open while the in-game screen fades: every entry's name is drawn once, in the
+// screen's pass, and nothing of the list lies above the fader.
+TEST_F(ProgramLoopTest, AFrameDrawsEachListEntryOnceBelowTheFader) {
+  WaitForScreen("startscreen");
+  ClickAt(960, 525);  // Start New Game
+  WaitForScreen("game");
+  const auto screen = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().GetCurrent());
+  ASSERT_TRUE(screen);
+  const auto button = screen->applicantsButton;
+  ClickAt(static_cast<int>(button->GetScreenX() + button->GetScreenWidth() / 2),
+          static_cast<int>(button->GetScreenY() + button->GetScreenHeight() / 2));
+  ASSERT_EQ(screen->openedApplicantsBlock, 1);
+  ASSERT_EQ(screen->applicantsList->entries.size(), 9u);
+  const auto fader = std::make_shared<TNotingFader>(Calls());
+  screen->fadeInEffect = fader;
+  screen->FadeIn(1.0f);
+  Calls().clear();
+  Pass();
+  ASSERT_LT(fader->drawnAt, Calls().size());
+  const auto faderAt = Calls().begin() + static_cast<std::ptrdiff_t>(fader->drawnAt);
+  const TBitmapFontPtr font = GetBitmapFont("default", 12, 1);
+  const std::string below = DrawnText({Calls().begin(), faderAt}, font);
+  const std::string above = DrawnText({faderAt, Calls().end()}, font);
+  for (const auto& entry : screen->applicantsList->entries) {
+    std::string name = entry->GetValue();
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    EXPECT_EQ(Occurrences(below, name), 1u) << name << " in " << below;
+    EXPECT_EQ(Occurrences(above, name), 0u) << name << " in " << above;
+  }
 }
 
 // The HUD's clock and date share one slot: with the game's bold font the time's last figure ends

@@ -122,7 +122,7 @@ TEST_F(Fonts, AFontKeepsItsBytesAndOnlyRegularFilesWithinTheLimitAreRead) {
   EXPECT_EQ(read, TFileResult::Ok);
   std::filesystem::resize_file(copy, 0);
   TRenderedGlyph glyph;
-  for (const int codePoint : {'W', 0x0141, 0x20AC}) {
+  for (const int codePoint : {int{'W'}, 0x0141, 0x20AC}) {
     EXPECT_TRUE(font->RenderGlyph(font->CharToGlyph(codePoint), glyph)) << codePoint;
     EXPECT_TRUE(glyph.pixmap) << codePoint;
   }

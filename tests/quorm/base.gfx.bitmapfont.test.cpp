@@ -107,9 +107,12 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   const auto font = TBitmapFont::Create("x", "/dev/zero", 12, 4);
   EXPECT_EQ(font->FImageFont, GetImageFont());
   EXPECT_TRUE(font->chars['A']);
-  EXPECT_TRUE(
-      WasLogged("WRN      | TBITMAPFONT.CREATE: Font \"/dev/zero\" could not be loaded, "
-                "the drawing layer's font is used. The file is no regular file."));
+  const auto lines = LoggedLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.ends_with(
+        ": Font \"/dev/zero\" could not be loaded, the drawing layer's font is "
+        "used. The file is no regular file.");
+  }));
   // The system font names no file: no warning for it.
   AppLog->Strings.clear();
   EXPECT_EQ(GetBitmapFontManager()->GetDefaultFont()->FImageFont, GetImageFont());

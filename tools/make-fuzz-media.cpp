@@ -1,12 +1,14 @@
 // Writes the binary seeds of the fuzz corpora: tiny PNGs in every colour type and bit depth
 // (one interlaced), tiny JPEGs (grey, colour with each common subsampling, progressive,
-// arithmetic-coded, with restart markers), a short Ogg Vorbis file and WAVs in each sample form.
+// arithmetic-coded, with restart markers, one of 300 scans), a short Ogg Vorbis file and WAVs in
+// each sample form.
 // Built with the program (target make-fuzz-media); run from the repository root:
 //   build/release/tools/make-fuzz-media
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,6 +173,54 @@ bool WriteWav(const std::string& name, int format, int channels, int bits, int f
   return true;
 }
 
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// A grey progressive JPEG of 8 x 8 pixels whose last scan is repeated until the file has
+// `scans` of them: the library only warns about scans that refine nothing new, and each one
+// costs a pass over every coefficient (minutes for thousands of scans of a large picture).
+// Written to the corpus and as a test fixture.
+bool WriteManyScanJpeg(const std::string& name, int scans) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  const int ownScans = info.num_scans;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(8);
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < 8; ++x) row[x] = Channel(x, int(info.next_scanline), 0);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const std::string encoded(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  // Entropy-coded data stuffs every 0xFF byte, so 0xFF 0xDA is only ever the marker.
+  const size_t lastScan = encoded.rfind("\xFF\xDA");
+  const size_t end = encoded.size() - 2;  // the end-of-image marker
+  if (lastScan == std::string::npos || encoded.compare(end, 2, "\xFF\xD9") != 0) return false;
+  std::string bytes = encoded.substr(0, end);
+  for (int i = ownScans; i < scans; ++i) bytes += encoded.substr(lastScan, end - lastScan);
+  bytes += "\xFF\xD9";
+  return WriteBytes(kCorpus + "jpeg/" + name, bytes) &&
+         WriteBytes("tests/data/pictures/" + name, bytes);
+}
+
 }  // namespace
 
 int main() {
@@ -192,6 +242,7 @@ int main() {
       {"arithmetic.jpg", 3, 1, 2, false, true, 0},
   };
   for (const TJpegSeed& seed : jpegs) ok &= WriteJpeg(seed, 19, 17);
+  ok &= WriteManyScanJpeg("many-scans.jpg", 300);
   ok &= WriteOgg("mono.ogg", 8000, 600);
   ok &= WriteWav("pcm8-mono.wav", 1, 1, 8, 16);
   ok &= WriteWav("pcm16-stereo.wav", 1, 2, 16, 16);

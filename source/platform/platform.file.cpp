@@ -325,8 +325,8 @@ class TOpenFileLock : public TFileLock {
 
 }  // namespace
 
-TFileResult ReadFileLimited(const std::string& path, std::string& text, std::size_t limit) {
-  text.clear();
+TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::size_t limit) {
+  bytes.clear();
   if (path.empty()) {
     return TFileResult::Missing;
   }
@@ -335,31 +335,29 @@ TFileResult ReadFileLimited(const std::string& path, std::string& text, std::siz
   if (opened != TFileResult::Ok) {
     return opened;
   }
-  const long long size = file.Size();
-  if (size < 0) {
-    return TFileResult::Failed;
-  }
-  if (static_cast<unsigned long long>(size) > limit) {
+  // The size the system states is only a hint: a file under /proc states 0 and may give far
+  // more, a file still being written grows. A stated size above the limit refuses at once;
+  // otherwise the bytes actually read are counted, and reading ends with the first chunk that
+  // goes past the limit. Whole chunks are asked for (some files under /proc take no other).
+  const long long stated = file.Size();
+  if (stated > 0 && static_cast<unsigned long long>(stated) > limit) {
     return TFileResult::TooLarge;
   }
-  // The size may change while reading (a file still being written): never past the limit.
-  text.reserve(static_cast<std::size_t>(size));
+  bytes.reserve(static_cast<std::size_t>(std::max(stated, 0LL)));
   char buffer[65536];
   for (;;) {
     const long long done = file.Read(buffer, sizeof buffer);
-    if (done < 0) {
-      text.clear();
-      return TFileResult::Failed;
+    if (done <= 0 || bytes.size() + static_cast<std::size_t>(done) > limit) {
+      const TFileResult result = done == 0  ? TFileResult::Ok
+                                 : done < 0 ? TFileResult::Failed
+                                            : TFileResult::TooLarge;
+      if (result != TFileResult::Ok) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+      }
+      return result;
     }
-    if (done == 0) {
-      return TFileResult::Ok;
-    }
-    if (text.size() + static_cast<std::size_t>(done) > limit) {
-      text.clear();
-      text.shrink_to_fit();
-      return TFileResult::TooLarge;
-    }
-    text.append(buffer, static_cast<std::size_t>(done));
+    bytes.append(buffer, static_cast<std::size_t>(done));
   }
 }
 

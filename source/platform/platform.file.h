@@ -42,8 +42,13 @@ enum class TFileResult {
   Failed,      // no permission, disk full, read or write error
 };
 
-// The bytes of a regular file of at most `limit` bytes.
-TFileResult ReadFileLimited(const std::string& path, std::string& text, std::size_t limit);
+// The one way a file's bytes are read: the file is opened once without waiting, its descriptor
+// must be a regular file (NotRegular for a pipe, device, socket or folder), and at most `limit`
+// bytes are taken. The limit holds on the bytes actually read, whatever size the system states
+// (a file under /proc states 0 and may never end): one byte more gives TooLarge, with `bytes`
+// left empty, as on every failure. The work is bounded by the limit, so a caller on the main
+// thread returns to its events (and a close request) soon, whatever lies under the name.
+TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::size_t limit);
 // The file's bytes, whatever its size; false when it cannot be read.
 bool LoadText(const std::string& path, std::string& text);
 

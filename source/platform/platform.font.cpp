@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/platform.file.h"
 #include "platform/platform.unicode.h"
@@ -14,7 +15,10 @@ QUORM_REGISTER_CLASS(TTrueTypeFont)
 QUORM_REGISTER_CLASS(TImageGlyph)
 QUORM_REGISTER_CLASS(TImageFont)
 
+// FreeType reads the font's bytes while the face lives: the face holds them, and lets them go
+// only after the face is done.
 struct TTrueTypeFace {
+  std::shared_ptr<const std::string> bytes;
   FT_Face face = nullptr;
   ~TTrueTypeFace() {
     if (face) {
@@ -55,18 +59,47 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 
 #include "platform/platform.font.builtin.inc"
 
+// A font file is read whole into memory, through the one bounded reader: FreeType opening the
+// file by name would block on a pipe swapped in after any check, and its mapping of the file
+// would end the program with SIGBUS once the file is cut short. Faces of one file (sizes and
+// styles of one font) share the bytes while they are the same.
+std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result) {
+  static std::map<std::string, std::weak_ptr<const std::string>> alive;
+  std::string bytes;
+  result = ReadFileLimited(path, bytes, kMaxFontFileBytes);
+  if (result != TFileResult::Ok) {
+    return nullptr;
+  }
+  std::weak_ptr<const std::string>& known = alive[path];
+  if (auto same = known.lock(); same && *same == bytes) {
+    return same;
+  }
+  auto read = std::make_shared<const std::string>(std::move(bytes));
+  known = read;
+  return read;
+}
+
 }  // namespace
 
 TTrueTypeFont::TTrueTypeFont() = default;
 TTrueTypeFont::~TTrueTypeFont() = default;
 
-std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style) {
-  // FreeType would read a device such as /dev/zero as long as it gives bytes.
-  if (size <= 0 || !Library() || !IsRegularFile(path)) {
+std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style,
+                                                   TFileResult* read) {
+  TFileResult local = TFileResult::Failed;
+  TFileResult& result = read ? *read : local;
+  result = TFileResult::Failed;
+  if (size <= 0 || !Library()) {
     return nullptr;
   }
   auto face = std::make_unique<TTrueTypeFace>();
-  if (FT_New_Face(Library(), path.c_str(), 0, &face->face) != 0) {
+  face->bytes = ReadFontFile(path, result);
+  if (!face->bytes) {
+    return nullptr;
+  }
+  const auto* data = reinterpret_cast<const FT_Byte*>(face->bytes->data());
+  if (FT_New_Memory_Face(Library(), data, static_cast<FT_Long>(face->bytes->size()), 0,
+                         &face->face) != 0) {
     face->face = nullptr;
     return nullptr;
   }
@@ -279,8 +312,9 @@ std::shared_ptr<TImageFont> ImageFontOn(std::shared_ptr<TTrueTypeFont> font, int
 
 }  // namespace
 
-std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style) {
-  return ImageFontOn(TTrueTypeFont::Load(path, size, style), style);
+std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style,
+                                          TFileResult* read) {
+  return ImageFontOn(TTrueTypeFont::Load(path, size, style, read), style);
 }
 
 std::shared_ptr<TImageFont> LoadBuiltinImageFont() {

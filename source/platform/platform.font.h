@@ -2,10 +2,12 @@
 // TrueType glyph services (FreeType underneath) and image fonts: glyphs rendered on demand into
 // images that the drawing layer draws. Fonts are shared by reference and live while used.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/platform.file.h"
 #include "platform/platform.gfx.image.h"
 #include "platform/platform.object.h"
 #include "platform/platform.pixmap.h"
@@ -15,6 +17,10 @@ constexpr int ITALICFONT = 2;
 constexpr int SMOOTHFONT = 4;
 
 struct TTrueTypeFace;
+
+// The most bytes a font file may have, counted as it is read. Fonts of every script fit: the
+// largest common ones (Chinese, Japanese and Korean in one file) have about 20 MB.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 // One glyph as rendered: pixels (white, coverage in alpha; null when the glyph has no ink, as a
 // space), offsets from the pen position and from the top of the line box, and the advance.
@@ -31,9 +37,11 @@ class TTrueTypeFont : public TObject {
   TTrueTypeFont();
   ~TTrueTypeFont() override;
 
-  // Null when the file is missing, not a regular file or not a font, or the size is not above 0.
+  // Null when the file is missing, not a regular file, above kMaxFontFileBytes or not a font,
+  // or the size is not above 0. The file is read once (ReadFileLimited), its bytes kept with
+  // the font; `read`, when given, tells how the reading went (Ok for a file that is no font).
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> Load(const std::string& path, int size,
-                                                           int style);
+                                                           int style, TFileResult* read = nullptr);
   // The same from font bytes that outlive the font (built-in data).
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> LoadFromMemory(const unsigned char* data,
                                                                      size_t length, int size,
@@ -112,6 +120,7 @@ constexpr int kBuiltinFontSize = 12;
 [[nodiscard]] std::shared_ptr<TImageFont> LoadBuiltinImageFont();
 
 // Opens the file and makes an image font on it; with the smooth style the glyph images are
-// filtered and mipmapped (flags 6). Null on failure.
+// filtered and mipmapped (flags 6). Null on failure; `read` as for TTrueTypeFont::Load.
 [[nodiscard]] std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size,
-                                                        int style = SMOOTHFONT);
+                                                        int style = SMOOTHFONT,
+                                                        TFileResult* read = nullptr);

@@ -332,6 +332,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
 struct TJpegError {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+  TPictureInfo* picture = nullptr;
 };
 
 void JpegErrorExit(j_common_ptr info) {
@@ -341,18 +342,34 @@ void JpegErrorExit(j_common_ptr info) {
 
 void JpegSilent(j_common_ptr) {}
 
+// Each scan of a progressive picture passes over all of its coefficients again, and a file
+// may repeat scans without end (the library only warns): the work is bounded by counting them,
+// as the library's own tools do.
+void JpegCountScans(j_common_ptr common) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->input_scan_number > kMaxJpegScans) {
+    auto* error = reinterpret_cast<TJpegError*>(common->err);
+    error->picture->problem = TPictureInfo::TOO_MUCH_WORK;
+    std::longjmp(error->jump, 1);
+  }
+}
+
 TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture) {
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.base);
   error.base.error_exit = JpegErrorExit;
   error.base.output_message = JpegSilent;
+  error.picture = &picture;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegCountScans;
   const auto state = std::make_unique<TDecodeState>();
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   // libjpeg's own buffers (a progressive picture keeps every coefficient) stay within the limit
   // too: past it, the memory manager fails instead of allocating.
   info.mem->max_memory_to_use = static_cast<long>(kMaxPixmapBytes);
@@ -407,15 +424,20 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
   TPictureInfo local;
   TPictureInfo& picture = info ? *info : local;
   picture = TPictureInfo{};
-  if (!IsRegularFile(path)) {
-    picture.problem = TPictureInfo::NOT_A_FILE;
-    return nullptr;
-  }
-  // A file larger than the biggest picture is not one worth reading.
   std::string bytes;
-  if (FileSize(path) > kMaxPixmapBytes || !LoadText(path, bytes)) {
-    picture.problem = TPictureInfo::UNREADABLE;
-    return nullptr;
+  switch (ReadFileLimited(path, bytes, kMaxPictureFileBytes)) {
+    case TFileResult::Ok:
+      break;
+    case TFileResult::Missing:
+    case TFileResult::NotRegular:
+      picture.problem = TPictureInfo::NOT_A_FILE;
+      return nullptr;
+    case TFileResult::TooLarge:
+      picture.problem = TPictureInfo::FILE_TOO_LARGE;
+      return nullptr;
+    case TFileResult::Failed:
+      picture.problem = TPictureInfo::UNREADABLE;
+      return nullptr;
   }
   return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                               &picture, maxPixels);

@@ -3,6 +3,7 @@
 // A window onto a pixmap shares its parent's pixels (the buffer lives while any window uses it).
 // Loading PNG and JPEG never ends the process: a broken file gives null.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,10 +85,20 @@ constexpr int64_t kMaxPicturePixels = int64_t{1} << 24;
 // decade offers (Mesa's software renderer: 16384). A longer picture could never be drawn.
 constexpr int kMaxPictureSide = 8192;
 
+// The most bytes a picture file may have, counted as it is read (whatever size the system
+// states for it): as many as the largest pixmap holds, which no compressed picture needs.
+constexpr std::size_t kMaxPictureFileBytes = static_cast<std::size_t>(kMaxPixmapBytes);
+// The most scans a JPEG may have. Each scan of a progressive picture passes over all of its
+// pixels again (about 10 ms for 4096 x 4096); photos have about 10, a file may repeat them
+// thousands of times.
+constexpr int kMaxJpegScans = 100;
+
 // What a picture file was found to be: its size as the header claims it (0 x 0 when it has no
 // readable header) and why it gave no pixmap.
 struct TPictureInfo {
-  enum TProblem { NONE, NOT_A_FILE, TOO_LARGE, UNREADABLE };
+  // TOO_LARGE: too many pixels; FILE_TOO_LARGE: more bytes than kMaxPictureFileBytes;
+  // TOO_MUCH_WORK: a JPEG of more than kMaxJpegScans scans.
+  enum TProblem { NONE, NOT_A_FILE, TOO_LARGE, UNREADABLE, FILE_TOO_LARGE, TOO_MUCH_WORK };
   TProblem problem = NONE;
   int width = 0;
   int height = 0;
@@ -95,7 +106,8 @@ struct TPictureInfo {
 
 // PNG (any colour type, loaded as format 6) or JPEG (format 3), chosen by the file's contents.
 // Null for anything else, for a path that is not a regular file (a device such as /dev/zero would
-// be read for ever), and for a picture with more than `maxPixels` pixels (at most
+// be read for ever), for a file above kMaxPictureFileBytes, for a JPEG of more than
+// kMaxJpegScans scans, and for a picture with more than `maxPixels` pixels (at most
 // kMaxPicturePixels) or a side longer than kMaxPictureSide, which is refused from its header,
 // before anything of its size is allocated or decoded. `info`, when given, tells which.
 [[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info = nullptr,

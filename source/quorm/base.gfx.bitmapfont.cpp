@@ -1,7 +1,9 @@
 #include "quorm/base.gfx.bitmapfont.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -28,12 +30,36 @@ TBitmapFontPtr TBitmapFontManager::systemFont;
 int TBitmapFontManager::_defaultFlags = 4;
 std::shared_ptr<TBitmapFontManager> TBitmapFontManager::_instance;
 
-std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size, int style) {
+std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size, int style,
+                                             TFileResult* read) {
   // The platform loader already gives smooth fonts filtered, mipmapped glyph images.
-  return LoadImageFont(file, size, style);
+  return LoadImageFont(file, size, style, read);
 }
 
 namespace {
+
+// Fonts rendered from their own file, by file, size and style, while they live.
+std::map<std::tuple<std::string, int, int>, std::weak_ptr<TBitmapFont>>& RenderedFonts() {
+  static std::map<std::tuple<std::string, int, int>, std::weak_ptr<TBitmapFont>> fonts;
+  return fonts;
+}
+
+std::string WhyNotLoaded(TFileResult read) {
+  switch (read) {
+    case TFileResult::Missing:
+      return "is missing";
+    case TFileResult::NotRegular:
+      return "is no regular file";
+    case TFileResult::TooLarge:
+      return "has more than " + std::to_string(kMaxFontFileBytes) +
+             " bytes, the most a font file may have";
+    case TFileResult::Failed:
+      return "cannot be read";
+    case TFileResult::Ok:
+      break;
+  }
+  return "is no font";
+}
 
 int ClampedFontSize(int size) {
   const int clamped = std::clamp(size, TBitmapFont::kMinSize, TBitmapFont::kMaxSize);
@@ -70,20 +96,37 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   font->FStyle = style;
   font->uniqueID = name + "_" + file + "_" + std::to_string(size) + "_" + std::to_string(style);
   font->gfx = CurrentGraphics();
-  font->FImageFont = LoadTrueTypeFont(file, size, style);
-  if (!font->FImageFont) {
+  const auto key = std::make_tuple(file, size, style);
+  if (const auto same = file.empty() ? nullptr : RenderedFonts()[key].lock()) {
+    font->FImageFont = same->FImageFont;
+    font->chars = same->chars;
+    font->charsSprites = same->charsSprites;
+    font->spriteSet = same->spriteSet;
+    font->MaxSigns = same->MaxSigns;
+    font->glyphCount = same->glyphCount;
+    font->ExtraChars = same->ExtraChars;
+    font->displaceY = same->displaceY;
+    font->_sharedFrom = same;
+    return font;
+  }
+  TFileResult read = TFileResult::Ok;
+  font->FImageFont = LoadTrueTypeFont(file, size, style, &read);
+  if (font->FImageFont) {
+    RenderedFonts()[key] = font;
+  } else {
     font->FImageFont = GetImageFont();
     // The system font names no file: taking the layer's font is what it is for.
     if (!file.empty() && font->FImageFont) {
       TLogger::Log("TBitmapFont.Create",
-                   "Font \"" + file + "\" could not be loaded, the drawing layer's font is used.",
+                   "Font \"" + file +
+                       "\" could not be loaded, the drawing layer's font is used. The file " +
+                       WhyNotLoaded(read) + ".",
                    LOG_WRN);
     }
   }
   if (!font->FImageFont) {
     throw std::runtime_error("TBitmapFont.Create: font \"" + file + "\" not found.");
   }
-  font->spriteSet = std::make_shared<TSpritePack>()->Init(nullptr, font->uniqueID + "_charmap");
   font->InitFont(nullptr);
   return font;
 }
@@ -242,8 +285,11 @@ TSpriteAtlasPtr TBitmapFont::CreateCharmap(int spacing) {
 
 void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
   auto pixmap = TPixmap::Create(atlas->w, atlas->h, _pixmapFormat, 4);
-  // Places of an earlier char map would point into pixels that are gone.
+  // Places of an earlier char map would point into pixels that are gone; a pack of its own,
+  // since the one before may be another font's too.
   charsSprites.clear();
+  spriteSet = std::make_shared<TSpritePack>()->Init(nullptr, uniqueID + "_charmap");
+  _sharedFrom = nullptr;
   if (!pixmap) {
     // Only a font of the largest sizes with every glyph loaded gets here: it draws nothing.
     TLogger::Log("TBitmapFont.CreateCharmapImage",

@@ -32,9 +32,9 @@ using TBitmapFontStylePtr = std::shared_ptr<TBitmapFontStyle>;
 
 // Opens a TrueType file at the size with the style bits (1 bold, 2 italic, 4 smooth) as an image
 // font with room for all its glyphs; smooth fonts get filtered, mipmapped glyph images. Null when
-// the file cannot be loaded.
+// the file cannot be loaded; `read`, when given, tells how reading the file went.
 [[nodiscard]] std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size,
-                                                           int style);
+                                                           int style, TFileResult* read = nullptr);
 
 // One glyph: its bitmap, where that sits against the pen position and the top of the line box
 // (area x, y) and how large it is (area w, h), and the pen advance.
@@ -110,9 +110,10 @@ class TBitmapFont : public TObject {
 
   ~TBitmapFont() override;
 
-  // Renders the font; falls back to the platform's current image font (the drawing layer's own
-  // one when nothing else is set) with a log line when the file cannot be loaded, and throws
-  // only when there is none either.
+  // Renders the font, or shares the glyphs and char map of a font alive of the same file, size
+  // and style (so that many definitions of one font cost one font); falls back to the platform's
+  // current image font (the drawing layer's own one when nothing else is set) with a log line when
+  // the file cannot be loaded, and throws only when there is none either.
   static TBitmapFontPtr Create(const std::string& name, const std::string& file, int size,
                                int style);
 
@@ -196,6 +197,9 @@ class TBitmapFont : public TObject {
   // Glyph pixels loaded for this font, and for all fonts alive.
   int64_t _glyphPixels = 0;
   static int64_t _allGlyphPixels;
+  // The font whose glyphs and char map this one draws with, until it loads its own; kept alive
+  // with it, so that the glyphs stay counted once.
+  TBitmapFontPtr _sharedFrom;
 
   // Draws the glyph of the code at the position with the colour in use.
   void DrawGlyph(int code, float x, float y, const TColorPtr& color);

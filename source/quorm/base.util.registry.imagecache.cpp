@@ -63,6 +63,16 @@ TPixmapPtr TImageFileCache::Pixmap(const std::string& path) {
       (void)Charge(pixels,
                    "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")");
     }
+  } else if (info.problem == TPictureInfo::FILE_TOO_LARGE) {
+    TLogger::Log(kWho,
+                 "File \"" + path + "\" has more than " + std::to_string(kMaxPictureFileBytes) +
+                     " bytes, the most a picture file may have. Not loaded.",
+                 LOG_LOAD | LOG_ERR);
+  } else if (info.problem == TPictureInfo::TOO_MUCH_WORK) {
+    TLogger::Log(kWho,
+                 "File \"" + path + "\" has more than " + std::to_string(kMaxJpegScans) +
+                     " scans, the most a JPEG picture may have. Not loaded.",
+                 LOG_LOAD | LOG_ERR);
   }
   _pixmaps[key] = pixmap;
   return pixmap;

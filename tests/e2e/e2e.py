@@ -1675,6 +1675,115 @@ def case_files_that_block(game):
     check(os.path.getsize(game.path(SETTINGS + ".bad")) > TEXT_LIMIT, "the large file was not kept")
 
 
+def add_resources(game, name, entries):
+    """A resource file mods/<name> of the entries (XML texts), included from config/gui.xml."""
+    game.write("mods/" + name, ("<resources>%s</resources>" % "".join(entries)).encode())
+    gui = game.read("config/gui.xml").decode()
+    game.write("config/gui.xml", gui.replace("</resources>", '<file url="mods/%s"/></resources>' % name).encode())
+
+
+def case_files_that_never_end(game):
+    """A picture, a font and a resource definition file that are links to /proc/self/pagemap: a
+    regular file that states 0 bytes and gives gigabytes. Each read ends at its kind's limit with
+    a log line naming the file, the start screen appears, and SIGTERM ends the program."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    os.makedirs(game.path("mods"))
+    for name in ("endless.png", "endless.ttf", "endless.xml"):
+        os.symlink("/proc/self/pagemap", game.path("mods/" + name))
+    add_resources(game, "endless-defs.xml", [
+        '<sprite name="mod_endless" url="mods/endless.png"/>',
+        '<bitmapfont name="mod_endless" url="mods/endless.ttf" size="14"/>',
+        '<file url="mods/endless.xml"/>'])
+    game.start()
+    game.start_screen()
+    log = game.log()
+    for line in ('File "mods/endless.png" has more than 268435456 bytes, the most a picture file '
+                 'may have. Not loaded.',
+                 'Font "mods/endless.ttf" could not be loaded, the drawing layer\'s font is used. '
+                 'The file has more than 67108864 bytes, the most a font file may have.',
+                 'File "mods/endless.xml" is larger than the limit of %d bytes for text files; it '
+                 'is not read.' % TEXT_LIMIT):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+
+
+def case_jpeg_of_many_scans(game):
+    """A sprite's picture is a progressive JPEG of 8 x 8 pixels that repeats its last scan 300
+    times (the fuzz corpus's): it is refused from the count of scans with a log line, and the
+    start screen appears."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    os.makedirs(game.path("mods"))
+    shutil.copy(os.path.join(REPO, "fuzz", "corpus", "jpeg", "many-scans.jpg"), game.path("mods"))
+    add_resources(game, "scans.xml", ['<sprite name="mod_scans" url="mods/many-scans.jpg"/>'])
+    game.start()
+    game.start_screen()
+    line = ('File "mods/many-scans.jpg" has more than 100 scans, the most a JPEG picture may have. '
+            'Not loaded.')
+    check(line in game.log(), "not logged: " + line + "\nlog:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_font_cut_short(game):
+    """The game's font file is cut to nothing while the game runs, and the HUD then shows a text
+    whose glyphs the font had not rendered yet (the language file has "Łódź" in it): the font's
+    bytes were read into memory when it was loaded, so the office is drawn and the game ends
+    normally. A named pipe under a font's name in the resources is refused at once."""
+    if game.build == "windows":
+        raise Skip("named pipes of the file system are POSIX")
+    font = os.path.join("assets", "gfx", "fonts", "selawik", "selawk.ttf")
+    english = os.path.join("assets", "locales", "lang_en.txt")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    link_assets_except(game, {font, english})
+    shutil.copy(os.path.join(REPO, font), game.path(font))
+    text = open(os.path.join(REPO, english), "rb").read()
+    # UTF-8 as its byte-order mark says (without one the file is Latin-1).
+    game.write(english, b"\xef\xbb\xbf" + text.replace(b"EMPLOYEES = employees",
+                                                        "EMPLOYEES = Łódź".encode()))
+    os.makedirs(game.path("mods"))
+    os.mkfifo(game.path("mods/pipe.ttf"))
+    add_resources(game, "pipe.xml", ['<bitmapfont name="mod_pipe" url="mods/pipe.ttf" size="14"/>'])
+    game.start()
+    game.start_screen()
+    os.truncate(game.path(font), 0)
+    try:
+        start_new_game(game)
+    finally:
+        check(game.process.poll() is None, "the program ended with status %s" % game.process.poll())
+    line = ('Font "mods/pipe.ttf" could not be loaded, the drawing layer\'s font is used. The file '
+            'is no regular file.')
+    check(line in game.log(), "not logged: " + line)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+
+
+def case_many_font_definitions(game):
+    """1,000 bitmap-font definitions of the game's own font in one resource file of about 80 KB
+    share one loaded font: the start screen appears, no font loses glyphs to the glyph budget,
+    and the program stays under 512 MiB."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    add_resources(game, "fonts.xml", [
+        '<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk.ttf" size="12"/>' % i
+        for i in range(1000)])
+    check(os.path.getsize(game.path("mods/fonts.xml")) > 75000, "the definitions were not written")
+    game.start()
+    game.start_screen()
+    peak = vm_peak_kib(game.process.pid)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    check(" px: its glyphs take more than" not in log, "fonts lost glyphs:\n" + log)
+    # As in hostile_resources: the sanitizers' own memory comes on top in the asan build.
+    if game.build != "asan":
+        check(peak < 512 * 1024, "peak memory %d KiB" % peak)
+    print("peak memory %d MiB" % (peak // 1024))
+
+
 def require_posix(game):
     if game.build == "windows":
         raise Skip("the process's descriptors, signals and limits here are POSIX")

@@ -79,6 +79,23 @@ TEST(Files, ReadingStopsAtTheLimit) {
   EXPECT_EQ(ReadFileBytes("ten"), "c");
 }
 
+#ifdef __linux__
+// Files under /proc state a size of 0. /proc/self/status gives its bytes all the same, and
+// /proc/self/pagemap is a regular file that gives 8 bytes for every page of the address space
+// (far more than any memory): the limit holds on the bytes read, not on the stated size.
+TEST(Files, TheLimitHoldsOnTheBytesReadWhateverSizeIsStated) {
+  ASSERT_EQ(FileSize("/proc/self/pagemap"), 0);
+  std::string text;
+  EXPECT_EQ(ReadFileLimited("/proc/self/status", text, 1 << 20), TFileResult::Ok);
+  EXPECT_NE(text.find("Name:"), std::string::npos);
+  EXPECT_EQ(ReadFileLimited("/proc/self/status", text, 4), TFileResult::TooLarge);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(ReadFileLimited("/proc/self/pagemap", text, 1 << 20), TFileResult::TooLarge);
+  EXPECT_EQ(text, "");
+  EXPECT_LT(text.capacity(), 1024u) << "the bytes read past the limit are let go";
+}
+#endif
+
 // The temporary copy is always a file made anew: whatever already lies under its name (left by
 // a save that died, or put there by someone else) is neither opened nor changed.
 TEST(Files, ReplacingWritesANewTemporaryFileBesideTheTarget) {

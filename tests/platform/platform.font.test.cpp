@@ -7,6 +7,10 @@
 
 #include "support/test.support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -101,6 +105,47 @@ TEST_F(Fonts, ImageFontsMakeGlyphImagesOnceAndFailWithoutAFile) {
   EXPECT_FALSE(TTrueTypeFont::Load("/etc/hostname", 12, 0));
   EXPECT_FALSE(TTrueTypeFont::Load("/dev/zero", 12, 0));
 }
+
+#ifndef _WIN32
+
+// The font's bytes are read once, through the bounded reader, and kept with the font: a file cut
+// short (or replaced) while the font lives changes nothing, where a mapping of the file would
+// end the program with SIGBUS at the next glyph. Whatever lies under a font's name is refused
+// at once, and the reason is told.
+TEST_F(Fonts, AFontKeepsItsBytesAndOnlyRegularFilesWithinTheLimitAreRead) {
+  TTempFolder folder;
+  const std::string copy = folder.Path("font.ttf").string();
+  std::filesystem::copy_file(kFont, copy);
+  TFileResult read = TFileResult::Failed;
+  const auto font = TTrueTypeFont::Load(copy, 16, SMOOTHFONT, &read);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(read, TFileResult::Ok);
+  std::filesystem::resize_file(copy, 0);
+  TRenderedGlyph glyph;
+  for (const int codePoint : {int{'W'}, 0x0141, 0x20AC}) {
+    EXPECT_TRUE(font->RenderGlyph(font->CharToGlyph(codePoint), glyph)) << codePoint;
+    EXPECT_TRUE(glyph.pixmap) << codePoint;
+  }
+  EXPECT_FALSE(TTrueTypeFont::Load(copy, 16, SMOOTHFONT, &read));
+  EXPECT_EQ(read, TFileResult::Ok);  // read, but no font
+
+  const std::string pipe = folder.Path("pipe.ttf").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    TFileResult read;
+  } cases[] = {
+      {pipe, TFileResult::NotRegular},
+      {"/dev/zero", TFileResult::NotRegular},
+      {folder.Path("missing.ttf").string(), TFileResult::Missing},
+      {"/proc/self/pagemap", TFileResult::TooLarge},  // states 0 bytes, gives gigabytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(LoadImageFont(c.path, 16, SMOOTHFONT, &read)) << c.path;
+    EXPECT_EQ(read, c.read) << c.path;
+  }
+}
+#endif
 
 TEST_F(Fonts, BuiltInFontHasTheLatinLettersAndTheFrameworksSymbols) {
   auto font = LoadBuiltinImageFont();

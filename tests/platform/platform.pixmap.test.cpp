@@ -282,6 +282,45 @@ TEST(Pixmap, RefusedPicturesSayWhyAndHowLarge) {
   EXPECT_EQ(ok->ReadPixel(1, 1), 0u);  // decoded pixels, not whatever the memory held
 }
 
+// A progressive JPEG that repeats its last scan: 8 x 8 pixels and a few kilobytes, but each scan
+// is a pass over the whole picture, so the work is bounded by the count of scans. The same
+// picture cut after its own scans loads; one with the most scans allowed would too.
+TEST(Pixmap, JpegsOfMoreScansThanTheLimitAreRefused) {
+  const std::string bytes = ReadFileBytes(TestDataPath("pictures/many-scans.jpg"));
+  ASSERT_GT(bytes.size(), 1000u);
+  TPictureInfo info;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  EXPECT_FALSE(LoadPixmapFromMemory(data, bytes.size(), &info));
+  EXPECT_EQ(info.problem, TPictureInfo::TOO_MUCH_WORK);
+  EXPECT_EQ(info.width, 8);
+
+  // Scans start with the marker 0xFF 0xDA: keep kMaxJpegScans of them and end the picture.
+  std::string fewer;
+  size_t at = 0;
+  for (int scan = 0; scan <= kMaxJpegScans; ++scan) {
+    at = bytes.find("\xFF\xDA", at + 1);
+    ASSERT_NE(at, std::string::npos);
+  }
+  fewer = bytes.substr(0, at) + "\xFF\xD9";
+  const auto pixmap =
+      LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(fewer.data()), fewer.size(), &info);
+  ASSERT_TRUE(pixmap);
+  EXPECT_EQ(info.problem, TPictureInfo::NONE);
+  EXPECT_EQ(pixmap->Width(), 8);
+}
+
+#ifdef __linux__
+// A file under /proc states 0 bytes; /proc/self/pagemap gives gigabytes. Reading stops at the
+// picture file limit and says so.
+TEST(Pixmap, AFileThatNeverEndsIsRefusedAtTheByteLimit) {
+  TPictureInfo info;
+  EXPECT_FALSE(LoadPixmap("/proc/self/pagemap", &info));
+  EXPECT_EQ(info.problem, TPictureInfo::FILE_TOO_LARGE);
+  EXPECT_FALSE(LoadPixmap("/dev/urandom", &info));
+  EXPECT_EQ(info.problem, TPictureInfo::NOT_A_FILE);
+}
+#endif
+
 TEST(Pixmap, WindowNearTheIntegerLimitIsCutWithoutOverflow) {
   auto pixmap = TPixmap::Create(4, 4, PF_RGBA8888);
   const struct {

@@ -102,11 +102,17 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   EXPECT_TRUE(own->spriteSet->image);
   EXPECT_TRUE(
       WasLogged("WRN      | TBITMAPFONT.CREATE: Font \"missing.ttf\" could not be loaded, "
-                "the drawing layer's font is used."));
+                "the drawing layer's font is used. The file is missing."));
   SetImageFont(LoadImageFont(kSans, 12));
   const auto font = TBitmapFont::Create("x", "/dev/zero", 12, 4);
   EXPECT_EQ(font->FImageFont, GetImageFont());
   EXPECT_TRUE(font->chars['A']);
+  const auto lines = LoggedLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.ends_with(
+        ": Font \"/dev/zero\" could not be loaded, the drawing layer's font is "
+        "used. The file is no regular file.");
+  }));
   // The system font names no file: no warning for it.
   AppLog->Strings.clear();
   EXPECT_EQ(GetBitmapFontManager()->GetDefaultFont()->FImageFont, GetImageFont());
@@ -143,13 +149,44 @@ int64_t GlyphPixels(const TBitmapFont& font) {
   return pixels;
 }
 
+// Definitions of one file, size and style (a resource file may hold thousands) share one font:
+// its face, glyphs and char map are made once and counted once against the glyph budget, so no
+// definition loses glyphs however many there are. Another size or style is a font of its own,
+// and a definition that loads more glyphs makes its own char map and leaves the others theirs.
+TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
+  const auto first = TBitmapFont::Create("first", kSans, 40, 4);
+  std::vector<TBitmapFontPtr> more;
+  for (int i = 0; i < 200; ++i) {
+    more.push_back(TBitmapFont::Create("more" + std::to_string(i), kSans, 40, 4));
+  }
+  for (const auto& font : more) {
+    ASSERT_EQ(font->FImageFont, first->FImageFont);
+    ASSERT_EQ(font->spriteSet->image, first->spriteSet->image);
+    ASSERT_EQ(font->chars['z'], first->chars['z']);
+  }
+  EXPECT_TRUE(more.back()->chars['z']);
+  for (const auto& line : LoggedLines()) {
+    EXPECT_EQ(line.find("its glyphs take more than"), std::string::npos) << line;
+  }
+  EXPECT_NE(TBitmapFont::Create("larger", kSans, 41, 4)->FImageFont, first->FImageFont);
+  EXPECT_NE(TBitmapFont::Create("bold", kSans, 40, 5)->FImageFont, first->FImageFont);
+
+  const auto image = first->spriteSet->image;
+  more[0]->LoadExtendedCharacters();
+  EXPECT_TRUE(more[0]->chars[0x141]);
+  EXPECT_NE(more[0]->spriteSet, first->spriteSet);
+  EXPECT_EQ(first->spriteSet->image, image);
+  EXPECT_FALSE(first->chars.size() > 0x141 && first->chars[0x141]);
+  EXPECT_EQ(more[1]->spriteSet->image, image);
+}
+
 // Fonts of the largest size take their glyphs in code order until their share of the glyph budget
 // is used (eight such fonts used to take minutes and gigabytes); the rest are left out with a
 // line naming the file and the limits. A font that goes gives its share back.
 TEST_F(BitmapFonts, GlyphsBeyondTheGlyphBudgetAreLeftOutWithALogLine) {
   std::vector<TBitmapFontPtr> fonts;
   for (int i = 0; i < 4; ++i) {
-    fonts.push_back(TBitmapFont::Create("big" + std::to_string(i), kSans, 512, 4));
+    fonts.push_back(TBitmapFont::Create("big" + std::to_string(i), kSans, 512 - i, 4));
   }
   fonts[0]->LoadExtendedCharacters();
   int64_t all = 0;

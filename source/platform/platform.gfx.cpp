@@ -74,6 +74,7 @@ struct TGfx {
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
   std::string title;  // every driver's window gets it, whichever opens
+  int largestWindowW = 0, largestWindowH = 0;
 };
 
 void ReleaseOwnedTextures(const std::vector<uint32_t>& ids);
@@ -374,6 +375,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   if (!G().title.empty()) {
     G().driver->SetTitle(G().title);
   }
+  G().driver->SetLargestWindow(G().largestWindowW, G().largestWindowH);
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
     return nullptr;
   }
@@ -397,6 +399,16 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   s.viewW = G().driver->Width();
   s.viewH = G().driver->Height();
   return context;
+}
+
+void SetLargestWindow(int width, int height) {
+  G().largestWindowW = width;
+  G().largestWindowH = height;
+}
+
+bool OpenWindowPlacement(TWindowPlacement& placement) {
+  const TDrawBackend* backend = ActiveBackend();
+  return backend != nullptr && backend->LastPlacement(placement);
 }
 
 void CloseGraphics() {

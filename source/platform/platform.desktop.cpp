@@ -105,10 +105,9 @@ bool PlaceNativeWindow(int handle) {
     return false;
   }
   const TDesktopRect area = FromRect(monitor.rcWork);
-  const TFrameBorders borders{static_cast<int>(client.left - frame.left),
-                              static_cast<int>(client.top - frame.top),
-                              static_cast<int>(frame.right - client.right),
-                              static_cast<int>(frame.bottom - client.bottom)};
+  const TFrameBorders borders{
+      static_cast<int>(client.left - frame.left), static_cast<int>(client.top - frame.top),
+      static_cast<int>(frame.right - client.right), static_cast<int>(frame.bottom - client.bottom)};
   int x, y;
   PlaceWindowOnArea(static_cast<int>(client.right - client.left),
                     static_cast<int>(client.bottom - client.top), borders, area,

@@ -96,6 +96,8 @@ class TDrawBackend {
   // Draw calls the backend made for the last finished frame (for benchmarks).
   virtual int LastFrameDrawCalls() const { return 0; }
   virtual void SetTitle(const std::string&) {}
+  // The window's icon (RGBA), for windows open now and opened later; null: the system's own.
+  virtual void SetIcon(const TPixmapPtr&) {}
   // A window that does not fit the display's usable area, frame included, opens at the largest
   // size of this shape, up to this size, that does (0 x 0: the shape and size asked for).
   virtual void SetLargestWindow(int /*width*/, int /*height*/) {}

@@ -73,6 +73,8 @@ void Flip(int sync = -1);
 [[nodiscard]] TPixmapPtr GrabPixmap(int x, int y, int width, int height);
 void EnableLineSmoothing(bool enable);
 void SetWindowTitle(const std::string& title);
+// The icon of every window the program opens (title bar, task switcher), from an RGBA picture.
+void SetWindowIcon(const TPixmapPtr& icon);
 void HideMouse();
 void ShowMouse();
 

@@ -54,7 +54,11 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   }
   _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
-  return _window != nullptr;
+  if (_window == nullptr) {
+    return false;
+  }
+  ApplyIcon();
+  return true;
 }
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
@@ -168,6 +172,25 @@ void TWindowBackend::SetTitle(const std::string& title) {
   _title = title;
   if (_window) {
     SDL_SetWindowTitle(_window, title.c_str());
+  }
+}
+
+void TWindowBackend::SetIcon(const TPixmapPtr& icon) {
+  _icon = icon;
+  ApplyIcon();
+}
+
+void TWindowBackend::ApplyIcon() {
+  if (_window == nullptr || !_icon || _icon->Format() != PF_RGBA8888) {
+    return;
+  }
+  // Bytes R, G, B, A in memory whatever the machine's byte order.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(_icon->PixelPtr(0, 0), _icon->Width(), _icon->Height(), 32,
+                                         _icon->Pitch(), SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(_window, surface);
+    SDL_FreeSurface(surface);
   }
 }
 

@@ -32,6 +32,7 @@ class TWindowBackend : public TDrawBackend {
   void ReleaseTextures(const std::vector<uint32_t>& ids) override;
   int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
   void SetTitle(const std::string& title) override;
+  void SetIcon(const TPixmapPtr& icon) override;
   void SetLargestWindow(int width, int height) override {
     _largestWidth = width;
     _largestHeight = height;
@@ -89,6 +90,9 @@ class TWindowBackend : public TDrawBackend {
   void PlaceWindow(int width, int height);
   TFrameBorders Borders() const;
 
+  void ApplyIcon();
+
+  TPixmapPtr _icon;
   int _largestWidth = 0, _largestHeight = 0;
   bool _placedOnce = false, _windowed = false;
   TWindowPlacement _placement;

@@ -51,11 +51,10 @@ std::string Rect(int x, int y, int width, int height) {
 void LogPlacement(const TWindowPlacement& placement) {
   const TDesktopRect& area = placement.area;
   const TFrameBorders& frame = placement.frame;
-  const std::string on = "the usable area of the display (" +
-                         Rect(area.left, area.top, area.Width(), area.Height()) +
-                         ") with its frame (" + std::to_string(frame.left) + ", " +
-                         std::to_string(frame.top) + ", " + std::to_string(frame.right) + ", " +
-                         std::to_string(frame.bottom) + ")";
+  const std::string on =
+      "the usable area of the display (" + Rect(area.left, area.top, area.Width(), area.Height()) +
+      ") with its frame (" + std::to_string(frame.left) + ", " + std::to_string(frame.top) + ", " +
+      std::to_string(frame.right) + ", " + std::to_string(frame.bottom) + ")";
   if (placement.width != placement.askedWidth || placement.height != placement.askedHeight) {
     Log("A window of " + Size(placement.askedWidth, placement.askedHeight) + " does not fit " + on +
             "; it opens at " + Size(placement.width, placement.height) + ".",

@@ -56,9 +56,9 @@ struct TPlaceCase {
   const char* name;
   TDesktopRect area;
   TFrameBorders frame;
-  int width, height;      // the picture's size
-  int centreX, centreY;   // where the window's centre should be
-  int x, y;               // where the picture's top-left corner must go
+  int width, height;     // the picture's size
+  int centreX, centreY;  // where the window's centre should be
+  int x, y;              // where the picture's top-left corner must go
 };
 
 const TPlaceCase kPlaceCases[] = {

@@ -38,6 +38,7 @@ constexpr int kDesignedHeight = 1080;
 // Wider or higher than any display (16K screens are 15360 wide).
 constexpr int kMaxWindowSide = 16384;
 constexpr const char* kSettingsFile = "config/settings.xml";
+constexpr const char* kIconFile = "assets/gfx/icon.png";
 
 struct TRendererSwitch {
   const char* name;
@@ -98,6 +99,9 @@ int TMyApp::Prepare() {
 
   const auto graphics = GetGraphicsManager();
   graphics->SetDesignedResolution(kDesignedWidth, kDesignedHeight);
+  // Before the window opens, so that it never shows the system's default icon (a missing file
+  // leaves that one; the asset loading reports missing files).
+  SetWindowIcon(LoadPixmap(kIconFile));
   if (GameConfig.fullscreen != 0) {
     graphics->SetFullscreen(1, true);
   }
@@ -131,8 +135,9 @@ int TMyApp::Prepare() {
     useDesignedWindow();
     TGraphicalApp::Prepare();
   }
-  // The window is open now: its handle is taken once and the window centred (where the build
-  // places windows itself; elsewhere there is no handle and nothing moves).
+  // The window is open now: its handle is taken once and the window centred on its display's
+  // usable area (the opening placed it by the same rule; the Windows build checks it with the
+  // native frame, elsewhere there is no handle and nothing moves).
   static const int windowHandle = ActiveWindowHandle();
   vxCentreWindowHandle(windowHandle);
 

@@ -8,39 +8,66 @@
 
 namespace {
 
-// One axis: the frame spans [start, start + frameSize), the client area starts `offset` into it.
-// The frame is moved onto [areaStart, areaEnd) when it fits there, else the client area when that
-// fits; moving the least distance keeps whatever already lies inside where it is.
-int KeepOnArea(int start, int frameSize, int offset, int clientSize, int areaStart, int areaEnd) {
-  int low = start;
-  int size = frameSize;
-  if (frameSize > areaEnd - areaStart) {
-    if (clientSize > areaEnd - areaStart) {
-      return start;
-    }
-    low = start + offset;
-    size = clientSize;
+int GreatestCommonDivisor(int a, int b) {
+  while (b != 0) {
+    const int rest = a % b;
+    a = b;
+    b = rest;
   }
-  int moved = low;
-  if (moved + size > areaEnd) {
-    moved = areaEnd - size;
+  return a;
+}
+
+// One axis: the frame's start, centred on `centre`, then kept on [areaStart, areaEnd).
+int FrameStartOnArea(int frameSize, int centre, int areaStart, int areaEnd) {
+  int start = centre - frameSize / 2;
+  if (start + frameSize > areaEnd) {
+    start = areaEnd - frameSize;
   }
-  if (moved < areaStart) {
-    moved = areaStart;
+  if (start < areaStart) {
+    start = areaStart;
   }
-  return start + (moved - low);
+  return start;
 }
 
 }  // namespace
 
-void PlaceWindowFrame(const TDesktopRect& desktop, const TDesktopRect& workArea,
-                      const TDesktopRect& frame, const TDesktopRect& client, int& x, int& y) {
-  x = (desktop.right - frame.Width()) / 2;
-  y = (desktop.bottom - frame.Height()) / 2;
-  x = KeepOnArea(x, frame.Width(), client.left - frame.left, client.Width(), workArea.left,
-                 workArea.right);
-  y = KeepOnArea(y, frame.Height(), client.top - frame.top, client.Height(), workArea.top,
-                 workArea.bottom);
+bool FitWindowToArea(int& width, int& height, int largestWidth, int largestHeight,
+                     const TDesktopRect& area, const TFrameBorders& frame) {
+  const int roomWidth = area.Width() - frame.left - frame.right;
+  const int roomHeight = area.Height() - frame.top - frame.bottom;
+  if (width <= roomWidth && height <= roomHeight) {
+    return false;
+  }
+  if (largestWidth <= 0 || largestHeight <= 0) {
+    largestWidth = width;
+    largestHeight = height;
+  }
+  const int steps = GreatestCommonDivisor(largestWidth, largestHeight);
+  const int stepWidth = largestWidth / steps;
+  const int stepHeight = largestHeight / steps;
+  int fitting = steps;
+  if (roomWidth / stepWidth < fitting) {
+    fitting = roomWidth / stepWidth;
+  }
+  if (roomHeight / stepHeight < fitting) {
+    fitting = roomHeight / stepHeight;
+  }
+  if (fitting < 1) {
+    fitting = 1;
+  }
+  const bool changed = width != fitting * stepWidth || height != fitting * stepHeight;
+  width = fitting * stepWidth;
+  height = fitting * stepHeight;
+  return changed;
+}
+
+void PlaceWindowOnArea(int width, int height, const TFrameBorders& frame, const TDesktopRect& area,
+                       int centreX, int centreY, int& x, int& y) {
+  // The frame's centre is the picture's centre moved by half the frame's difference per axis.
+  const int frameWidth = width + frame.left + frame.right;
+  const int frameHeight = height + frame.top + frame.bottom;
+  x = FrameStartOnArea(frameWidth, centreX, area.left, area.right) + frame.left;
+  y = FrameStartOnArea(frameHeight, centreY, area.top, area.bottom) + frame.top;
 }
 
 #ifdef _WIN32
@@ -64,9 +91,8 @@ int NativeActiveWindow() {
 
 bool PlaceNativeWindow(int handle) {
   HWND window = WindowOf(handle);
-  RECT desktop, frame, client;
-  if (window == nullptr || !GetWindowRect(GetDesktopWindow(), &desktop) ||
-      !GetWindowRect(window, &frame) || !GetClientRect(window, &client)) {
+  RECT frame, client;
+  if (window == nullptr || !GetWindowRect(window, &frame) || !GetClientRect(window, &client)) {
     return false;
   }
   POINT clientOrigin{0, 0};
@@ -75,13 +101,19 @@ bool PlaceNativeWindow(int handle) {
   // The work area of the monitor the window is on: the desktop less the taskbar and docked bars.
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  TDesktopRect workArea = FromRect(desktop);
-  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    workArea = FromRect(monitor.rcWork);
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return false;
   }
+  const TDesktopRect area = FromRect(monitor.rcWork);
+  const TFrameBorders borders{
+      static_cast<int>(client.left - frame.left), static_cast<int>(client.top - frame.top),
+      static_cast<int>(frame.right - client.right), static_cast<int>(frame.bottom - client.bottom)};
   int x, y;
-  PlaceWindowFrame(FromRect(desktop), workArea, FromRect(frame), FromRect(client), x, y);
-  return SetWindowPos(window, HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE) != 0;
+  PlaceWindowOnArea(static_cast<int>(client.right - client.left),
+                    static_cast<int>(client.bottom - client.top), borders, area,
+                    area.left + area.Width() / 2, area.top + area.Height() / 2, x, y);
+  return SetWindowPos(window, HWND_NOTOPMOST, x - borders.left, y - borders.top, 0, 0,
+                      SWP_NOSIZE) != 0;
 }
 
 #else

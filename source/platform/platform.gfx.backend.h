@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.desktop.h"
 #include "platform/platform.gfx.image.h"
 #include "platform/platform.pixmap.h"
 
@@ -95,4 +96,11 @@ class TDrawBackend {
   // Draw calls the backend made for the last finished frame (for benchmarks).
   virtual int LastFrameDrawCalls() const { return 0; }
   virtual void SetTitle(const std::string&) {}
+  // The window's icon (RGBA), for windows open now and opened later; null: the system's own.
+  virtual void SetIcon(const TPixmapPtr&) {}
+  // A window that does not fit the display's usable area, frame included, opens at the largest
+  // size of this shape, up to this size, that does (0 x 0: the shape and size asked for).
+  virtual void SetLargestWindow(int /*width*/, int /*height*/) {}
+  // Where the last opening put a window (not full screen); false where the backend places none.
+  virtual bool LastPlacement(TWindowPlacement&) const { return false; }
 };

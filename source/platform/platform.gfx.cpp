@@ -74,6 +74,8 @@ struct TGfx {
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
   std::string title;  // every driver's window gets it, whichever opens
+  TPixmapPtr icon;    // the same
+  int largestWindowW = 0, largestWindowH = 0;
 };
 
 void ReleaseOwnedTextures(const std::vector<uint32_t>& ids);
@@ -374,6 +376,10 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   if (!G().title.empty()) {
     G().driver->SetTitle(G().title);
   }
+  if (G().icon) {
+    G().driver->SetIcon(G().icon);
+  }
+  G().driver->SetLargestWindow(G().largestWindowW, G().largestWindowH);
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
     return nullptr;
   }
@@ -397,6 +403,16 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   s.viewW = G().driver->Width();
   s.viewH = G().driver->Height();
   return context;
+}
+
+void SetLargestWindow(int width, int height) {
+  G().largestWindowW = width;
+  G().largestWindowH = height;
+}
+
+bool OpenWindowPlacement(TWindowPlacement& placement) {
+  const TDrawBackend* backend = ActiveBackend();
+  return backend != nullptr && backend->LastPlacement(placement);
 }
 
 void CloseGraphics() {
@@ -466,6 +482,13 @@ TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
 void EnableLineSmoothing(bool enable) {
   if (TDrawBackend* b = ActiveBackend()) {
     b->SetLineSmoothing(enable);
+  }
+}
+
+void SetWindowIcon(const TPixmapPtr& icon) {
+  G().icon = icon && icon->Format() != PF_RGBA8888 ? icon->Convert(PF_RGBA8888) : icon;
+  if (auto driver = G().driver ? G().driver : OpenGLDriver()) {
+    driver->SetIcon(G().icon);
   }
 }
 

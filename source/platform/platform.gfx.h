@@ -49,6 +49,12 @@ std::shared_ptr<TDrawBackend> GetGraphicsDriver();
 // window can be opened. An open one is reused (the window and its GL context are kept).
 [[nodiscard]] TGraphicsContextPtr Graphics(int width, int height, int depth = 0, int hertz = 60,
                                            int flags = 0);
+// For the next openings: a window that does not fit the display's usable area with its frame
+// opens at the largest size of this shape, up to this size, that does (0 x 0: the size asked for).
+void SetLargestWindow(int width, int height);
+// Where the open window lies (not full screen); false while none is open or the backend places
+// no window.
+bool OpenWindowPlacement(TWindowPlacement& placement);
 void CloseGraphics();
 void EndGraphics();  // the same: closes every graphics
 TGraphicsContextPtr CurrentGraphics();
@@ -67,6 +73,8 @@ void Flip(int sync = -1);
 [[nodiscard]] TPixmapPtr GrabPixmap(int x, int y, int width, int height);
 void EnableLineSmoothing(bool enable);
 void SetWindowTitle(const std::string& title);
+// The icon of every window the program opens (title bar, task switcher), from an RGBA picture.
+void SetWindowIcon(const TPixmapPtr& icon);
 void HideMouse();
 void ShowMouse();
 

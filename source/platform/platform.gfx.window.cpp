@@ -52,16 +52,33 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   }
   _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
-  return _window != nullptr;
+  if (_window == nullptr) {
+    return false;
+  }
+  ApplyIcon();
+  return true;
 }
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
   SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  _windowed = !fullscreen;
   if (!fullscreen) {
-    SDL_SetWindowSize(_window, width, height);
+    PlaceWindow(width, height);
   }
   SDL_ShowWindow(_window);
   SDL_PumpEvents();
+  if (!fullscreen) {
+    // Some window systems (X with a window manager) tell the frame only once the window shows.
+    const TFrameBorders shown = Borders();
+    const TFrameBorders& used = _placement.frame;
+    if (shown.left != used.left || shown.top != used.top || shown.right != used.right ||
+        shown.bottom != used.bottom) {
+      PlaceWindow(width, height);
+      SDL_PumpEvents();
+    }
+    width = _placement.width;
+    height = _placement.height;
+  }
   if (fullscreen) {
     SDL_DisplayMode mode;
     SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode);
@@ -71,6 +88,63 @@ void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int he
   }
   _hertz = hertz;
   _open = true;
+}
+
+TFrameBorders TWindowBackend::Borders() const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0) {
+    return {};
+  }
+  return {left, top, right, bottom};
+}
+
+void TWindowBackend::PlaceWindow(int width, int height) {
+  TWindowPlacement placement;
+  placement.askedWidth = width;
+  placement.askedHeight = height;
+  placement.frame = Borders();
+  const int display = SDL_GetWindowDisplayIndex(_window);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 ||
+      usable.h <= 0) {
+    // Nothing known of the display: the size as asked, where the window system puts it.
+    SDL_SetWindowSize(_window, width, height);
+    placement.width = width;
+    placement.height = height;
+    SDL_GetWindowPosition(_window, &placement.x, &placement.y);
+    _placement = placement;
+    return;
+  }
+  placement.area = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+  const bool largestGiven = _largestWidth > 0 && _largestHeight > 0;
+  FitWindowToArea(width, height, largestGiven ? _largestWidth : width,
+                  largestGiven ? _largestHeight : height, placement.area, placement.frame);
+  int centreX = placement.area.left + placement.area.Width() / 2;
+  int centreY = placement.area.top + placement.area.Height() / 2;
+  if (_placedOnce) {
+    int x = 0, y = 0, shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowPosition(_window, &x, &y);
+    SDL_GetWindowSize(_window, &shownWidth, &shownHeight);
+    const TFrameBorders& frame = _placement.frame;
+    centreX = x - frame.left + (shownWidth + frame.left + frame.right) / 2;
+    centreY = y - frame.top + (shownHeight + frame.top + frame.bottom) / 2;
+  }
+  PlaceWindowOnArea(width, height, placement.frame, placement.area, centreX, centreY, placement.x,
+                    placement.y);
+  SDL_SetWindowSize(_window, width, height);
+  SDL_SetWindowPosition(_window, placement.x, placement.y);
+  placement.width = width;
+  placement.height = height;
+  _placement = placement;
+  _placedOnce = true;
+}
+
+bool TWindowBackend::LastPlacement(TWindowPlacement& placement) const {
+  if (!_open || !_windowed) {
+    return false;
+  }
+  placement = _placement;
+  return true;
 }
 
 std::optional<bool> TWindowBackend::SettledFrameSize(int width, int height) const {
@@ -96,6 +170,25 @@ void TWindowBackend::SetTitle(const std::string& title) {
   _title = title;
   if (_window) {
     SDL_SetWindowTitle(_window, title.c_str());
+  }
+}
+
+void TWindowBackend::SetIcon(const TPixmapPtr& icon) {
+  _icon = icon;
+  ApplyIcon();
+}
+
+void TWindowBackend::ApplyIcon() {
+  if (_window == nullptr || !_icon || _icon->Format() != PF_RGBA8888) {
+    return;
+  }
+  // Bytes R, G, B, A in memory whatever the machine's byte order.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(_icon->PixelPtr(0, 0), _icon->Width(), _icon->Height(), 32,
+                                         _icon->Pitch(), SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(_window, surface);
+    SDL_FreeSurface(surface);
   }
 }
 

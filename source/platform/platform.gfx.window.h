@@ -32,6 +32,12 @@ class TWindowBackend : public TDrawBackend {
   void ReleaseTextures(const std::vector<uint32_t>& ids) override;
   int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
   void SetTitle(const std::string& title) override;
+  void SetIcon(const TPixmapPtr& icon) override;
+  void SetLargestWindow(int width, int height) override {
+    _largestWidth = width;
+    _largestHeight = height;
+  }
+  bool LastPlacement(TWindowPlacement& placement) const override;
 
  protected:
   // Draws what the driver has batched.
@@ -45,8 +51,9 @@ class TWindowBackend : public TDrawBackend {
   // A hidden window centred on the screen, with the driver's own SDL window flags (and full
   // screen when asked); false when SDL cannot make one.
   bool MakeWindow(int width, int height, bool fullscreen, uint32_t flags);
-  // Shows the window at that size, or full screen at the desktop's mode, and takes it as open
-  // at that size and rate.
+  // Shows the window at that size (or smaller, fitted to the usable area of its display, frame
+  // included; see PlaceWindow), or full screen at the desktop's mode, and takes it as open at
+  // that size and rate.
   void ShowWindowAt(int width, int height, bool fullscreen, int hertz);
   // SetFrameSize's answer where nothing is to change: false while closed or for an empty size,
   // true when drawing already goes into a picture of that size. Empty when the driver must make
@@ -75,6 +82,20 @@ class TWindowBackend : public TDrawBackend {
   std::vector<uint32_t> _released;
 
  private:
+  // Sizes and moves the window for a picture of width x height by FitWindowToArea and
+  // PlaceWindowOnArea on the usable area of its display: centred there the first time, later
+  // about its centre so far (a window the player dragged stays where it was, but wholly on the
+  // area).
+  void PlaceWindow(int width, int height);
+  TFrameBorders Borders() const;
+
+  void ApplyIcon();
+
+  TPixmapPtr _icon;
+  int _largestWidth = 0, _largestHeight = 0;
+  bool _placedOnce = false, _windowed = false;
+  TWindowPlacement _placement;
+
   int _lastFrameDrawCalls = 0;
   TFramePacer _pacer;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/platform.gfx.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -460,7 +461,9 @@ bool AppTerminate() {
 
 namespace {
 
-void ShowMessageBox(const std::string& text, bool serious) {
+// The box stands on its own over a window that is hidden or gone: owned by a hidden window it
+// would have no taskbar button.
+void ShowMessageBox(const std::string& text, bool serious, bool overTheWindow) {
   if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
     return;
   }
@@ -468,22 +471,29 @@ void ShowMessageBox(const std::string& text, bool serious) {
   if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
     return;
   }
+  SDL_Window* window = overTheWindow ? SDL_GL_GetCurrentWindow() : nullptr;
+  if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) {
+    window = nullptr;
+  }
   SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
-                           text.c_str(), SDL_GL_GetCurrentWindow());
+                           text.c_str(), window);
 }
 
 }  // namespace
 
 void Notify(const std::string& text, bool serious) {
   Print(text);
-  ShowMessageBox(text, serious);
+  ShowMessageBox(text, serious, true);
 }
 
 void NotifyFatalError(const std::string& line, const std::string& text) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 #ifdef _WIN32
-  ShowMessageBox(text, true);
+  // The game's window, open since before the failure and never drawn into, would stand black
+  // behind the box: the program is ending, so it goes first.
+  CloseGraphics();
+  ShowMessageBox(text, true, false);
 #else
   static_cast<void>(text);
 #endif

@@ -38,6 +38,33 @@ std::string Quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
+std::string Size(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string Rect(int x, int y, int width, int height) {
+  return std::to_string(x) + ", " + std::to_string(y) + ", " + Size(width, height);
+}
+
+// Where the window went, and why it is smaller than asked where it is: a line the player (and a
+// test) can compare with what the screen shows.
+void LogPlacement(const TWindowPlacement& placement) {
+  const TDesktopRect& area = placement.area;
+  const TFrameBorders& frame = placement.frame;
+  const std::string on =
+      "the usable area of the display (" + Rect(area.left, area.top, area.Width(), area.Height()) +
+      ") with its frame (" + std::to_string(frame.left) + ", " + std::to_string(frame.top) + ", " +
+      std::to_string(frame.right) + ", " + std::to_string(frame.bottom) + ")";
+  if (placement.width != placement.askedWidth || placement.height != placement.askedHeight) {
+    Log("A window of " + Size(placement.askedWidth, placement.askedHeight) + " does not fit " + on +
+            "; it opens at " + Size(placement.width, placement.height) + ".",
+        LOG_WRN);
+  }
+  Log("Window at " + Rect(placement.x, placement.y, placement.width, placement.height) + " on " +
+          on + ".",
+      LOG_INFO);
+}
+
 // Without a known display a window is still kept to a size whose pictures fit in memory.
 constexpr int kLargestWindowSide = 8192;
 
@@ -194,10 +221,18 @@ int TGraphicsManager::InitGraphics() {
     _g = nullptr;
   }
   LimitWindowSize(realWidth, realHeight, fullscreen);
+  // A window too large for the display's usable area opens at the designed shape instead.
+  ::SetLargestWindow(GetWidth(), GetHeight());
   _InitGraphicsDefault();
   if (!_g) {
     Log("Failed to initialize graphics.", LOG_ERR);
     throw std::runtime_error("Failed to initialize graphics! No render engine available.");
+  }
+  TWindowPlacement placement;
+  if (OpenWindowPlacement(placement)) {
+    LogPlacement(placement);
+    realWidth = placement.width;
+    realHeight = placement.height;
   }
   Log("Initialized graphics with " + Quoted(GetRendererName(-1)) + ".", LOG_DBG);
   SetBlend(ALPHABLEND);
@@ -314,9 +349,8 @@ int ActiveWindowHandle() {
   return NativeActiveWindow();
 }
 
-// Centred as the desktop's halves give it, but never with the picture off the work area where it
-// fits there (a window as large as the screen would otherwise lose its lower rows under the
-// taskbar or below the screen's edge).
+// On the work area, not the whole desktop: a window centred on the desktop would lose its lower
+// rows under the taskbar.
 void CentreWindowOnDesktop(int handle) {
   PlaceNativeWindow(handle);
 }

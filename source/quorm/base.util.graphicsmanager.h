@@ -101,9 +101,9 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
                                              const std::vector<TRendererDriver>& drivers);
 
 // The Windows build's handle of the active window as an int (window handles keep to 32 bits and
-// are sign-extended back), and the centring of such a window on the desktop: same size, not
-// top-most, its picture kept on the work area where it fits (PlaceWindowFrame). Both do nothing
-// (0) in the Linux build.
+// are sign-extended back), and the centring of such a window: same size, not top-most, centred on
+// its monitor's work area and wholly on it by the rule every window opening follows
+// (PlaceWindowOnArea). Both do nothing (0) in the Linux build, where the opening alone places.
 int ActiveWindowHandle();
 void CentreWindowOnDesktop(int handle);
 

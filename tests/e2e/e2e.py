@@ -182,7 +182,10 @@ class Game:
         self.xvfb = self.process = None
         self.window = None
         self.env = dict(os.environ)
-        self.screen = (1920, 1080)
+        # Wine gives a window a frame even without a window manager, and a window opens only as
+        # large as fits the screen with its frame: the Windows program's screen has room for the
+        # designed picture and that frame.
+        self.screen = (2000, 1200) if build == "windows" else (1920, 1080)
         # Where the program writes its log: the folder it runs in, the usual name unless a case
         # made the program take another.
         self.log_path = os.path.join(workdir, "log.app.txt")
@@ -1481,48 +1484,42 @@ def case_windows_other_folder(game):
           "stderr:\n" + game.stderr())
 
 
-def windows_place(game, screen, settings_size, client_x, client_y):
-    """The window's picture at `settings_size` (0 x 0: the designed 1920 x 1080) on a screen of
-    `screen`: its client area starts at client_x and at client_y (a range where the frame's
-    caption, whose height only Wine knows, makes the centred place)."""
+def windows_place(game, screen, settings_size):
+    """The Windows program's window at `settings_size` (0 x 0: the designed 1920 x 1080) on a
+    screen of `screen`: the native centring after the start keeps the place the opening chose,
+    frame included on the screen, at the size asked for where it fits (see window_on_the_area)."""
     require_windows(game)
     game.screen = screen
-    settings = MARKED_SETTINGS.replace(b'screen_height value="0"',
-                                       b'screen_height value="%d"' % settings_size[1])
-    settings = settings.replace(b'screen_width value="0"',
-                                b'screen_width value="%d"' % settings_size[0])
-    game.prepare_folder(settings=settings)
+    game.prepare_folder(settings=sized_settings(*settings_size))
     game.start()
     game.start_screen()
-    x, y, width, height = window_place(game)
-    size = settings_size if settings_size != (0, 0) else (DESIGNED_W, DESIGNED_H)
-    check((width, height) == size, "window size %dx%d" % (width, height))
-    check(x == client_x and y in client_y, "window at %d,%d" % (x, y))
+    window_on_the_area(game, settings_size if settings_size != (0, 0) else (DESIGNED_W, DESIGNED_H),
+                       (0, 0) + screen)
     game.tap("Escape")
     game.expect_exit(0)
 
 
 def case_windows_place_1920(game):
-    """A window as large as the screen fills it: no row below its edge."""
-    windows_place(game, (1920, 1080), (0, 0), 0, range(0, 1))
+    """The designed size on a screen of its size: with Wine's frame it does not fit, the largest
+    16:9 picture that does opens (the title bar on the screen, no row below its edge)."""
+    windows_place(game, (1920, 1080), (0, 0))
 
 
 def case_windows_place_1280(game):
-    windows_place(game, (1280, 720), (1280, 720), 0, range(0, 1))
+    windows_place(game, (1280, 720), (1280, 720))
 
 
 def case_windows_place_960(game):
-    windows_place(game, (960, 540), (960, 540), 0, range(0, 1))
+    windows_place(game, (960, 540), (960, 540))
 
 
 def case_windows_place_smaller(game):
-    """A smaller window is centred (its frame: the caption puts the picture a little lower)."""
-    windows_place(game, (1920, 1080), (960, 540), 480, range(270, 300))
+    """A smaller window keeps its size and is centred, frame included."""
+    windows_place(game, (1920, 1080), (960, 540))
 
 
 def case_windows_place_larger(game):
-    """A window larger than the screen cannot lie on it: the centring holds."""
-    windows_place(game, (1280, 720), (0, 0), -320, range(-180, -150))
+    windows_place(game, (1280, 720), (0, 0))
 
 
 def case_windows_without_media_foundation(game):
@@ -1635,20 +1632,148 @@ def case_settings_out_of_range(game):
 
 
 def case_window_larger_than_display(game):
-    """A window of 16384 x 16384 in the settings opens at twice the display's size at most, with a
-    log line; the settings keep the user's numbers."""
+    """A window of 16384 x 16384 in the settings is cut to twice the display's size at most before
+    anything is made for it, then fitted to the screen, each with a log line; the settings keep the
+    user's numbers."""
     game.prepare_folder(settings=MARKED_SETTINGS.replace(b'"0"/>\n\t<screen_width value="0"',
                                                          b'"16384"/>\n\t<screen_width value="16384"'))
     check(b"16384" in game.read(SETTINGS), "the settings were not prepared")
     game.start()
     game.start_screen()
-    check(game.window_size() == (3840, 2160), "window %r" % (game.window_size(),))
-    line = ("Window size 16384 x 16384 is larger than twice the display's 1920 x 1080; the window "
-            "opens at 3840 x 2160.")
-    check(line in game.log(), "not logged: " + line)
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    lines = [("Window size 16384 x 16384 is larger than twice the display's %d x %d; the window "
+              "opens at %d x %d." % (game.screen + (2 * game.screen[0], 2 * game.screen[1]))),
+             "A window of %d x %d does not fit the usable area of the display" % (
+                 2 * game.screen[0], 2 * game.screen[1])]
+    for line in lines:
+        check(line in game.log(), "not logged: " + line)
     game.request_close()
     game.expect_exit(0)
     check(b'<screen_width value="16384"/>' in game.read(SETTINGS), "settings changed")
+
+
+# --- a screen of any size -------------------------------------------------------------------
+
+def window_placement(game):
+    """The window's place as the program logged it at its last opening: the picture's x, y, width
+    and height, the display's usable area (x, y, width, height) and the frame's left, top, right
+    and bottom."""
+    import re
+    pattern = (r"Window at (-?\d+), (-?\d+), (\d+) x (\d+) on the usable area of the display "
+               r"\((-?\d+), (-?\d+), (\d+) x (\d+)\) with its frame \((\d+), (\d+), (\d+), (\d+)\)\.")
+    found = wait_until("the window's placement in the log", lambda: [
+        m for m in (re.search(pattern, line) for line in game.lines("log")) if m])
+    values = [int(v) for v in found[-1].groups()]
+    return tuple(values[:4]), tuple(values[4:8]), tuple(values[8:])
+
+
+def placements(game):
+    """How often the program has placed its window so far."""
+    return sum(1 for line in game.lines("log") if "| Window at " in line or ": Window at " in line)
+
+
+def window_on_the_area(game, asked, area):
+    """Checks that the window, frame included, lies wholly on the usable area `area` (x, y, width,
+    height) of the screen, centred there when it opened first; that its picture has the size
+    asked for where that fits, else the largest 16:9 size up to 1920 x 1080 that does; and that
+    the X server shows the picture where the log says. Returns the picture's place."""
+    place, logged_area, frame = window_placement(game)
+    check(logged_area == area, "placed on the usable area %r, expected %r" % (logged_area, area))
+    x, y, w, h = place
+    left, top, right, bottom = frame
+    ax, ay, aw, ah = area
+    check(x - left >= ax and y - top >= ay and x + w + right <= ax + aw and y + h + bottom <= ay + ah,
+          "window %r with its frame %r off the usable area %r" % (place, frame, area))
+    room = (aw - left - right, ah - top - bottom)
+    if asked[0] <= room[0] and asked[1] <= room[1]:
+        check((w, h) == asked, "window %dx%d, asked %dx%d, which fits" % (w, h, *asked))
+    else:
+        steps = min(120, room[0] // 16, room[1] // 9)
+        check((w, h) == (16 * steps, 9 * steps), "window %dx%d, the largest that fits %r is %dx%d"
+              % (w, h, room, 16 * steps, 9 * steps))
+    check(window_place(game) == place, "the X server shows the window at %r, the log says %r"
+          % (window_place(game), place))
+    return place
+
+
+def set_work_area(game, area):
+    """Makes the desktop's usable area smaller as a taskbar or a dock would (the window manager's
+    _NET_WORKAREA on the root window, which SDL and Wine read). The connection that set it stays
+    open for the case: Xvfb forgets the root's properties when its last client leaves."""
+    from Xlib import Xatom, display
+    game.start_display()
+    connection = display.Display(game.env["DISPLAY"])
+    connection.screen().root.change_property(connection.intern_atom("_NET_WORKAREA"),
+                                             Xatom.CARDINAL, 32, list(area))
+    connection.sync()
+    game.work_area_connection = connection
+
+
+def first_start_on_a_screen(game, screen, work_area=None):
+    """A first start (no settings file) on a screen smaller than the designed picture: the window
+    fits the usable area, frame included, at the largest 16:9 size, centred, with a log line; the
+    HUD's money and applicants button are read off the screen; the settings written at the end
+    keep the stored size (none)."""
+    game.screen = screen
+    game.prepare_folder()
+    area = work_area or (0, 0) + screen
+    if work_area:
+        set_work_area(game, work_area)
+    game.start()
+    x, y, w, h = window_on_the_area(game, (DESIGNED_W, DESIGNED_H), area)
+    _, _, frame = window_placement(game)
+    check(abs((x - frame[0] - area[0]) - (area[0] + area[2] - (x + w + frame[2]))) <= 1 and
+          abs((y - frame[1] - area[1]) - (area[1] + area[3] - (y + h + frame[3]))) <= 1,
+          "window at %r not centred on %r" % ((x, y, w, h), area))
+    line = "A window of 1920 x 1080 does not fit the usable area of the display"
+    check(line in game.log(), "not logged: " + line)
+    start_new_game(game)
+    rest_mouse(game)
+    # Below the designed size Tesseract leaves out the money's "$" or takes it for an 8.
+    wait_for_text(game, "the money", MONEY_SLOT, r"19\.000[$8]?", digits=True)
+    # The box's edge may reach the bar beside the button there: read as "|" after the caption.
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)( ?\|)?")
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,
+          "settings file:\n" + game.read(SETTINGS).decode())
+
+
+def case_first_start_on_1366x768(game):
+    first_start_on_a_screen(game, (1366, 768))
+
+
+def case_first_start_on_1280x720(game):
+    first_start_on_a_screen(game, (1280, 720))
+
+
+def case_first_start_above_a_taskbar(game):
+    """A 1366 x 768 desktop whose lowest 40 rows a taskbar takes (both programs: Wine takes the
+    usable area from the same property)."""
+    first_start_on_a_screen(game, (1366, 768), (0, 0, 1366, 728))
+
+
+def case_window_buttons_on_a_smaller_screen(game):
+    """On a 1366 x 768 screen: the window dragged half off the screen, "Full Window" brings it
+    back whole at the largest size that fits, "Small Window" makes it 960 x 540 about the same
+    centre, still on the screen; the settings stay untouched."""
+    game.screen = (1366, 768)
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    game.start_screen()
+    area = (0, 0) + game.screen
+    # Far enough that most of the window is off the screen, not so far that the button is.
+    game.x("windowmove", game.window, "500", "250")
+    wait_until("the dragged window", lambda: window_place(game)[:2] == (500, 250))
+    for button, asked in ((FULL_WINDOW, (DESIGNED_W, DESIGNED_H)), (SMALL_WINDOW, (960, 540))):
+        before = placements(game)
+        game.click(button)
+        wait_until("the window opened again", lambda: placements(game) > before)
+        game.start_screen()
+        window_on_the_area(game, asked, area)
+    check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+    game.request_close()
+    game.expect_exit(0)
 
 
 def case_files_that_block(game):

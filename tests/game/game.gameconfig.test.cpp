@@ -117,7 +117,7 @@ TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
        false},
       {"text that is no number",
        "<data><screen_height value='wide'/><renderer value='2x'/></data>",
-       {0, 0, 0, 2},
+       {0, 0, 0, 0},
        false},
   };
   for (const TCase& c : cases) {

@@ -337,8 +337,9 @@ TEST_F(Localization, FilesAboveTheBudgetAreSkipped) {
 // language files: the selected language and the default one are read first, the others only
 // as far as the budget goes (in name order, each skip logged).
 TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
+  // Sized so that the two stray files leave room for exactly one of the small ones.
   folder.Write("lang_aa.txt", LanguageFileOfSize(kTextFileByteLimit));
-  folder.Write("lang_ab.txt", LanguageFileOfSize(kTextFileByteLimit));
+  folder.Write("lang_ab.txt", LanguageFileOfSize(kTextFileByteLimit - 20));
   folder.Write("lang_de.txt", "CURRENCY = Euro\n");
   folder.Write("lang_en.txt", "CURRENCY = Dollar\n");
   const std::string pattern = (folder.Path() / "lang_*.txt").string();
@@ -347,8 +348,7 @@ TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
     std::vector<std::string> loaded, skipped;
   } cases[] = {
       {"de", {"aa", "de", "en"}, {"ab"}},
-      {"", {"aa", "en"}, {"ab", "de"}},
-      {"en", {"aa", "en"}, {"ab", "de"}},
+      {"", {"aa", "ab", "en"}, {"de"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selected);

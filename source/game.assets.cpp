@@ -175,7 +175,7 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
   gameover = std::make_shared<TSprite>();
   gameover->InitFromImage(LoadImage(std::string(kGfxFolder) + "gameover.png"), "gameover", 1);
 
-  TLocalization::LoadLanguageFiles("assets/locales/lang_*.txt");
+  TLocalization::LoadLanguageFiles("assets/locales/lang_*.txt", GameConfig.languageCode);
   TLocalization::SetCurrentLanguage(GameConfig.languageCode);
 
   initialized = 1;

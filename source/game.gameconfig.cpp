@@ -50,26 +50,36 @@ constexpr TStoredSetting kStoredSettings[] = {
 
 }  // namespace
 
-// A number too large for its field is not cut to 32 bits (99999999999 would become 1215752191, a
-// window size that exists): it is reported, the default 0 stands in, and the user's text is kept
-// to be written back unchanged, so that saving does not replace it with anything made up.
+// A setting is a number only when its whole text is one: "1e3" is not read as 1 (a window one
+// pixel wide), nor "720abc" as 720, and a number too large for its field is not cut to 32 bits
+// (99999999999 would become 1215752191, a window size that exists). Such a text is reported, the
+// default 0 stands in, and the user's text is kept to be written back unchanged, so that saving
+// does not replace it with anything made up.
 TGameConfig& TGameConfig::FromData(const TDataPtr& data) {
   const TDataPtr source = data ? data : std::make_shared<TData>();
   _keptTexts.clear();
   for (const auto& setting : kStoredSettings) {
     int32_t& field = this->*setting.field;
-    field = source->GetInt(setting.key, 0);
     const TObjectPtr value = source->Get(setting.key);
     const std::string* text = UnboxString(value);
-    int32_t parsed = 0;
-    if (text && !ParseIntInRange(*text, parsed)) {
-      field = 0;
-      _keptTexts[setting.key] = *text;
-      TLogger::Log("TGameConfig.FromData()",
-                   "Setting \"" + std::string(setting.key) + "\" = \"" + *text +
-                       "\" does not fit a 32-bit number; the default 0 is used.",
-                   LOG_WRN);
+    if (!text) {
+      field = source->GetInt(setting.key, 0);
+      continue;
     }
+    int32_t parsed = 0;
+    const TWholeInt read = ParseWholeInt(*text, parsed);
+    if (read == TWholeInt::Number) {
+      field = parsed;
+      continue;
+    }
+    field = 0;
+    _keptTexts[setting.key] = *text;
+    TLogger::Log("TGameConfig.FromData()",
+                 "Setting \"" + std::string(setting.key) + "\" = \"" + *text + "\" " +
+                     (read == TWholeInt::TooLarge ? "does not fit a 32-bit number"
+                                                  : "is not a whole number") +
+                     "; the default 0 is used.",
+                 LOG_WRN);
   }
   return *this;
 }

@@ -1,7 +1,8 @@
 // Writes the binary seeds of the fuzz corpora: tiny PNGs in every colour type and bit depth
 // (one interlaced), tiny JPEGs (grey, colour with each common subsampling, progressive,
 // arithmetic-coded, with restart markers, one of 300 scans), a short Ogg Vorbis file and WAVs in
-// each sample form.
+// each sample form, and sound files that cost: an Ogg that decodes long and a WAV that claims a
+// huge length.
 // Built with the program (target make-fuzz-media); run from the repository root:
 //   build/release/tools/make-fuzz-media
 #include <cmath>
@@ -127,12 +128,21 @@ bool WriteOgg(const std::string& name, int rate, int frames) {
       "seed");
 }
 
+// Silence at a low quality: about 3 bytes a thousand frames, so a small file that decodes to
+// more frames than a sound loaded whole may have.
+bool WriteSilentOgg(const std::string& name, int frames) {
+  return WriteOggVorbis(kCorpus + "ogg/" + name, 1, 44100, -0.1f, 7, frames,
+                        [](int, int) { return 0.0f; });
+}
+
 void Put(std::string& bytes, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.push_back(char((value >> (8 * i)) & 0xFF));
 }
 
 // format 1 = PCM, 3 = float; a LIST chunk before the data so the chunk walk has to skip one.
-bool WriteWav(const std::string& name, int format, int channels, int bits, int frames) {
+// `declared`, when not 0, is the data chunk's size in the header whatever the data's.
+bool WriteWav(const std::string& name, int format, int channels, int bits, int frames,
+              uint32_t declared = 0) {
   std::string data;
   for (int i = 0; i < frames * channels; ++i) {
     const double v = 0.5 * std::sin(i * 0.3);
@@ -162,7 +172,7 @@ bool WriteWav(const std::string& name, int format, int channels, int bits, int f
   file += "abc";
   file.push_back('\0');  // odd chunks are padded to an even size
   file += "data";
-  Put(file, uint32_t(data.size()), 4);
+  Put(file, declared != 0 ? declared : uint32_t(data.size()), 4);
   file += data;
   const uint32_t riff = uint32_t(file.size() - 8);
   std::memcpy(&file[4], &riff, 4);
@@ -248,6 +258,10 @@ int main() {
   ok &= WriteWav("pcm16-stereo.wav", 1, 2, 16, 16);
   ok &= WriteWav("pcm24-mono.wav", 1, 1, 24, 16);
   ok &= WriteWav("float-stereo.wav", 3, 2, 32, 16);
+  // Costs: 15 minutes of silence in 45 KB (decoded whole: 320 MB, more than the sanitizer build
+  // lets one allocation take), and a WAV whose header claims 4 GiB of 8-bit samples.
+  ok &= WriteSilentOgg("long-silence.ogg", 40000000);
+  ok &= WriteWav("claims-4-gib.wav", 1, 1, 8, 16, 0xFFFFFFF0u);
   if (!ok) std::fprintf(stderr, "a seed could not be written\n");
   return ok ? 0 : 1;
 }

@@ -46,20 +46,30 @@ inline bool WriteOggVorbis(const std::string& path, int channels, int rate, floa
   ogg_stream_packetin(&stream, &headerCode);
   writePages(true);  // the headers on pages of their own
 
-  float** buffer = vorbis_analysis_buffer(&dsp, frames);
-  for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i) buffer[c][i] = sample(c, i);
-  vorbis_analysis_wrote(&dsp, frames);
-  vorbis_analysis_wrote(&dsp, 0);
+  // The samples go in by pieces: the encoder's end-of-stream step works on the stack over all
+  // the samples it holds, which a long sound would overflow.
   ogg_packet packet;
-  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-    vorbis_analysis(&block, nullptr);
-    vorbis_bitrate_addblock(&block);
-    while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-      ogg_stream_packetin(&stream, &packet);
-      writePages(false);
+  const auto encode = [&]() {
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+        ogg_stream_packetin(&stream, &packet);
+        writePages(false);
+      }
     }
+  };
+  constexpr int kPiece = 1 << 16;
+  for (int at = 0; at < frames; at += kPiece) {
+    const int count = frames - at < kPiece ? frames - at : kPiece;
+    float** buffer = vorbis_analysis_buffer(&dsp, count);
+    for (int c = 0; c < channels; ++c)
+      for (int i = 0; i < count; ++i) buffer[c][i] = sample(c, at + i);
+    vorbis_analysis_wrote(&dsp, count);
+    encode();
   }
+  vorbis_analysis_wrote(&dsp, 0);
+  encode();
   writePages(true);
 
   ogg_stream_clear(&stream);

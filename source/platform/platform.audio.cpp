@@ -34,6 +34,30 @@ bool Fail(const std::string& path, const std::string& why) {
   return false;
 }
 
+void FailTooLong(const std::string& path) {
+  Fail(path, "longer than the limit of " + std::to_string(kSoundFrameLimit) +
+                 " frames for a sound loaded whole");
+}
+
+// The file's bytes, read once through one descriptor that is checked to be a regular file and
+// never waits; at most the sound file limit.
+bool ReadSoundFile(const std::string& path, std::string& bytes) {
+  switch (ReadFileLimited(path, bytes, kSoundFileByteLimit)) {
+    case TFileResult::Ok:
+      return true;
+    case TFileResult::Missing:
+      return Fail(path, "no such file");
+    case TFileResult::NotRegular:
+      return Fail(path, "not a regular file");
+    case TFileResult::TooLarge:
+      return Fail(path, "larger than the limit of " + std::to_string(kSoundFileByteLimit) +
+                            " bytes for sound files");
+    case TFileResult::Failed:
+      break;
+  }
+  return Fail(path, "cannot be read");
+}
+
 // --- decoding ----------------------------------------------------------------------------------
 
 // Where a voice reads its frames from: interleaved stereo floats at the source's own rate.
@@ -97,39 +121,6 @@ int ReadVorbis(OggVorbis_File& file, float* stereo, int frames) {
   return done;
 }
 
-class TVorbisStream : public TAudioSource {
- public:
-  TVorbisStream() = default;
-  ~TVorbisStream() override {
-    if (_open) {
-      ov_clear(&_file);
-    }
-  }
-  TVorbisStream(const TVorbisStream&) = delete;
-  TVorbisStream& operator=(const TVorbisStream&) = delete;
-
-  bool Open(const std::string& path) {
-    if (!IsRegularFile(path) || ov_fopen(path.c_str(), &_file) != 0) {
-      return false;
-    }
-    _open = true;
-    const vorbis_info* info = ov_info(&_file, -1);
-    if (info == nullptr || info->rate <= 0 || info->channels < 1) {
-      return false;
-    }
-    _rate = static_cast<int>(info->rate);
-    return true;
-  }
-  int Read(float* stereo, int frames) override { return ReadVorbis(_file, stereo, frames); }
-  bool Rewind() override { return ov_pcm_seek(&_file, 0) == 0; }
-  int Rate() const override { return _rate; }
-
- private:
-  OggVorbis_File _file{};
-  bool _open = false;
-  int _rate = kAudioSampleRate;
-};
-
 // vorbisfile reading from a file already in memory.
 struct TMemoryFile {
   const std::string* bytes;
@@ -169,6 +160,49 @@ long MemoryTell(void* source) {
   return static_cast<long>(static_cast<TMemoryFile*>(source)->pos);
 }
 
+// Opens vorbisfile on bytes in memory (which must outlive `file`); 0 on success.
+int OpenVorbis(TMemoryFile& memory, OggVorbis_File& file) {
+  const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
+  return ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
+}
+
+// Music decoded while it plays, from the file's bytes read once: a library that opened the file
+// again by its name could meet something else there (a named pipe, which blocks for ever).
+class TVorbisStream : public TAudioSource {
+ public:
+  explicit TVorbisStream(std::string bytes) : _bytes(std::move(bytes)) {}
+  ~TVorbisStream() override {
+    if (_open) {
+      ov_clear(&_file);
+    }
+  }
+  TVorbisStream(const TVorbisStream&) = delete;
+  TVorbisStream& operator=(const TVorbisStream&) = delete;
+
+  bool Open() {
+    if (OpenVorbis(_memory, _file) != 0) {
+      return false;
+    }
+    _open = true;
+    const vorbis_info* info = ov_info(&_file, -1);
+    if (info == nullptr || info->rate <= 0 || info->channels < 1) {
+      return false;
+    }
+    _rate = static_cast<int>(info->rate);
+    return true;
+  }
+  int Read(float* stereo, int frames) override { return ReadVorbis(_file, stereo, frames); }
+  bool Rewind() override { return ov_pcm_seek(&_file, 0) == 0; }
+  int Rate() const override { return _rate; }
+
+ private:
+  std::string _bytes;
+  TMemoryFile _memory{&_bytes, 0};
+  OggVorbis_File _file{};
+  bool _open = false;
+  int _rate = kAudioSampleRate;
+};
+
 // Whether the Ogg pages run whole to a page that ends the stream. vorbisfile silently drops a
 // page cut short, so a file missing its last few bytes would decode as a shorter (or empty)
 // sound without a word. Bytes after the last page (an appended tag) are left alone.
@@ -204,16 +238,23 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     return nullptr;
   }
   TMemoryFile memory{&bytes, 0};
-  const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
   OggVorbis_File file{};
-  if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) {
+  if (OpenVorbis(memory, file) != 0) {
     Fail(path, "not a readable Ogg Vorbis file");
     return nullptr;
   }
   const vorbis_info* info = ov_info(&file, -1);
   const int rate = info != nullptr ? static_cast<int>(info->rate) : 0;
+  // A few kilobytes of silence may decode to gigabytes: the length the stream states is checked
+  // first, and the decoding stops at the limit whatever it stated.
+  if (ov_pcm_total(&file, -1) > kSoundFrameLimit) {
+    ov_clear(&file);
+    FailTooLong(path);
+    return nullptr;
+  }
   std::vector<float> frames;
   bool broken = false;
+  bool tooLong = false;
   for (;;) {
     float** pcm = nullptr;
     int link = 0;
@@ -227,6 +268,10 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     if (got <= 0) {
       break;
     }
+    if (static_cast<int64_t>(frames.size() / 2) + got > kSoundFrameLimit) {
+      tooLong = true;
+      break;
+    }
     const vorbis_info* linkInfo = ov_info(&file, link);
     const int channels = linkInfo != nullptr ? linkInfo->channels : 1;
     for (long i = 0; i < got; ++i) {
@@ -235,6 +280,10 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     }
   }
   ov_clear(&file);
+  if (tooLong) {
+    FailTooLong(path);
+    return nullptr;
+  }
   if (broken || rate <= 0) {
     Fail(path, "damaged Ogg Vorbis data");
     return nullptr;
@@ -333,6 +382,10 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
         return nullptr;
       }
       const size_t count = size / static_cast<size_t>(block);
+      if (count > static_cast<size_t>(kSoundFrameLimit)) {
+        FailTooLong(path);
+        return nullptr;
+      }
       std::vector<float> frames(count * 2);
       const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
       const int bytes = bits / 8;
@@ -358,10 +411,8 @@ TSound::TSound(std::vector<float> stereoFrames, int sampleRate)
 }
 
 TSoundPtr LoadSound(const std::string& path) {
-  // Only regular files: a device such as /dev/zero would be read until memory runs out.
   std::string bytes;
-  if (!IsRegularFile(path) || !LoadText(path, bytes)) {
-    Fail(path, "cannot open the file");
+  if (!ReadSoundFile(path, bytes)) {
     return nullptr;
   }
   TSoundPtr sound;
@@ -632,8 +683,12 @@ void ResumeChannel(const TChannelPtr& channel) {
 }
 
 TChannelPtr CueMusic(const std::string& path, bool loop) {
-  auto stream = std::make_unique<TVorbisStream>();
-  if (!stream->Open(path)) {
+  std::string bytes;
+  if (!ReadSoundFile(path, bytes)) {
+    return nullptr;
+  }
+  auto stream = std::make_unique<TVorbisStream>(std::move(bytes));
+  if (!stream->Open()) {
     Fail(path, "cannot be streamed as Ogg Vorbis");
     return nullptr;
   }
@@ -797,8 +852,8 @@ void QueueAlsaMessage(const char* file, int line, const char* function, int err,
   va_start(args, fmt);
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
-  std::string message = std::string("ALSA lib ") + (file ? file : "") + ":" +
-                        std::to_string(line) + ":(" + (function ? function : "") + ") " + text;
+  std::string message = std::string("ALSA lib ") + (file ? file : "") + ":" + std::to_string(line) +
+                        ":(" + (function ? function : "") + ") " + text;
   if (err != 0) {
     message += ": ";
     message += std::strerror(err < 0 ? -err : err);

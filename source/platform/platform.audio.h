@@ -10,6 +10,7 @@
 // The channel list and every channel's settings are shared with the audio thread under the
 // kit's lock; the audio thread never logs and never touches anything else.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,13 @@
 constexpr int kAudioSampleRate = 44100;
 constexpr int kAudioOutputChannels = 2;
 constexpr int kAudioBufferFrames = 1024;
+
+// A sound file, loaded whole or streamed, is read once into memory and may have at most this many
+// bytes (64 MiB: a WAV of 6 minutes in 16-bit stereo at 44,100 Hz).
+constexpr std::size_t kSoundFileByteLimit = std::size_t{64} << 20;
+// A sound loaded whole may decode to at most this many frames (2^24: 6 min 20 s at 44,100 Hz,
+// 128 MiB of samples). Longer sounds are refused; music streams and has no such limit.
+constexpr int64_t kSoundFrameLimit = int64_t{1} << 24;
 
 // A sound decoded into memory: interleaved stereo float frames at the file's own sample rate
 // (mono files are spread to both sides). Shared by every channel that plays it.
@@ -41,7 +49,8 @@ class TSound : public TObject {
 using TSoundPtr = std::shared_ptr<TSound>;
 
 // Loads a WAV (PCM 8/16/24/32 bit or float) or Ogg Vorbis file, chosen by its content. Null for a
-// missing, unknown, bad or truncated file; AudioLastError() then tells why.
+// missing, unknown, bad or truncated file, one that is no regular file or above the limits above;
+// AudioLastError() then tells why.
 [[nodiscard]] TSoundPtr LoadSound(const std::string& path);
 // What the last failed LoadSound or CueMusic found wrong ("" after a success).
 std::string AudioLastError();
@@ -98,8 +107,9 @@ TChannelPtr PlaySound(const TSoundPtr& sound, const TChannelPtr& channel = nullp
 // Null channels are ignored.
 void PauseChannel(const TChannelPtr& channel);
 void ResumeChannel(const TChannelPtr& channel);
-// Opens an Ogg Vorbis file for streaming: a new paused channel that decodes it while it plays,
-// or null when the file cannot be opened as Ogg Vorbis.
+// Opens an Ogg Vorbis file for streaming: its bytes are read at once (within the file limit) and
+// decoded while the new paused channel plays; null when the file cannot be read or opened as Ogg
+// Vorbis.
 [[nodiscard]] TChannelPtr CueMusic(const std::string& path, bool loop);
 
 // Mixes every playing channel into `out` (frames x 2 interleaved floats, overwritten and

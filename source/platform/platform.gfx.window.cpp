@@ -49,6 +49,13 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   flags |= SDL_WINDOW_HIDDEN;
   if (fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen shows the desktop's mode whatever size was asked for: made at that size, the
+    // window and its buffers are never larger than the display, with a window manager or not.
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      width = mode.w;
+      height = mode.h;
+    }
   }
   _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);

@@ -88,22 +88,36 @@ int64_t ParseLong(std::string_view text) {
 
 int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(text)); }
 
-bool ParseIntInRange(std::string_view text, int32_t& value) {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TWholeInt ParseWholeInt(std::string_view text, int32_t& value) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   bool negative = false;
   unsigned base = 10;
   std::size_t i = ReadNumberPrefix(text, negative, base);
+  const std::size_t firstDigit = i;
   // Magnitudes are compared as they grow, so even a thousand digits never overflow here.
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   uint64_t magnitude = 0;
+  bool tooLarge = false;
   for (; i < text.size(); ++i) {
     const unsigned digit = DigitValue(text[i]);
     if (digit >= base) break;
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) return false;
+    if (!tooLarge) {
+      magnitude = magnitude * base + digit;
+      tooLarge = magnitude > limit;
+    }
   }
+  if (i == firstDigit || i != text.size()) return TWholeInt::NotANumber;
+  if (tooLarge) return TWholeInt::TooLarge;
   value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
                    : static_cast<int32_t>(magnitude);
-  return true;
+  return TWholeInt::Number;
 }
 
 double ParseDouble(std::string_view text) {

@@ -15,9 +15,12 @@ int64_t SaturateToLong(double value);
 int64_t ParseLong(std::string_view text);
 // ParseLong cut to 32 bits.
 int32_t ParseInt(std::string_view text);
-// ParseInt for values that must not wrap: false (and `value` untouched) when the number the text
-// starts with does not fit a signed 32-bit integer.
-bool ParseIntInRange(std::string_view text, int32_t& value);
+// A text that is one integer as a whole, as stored settings must be: the platform's integer
+// reading with blanks (spaces, tabs, line ends) around it and nothing else. NotANumber for any
+// other text (empty, "1e3", "0x2D0", "720abc"), TooLarge when the number does not fit a signed
+// 32-bit integer; `value` is set only for Number.
+enum class TWholeInt { Number, NotANumber, TooLarge };
+TWholeInt ParseWholeInt(std::string_view text, int32_t& value);
 // strtod under the C locale; text without a number gives 0.
 double ParseDouble(std::string_view text);
 

@@ -74,11 +74,10 @@ constexpr int kLargestWindowSide = 8192;
 // time by the window's pixels (the off-screen picture, the window's buffers): 16384 x 16384 would
 // take more than a gigabyte. Each side is kept to twice the display's (the desktop size is the
 // first monitor's, and a window may span a second one) and to the largest texture the drawing
-// backend takes (known once a window was open); the letterbox places the picture.
-void LimitWindowSize(int& width, int& height, int fullscreen) {
-  if (fullscreen == 1) {
-    return;  // full screen takes the desktop's own mode
-  }
+// backend takes (known once a window was open); the letterbox places the picture. Full screen
+// shows the desktop's own mode, but the window is made at the size asked for before it turns
+// full screen, and the drawing buffers with it: the same limit holds there.
+void LimitWindowSize(int& width, int& height) {
   const int desktopWidth = DesktopWidth();
   const int desktopHeight = DesktopHeight();
   int maxWidth = kLargestWindowSide;
@@ -220,7 +219,7 @@ int TGraphicsManager::InitGraphics() {
     CloseGraphics();
     _g = nullptr;
   }
-  LimitWindowSize(realWidth, realHeight, fullscreen);
+  LimitWindowSize(realWidth, realHeight);
   // A window too large for the display's usable area opens at the designed shape instead.
   ::SetLargestWindow(GetWidth(), GetHeight());
   _InitGraphicsDefault();

@@ -7,6 +7,7 @@
 #include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.localizedstring.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.stringhelper.h"
 #include "quorm/base.util.textfile.h"
@@ -394,11 +395,24 @@ int TLocalization::LoadLanguageFile(const std::string& filePath, const std::stri
   return 0;
 }
 
-int TLocalization::LoadLanguageFiles(const std::string& filePattern) {
+int TLocalization::LoadLanguageFiles(const std::string& filePattern,
+                                     const std::string& selectedCode) {
   // Each file is within the text-file budget; all of them together within twice that, so
-  // that a folder full of stray files cannot fill the memory either.
+  // that a folder full of stray files cannot fill the memory either. The selected language and
+  // the default one are read first: stray files that sort before them must not take the budget
+  // and leave the game showing its text keys. Files of one code keep their order among them.
+  std::vector<std::string> paths = GetLanguageFiles(filePattern);
+  const auto rank = [&](const std::string& path) {
+    const std::string code = GetLanguageCodeFromFilename(path);
+    if (!selectedCode.empty() && code == selectedCode) {
+      return 0;
+    }
+    return code == TLocalizedString::defaultLanguage ? 1 : 2;
+  };
+  std::stable_sort(paths.begin(), paths.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   std::size_t total = 0;
-  for (const auto& path : GetLanguageFiles(filePattern)) {
+  for (const auto& path : paths) {
     // A file above its own limit is refused when read and counts for nothing here.
     const long long size = FileSize(path);
     const std::size_t counted = size > 0 && static_cast<std::size_t>(size) <= kTextFileByteLimit

@@ -84,8 +84,11 @@ class TLocalization {
   static std::string GetCurrentLanguageCode();
   // Reads and adds one file (throws like TLocalizationLanguage::Create); returns 0.
   static int LoadLanguageFile(const std::string& filePath, const std::string& languageCode = "");
-  // Loads every file GetLanguageFiles finds; a file that fails is logged and skipped. Returns 0.
-  static int LoadLanguageFiles(const std::string& filePattern);
+  // Loads every file GetLanguageFiles finds; a file that fails is logged and skipped. The files
+  // of the selected language code and of TLocalizedString::defaultLanguage are read first; the
+  // budget for all files together then limits the others. Returns 0.
+  static int LoadLanguageFiles(const std::string& filePattern,
+                               const std::string& selectedCode = "");
   // The text between the path's last "_" and the next "." after it; empty without "_".
   static std::string GetLanguageCodeFromFilename(const std::string& filePath);
   // Regular files matching a "dir/prefix*suffix" pattern (letter case counting), sorted by name.

@@ -1654,6 +1654,74 @@ def case_window_larger_than_display(game):
 
 # --- a screen of any size -------------------------------------------------------------------
 
+def case_settings_that_are_no_numbers(game):
+    """Settings whose texts are not whole numbers ("1e3", "0x2D0", "720abc", "1.5") are each
+    reported with the setting's name and text: the default window opens (not one pixel wide) and
+    the settings written at the end keep the user's texts."""
+    settings = MARKED_SETTINGS
+    for key, text in (("screen_width", b"1e3"), ("screen_height", b"0x2D0"),
+                      ("renderer", b"720abc"), ("fullscreen", b"1.5")):
+        settings = settings.replace(b'<%s value="0"/>' % key.encode(), b'<%s value="%s"/>' % (key.encode(), text))
+    game.prepare_folder(settings=settings)
+    game.start()
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    game.start_screen()
+    log = game.log()
+    for key, text in (("screen_width", "1e3"), ("screen_height", "0x2D0"), ("renderer", "720abc"),
+                      ("fullscreen", "1.5")):
+        line = 'Setting "%s" = "%s" is not a whole number; the default 0 is used.' % (key, text)
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    for kept in (b'<screen_width value="1e3"/>', b'<screen_height value="0x2D0"/>',
+                 b'<renderer value="720abc"/>', b'<fullscreen value="1.5"/>'):
+        check(kept in saved, "settings file:\n" + saved.decode())
+
+
+def case_full_screen_larger_than_display(game):
+    """Full screen with a size of 16384 x 16384 in the settings: the window is made at twice the
+    display's size at most, with the window's log line, and the program stays under 768 MiB; the
+    start screen fills the display and the settings keep the user's numbers."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    settings = sized_settings(16384, 16384).replace(b'<fullscreen value="0"/>', b'<fullscreen value="1"/>')
+    game.prepare_folder(settings=settings)
+    game.start()
+    game.start_screen()
+    peak = vm_peak_kib(game.process.pid)
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    line = ("Window size 16384 x 16384 is larger than twice the display's 1920 x 1080; the window "
+            "opens at 3840 x 2160.")
+    check(line in game.log(), "not logged: " + line)
+    if game.build != "asan":
+        check(peak < 768 * 1024, "peak memory %d KiB" % peak)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    check(b'<screen_width value="16384"/>' in saved and b'<fullscreen value="1"/>' in saved,
+          "settings file:\n" + saved.decode())
+    print("peak memory %d MiB" % (peak // 1024))
+
+
+def case_own_language_before_stray_files(game):
+    """Two language files of 4 MiB that sort before the game's own (lang_a.txt, lang_b.txt) do
+    not crowd it out: the HUD reads "Applicants(9)" and the money in dollars, not the text keys,
+    and the stray file past the budget for all language files is skipped with a log line."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    link_assets_except(game, set())
+    for name in ("a", "b"):
+        game.write("assets/locales/lang_%s.txt" % name, b"A = " + b"z" * (TEXT_LIMIT - 4))
+    game.start()
+    start_new_game(game)
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
+    wait_for_text(game, "the money", MONEY_SLOT, START_MONEY, digits=True)
+    line = ('Skipped language file "assets/locales/lang_b.txt": the language files together '
+            'exceed the limit of %d bytes.' % (2 * TEXT_LIMIT))
+    check(line in game.log(), "not logged: " + line + "\nlog:\n" + game.log())
+    leave(game)
+
+
 def window_placement(game):
     """The window's place as the program logged it at its last opening: the picture's x, y, width
     and height, the display's usable area (x, y, width, height) and the frame's left, top, right

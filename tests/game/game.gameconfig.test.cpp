@@ -117,7 +117,7 @@ TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
        false},
       {"text that is no number",
        "<data><screen_height value='wide'/><renderer value='2x'/></data>",
-       {0, 0, 0, 2},
+       {0, 0, 0, 0},
        false},
   };
   for (const TCase& c : cases) {
@@ -191,6 +191,36 @@ TEST(GameConfigTest, NumbersThatDoNotFitAreReportedAndKept) {
   // A value the program sets itself replaces the kept text.
   config.screenWidth = 800;
   EXPECT_EQ(config.ToData()->GetString("screen_width"), "800");
+}
+
+// A setting is a number only as a whole text: anything else is reported with the setting's name
+// and text, read as the default and written back exactly as the user wrote it.
+TEST(GameConfigTest, TextsThatAreNotWholeNumbersAreReportedAndKept) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  folder.Write("settings.xml",
+               "<data><screen_width value='1e3'/><screen_height value='0x2D0'/>"
+               "<fullscreen value=' 1 '/><renderer value='1280.9'/></data>");
+  TGameConfig config;
+  ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 1, 0});
+  std::string logged;
+  for (const std::string& line : console.Lines()) {
+    logged += line + "\n";
+  }
+  for (const char* line :
+       {"Setting \"screen_width\" = \"1e3\" is not a whole number; the default 0 is used.",
+        "Setting \"screen_height\" = \"0x2D0\" is not a whole number; the default 0 is used.",
+        "Setting \"renderer\" = \"1280.9\" is not a whole number; the default 0 is used."}) {
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+  }
+  EXPECT_EQ(logged.find("\"fullscreen\""), std::string::npos) << logged;
+
+  config.SaveToFile("settings.xml");
+  const std::string saved = ReadFileBytes("settings.xml");
+  for (const char* kept : {"<screen_width value=\"1e3\"/>", "<screen_height value=\"0x2D0\"/>",
+                           "<renderer value=\"1280.9\"/>", "<fullscreen value=\"1\"/>"}) {
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+  }
 }
 
 // A settings file above the text-file budget is not read (the log names the file and the

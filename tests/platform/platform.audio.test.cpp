@@ -12,6 +12,9 @@
 #ifdef __linux__
 #include <alsa/asoundlib.h>
 #endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -160,6 +163,45 @@ TEST_F(AudioKit, BadOrTruncatedFilesGiveNull) {
   EXPECT_EQ(CueMusic("/dev/zero", false), nullptr);
   EXPECT_EQ(LoadSound(folder.Path().string()), nullptr);
   EXPECT_EQ(ActiveChannelCount(), 0);
+}
+
+// A sound loaded whole is bounded by its decoded length, not by its file's size: 45 KB of Ogg
+// silence state 15 minutes, a WAV of 8-bit samples takes eight times its bytes once decoded.
+// Music of any length streams.
+TEST_F(AudioKit, SoundsLongerThanTheLimitAreRefusedAndStillStream) {
+  const std::string silence = TestDataPath("../../fuzz/corpus/ogg/long-silence.ogg").string();
+  EXPECT_EQ(LoadSound(silence), nullptr);
+  EXPECT_EQ(AudioLastError(), silence + ": longer than the limit of " +
+                                  std::to_string(kSoundFrameLimit) +
+                                  " frames for a sound loaded whole");
+  TChannelPtr music = CueMusic(silence, false);
+  ASSERT_NE(music, nullptr) << AudioLastError();
+  ResumeChannel(music);
+  Mix(4096);
+  EXPECT_TRUE(music->Playing());
+
+  const std::string longWav =
+      folder.Write("long.wav", Wav(1, 1, 44100, 8, std::string(kSoundFrameLimit + 1, '\x80')))
+          .string();
+  EXPECT_EQ(LoadSound(longWav), nullptr);
+  EXPECT_EQ(AudioLastError(), longWav + ": longer than the limit of " +
+                                  std::to_string(kSoundFrameLimit) +
+                                  " frames for a sound loaded whole");
+}
+
+// Sound files are read once through a descriptor that is checked and never waits: a named pipe
+// (nobody at its other end) is refused at once, loaded or streamed.
+TEST_F(AudioKit, PipesAreRefusedAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "named pipes of the file system are POSIX";
+#else
+  const std::string pipe = folder.Path("pipe.ogg").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(LoadSound(pipe), nullptr);
+  EXPECT_EQ(AudioLastError(), pipe + ": not a regular file");
+  EXPECT_EQ(CueMusic(pipe, true), nullptr);
+  EXPECT_EQ(AudioLastError(), pipe + ": not a regular file");
+#endif
 }
 
 TEST_F(AudioKit, OggVorbisSoundDecodesWhole) {

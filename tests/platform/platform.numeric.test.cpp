@@ -53,24 +53,47 @@ TEST(Numeric, FormattingIgnoresTheProcessLocale) {
   if (changed) std::setlocale(LC_ALL, "C");
 }
 
-TEST(Numeric, IntegerReadingWithoutWrapping) {
+// A stored number is the whole text or nothing: the platform's reading would take "1e3" as 1
+// and "720abc" as 720 without a word.
+TEST(Numeric, WholeTextIntegers) {
+  constexpr auto N = TWholeInt::Number;
+  constexpr auto X = TWholeInt::NotANumber;
+  constexpr auto L = TWholeInt::TooLarge;
   const struct {
     const char* text;
-    bool fits;
+    TWholeInt read;
     int32_t value;
   } cases[] = {
-      {"1920", true, 1920},          {" -5px", true, -5},
-      {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},      {"-2147483649", false, 0},
-      {"99999999999", false, 0},     {"$FFFFFFFF", false, 0},
-      {"$7FFFFFFF", true, INT32_MAX}, {"", true, 0},
-      {"00000000000000000000000000000012", true, 12},
-      {"184467440737095516161844674407370955161", false, 0},
+      {"1920", N, 1920},
+      {" \t-5 \r\n", N, -5},
+      {"+7", N, 7},
+      {"2147483647", N, INT32_MAX},
+      {"-2147483648", N, INT32_MIN},
+      {"$7FFFFFFF", N, INT32_MAX},
+      {"%101", N, 5},
+      {"00000000000000000000000000000012", N, 12},
+      {"2147483648", L, 0},
+      {"-2147483649", L, 0},
+      {"99999999999", L, 0},
+      {"$FFFFFFFF", L, 0},
+      {"184467440737095516161844674407370955161", L, 0},
+      {"1e3", X, 0},
+      {"0x2D0", X, 0},
+      {"1280.9", X, 0},
+      {"720abc", X, 0},
+      {" -5px", X, 0},
+      {"99999999999x", X, 0},
+      {"", X, 0},
+      {"  ", X, 0},
+      {"-", X, 0},
+      {"$", X, 0},
+      {"- 5", X, 0},
+      {"1 2", X, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     int32_t value = 77;
-    EXPECT_EQ(ParseIntInRange(c.text, value), c.fits);
-    EXPECT_EQ(value, c.fits ? c.value : 77);
+    EXPECT_EQ(ParseWholeInt(c.text, value), c.read);
+    EXPECT_EQ(value, c.read == N ? c.value : 77);
   }
 }

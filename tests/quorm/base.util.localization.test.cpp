@@ -333,6 +333,47 @@ TEST_F(Localization, FilesAboveTheBudgetAreSkipped) {
   EXPECT_TRUE(logged);
 }
 
+// Stray files that sort before the game's own language must not take the budget for all
+// language files: the selected language and the default one are read first, the others only
+// as far as the budget goes (in name order, each skip logged).
+TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
+  // Sized so that the two stray files leave room for exactly one of the small ones.
+  folder.Write("lang_aa.txt", LanguageFileOfSize(kTextFileByteLimit));
+  folder.Write("lang_ab.txt", LanguageFileOfSize(kTextFileByteLimit - 20));
+  folder.Write("lang_de.txt", "CURRENCY = Euro\n");
+  folder.Write("lang_en.txt", "CURRENCY = Dollar\n");
+  const std::string pattern = (folder.Path() / "lang_*.txt").string();
+  const struct {
+    const char* selected;
+    std::vector<std::string> loaded, skipped;
+  } cases[] = {
+      {"de", {"aa", "de", "en"}, {"ab"}},
+      {"", {"aa", "ab", "en"}, {"de"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    TLocalization::Dispose();
+    TCapturedConsole console;
+    TLocalization::LoadLanguageFiles(pattern, c.selected);
+    for (const std::string& code : c.loaded) {
+      EXPECT_NE(TLocalization::GetLanguage(code), nullptr) << code;
+    }
+    std::string logged;
+    for (const auto& line : console.Lines()) {
+      logged += line + "\n";
+    }
+    for (const std::string& code : c.skipped) {
+      EXPECT_EQ(TLocalization::GetLanguage(code), nullptr) << code;
+      const std::string line = "Skipped language file \"" +
+                               (folder.Path() / ("lang_" + code + ".txt")).string() +
+                               "\": the language files together exceed the limit of " +
+                               std::to_string(2 * kTextFileByteLimit) + " bytes.";
+      EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    }
+  }
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("CURRENCY"), "Dollar");
+}
+
 // Texts are shown with a backslash-n pair as a carriage return; the shown form is made when the
 // file is read, and a text without one comes back as stored.
 TEST_F(Localization, ShownTextsAreMadeOnceWhenRead) {

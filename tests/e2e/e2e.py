@@ -1460,8 +1460,8 @@ def case_windows_explorer_start(game):
 
 
 def case_windows_other_folder(game):
-    """Started in a folder without its files (a shortcut's "Start in" elsewhere): a message box
-    says why it stops, and closing it ends the program with status 1."""
+    """Started in a folder without its files (a shortcut's "Start in" elsewhere): a message box,
+    with no other window, says why it stops, and closing it ends the program with status 1."""
     require_windows(game)
     game.env.pop("VORNIX_UNATTENDED", None)
     game.start(wait_for_window=False)
@@ -1471,6 +1471,10 @@ def case_windows_other_folder(game):
         found = game.x_output("search", "--onlyvisible", "--name", "^Vornix$")
         return found.split()[0] if found else None
     game.window = wait_until("the message box", message_box, timeout=120)
+    # The box alone: the game's window, open before the assets failed, is gone (it stood black
+    # behind the box).
+    check(visible_window_names(game) == ["Vornix"], "windows on the screen: %r"
+          % visible_window_names(game))
     text = wait_until("the message box's text", lambda: read_whole_text(game.grab()), timeout=30)
     # Words the reader gets right in the box's small type (it has misread the path's "gfx");
     # the whole line is checked exactly on the error output below.

@@ -633,7 +633,8 @@ def case_run_script(game):
 
 # The in-game screen, designed coordinates. The new game is the same on every run (nothing is
 # seeded): its free building spots that take a computer (3,000 each; the game starts with
-# 19,000), given by a point whose map cell lies one row above the spot's cell.
+# 19,000), given by a point on the spot's boxes or, where no boxes are drawn, whose map cell lies
+# one row above the spot's cell.
 EMPLOYEES_BUTTON = (1800, 17)
 APPLICANTS_BUTTON = (1610, 17)
 EMPLOYEES_LIST = (1740, 50, 1910, 290)
@@ -647,7 +648,7 @@ DEVICE_LIST = (800, 125, 1120, 330)
 FIRST_DEVICE_ENTRY = (960, 165)     # the computer in a spot's device list
 BUY_OR_SELL = (960, 364)
 BUY_CAPTION = (880, 356, 1040, 372)
-COMPUTER_SPOTS = [(880, 449), (800, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
+COMPUTER_SPOTS = [(880, 449), (779, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
                   (760, 549), (680, 589), (960, 689), (1240, 509)]
 OFF_THE_MAP = (1800, 1000)
 # A purchase blocks the cells the device stands on: the map says so once, in the same update.

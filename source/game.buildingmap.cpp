@@ -491,6 +491,47 @@ TTileMapProductionDeviceItemPtr TBuildingTileMap::GetProductionDeviceItemByGridP
   return nullptr;
 }
 
+TBuildingTileMap::TPick TBuildingTileMap::PickDrawnAt(float px, float py, int32_t offsetX,
+                                                      int32_t offsetY) {
+  const auto spotOf = [&](const TTileMapItemPtr& decoration) -> TBuildingSpotPtr {
+    for (const TBuildingSpotPtr& spot : buildingSpots) {
+      if (spot && spot->used == 0 && Contains(spot->decorationItems, decoration)) {
+        return spot;
+      }
+    }
+    return nullptr;
+  };
+  TPick pick;
+  for (const TTileMapLayerPtr& layer : layers) {
+    const auto entityLayer = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer);
+    if (!entityLayer || entityLayer->visible == 0) {
+      continue;
+    }
+    for (const TDrawnEntity& drawn : EntitiesInDrawingOrder(*entityLayer, offsetX, offsetY)) {
+      const auto x = static_cast<float>(drawn.x);
+      const auto y = static_cast<float>(drawn.y);
+      if (const auto box = std::dynamic_pointer_cast<TTileMapDecorationItem>(drawn.entity)) {
+        if (box->PictureCovers(x, y, px, py)) {
+          if (TBuildingSpotPtr spot = spotOf(box)) {
+            pick = {spot, nullptr};
+          }
+        }
+        continue;
+      }
+      auto device = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(drawn.entity);
+      if (!device) {
+        if (const auto cell = std::dynamic_pointer_cast<TTileMapDummyItem>(drawn.entity)) {
+          device = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(cell->GetParentItem());
+        }
+      }
+      if (device && device->CellPictureCovers(*drawn.entity, x, y, px, py)) {
+        pick = {nullptr, device};
+      }
+    }
+  }
+  return pick;
+}
+
 int TBuildingTileMap::UpdateItemWalkability(const TTileMapItemPtr& item,
                                             const TTileMapEntityLayerPtr& layer) {
   if (!item) {

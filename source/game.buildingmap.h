@@ -156,6 +156,14 @@ class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
   // Like the spot lookup, one column and one row beyond the item match too.
   virtual TTileMapProductionDeviceItemPtr GetProductionDeviceItemByGridPos(int32_t col,
                                                                            int32_t row);
+  // What a screen point (px, py) shows, the map drawn at the offsets: a free spot through its
+  // boxes or a device item through its pictures, whichever is drawn last there, so on top; both
+  // null where neither shows.
+  struct TPick {
+    TBuildingSpotPtr spot;
+    TTileMapProductionDeviceItemPtr item;
+  };
+  virtual TPick PickDrawnAt(float px, float py, int32_t offsetX, int32_t offsetY);
   // Removes and places the item again at its cell, refreshing the walkability of its cells.
   // Returns 0.
   virtual int UpdateItemWalkability(const TTileMapItemPtr& item,

@@ -77,6 +77,30 @@ bool DrawMapSprite(const std::string& name, float x, float y) {
   return true;
 }
 
+bool MapSpriteCovers(const std::string& name, float x, float y, float px, float py) {
+  if (name.empty()) {
+    return false;
+  }
+  const TSpritePtr sprite = GetSpriteFromRegistry(name);
+  if (!sprite) {
+    return false;
+  }
+  // Where Draw puts the picture with its left-bottom corner at (x, y).
+  const float left = x - sprite->offset->GetLeft();
+  const float top =
+      y - sprite->offset->GetTop() - static_cast<float>(SaturateToInt(sprite->area->GetH()));
+  const auto lx = static_cast<int32_t>(std::floor(px - left));
+  const auto ly = static_cast<int32_t>(std::floor(py - top));
+  if (lx < 0 || ly < 0 || lx >= SaturateToInt(sprite->area->GetW()) ||
+      ly >= SaturateToInt(sprite->area->GetH())) {
+    return false;
+  }
+  if (sprite->rotated != 0) {
+    return true;  // stored turned: its bounds stand for it
+  }
+  return sprite->PixelIsOpaque(lx, ly) >= 128;
+}
+
 void DrawEffectText(const std::string& text, float x, float y) {
   if (const TBitmapFontPtr font = GetBitmapFont("default", 12)) {
     font->drawBlock(text, x, y, 80, 50, ALIGN_CENTER_BOTTOM, nullptr);
@@ -396,6 +420,10 @@ int TTileMapDecorationItem::Render(float x, float y, const TVec2DPtr& alignment)
   return TTileMapItem::Render(x, y, alignment);
 }
 
+bool TTileMapDecorationItem::PictureCovers(float x, float y, float px, float py) const {
+  return MapSpriteCovers(spriteBaseName, x + kItemSpriteX, y + kItemSpriteY, px, py);
+}
+
 // --- production device item ----------------------------------------------------------------------
 
 std::string TTileMapProductionDeviceItem::GetCellSpriteName(int32_t layoutCol,
@@ -429,12 +457,35 @@ void TTileMapProductionDeviceItem::DrawStatePasses(DrawOnce drawOnce) {
   }
 }
 
+bool TTileMapProductionDeviceItem::DrawsCellPicture(const TTileMapEntity& cell, int32_t& layoutCol,
+                                                    int32_t& layoutRow) {
+  if (&cell == this) {
+    // The own cell is layout cell (0, 0), whose sprite is numbered 0x0.
+    layoutCol = layoutRow = 0;
+    return originOffsetCol == 0 && originOffsetRow == 0;
+  }
+  layoutCol = SaturateToInt(cell.col - col);
+  layoutRow = SaturateToInt(cell.row - row);
+  return IsCellUsed(layoutCol, layoutRow) != 0 && (layoutCol != seatCol || layoutRow != seatRow);
+}
+
+bool TTileMapProductionDeviceItem::CellPictureCovers(const TTileMapEntity& cell, float x, float y,
+                                                     float px, float py) {
+  int32_t c = 0;
+  int32_t r = 0;
+  if (!DrawsCellPicture(cell, c, r)) {
+    return false;
+  }
+  return MapSpriteCovers(GetCellSpriteName(c, r), x + kItemSpriteX, y + kItemSpriteY, px, py);
+}
+
 int TTileMapProductionDeviceItem::_Render(float x, float y, const TVec2DPtr& /*alignment*/) {
   const float sx = GetScreenX() + x;
   const float sy = GetScreenY() + y;
-  if (originOffsetCol == 0 && originOffsetRow == 0) {
-    // The own cell is layout cell (0, 0), whose sprite is numbered 0x0.
-    if (!DrawMapSprite(GetCellSpriteName(0, 0), sx + kItemSpriteX, sy + kItemSpriteY)) {
+  int32_t c = 0;
+  int32_t r = 0;
+  if (DrawsCellPicture(*this, c, r)) {
+    if (!DrawMapSprite(GetCellSpriteName(c, r), sx + kItemSpriteX, sy + kItemSpriteY)) {
       DrawPlaceholderBlock(sx, sy, kBlockHeight, kBlockHalfWidth, kBlockTileHeight);
     }
   }
@@ -446,12 +497,9 @@ int TTileMapProductionDeviceItem::_Render(float x, float y, const TVec2DPtr& /*a
 
 int TTileMapProductionDeviceItem::_RenderChild(const TTileMapEntityPtr& child, float x, float y,
                                                const TVec2DPtr& /*alignment*/) {
-  if (!child) {
-    return 0;
-  }
-  const int32_t c = SaturateToInt(child->col - col);
-  const int32_t r = SaturateToInt(child->row - row);
-  if (IsCellUsed(c, r) == 0 || (c == seatCol && r == seatRow)) {
+  int32_t c = 0;
+  int32_t r = 0;
+  if (!child || !DrawsCellPicture(*child, c, r)) {
     return 0;
   }
   const auto px = static_cast<float>(SaturateToInt(child->GetScreenX() + x));

@@ -44,6 +44,9 @@ class TTileMapItemHost {
 // sprite (neither under the name nor as its default sprite); callers then draw their
 // placeholder block, without a message.
 bool DrawMapSprite(const std::string& name, float x, float y);
+// Whether the sprite DrawMapSprite(name, x, y) draws shows at the point (px, py): a pixel of it
+// at least half opaque lies there. False where it draws nothing.
+bool MapSpriteCovers(const std::string& name, float x, float y, float px, float py);
 // Draws a floating text in the bitmap font "default" of size 12 as a block of 80 x 50 pixels
 // whose top-left corner is (x, y), aligned centre-bottom, in the current colour.
 void DrawEffectText(const std::string& text, float x, float y);
@@ -170,6 +173,9 @@ class TTileMapDecorationItem : public TTileMapItem {
   // The sprite, glowing while selected and pulsing while hovered; the placeholder block when the
   // registry has none. Returns 0.
   int Render(float x, float y, const TVec2DPtr& alignment) override;
+  // Whether its picture, drawn at the screen point (x, y) the map gives it, shows at the point
+  // (px, py).
+  bool PictureCovers(float x, float y, float px, float py) const;
 };
 
 // The map item of one production device: its cells, its seat and the "on" / "off" sprites that
@@ -228,6 +234,9 @@ class TTileMapProductionDeviceItem : public TTileMapItem {
 
   // The registry name of a layout cell's sprite, relative to the visual origin.
   std::string GetCellSpriteName(int32_t layoutCol, int32_t layoutRow) const;
+  // Whether the item's picture on a cell shows at the point (px, py), the cell (the item itself
+  // or one of its dummies) drawn at the screen point (x, y) the map gives it.
+  bool CellPictureCovers(const TTileMapEntity& cell, float x, float y, float px, float py);
 
  protected:
   std::vector<TLinkPtr> _registeredProductionDeviceEventListeners;
@@ -237,6 +246,9 @@ class TTileMapProductionDeviceItem : public TTileMapItem {
   // pulse), as the decorations do.
   template <class DrawOnce>
   void DrawStatePasses(DrawOnce drawOnce);
+  // The layout cell of a cell entity, and whether the item draws a picture of its own there
+  // (the seat has none, and the own cell only when it is the visual origin).
+  bool DrawsCellPicture(const TTileMapEntity& cell, int32_t& layoutCol, int32_t& layoutRow);
 };
 
 // Anything that walks the map; it stands still without a route. Person units derive from it.

@@ -222,7 +222,6 @@ int TTileMap::RenderLayer(const TTileMapLayerPtr& layer, int32_t offsetX, int32_
     return 0;
   }
   BeforeRenderLayer(layer);
-  const auto tileW = static_cast<float>(mapInfo->tileWidth);
   const auto tileH = static_cast<float>(mapInfo->tileHeight);
 
   if (const auto tileLayer = std::dynamic_pointer_cast<TTileMapTileLayer>(layer)) {
@@ -240,43 +239,44 @@ int TTileMap::RenderLayer(const TTileMapLayerPtr& layer, int32_t offsetX, int32_
       }
     }
   } else if (const auto entityLayer = std::dynamic_pointer_cast<TTileMapEntityLayer>(layer)) {
-    std::vector<TTileMapEntityPtr>& list = entityLayer->GetRenderEntities();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TTileMapEntityPtr& a, const TTileMapEntityPtr& b) {
-                       return _SortEntitiesByZ(a.get(), b.get()) < 0;
-                     });
     // A copy: an entity's drawing may add to or remove from the list.
-    const std::vector<TTileMapEntityPtr> drawn = list;
-    std::vector<std::pair<int32_t, int32_t>> points;
-    points.reserve(drawn.size());
-    for (const TTileMapEntityPtr& entity : drawn) {
-      if (!entity) {
-        points.emplace_back(0, 0);
-        continue;
-      }
-      const float c = mapInfo->MapXToCol(entity->GetX());
-      const float r = mapInfo->MapYToRow(entity->GetY());
-      points.emplace_back(SaturateToInt((c - r) * tileW - static_cast<float>(offsetX)),
-                          SaturateToInt((c + r) * 0.5f * tileH - static_cast<float>(offsetY)));
+    const std::vector<TDrawnEntity> drawn = EntitiesInDrawingOrder(*entityLayer, offsetX, offsetY);
+    for (const TDrawnEntity& d : drawn) {
+      RenderEntityGround(d.entity, d.x, d.y, nullptr);
     }
-    for (size_t i = 0; i < drawn.size(); ++i) {
-      if (drawn[i]) {
-        RenderEntityGround(drawn[i], points[i].first, points[i].second, nullptr);
-      }
+    for (const TDrawnEntity& d : drawn) {
+      RenderEntityShadow(d.entity, d.x, d.y, nullptr);
     }
-    for (size_t i = 0; i < drawn.size(); ++i) {
-      if (drawn[i]) {
-        RenderEntityShadow(drawn[i], points[i].first, points[i].second, nullptr);
-      }
-    }
-    for (size_t i = 0; i < drawn.size(); ++i) {
-      if (drawn[i]) {
-        RenderEntity(drawn[i], points[i].first, points[i].second, nullptr);
-      }
+    for (const TDrawnEntity& d : drawn) {
+      RenderEntity(d.entity, d.x, d.y, nullptr);
     }
   }
   AfterRenderLayer(layer);
   return 0;
+}
+
+std::vector<TTileMap::TDrawnEntity> TTileMap::EntitiesInDrawingOrder(TTileMapEntityLayer& layer,
+                                                                     int32_t offsetX,
+                                                                     int32_t offsetY) const {
+  std::vector<TTileMapEntityPtr>& list = layer.GetRenderEntities();
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TTileMapEntityPtr& a, const TTileMapEntityPtr& b) {
+                     return _SortEntitiesByZ(a.get(), b.get()) < 0;
+                   });
+  const auto tileW = static_cast<float>(mapInfo->tileWidth);
+  const auto tileH = static_cast<float>(mapInfo->tileHeight);
+  std::vector<TDrawnEntity> drawn;
+  drawn.reserve(list.size());
+  for (const TTileMapEntityPtr& entity : list) {
+    if (!entity) {
+      continue;
+    }
+    const float c = mapInfo->MapXToCol(entity->GetX());
+    const float r = mapInfo->MapYToRow(entity->GetY());
+    drawn.push_back({entity, SaturateToInt((c - r) * tileW - static_cast<float>(offsetX)),
+                     SaturateToInt((c + r) * 0.5f * tileH - static_cast<float>(offsetY))});
+  }
+  return drawn;
 }
 
 int TTileMap::UpdateLayer(const TTileMapLayerPtr& layer) {

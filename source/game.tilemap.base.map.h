@@ -120,6 +120,16 @@ class TTileMap : public TObject, public TTileMapRouteSource {
   virtual int RenderLayer(const TTileMapLayerPtr& layer, int32_t offsetX, int32_t offsetY,
                           int32_t viewportX, int32_t viewportY, int32_t viewportW,
                           int32_t viewportH, int32_t useViewport);
+  // An entity as drawn: the entity and its screen point.
+  struct TDrawnEntity {
+    TTileMapEntityPtr entity;
+    int32_t x = 0;
+    int32_t y = 0;
+  };
+  // The entities of an entity layer in the order they are drawn, the later on top, with the
+  // screen points for the offsets. Sorts the layer's list, as drawing it does.
+  std::vector<TDrawnEntity> EntitiesInDrawingOrder(TTileMapEntityLayer& layer, int32_t offsetX,
+                                                   int32_t offsetY) const;
   // Updates the members of an entity layer in list order. Returns 0.
   virtual int UpdateLayer(const TTileMapLayerPtr& layer);
   // Drawing order: below 0 when a goes first. Anything that is not a map entity goes last.

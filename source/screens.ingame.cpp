@@ -238,9 +238,11 @@ int TScreenInGame::Update() {
   const int32_t col = GameScreenXYToMapCol(mouseX, mouseY);
   const int32_t row = GameScreenXYToMapRow(mouseX, mouseY);
 
-  if (col != mouseOverCol || row != mouseOverRow) {
+  if (col != mouseOverCol || row != mouseOverRow || mouseX != mouseOverX || mouseY != mouseOverY) {
     mouseOverCol = col;
     mouseOverRow = row;
+    mouseOverX = mouseX;
+    mouseOverY = mouseY;
     if (hoveredBuildingSpot) {
       hoveredBuildingSpot->SetHighlighted(0);
     }
@@ -253,20 +255,32 @@ int TScreenInGame::Update() {
     const TBuildingTileMapPtr map = GameBuildingMap();
     if (!selectedPerson && map) {
       const bool nothingSelected = !selectedBuildingSpot && !selectedProductionDeviceItem;
-      // The lookups use the cell below the mouse cell: the pictures stand up from their cell.
-      if (nothingSelected) {
+      // The picture on top under the pointer decides, as the player sees the office: a desk's
+      // screen in front of a spot's boxes is the desk's.
+      const TBuildingTileMap::TPick drawn =
+          nothingSelected ? GamePickDrawnAt(mouseX, mouseY) : TBuildingTileMap::TPick{};
+      if (drawn.spot || drawn.item) {
+        hoveredBuildingSpot = drawn.spot;
+        hoveredProductionDeviceItem = drawn.item;
+        if (hoveredBuildingSpot) {
+          hoveredBuildingSpot->SetHighlighted(1);
+        }
+        if (hoveredProductionDeviceItem) {
+          hoveredProductionDeviceItem->SetHighlighted(1);
+        }
+      } else if (nothingSelected) {
+        // Bare floor: the cell below the mouse cell, as the pictures stand up from their cell.
         hoveredBuildingSpot = map->GetBuildingSpotByPos(col, row + 1, 1, 1);
         if (hoveredBuildingSpot && hoveredBuildingSpot->used) {
           hoveredBuildingSpot = nullptr;
         }
         if (hoveredBuildingSpot) {
           hoveredBuildingSpot->SetHighlighted(1);
-        }
-      }
-      if (!hoveredBuildingSpot && nothingSelected) {
-        hoveredProductionDeviceItem = map->GetProductionDeviceItemByGridPos(col, row + 1);
-        if (hoveredProductionDeviceItem) {
-          hoveredProductionDeviceItem->SetHighlighted(1);
+        } else {
+          hoveredProductionDeviceItem = map->GetProductionDeviceItemByGridPos(col, row + 1);
+          if (hoveredProductionDeviceItem) {
+            hoveredProductionDeviceItem->SetHighlighted(1);
+          }
         }
       }
     }
@@ -444,6 +458,9 @@ int TScreenInGame::OpenBuildingSpotBlock() {
   buildingSpotProductionDeviceBuyButton->SetPosition(column, kSheetButtonY);
   buildingSpotProductionDeviceBuyButton->Show();
   selectedBuildingSpotProductionDeviceTypeID = -1;
+  // Nothing is chosen in a new list: a caption left from the last spot would offer a device
+  // the player has not picked, perhaps one this spot does not even take.
+  CaptionBuyButton();
   if (selectedBuildingSpot) {
     const auto entryWidth = static_cast<float>(SaturateToInt(list->GetContentScreenWidth()));
     for (const int32_t type : selectedBuildingSpot->deviceTypeIDs) {
@@ -646,6 +663,11 @@ int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr
     return 0;
   }
   selectedBuildingSpotProductionDeviceTypeID = entry->data->GetInt("deviceTypeID", 0);
+  CaptionBuyButton();
+  return 1;
+}
+
+void TScreenInGame::CaptionBuyButton() {
   const int32_t type = selectedBuildingSpotProductionDeviceTypeID;
   if (type > 0) {
     buildingSpotProductionDeviceBuyButton->SetCaption(
@@ -654,7 +676,6 @@ int TScreenInGame::OnSelectBuildingSpotProductionDeviceListEntry(const TEventPtr
   } else {
     buildingSpotProductionDeviceBuyButton->SetCaption("");
   }
-  return 1;
 }
 
 int TScreenInGame::OnClickBuildingSpotProductionBuyButton(const TEventPtr& /*event*/) {
@@ -737,6 +758,17 @@ int32_t TScreenInGame::GameScreenXYToMapCol(int32_t x, int32_t y) {
 
 int32_t TScreenInGame::GameScreenXYToMapRow(int32_t x, int32_t y) {
   return GetGameBase()->ScreenXYToMapRow(x, y);
+}
+
+TBuildingTileMap::TPick TScreenInGame::GamePickDrawnAt(int32_t x, int32_t y) {
+  const TBuildingTileMapPtr map = GameBuildingMap();
+  const auto& camera = GetGameBase()->camera;
+  if (!map || !camera) {
+    return {};
+  }
+  // The offsets the map is drawn at.
+  return map->PickDrawnAt(static_cast<float>(x), static_cast<float>(y),
+                          SaturateToInt(camera->area->GetX()), SaturateToInt(camera->area->GetY()));
 }
 
 TBuildingTileMapPtr TScreenInGame::GameBuildingMap() {

@@ -54,6 +54,9 @@ class TScreenInGame : public TScreen {
   // The mouse's map cell at the last update; -1 forces a new hover lookup.
   int32_t mouseOverCol = 0;
   int32_t mouseOverRow = 0;
+  // The pointer at the last hover lookup: a move inside a cell may reach another picture.
+  int32_t mouseOverX = -1;
+  int32_t mouseOverY = -1;
   std::shared_ptr<TPersonDatasheet> datasheetApplicant;
   std::shared_ptr<TPersonDatasheet> datasheetEmployee;
   int32_t openedEmployeesBlock = 0;
@@ -157,6 +160,8 @@ class TScreenInGame : public TScreen {
   virtual int32_t GameScreenXYToMapRow(int32_t x, int32_t y);
   // Null when the game's office map is not a building map.
   virtual TBuildingTileMapPtr GameBuildingMap();
+  // What the building map shows on top at the screen point, as the game draws it.
+  virtual TBuildingTileMap::TPick GamePickDrawnAt(int32_t x, int32_t y);
   virtual int32_t GameMoney();
   virtual int32_t GameCursorState();
   // Empty: no current production.
@@ -182,6 +187,9 @@ class TScreenInGame : public TScreen {
                           const std::shared_ptr<TGUISelectList>& otherList,
                           std::shared_ptr<TPerson>& otherSelection,
                           std::shared_ptr<TPerson>& selection);
+
+  // The buy button names the device chosen in the spot's list; empty while none is chosen.
+  void CaptionBuyButton();
 
   // Registers one listener method and keeps its link.
   void Listen(const std::string& trigger, const std::string& method, const TObjectPtr& sender);

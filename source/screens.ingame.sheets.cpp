@@ -2,6 +2,7 @@
 // its sell price) and the content drawers of its list entries. Drawing only: nothing here changes
 // the game.
 
+#include <cstdint>
 #include <string>
 
 #include "common.misc.datasheet.h"
@@ -117,6 +118,23 @@ void DrawShade(const TRememberedColor& remembered, int grey, float share, float 
   remembered.Restore();
 }
 
+struct TPictureBox {
+  float x, y, w, h;
+};
+
+// The largest box of the picture's shape, in whole pixels, that fits the square, centred in it.
+TPictureBox FitInSquare(int width, int height, float x, float y, int side) {
+  if (width <= 0 || height <= 0) {
+    return {x, y, 0, 0};
+  }
+  const int w =
+      width >= height ? side : SaturateToInt(static_cast<double>(int64_t{width} * side / height));
+  const int h =
+      width >= height ? SaturateToInt(static_cast<double>(int64_t{height} * side / width)) : side;
+  return {x + static_cast<float>((side - w) / 2), y + static_cast<float>((side - h) / 2),
+          static_cast<float>(w), static_cast<float>(h)};
+}
+
 void DrawEntryText(int size, int style, const std::string& text, float x, float y, float w, float h,
                    const TColorPtr& color) {
   if (auto font = GetBitmapFont("default", size, style)) {
@@ -199,11 +217,11 @@ int TScreenInGame::DrawBuildingSpotProductionDevicesListEntryContent(TGUIobject&
     DrawShade(remembered, 120, 0.5f, sx + 2, sy + 2, 30, 30);
     const std::string name = TProductionDeviceTypes::GetAsString(type);
     if (auto picture = GetSpriteFromRegistry("item_desk_" + name + "_list")) {
-      const int width = picture->GetWidth(true);
-      const int height = width > 0 ? picture->GetHeight(true) * 30 / width : 0;
-      // The desk stands up out of its entry; the miniature table is lower.
-      picture->DrawArea(sx, sy - (type == TProductionDeviceTypes::MINIATURE ? 12.0f : 26.0f), 30,
-                        static_cast<float>(height));
+      // Whole and inside its own entry: the list cuts off whatever stands out of an entry, and
+      // a picture rising into the entry above would be read as that entry's device.
+      const TPictureBox box =
+          FitInSquare(picture->GetWidth(true), picture->GetHeight(true), sx + 2, sy + 2, 30);
+      picture->DrawArea(box.x, box.y, box.w, box.h);
     }
     DrawEntryText(12, 1, GetLocaleUCFirst("DEVICE_" + name), sx + 34, sy + 2, sw - 36, 20,
                   itemEntryHeaderColor);

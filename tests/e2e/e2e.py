@@ -636,7 +636,8 @@ def case_run_script(game):
 
 # The in-game screen, designed coordinates. The new game is the same on every run (nothing is
 # seeded): its free building spots that take a computer (3,000 each; the game starts with
-# 19,000), given by a point whose map cell lies one row above the spot's cell.
+# 19,000), given by a point on the spot's boxes or, where no boxes are drawn, whose map cell lies
+# one row above the spot's cell.
 EMPLOYEES_BUTTON = (1800, 17)
 APPLICANTS_BUTTON = (1610, 17)
 EMPLOYEES_LIST = (1740, 50, 1910, 290)
@@ -650,7 +651,7 @@ DEVICE_LIST = (800, 125, 1120, 330)
 FIRST_DEVICE_ENTRY = (960, 165)     # the computer in a spot's device list
 BUY_OR_SELL = (960, 364)
 BUY_CAPTION = (880, 356, 1040, 372)
-COMPUTER_SPOTS = [(880, 449), (800, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
+COMPUTER_SPOTS = [(880, 449), (779, 409), (600, 309), (440, 429), (680, 669), (1179, 419),
                   (760, 549), (680, 589), (960, 689), (1240, 509)]
 OFF_THE_MAP = (1800, 1000)
 FIRST_EMPLOYEE_ENTRY = (1825, 60)
@@ -1224,6 +1225,121 @@ def case_desk_and_boxes(game):
     sell_device(game, spot, "device sold: Computer#1")
     rest_mouse(game)
     waits("the boxes back on the spot", lambda p: shows_boxes(p) and not shows_desk(p))
+    leave(game)
+
+
+# A free computer spot's device list: its rows from the top, the list pictures they show (the
+# whole downward picture of each switched-off desk, shrunk into the row's 30 x 30 square), and
+# where the first row's square begins.
+SPOT_DEVICES = ["computer", "soundpult", "lightbox"]
+DEVICE_ROW_SQUARE = (812, 150)
+DEVICE_ROW_HEIGHT = 34
+# The two starting desks' monitors, above their desks' cells (on boxes' cells the old lookup
+# took).
+STARTING_DESK_SCREENS = [(640, 300), (385, 490)]
+
+
+def shrunk_sprite(png, side):
+    """A picture shrunk whole into a side x side square, centred, each pixel the average of the
+    picture's pixels under it: {(x, y): (r, g, b)} of the mostly opaque ones."""
+    width, height, rows = read_png(os.path.join(REPO, png))
+    w = side if width >= height else width * side // height
+    h = side if height >= width else height * side // width
+    ox, oy = (side - w) // 2, (side - h) // 2
+    out = {}
+    for y in range(h):
+        for x in range(w):
+            cells = [rows[sy][sx] for sy in range(y * height // h, (y + 1) * height // h)
+                     for sx in range(x * width // w, (x + 1) * width // w)]
+            alpha = sum(c[3] for c in cells)
+            if alpha >= 0.9 * 255 * len(cells):
+                out[(ox + x, oy + y)] = tuple(sum(c[i] * c[3] for c in cells) / alpha for i in range(3))
+    return out
+
+
+def picture_distance(picture, pixels, at, reach=2):
+    """The least mean colour difference between a shrunk picture and the screen (1:1 with the
+    designed picture) with the picture's top left at `at` moved by up to `reach` pixels."""
+    best = None
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            total = 0
+            for (x, y), colour in pixels.items():
+                shown = picture.pixel(at[0] + dx + x, at[1] + dy + y)
+                total += sum(abs(a - b) for a, b in zip(shown, colour)) / 3
+            mean = total / len(pixels)
+            best = mean if best is None else min(best, mean)
+    return best
+
+
+def case_device_list_pictures(game):
+    """Each row of a free spot's device list shows its own device's picture, whole, in its own
+    square: of the list pictures, that row's is the one the square shows."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    pictures = {name: shrunk_sprite("assets/gfx/item_desk_%s_off_down_2x1.png" % name, 30)
+                for name in SPOT_DEVICES}
+    with game.expect_line("select spot"), game.expect_change("the device list", DEVICE_LIST):
+        game.click(COMPUTER_SPOTS[0])
+    rest_mouse(game)
+    seen = {}
+
+    def rows_show_their_devices(picture):
+        for row, name in enumerate(SPOT_DEVICES):
+            at = (DEVICE_ROW_SQUARE[0], DEVICE_ROW_SQUARE[1] + row * DEVICE_ROW_HEIGHT)
+            seen[name] = {other: round(picture_distance(picture, pixels, at))
+                          for other, pixels in pictures.items()}
+            if not (seen[name][name] <= 30 and min(seen[name].values()) == seen[name][name]):
+                return False
+        return True
+    try:
+        game.wait_for_picture("each row's own picture", rows_show_their_devices)
+    except Failure as failure:
+        raise Failure("%s (mean colour differences per row: %r)" % (failure, seen))
+    leave(game)
+
+
+def case_buy_caption(game):
+    """The buy button names no device until one is chosen in the list open now, also after a
+    device was chosen on another spot; then it names that one."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    for spot in COMPUTER_SPOTS[:2]:
+        with game.expect_line("select spot"), game.expect_change("the device list", DEVICE_LIST):
+            game.click(spot)
+        rest_mouse(game)
+        # The caption comes with the list: settled, the picture shows both.
+        before = game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
+        caption = read_text(game, before, BUY_CAPTION)
+        check(similar(caption, "buy Computer") < 0.5,
+              "the buy button before a choice reads %r" % caption)
+        game.click(FIRST_DEVICE_ENTRY)
+        rest_mouse(game)
+        wait_for_text(game, "the buy button's caption", BUY_CAPTION, "buy Computer")
+        with game.expect_change("the device list to close", DEVICE_LIST):
+            game.click(OFF_THE_MAP, button=3)
+    leave(game)
+
+
+def case_desk_screen_picks_the_desk(game):
+    """Pointing at a starting desk's monitor, drawn over the cells of the boxes behind it,
+    selects the desk: its sheet opens with the desk's sell button."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    for number, point in enumerate(STARTING_DESK_SCREENS):
+        items, spots = game.count_lines("select item"), game.count_lines("select spot")
+        game.click(point)
+        wait_until("a selection at %r" % (point,),
+                   lambda: game.count_lines("select item") + game.count_lines("select spot")
+                   > items + spots)
+        check(game.count_lines("select spot") == spots, "desk #%d: a spot selected" % (number + 1))
+        rest_mouse(game)
+        wait_for_text(game, "desk #%d's sell button" % (number + 1), BUY_CAPTION, "Sell Computer")
+        with game.expect_change("the device's sheet to close", DEVICE_LIST):
+            game.click(OFF_THE_MAP, button=3)
     leave(game)
 
 

@@ -428,6 +428,35 @@ TEST_F(MapItemDrawTest, DeviceCellsShowTheOnOrOffSpriteOfTheSeat) {
   desk->UnsetProductionDevice();
 }
 
+// A map sprite shows at a point exactly where its drawing puts an opaque pixel: not outside
+// its picture and not through a transparent pixel.
+TEST_F(MapItemDrawTest, ASpriteCoversThePointsItsDrawingMakesOpaque) {
+  const TImage* picture = AddSprite("picture");
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const bool hole = (x == 3 && y == 4) || y == 29;
+      images.back()->frames[0]->WritePixel(x, y, hole ? 0x40FFFFFFu : 0xFF808080u);
+    }
+  }
+  recording.Backend().calls.clear();
+  ASSERT_TRUE(DrawMapSprite("picture", 50, 100));
+  const auto draws = SpriteDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  ASSERT_EQ(draws[0].image, picture);
+  const float left = draws[0].x;
+  const float top = draws[0].y - 30;
+  for (int y = -2; y < 32; ++y) {
+    for (int x = -2; x < 12; ++x) {
+      const bool inside = x >= 0 && x < 10 && y >= 0 && y < 29;
+      const bool expected = inside && !(x == 3 && y == 4);
+      const auto px = left + static_cast<float>(x) + 0.5f;
+      const auto py = top + static_cast<float>(y) + 0.5f;
+      EXPECT_EQ(MapSpriteCovers("picture", 50, 100, px, py), expected) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(MapSpriteCovers("missing", 50, 100, left + 5, top + 5));
+}
+
 TEST_F(MapItemDrawTest, DecorationGlowsWhenSelectedAndPulsesWhenHovered) {
   TFakeClock clock;
   Time::ResetForTests();

@@ -397,6 +397,87 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
 // once, then emptied again: the map's walkability always matches what stands on each cell,
 // every seat can be reached from the door and left again over free cells only, and each seat
 // looks at its desk.
+// Pointing at the office picks what the player sees there: for every desk view, with the desk
+// standing in front of a free spot's boxes, a point on the desk's picture (its screen and top
+// over the boxes too) picks the desk, a point on the boxes alone the spot, the rest nothing.
+TEST_F(InGamePlayTest, PointingPicksThePictureOnTopForEveryDeskView) {
+  for (const int type : {1, 2, 3, 4}) {
+    for (int direction = 0; direction < 4; ++direction) {
+      auto device = std::make_shared<TProductionDevice>();
+      device->deviceTypeID = type;
+      const TGameDeviceItemLayout layout = game->CreateDeviceItem(device, direction);
+      int deskShown = 0;
+      int deskOverBoxes = 0;
+      // The desk at a few cells in front of the boxes, near enough for its picture to reach
+      // over theirs.
+      for (const auto& [col, row] :
+           {std::pair{5, 6}, std::pair{6, 5}, std::pair{6, 6}, std::pair{6, 7}, std::pair{7, 6}}) {
+        auto map = std::make_shared<TBuildingTileMap>();
+        auto ground = map->CreateTileLayer();
+        ground->cols = ground->rows = 12;
+        ground->mapData = map->CreateMapData(12, 12);
+        map->SetLayer(ground, 0);
+        map->SetLayer(map->CreateEntityLayer(), 1);
+        auto spot = std::make_shared<TBuildingSpot>();
+        spot->Init({0}, {1}, 1, 1);
+        map->PlaceBuildingSpot(spot, 5, 5);
+        const auto box =
+            std::dynamic_pointer_cast<TTileMapDecorationItem>(spot->decorationItems[0]);
+        ASSERT_TRUE(box);
+        auto desk = std::make_shared<TTileMapProductionDeviceItem>();
+        desk->originOffsetCol = layout.originOffsetCol;
+        desk->originOffsetRow = layout.originOffsetRow;
+        desk->SetCellLayout(layout.cellLayout);
+        desk->SetSeatCell(layout.seatCellCol, layout.seatCellRow);
+        desk->spriteBaseName = layout.spriteBaseName;
+        map->AddItem(desk, col, row);
+        // Only where every cell of the desk is drawn after the boxes' cell.
+        bool inFront = desk->col + desk->row > 10;
+        for (const TTileMapItemPtr& child : desk->childItems) {
+          inFront = inFront && child->col + child->row > 10;
+        }
+        if (!inFront) {
+          continue;
+        }
+
+        // Where each picture shows, each cell at the screen point the map draws it at.
+        const auto at = [](const TTileMapEntity& e) {
+          return std::pair<float, float>{(e.col - e.row) * 40, (e.col + e.row) * 20};
+        };
+        const auto onDesk = [&](float px, float py) {
+          bool covered = desk->CellPictureCovers(*desk, at(*desk).first, at(*desk).second, px, py);
+          for (const TTileMapItemPtr& child : desk->childItems) {
+            covered = covered ||
+                      desk->CellPictureCovers(*child, at(*child).first, at(*child).second, px, py);
+          }
+          return covered;
+        };
+        const auto onBoxes = [&](float px, float py) {
+          return box->PictureCovers(at(*box).first, at(*box).second, px, py);
+        };
+        for (float py = 60; py < 380; py += 2) {
+          for (float px = -200; px < 200; px += 2) {
+            const TBuildingTileMap::TPick pick = map->PickDrawnAt(px, py, 0, 0);
+            const std::string where =
+                layout.spriteBaseName + " at " + std::to_string(px) + "," + std::to_string(py);
+            if (onDesk(px, py)) {
+              ++deskShown;
+              deskOverBoxes += onBoxes(px, py) ? 1 : 0;
+              ASSERT_EQ(pick.item, desk) << where;
+              ASSERT_EQ(pick.spot, nullptr) << where;
+            } else {
+              ASSERT_EQ(pick.item, nullptr) << where;
+              ASSERT_EQ(pick.spot, onBoxes(px, py) ? spot : nullptr) << where;
+            }
+          }
+        }
+      }
+      EXPECT_GT(deskShown, 100) << layout.spriteBaseName;
+      EXPECT_GT(deskOverBoxes, 0) << layout.spriteBaseName;
+    }
+  }
+}
+
 TEST_F(InGamePlayTest, EveryRouteToAndFromEverySeatStaysOnFreeCells) {
   game->money = 100000000;
   ExpectRoutesToEverySeat("new game");

@@ -185,7 +185,7 @@ class InGameScreenTest : public ::testing::Test {
   std::shared_ptr<TOtherScreen> gameover = std::make_shared<TOtherScreen>();
 };
 
-// The spot is looked up one row below the mouse cell, only when the cell changes, and a left click
+// Over bare floor the spot is looked up one row below the mouse cell, and a left click
 // selects it, opens its sheet and closes the person blocks; a right click drops it.
 TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
   auto spot = Spot(4, 6);
@@ -193,11 +193,13 @@ TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
   EXPECT_EQ(screen->hoveredBuildingSpot, spot);
   EXPECT_EQ(spot->highlighted, 1);
 
-  // Within the same cell nothing is looked up again.
+  // While the pointer stays put nothing is looked up again; a move inside the cell looks again,
+  // as it may reach another picture.
   spot->highlighted = 0;
-  MoveTo(41, 51);
+  MoveTo(45, 55);
   EXPECT_EQ(spot->highlighted, 0);
-  spot->highlighted = 1;
+  MoveTo(41, 51);
+  EXPECT_EQ(spot->highlighted, 1);
 
   screen->openedApplicantsBlock = 1;
   Click(1);
@@ -587,6 +589,25 @@ TEST_F(InGameSheetTest, BuildingSpotSheetFramesTheDeviceList) {
   EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), levels);
 }
 
+// The buy button names only a device chosen in the list open now: a spot's sheet opens with an
+// empty caption, also after a device was chosen on another spot.
+TEST_F(InGameSheetTest, BuyCaptionNamesOnlyTheChosenDevice) {
+  const auto caption = [&] { return screen->buildingSpotProductionDeviceBuyButton->GetValue(); };
+  OpenSpotSheet({TProductionDeviceTypes::COMPUTER, TProductionDeviceTypes::SOUNDPULT});
+  EXPECT_EQ(caption(), "");
+  MoveTo(900, 194);
+  Click(1);
+  EXPECT_EQ(caption(), "BUY DEVICE_soundpult");
+  Click(2);
+  ASSERT_EQ(screen->openedBuildingSpotBlock, 0);
+  OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
+  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
+  EXPECT_EQ(caption(), "");
+  MoveTo(900, 160);
+  Click(1);
+  EXPECT_EQ(caption(), "BUY DEVICE_miniature");
+}
+
 // The device sheet shows the device's sell price and skills over the empty upgrades list;
 // without a device it falls back on the last chosen spot type.
 TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
@@ -619,17 +640,29 @@ TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
   EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), "-/-");
 }
 
-// A device entry: grey square, the desk picture 30 wide rising above the entry, title, price
-// and the separator line.
+// A device entry: grey square, the desk picture whole inside that square (the list cuts off
+// whatever stands out of an entry), title, price and the separator line.
 TEST_F(InGameSheetTest, DeviceEntryDrawsPictureTitlePriceAndSeparator) {
-  const TImage* desk = pictures.Add("item_desk_miniature_list", 60, 80);
+  struct TCase {
+    int w, h;
+    float dx, dy, drawnW, drawnH;  // the drawn picture against the entry's top left
+  };
+  // A desk's picture (120 x 162), the miniature table's (160 x 192), a wide and a square one.
+  const TCase cases[] = {{120, 162, 6, 2, 22, 30},
+                         {160, 192, 4, 2, 25, 30},
+                         {90, 30, 2, 12, 30, 10},
+                         {60, 60, 2, 2, 30, 30}};
   OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
   const auto entry = screen->buildingSpotProductionDevicesList->entries.at(0);
   const float sx = entry->GetScreenX();
   const float sy = entry->GetScreenY();
-  calls().clear();
-  TScreenInGame::DrawBuildingSpotProductionDevicesListEntryContent(*entry);
-  EXPECT_EQ(Areas(desk), (std::vector<TArea>{{sx, sy - 12, 30, 40}}));
+  for (const TCase& c : cases) {
+    const TImage* desk = pictures.Add("item_desk_miniature_list", c.w, c.h);
+    calls().clear();
+    TScreenInGame::DrawBuildingSpotProductionDevicesListEntryContent(*entry);
+    EXPECT_EQ(Areas(desk), (std::vector<TArea>{{sx + c.dx, sy + c.dy, c.drawnW, c.drawnH}}))
+        << c.w << " x " << c.h;
+  }
   std::vector<TDrawCall> rects;
   for (const TDrawCall& c : calls()) {
     if (c.kind == TDrawKind::Rect) rects.push_back(c);

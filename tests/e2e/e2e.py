@@ -816,9 +816,10 @@ FIRST_EMPLOYEE_HOURS = (1772, 54, 1870, 66)  # "working: 19 - 4" under the name
 
 def case_night_shift(game):
     """The first starting employee works the night shift "19 - 4", as the employees list and
-    the datasheet both say: the datasheet (kept open, the game at speed 3) names the person's
-    desk in the evening before midnight and in the small hours after it, and none in the day,
-    when the person is at home. The clock and the desk are read off the same picture."""
+    the datasheet both say; the other starting employee works "14 - 23". The console stamps
+    every production step with the world's time: steps after 23:15 (the day worker gone) and
+    after midnight are the night worker's, and no step falls between 5:00 and 13:59, when both
+    are at home."""
     import re
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
@@ -826,35 +827,26 @@ def case_night_shift(game):
     with game.expect_line("open"):
         game.click(EMPLOYEES_BUTTON)
     rest_mouse(game)
-    listed = wait_for_text(game, "the first employee's hours", FIRST_EMPLOYEE_HOURS,
-                           r"working: ?\d+ ?- ?\d+")
-    start, end = (int(v) for v in re.findall(r"\d+", listed))
-    check((start, end) == (19, 4), "the first employee works " + listed)
+    wait_for_text(game, "the first employee's hours", FIRST_EMPLOYEE_HOURS, r"working: ?19 ?- ?4")
     with game.expect_change("the employee's datasheet", DATASHEET):
         game.click(FIRST_EMPLOYEE_ENTRY)
     rest_mouse(game)
     wait_for_text(game, "the hours on the datasheet", DATASHEET_WORKING, r"19 ?- ?4")
     game.tap("3")
 
-    seen = [""]
+    def steps():
+        return [(int(h), int(m)) for h, m in re.findall(
+            r"^(\d\d):(\d\d) \d\d\.\d\d\.\d{4}:  create production", game.stdout(), re.M)]
+    wait_until("a production step after 23:15", lambda: any(h == 23 and m >= 15 for h, m in steps()),
+               timeout=4 * HANG)
 
-    def reads(hours, desk):
-        def holds(picture):
-            clock = read_text(game, picture, CLOCK_SLOT, digits=True)
-            found = re.fullmatch(r"(\d\d):\d\d", clock)
-            if not found or int(found.group(1)) not in hours:
-                return False
-            seen[0] = clock + " " + read_text(game, picture, DATASHEET_DEVICE)
-            return (re.search(r"Computer ?#\d", seen[0]) is not None) == desk
-        return holds
-
-    for what, hours, desk in (("at a desk before midnight", range(20, 24), True),
-                              ("at a desk after midnight", range(0, 4), True),
-                              ("at home in the day", range(5, 19), False)):
-        try:
-            game.wait_for_picture(what, reads(hours, desk), timeout=4 * HANG)
-        except Failure:
-            raise Failure("%s: last read %r" % (what, seen[0]))
+    def after_midnight():
+        found = steps()
+        late = [i for i, (h, m) in enumerate(found) if h == 23 and m >= 15]
+        return any(h < 4 for h, _ in found[late[0]:])
+    wait_until("a production step after the next midnight", after_midnight, timeout=4 * HANG)
+    day = [step for step in steps() if 5 <= step[0] <= 13]
+    check(not day, "production steps in the day: %r" % day)
     leave(game)
 
 

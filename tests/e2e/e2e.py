@@ -1911,8 +1911,9 @@ def first_start_on_a_screen(game, screen, work_area=None):
     rest_mouse(game)
     # Below the designed size Tesseract leaves out the money's "$" or takes it for an 8.
     wait_for_text(game, "the money", MONEY_SLOT, r"19\.000[$8]?", digits=True)
-    # The box's edge may reach the bar beside the button there: read as "|" after the caption.
-    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)( ?\|)?")
+    # The box's edge may reach the bar beside the button there: read as "|" after the caption;
+    # below the designed size a letter of the word may be misread ("Applicanes(9)").
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Appli\w+ ?\(9\)( ?\|)?")
     game.request_close()
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -73,7 +74,8 @@ struct TGfx {
   std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
-  std::string title;  // every driver's window gets it, whichever opens
+  std::string title;    // every driver's window gets it, whichever opens
+  std::string failure;  // why the last opening failed
 };
 
 void ReleaseOwnedTextures(const std::vector<uint32_t>& ids);
@@ -368,13 +370,19 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   if (G().context) {
     CloseGraphics();
   }
+  G().failure.clear();
   if (width <= 0 || height <= 0) {
+    G().failure = "no window of " + std::to_string(width) + " x " + std::to_string(height);
     return nullptr;
   }
   if (!G().title.empty()) {
     G().driver->SetTitle(G().title);
   }
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
+    G().failure = G().driver->OpenFailure();
+    if (G().failure.empty()) {
+      G().failure = "the driver gave no reason";
+    }
     return nullptr;
   }
   auto context = std::make_shared<TGraphicsContext>();
@@ -397,6 +405,10 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   s.viewW = G().driver->Width();
   s.viewH = G().driver->Height();
   return context;
+}
+
+const std::string& GraphicsFailure() {
+  return G().failure;
 }
 
 void CloseGraphics() {

@@ -49,6 +49,9 @@ std::shared_ptr<TDrawBackend> GetGraphicsDriver();
 // window can be opened. An open one is reused (the window and its GL context are kept).
 [[nodiscard]] TGraphicsContextPtr Graphics(int width, int height, int depth = 0, int hertz = 60,
                                            int flags = 0);
+// Why the last Graphics call opened no window (the driver's own account); empty after one that
+// opened.
+const std::string& GraphicsFailure();
 void CloseGraphics();
 void EndGraphics();  // the same: closes every graphics
 TGraphicsContextPtr CurrentGraphics();

@@ -54,7 +54,22 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   }
   _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
-  return _window != nullptr;
+  return _window != nullptr || Failed("SDL_CreateWindow");
+}
+
+void TWindowBackend::ForgetFailure() {
+  _failure.clear();
+  SDL_ClearError();
+}
+
+bool TWindowBackend::Failed(const std::string& what) {
+  const char* error = SDL_GetError();
+  return Failed(what, error && *error ? error : "SDL gave no reason");
+}
+
+bool TWindowBackend::Failed(const std::string& what, const std::string& why) {
+  _failure = what + ": " + why;
+  return false;
 }
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {

@@ -32,8 +32,16 @@ class TWindowBackend : public TDrawBackend {
   void ReleaseTextures(const std::vector<uint32_t>& ids) override;
   int LastFrameDrawCalls() const override { return _lastFrameDrawCalls; }
   void SetTitle(const std::string& title) override;
+  std::string OpenFailure() const override { return _failure; }
 
  protected:
+  // Open starts with this: a failure after it is told by the calls of this opening alone.
+  void ForgetFailure();
+  // Notes why Open fails: the SDL call `what` failed, with SDL's account of it (SDL puts the
+  // driver's own message and result code in it). Returns false, for Open to return.
+  bool Failed(const std::string& what);
+  // The same for a failure that SDL did not see: `what` failed because of `why`.
+  bool Failed(const std::string& what, const std::string& why);
   // Draws what the driver has batched.
   virtual void Flush() = 0;
   // Scales the frame picture onto the window's picture.
@@ -43,7 +51,7 @@ class TWindowBackend : public TDrawBackend {
   virtual bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) = 0;
 
   // A hidden window centred on the screen, with the driver's own SDL window flags (and full
-  // screen when asked); false when SDL cannot make one.
+  // screen when asked); false (and the failure noted) when SDL cannot make one.
   bool MakeWindow(int width, int height, bool fullscreen, uint32_t flags);
   // Shows the window at that size, or full screen at the desktop's mode, and takes it as open
   // at that size and rate.
@@ -75,6 +83,7 @@ class TWindowBackend : public TDrawBackend {
   std::vector<uint32_t> _released;
 
  private:
+  std::string _failure;
   void Wait(int hertz);
 
   int _lastFrameDrawCalls = 0;

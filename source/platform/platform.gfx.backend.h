@@ -62,6 +62,9 @@ class TDrawBackend {
 
   // A window of that size (full screen at the desktop's mode when depth > 0); false on failure.
   virtual bool Open(int width, int height, int depth, int hertz, int flags) = 0;
+  // Why the last Open failed, in the words of the call that failed (the window system's error
+  // text, the driver's result code or message); empty after one that succeeded.
+  virtual std::string OpenFailure() const { return {}; }
   virtual void Close() = 0;
   virtual int Width() const = 0;  // drawable pixels; 0 while closed
   virtual int Height() const = 0;

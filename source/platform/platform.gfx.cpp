@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -73,8 +74,9 @@ struct TGfx {
   std::shared_ptr<TImageFont> ownFont;  // made on first need, kept for the program's life
   std::weak_ptr<TImageFont> glyphCacheFont;
   std::array<TCachedGlyph, 256> glyphCache;
-  std::string title;  // every driver's window gets it, whichever opens
-  TPixmapPtr icon;    // the same
+  std::string title;    // every driver's window gets it, whichever opens
+  TPixmapPtr icon;      // the same
+  std::string failure;  // why the last opening failed
   int largestWindowW = 0, largestWindowH = 0;
 };
 
@@ -370,7 +372,9 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   if (G().context) {
     CloseGraphics();
   }
+  G().failure.clear();
   if (width <= 0 || height <= 0) {
+    G().failure = "no window of " + std::to_string(width) + " x " + std::to_string(height);
     return nullptr;
   }
   if (!G().title.empty()) {
@@ -381,6 +385,10 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   }
   G().driver->SetLargestWindow(G().largestWindowW, G().largestWindowH);
   if (!G().driver->Open(width, height, depth, hertz, flags)) {
+    G().failure = G().driver->OpenFailure();
+    if (G().failure.empty()) {
+      G().failure = "the driver gave no reason";
+    }
     return nullptr;
   }
   auto context = std::make_shared<TGraphicsContext>();
@@ -413,6 +421,10 @@ void SetLargestWindow(int width, int height) {
 bool OpenWindowPlacement(TWindowPlacement& placement) {
   const TDrawBackend* backend = ActiveBackend();
   return backend != nullptr && backend->LastPlacement(placement);
+}
+
+const std::string& GraphicsFailure() {
+  return G().failure;
 }
 
 void CloseGraphics() {

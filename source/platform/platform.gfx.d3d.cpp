@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -56,8 +57,9 @@ class TSdlRendererBackend final : public TWindowBackend {
   }
 
   bool Open(int width, int height, int depth, int hertz, int) override {
+    ForgetFailure();
     if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
-      return false;
+      return Failed("SDL_InitSubSystem(SDL_INIT_VIDEO)");
     }
     const bool fullscreen = depth > 0;
     if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
@@ -66,7 +68,9 @@ class TSdlRendererBackend final : public TWindowBackend {
     ShowWindowAt(width, height, fullscreen, hertz);
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
-    return ResizeTarget();
+    return ResizeTarget() ||
+           Failed("the " + std::to_string(_width) + " x " + std::to_string(_height) +
+                  " target texture (SDL_CreateTexture, SDL_SetRenderTarget)");
   }
 
   int DesktopWidth() override {
@@ -206,14 +210,20 @@ class TSdlRendererBackend final : public TWindowBackend {
     _renderer =
         SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    const std::string call = std::string("SDL_CreateRenderer(\"") + _renderDriver + "\")";
+    bool made = _renderer != nullptr || Failed(call);
     SDL_RendererInfo info{};
-    if (_renderer && (SDL_GetRendererInfo(_renderer, &info) != 0 ||
-                      std::strcmp(info.name, _renderDriver) != 0)) {
+    if (made && SDL_GetRendererInfo(_renderer, &info) != 0) {
+      made = Failed("SDL_GetRendererInfo");
+    } else if (made && std::strcmp(info.name, _renderDriver) != 0) {
       // SDL fell back to another renderer of its own: this driver did not open.
-      SDL_DestroyRenderer(_renderer);
-      _renderer = nullptr;
+      made = Failed(call, std::string("SDL made the \"") + info.name + "\" renderer in its place");
     }
-    if (!_renderer) {
+    if (!made) {
+      if (_renderer) {
+        SDL_DestroyRenderer(_renderer);
+        _renderer = nullptr;
+      }
       SDL_DestroyWindow(_window);
       _window = nullptr;
       return false;

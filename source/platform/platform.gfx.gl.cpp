@@ -67,7 +67,8 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum type, const char* source) {
+// 0 and the driver's compiler log in `error` when the shader does not compile.
+GLuint CompileShader(GLenum type, const char* source, std::string& error) {
   const GLuint shader = glCreateShader(type);
   GL_CHECK(glShaderSource(shader, 1, &source, nullptr));
   GL_CHECK(glCompileShader(shader));
@@ -76,6 +77,7 @@ GLuint CompileShader(GLenum type, const char* source) {
   if (!ok) {
     char log[1024] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string("shader compilation failed: ") + log;
     Print(std::string("Shader compilation failed: ") + log);
     glDeleteShader(shader);
     return 0;
@@ -103,10 +105,14 @@ void main() {
 }
 )";
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
-  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+// 0 and the driver's log in `error` when the program does not build.
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
   if (!vs || !fs) {
+    if (vs) {
+      glDeleteShader(vs);
+    }
     return 0;
   }
   const GLuint program = glCreateProgram();
@@ -118,10 +124,27 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource) {
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader linking failed: ") + log;
     glDeleteProgram(program);
     return 0;
   }
   return program;
+}
+
+// A string of the context (GL_VERSION, GL_RENDERER), or "?" where it has none.
+std::string GlString(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "?";
+}
+
+// The bound framebuffer's completeness, as the driver reports it.
+std::string FramebufferStatus() {
+  char text[64];
+  std::snprintf(text, sizeof text, "framebuffer status 0x%04X",
+                glCheckFramebufferStatus(GL_FRAMEBUFFER));
+  return text;
 }
 
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
@@ -135,8 +158,14 @@ class TOpenGLBackend final : public TWindowBackend {
   }
 
   bool Open(int width, int height, int depth, int hertz, int) override {
+    ForgetFailure();
+    if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+      return Failed("SDL_InitSubSystem(SDL_INIT_VIDEO)");
+    }
     if (!VideoReady()) {
-      return false;
+      const char* driver = SDL_GetCurrentVideoDriver();
+      return Failed("SDL's video",
+                    std::string("the driver \"") + (driver ? driver : "") + "\" shows no window");
     }
     const bool fullscreen = depth > 0;
     if (!_window && !CreateWindowAndContext(width, height, fullscreen)) {
@@ -152,7 +181,7 @@ class TOpenGLBackend final : public TWindowBackend {
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
     if (!PrepareTarget(fullscreen)) {
-      return false;
+      return Failed("the off-screen picture", FramebufferStatus());
     }
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
@@ -299,7 +328,12 @@ class TOpenGLBackend final : public TWindowBackend {
       return false;
     }
     _context = SDL_GL_CreateContext(_window);
-    if (!_context || !CreateGlObjects()) {
+    if (!_context) {
+      Failed("SDL_GL_CreateContext (OpenGL 3.3 core)");
+    } else if (std::string error; !CreateGlObjects(error)) {
+      Failed("OpenGL " + GlString(GL_VERSION) + " on " + GlString(GL_RENDERER), error);
+    }
+    if (!OpenFailure().empty()) {
       if (_context) {
         SDL_GL_DeleteContext(_context);
       }
@@ -314,9 +348,10 @@ class TOpenGLBackend final : public TWindowBackend {
     return true;
   }
 
-  bool CreateGlObjects() {
-    _program = LinkProgram(kVertexShader, kFragmentShader);
-    _scaleProgram = LinkProgram(kVertexShader, kScaleFragmentShader);
+  // False, and the driver's account in `error`, when the shaders do not build.
+  bool CreateGlObjects(std::string& error) {
+    _program = LinkProgram(kVertexShader, kFragmentShader, error);
+    _scaleProgram = _program ? LinkProgram(kVertexShader, kScaleFragmentShader, error) : 0;
     if (!_program || !_scaleProgram) {
       return false;
     }

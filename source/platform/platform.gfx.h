@@ -55,6 +55,9 @@ void SetLargestWindow(int width, int height);
 // Where the open window lies (not full screen); false while none is open or the backend places
 // no window.
 bool OpenWindowPlacement(TWindowPlacement& placement);
+// Why the last Graphics call opened no window (the driver's own account); empty after one that
+// opened.
+const std::string& GraphicsFailure();
 void CloseGraphics();
 void EndGraphics();  // the same: closes every graphics
 TGraphicsContextPtr CurrentGraphics();

@@ -4,6 +4,7 @@
 // install it with TRecordingGraphics (or SetDrawBackendOverride) and read `calls`.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
@@ -13,13 +14,15 @@ class TRecordingBackend : public TDrawBackend {
   std::vector<TDrawCall> calls;
   int flips = 0;
   int lastSync = 0;
-  bool failOpen = false;  // Open reports failure (renderer fallback tests)
+  bool failOpen = false;  // Open reports failure (renderer fallback tests) ...
+  std::string failure;    // ... with this reason
   bool mouseVisible = true;
   int desktopWidth = 1920, desktopHeight = 1080;
   int opened = 0;  // successful Open calls
   TPixelRect lastGrab;
 
   bool Open(int width, int height, int depth, int hertz, int flags) override;
+  std::string OpenFailure() const override { return failOpen ? failure : std::string(); }
   void Close() override { _open = false; }
   int Width() const override { return _open ? _width : 0; }
   int Height() const override { return _open ? _height : 0; }

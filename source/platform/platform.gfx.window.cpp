@@ -60,10 +60,25 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   _window = SDL_CreateWindow(_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
   if (_window == nullptr) {
-    return false;
+    return Failed("SDL_CreateWindow");
   }
   ApplyIcon();
   return true;
+}
+
+void TWindowBackend::ForgetFailure() {
+  _failure.clear();
+  SDL_ClearError();
+}
+
+bool TWindowBackend::Failed(const std::string& what) {
+  const char* error = SDL_GetError();
+  return Failed(what, error && *error ? error : "SDL gave no reason");
+}
+
+bool TWindowBackend::Failed(const std::string& what, const std::string& why) {
+  _failure = what + ": " + why;
+  return false;
 }
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {

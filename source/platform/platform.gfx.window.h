@@ -38,8 +38,16 @@ class TWindowBackend : public TDrawBackend {
     _largestHeight = height;
   }
   bool LastPlacement(TWindowPlacement& placement) const override;
+  std::string OpenFailure() const override { return _failure; }
 
  protected:
+  // Open starts with this: a failure after it is told by the calls of this opening alone.
+  void ForgetFailure();
+  // Notes why Open fails: the SDL call `what` failed, with SDL's account of it (SDL puts the
+  // driver's own message and result code in it). Returns false, for Open to return.
+  bool Failed(const std::string& what);
+  // The same for a failure that SDL did not see: `what` failed because of `why`.
+  bool Failed(const std::string& what, const std::string& why);
   // Draws what the driver has batched.
   virtual void Flush() = 0;
   // Scales the frame picture onto the window's picture.
@@ -49,7 +57,7 @@ class TWindowBackend : public TDrawBackend {
   virtual bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) = 0;
 
   // A hidden window centred on the screen, with the driver's own SDL window flags (and full
-  // screen when asked); false when SDL cannot make one.
+  // screen when asked); false (and the failure noted) when SDL cannot make one.
   bool MakeWindow(int width, int height, bool fullscreen, uint32_t flags);
   // Shows the window at that size (or smaller, fitted to the usable area of its display, frame
   // included; see PlaceWindow), or full screen at the desktop's mode, and takes it as open at
@@ -95,6 +103,8 @@ class TWindowBackend : public TDrawBackend {
   int _largestWidth = 0, _largestHeight = 0;
   bool _placedOnce = false, _windowed = false;
   TWindowPlacement _placement;
+
+  std::string _failure;
 
   int _lastFrameDrawCalls = 0;
   TFramePacer _pacer;

@@ -65,6 +65,18 @@ void LogPlacement(const TWindowPlacement& placement) {
       LOG_INFO);
 }
 
+// The window through that renderer's driver; where it does not open, the log says why in the
+// driver's words (a player's log is all there is to tell why no renderer opened).
+TGraphicsContextPtr OpenRenderer(const std::string& name, std::shared_ptr<TDrawBackend> driver,
+                                 int width, int height, int depth, int hertz, int flags) {
+  SetGraphicsDriver(std::move(driver), 2);
+  auto context = Graphics(width, height, depth, hertz, flags);
+  if (!context) {
+    Log(Quoted(name) + " did not open: " + GraphicsFailure(), LOG_ERR);
+  }
+  return context;
+}
+
 // Without a known display a window is still kept to a size whose pictures fit in memory.
 constexpr int kLargestWindowSide = 8192;
 
@@ -309,9 +321,9 @@ void TGraphicsManagerDefault::_InitGraphicsDefault() {
     return;
   }
   Log("SetGraphicsDriver " + Quoted("OpenGL") + ".", LOG_DBG);
-  SetGraphicsDriver(OpenGLDriver(), 2);
   renderer = RENDERER_OPENGL;
-  _g = Graphics(realWidth, realHeight, colorDepth * fullscreen, hertz, flags);
+  _g = OpenRenderer("OpenGL", OpenGLDriver(), realWidth, realHeight, colorDepth * fullscreen, hertz,
+                    flags);
 }
 
 // Only the Windows build chooses among several drivers; elsewhere this does nothing.
@@ -406,8 +418,7 @@ TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int heigh
     if (!entry.driver) {
       return nullptr;
     }
-    SetGraphicsDriver(entry.driver, 2);
-    return Graphics(width, height, depth * fullscreen, hertz, flags);
+    return OpenRenderer(entry.name, entry.driver, width, height, depth * fullscreen, hertz, flags);
   };
 
   Log("SetGraphicsDriver " + Quoted(drivers[chosen].name) + ".", LOG_DBG);

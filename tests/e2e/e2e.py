@@ -608,6 +608,23 @@ def case_no_display(game):
         lines = [line for line in lines if not line.startswith(("ALSA lib", "winegstreamer:"))]
     check(lines == ["Failed to initialize graphics! No render engine available."],
           "stderr:\n" + game.stderr())
+    # The log says why, for each renderer that was tried, in the failing call's own words.
+    failures = renderer_failures(game)
+    tried = {line.split('"')[1] for line in game.lines("log")
+             if "SetGraphicsDriver" in line or "Failed to create graphic context with" in line}
+    check(tried and set(failures) == tried and all(failures.values()),
+          "renderers tried: %r, reasons: %r\nlog:\n%s" % (sorted(tried), failures, game.log()))
+
+
+def renderer_failures(game):
+    """What the log says of each renderer that did not open: {name: the reason given}."""
+    import re
+    failures = {}
+    for line in game.lines("log"):
+        found = re.search(r'"([^"]+)" did not open: (.*)$', line)
+        if found:
+            failures[found.group(1)] = found.group(2)
+    return failures
 
 
 def case_run_script(game):

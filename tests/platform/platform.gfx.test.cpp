@@ -101,9 +101,20 @@ TEST(DrawState, WindowsOpenAtTheirSizeOrTheDesktopsAndReportFailure) {
   EndGraphics();
   EXPECT_FALSE(CurrentGraphics());
   EXPECT_EQ(GraphicsHeight(), 0);
+  EXPECT_EQ(GraphicsFailure(), "");
+  // A failed opening keeps the driver's reason, or says that it gave none.
   recording.Backend().failOpen = true;
+  recording.Backend().failure = "SDL_CreateWindow: no desktop";
   EXPECT_FALSE(Graphics(640, 480));
+  EXPECT_EQ(GraphicsFailure(), "SDL_CreateWindow: no desktop");
+  recording.Backend().failure.clear();
+  EXPECT_FALSE(Graphics(640, 480));
+  EXPECT_EQ(GraphicsFailure(), "the driver gave no reason");
   EXPECT_FALSE(Graphics(0, 480));
+  EXPECT_EQ(GraphicsFailure(), "no window of 0 x 480");
+  recording.Backend().failOpen = false;
+  ASSERT_TRUE(Graphics(640, 480));
+  EXPECT_EQ(GraphicsFailure(), "");
 }
 
 TEST(DrawState, TheRecordingBackendKeepsCallsWithTheirState) {

@@ -124,6 +124,7 @@ TEST_F(GraphicsManagerTest, InitGraphicsLogsSetsStateAndBlanksTheBuffers) {
 
 TEST_F(GraphicsManagerTest, NoWindowLogsTheErrorAndThrows) {
   recording.Backend().failOpen = true;
+  recording.Backend().failure = "SDL_GL_CreateContext (OpenGL 3.3 core): GLXBadFBConfig";
   auto gm = GetGraphicsManager();
   try {
     gm->InitGraphics();
@@ -131,7 +132,13 @@ TEST_F(GraphicsManagerTest, NoWindowLogsTheErrorAndThrows) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Failed to initialize graphics! No render engine available.");
   }
-  EXPECT_EQ(Messages().back(), "Failed to initialize graphics.");
+  // The driver's reason comes before the end.
+  const std::vector<std::string> end = {
+      "\"OpenGL\" did not open: SDL_GL_CreateContext (OpenGL 3.3 core): GLXBadFBConfig",
+      "Failed to initialize graphics."};
+  const std::vector<std::string> messages = Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(messages.end() - 2, messages.end()), end);
   EXPECT_NE(AppLog->Strings.back().find("ERR"), std::string::npos);
 }
 
@@ -292,6 +299,7 @@ TEST_F(GraphicsManagerTest, RendererFallbackChoosesAndLogs) {
   auto working = std::make_shared<TRecordingBackend>();
   auto failing = std::make_shared<TRecordingBackend>();
   failing->failOpen = true;
+  failing->failure = "SDL_CreateRenderer(\"direct3d\"): CreateDevice(): D3DERR_NOTAVAILABLE";
   const std::vector<TRendererDriver> drivers = {
       {RENDERER_DIRECTX11, "DirectX 11", nullptr},
       {RENDERER_DIRECTX9, "DirectX 9", failing},
@@ -308,6 +316,8 @@ TEST_F(GraphicsManagerTest, RendererFallbackChoosesAndLogs) {
       "Known renderers: DirectX 11 [--], DirectX 9 [OK], DirectX 7 [--], OpenGL [OK]",
       "Switching to \"DirectX 9\".",
       "SetGraphicsDriver \"DirectX 9\".",
+      "\"DirectX 9\" did not open: SDL_CreateRenderer(\"direct3d\"): CreateDevice(): "
+      "D3DERR_NOTAVAILABLE",
       "Failed to create graphic context with \"DirectX 9\". Trying alternative renderers.",
       "Found alternative renderer \"OpenGL\".",
   };
@@ -320,11 +330,15 @@ TEST_F(GraphicsManagerTest, RendererFallbackChoosesAndLogs) {
 
   InitLogger();
   working->failOpen = true;
+  working->failure = "SDL_CreateWindow: no desktop";
   renderer = RENDERER_OPENGL;
   EXPECT_FALSE(InitGraphicsWithFallback(renderer, 640, 480, 32, 0, 60, 0, drivers));
   const std::vector<std::string> failed = {
       "SetGraphicsDriver \"OpenGL\".",
+      "\"OpenGL\" did not open: SDL_CreateWindow: no desktop",
       "Failed to create graphic context with \"OpenGL\". Trying alternative renderers.",
+      "\"DirectX 9\" did not open: SDL_CreateRenderer(\"direct3d\"): CreateDevice(): "
+      "D3DERR_NOTAVAILABLE",
       "Failed to create graphic context with alternative renderer \"DirectX 9\". Trying "
       "\"DirectX 7\" now.",
       "Failed to find an alternative way to create the graphics context.",

@@ -4,6 +4,7 @@
 #include "game.app.h"
 #include "game.init.h"
 #include "platform/platform.file.h"
+#include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
 #include "platform/platform.system.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     app.SetTitle("Vornix v0.11");
     app.Run();
   } catch (const std::exception& e) {
+    // The program is ending: its window goes before the message box that says why.
+    CloseGraphics();
     NotifyFatalError(e.what(), FatalErrorText(e.what()));
     status = 1;
   }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/platform.gfx.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -490,9 +489,6 @@ void NotifyFatalError(const std::string& line, const std::string& text) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 #ifdef _WIN32
-  // The game's window, open since before the failure and never drawn into, would stand black
-  // behind the box: the program is ending, so it goes first.
-  CloseGraphics();
   ShowMessageBox(text, true, false);
 #else
   static_cast<void>(text);

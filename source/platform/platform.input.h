@@ -73,8 +73,9 @@ bool AppTerminate();
 void Notify(const std::string& text, bool serious = false);
 // A failure the program cannot go on from (most often at start): `line` goes to the error
 // output. The Windows build, whose players start it from Explorer or a shortcut without a
-// console, also closes the graphics and shows `text` in an error message box of its own (skipped
-// as Notify's is); elsewhere the line is all.
+// console, also shows `text` in an error message box of its own (skipped as Notify's is);
+// elsewhere the line is all. Close the graphics first: the game's window, open since before the
+// failure and never drawn into, would stand black behind the box.
 void NotifyFatalError(const std::string& line, const std::string& text);
 
 // Back to a fresh input state (for tests).

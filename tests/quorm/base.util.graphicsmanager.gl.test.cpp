@@ -55,16 +55,18 @@ TEST_F(Letterbox, HalfSizeWindowIsFilledWithoutBars) {
   EXPECT_EQ(picture->ReadPixel(959, 539), kRed);
 }
 
+// 64:27, smaller than the display (a window larger than it would be fitted to it): scale 5/8, the
+// picture 1200 px wide between bars of 200.
 TEST_F(Letterbox, WideWindowHasClearColouredBarsLeftAndRight) {
-  auto picture = DrawPicture(2560, 1080, 0, 0, 255);
+  auto picture = DrawPicture(1600, 675, 0, 0, 255);
   if (!picture) GTEST_SKIP() << "no display";
-  for (int y = 0; y < 1080; y += 60) {
+  for (int y = 0; y < 675; y += 45) {
     EXPECT_EQ(picture->ReadPixel(0, y), kBlue);
-    EXPECT_EQ(picture->ReadPixel(319, y), kBlue);
-    EXPECT_EQ(picture->ReadPixel(320, y), kRed);
-    EXPECT_EQ(picture->ReadPixel(2239, y), kRed);
-    EXPECT_EQ(picture->ReadPixel(2240, y), kBlue);
-    EXPECT_EQ(picture->ReadPixel(2559, y), kBlue);
+    EXPECT_EQ(picture->ReadPixel(199, y), kBlue);
+    EXPECT_EQ(picture->ReadPixel(200, y), kRed);
+    EXPECT_EQ(picture->ReadPixel(1399, y), kRed);
+    EXPECT_EQ(picture->ReadPixel(1400, y), kBlue);
+    EXPECT_EQ(picture->ReadPixel(1599, y), kBlue);
   }
 }
 

@@ -1,11 +1,11 @@
 #include "platform/platform.numeric.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
@@ -47,8 +47,12 @@ unsigned DigitValue(char c) {
 
 }  // namespace
 
-int32_t SaturateToInt(double value) { return Saturate<int32_t>(value); }
-int64_t SaturateToLong(double value) { return Saturate<int64_t>(value); }
+int32_t SaturateToInt(double value) {
+  return Saturate<int32_t>(value);
+}
+int64_t SaturateToLong(double value) {
+  return Saturate<int64_t>(value);
+}
 
 namespace {
 
@@ -86,11 +90,15 @@ int64_t ParseLong(std::string_view text) {
   return static_cast<int64_t>(value);
 }
 
-int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseLong(text)); }
+int32_t ParseInt(std::string_view text) {
+  return static_cast<int32_t>(ParseLong(text));
+}
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -151,7 +159,8 @@ std::string FormatDouble(const char* format, double value) {
   const int n = std::snprintf(buffer, sizeof buffer, format, value);
   uselocale(previous);
   if (n < 0) return {};
-  if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
+  if (static_cast<std::size_t>(n) < sizeof buffer)
+    return std::string(buffer, static_cast<std::size_t>(n));
   std::string big(static_cast<std::size_t>(n) + 1, '\0');
   uselocale(CLocale());
   std::snprintf(big.data(), big.size(), format, value);

@@ -58,7 +58,9 @@ std::vector<const TFieldInfo*> TTypeInfo::GetFields() const {
   return fields;
 }
 
-TObjectPtr TTypeInfo::CreateInstance() const { return _factory ? _factory() : nullptr; }
+TObjectPtr TTypeInfo::CreateInstance() const {
+  return _factory ? _factory() : nullptr;
+}
 
 TTypeInfo& TTypeInfo::AddMethod(std::string name,
                                 std::function<void(TObject&, const TObjectPtr&)> invoke) {
@@ -95,7 +97,9 @@ TObject::TObject() : _serial(nextSerial++) {}
 // A copy is a new object and gets an identity of its own.
 TObject::TObject(const TObject&) : std::enable_shared_from_this<TObject>(), _serial(nextSerial++) {}
 
-TObject& TObject::operator=(const TObject&) { return *this; }
+TObject& TObject::operator=(const TObject&) {
+  return *this;
+}
 
 TTypeInfo& TObject::StaticType() {
   static TTypeInfo& info = TClassRegistry::Register(
@@ -104,7 +108,9 @@ TTypeInfo& TObject::StaticType() {
 }
 [[maybe_unused]] static const TTypeInfo& quormRegistered_TObject = TObject::StaticType();
 
-std::string TObject::ToString() const { return GetClassName(); }
+std::string TObject::ToString() const {
+  return GetClassName();
+}
 
 int TObject::Compare(const TObject* other) const {
   if (!other) return 1;
@@ -121,11 +127,12 @@ bool IsInstanceOf(const TObject* object, std::string_view className) {
 }
 
 TTypeInfo& TStringObject::StaticType() {
-  static TTypeInfo& info = QuormDetail::DefineType<TStringObject>(
-      "TStringObject", &TObject::StaticType(), nullptr);
+  static TTypeInfo& info =
+      QuormDetail::DefineType<TStringObject>("TStringObject", &TObject::StaticType(), nullptr);
   return info;
 }
-[[maybe_unused]] static const TTypeInfo& quormRegistered_TStringObject = TStringObject::StaticType();
+[[maybe_unused]] static const TTypeInfo& quormRegistered_TStringObject =
+    TStringObject::StaticType();
 
 int TStringObject::Compare(const TObject* other) const {
   if (const std::string* text = UnboxString(other)) {
@@ -135,7 +142,9 @@ int TStringObject::Compare(const TObject* other) const {
   return TObject::Compare(other);
 }
 
-TObjectPtr BoxString(std::string text) { return std::make_shared<TStringObject>(std::move(text)); }
+TObjectPtr BoxString(std::string text) {
+  return std::make_shared<TStringObject>(std::move(text));
+}
 
 const std::string* UnboxString(const TObject* object) {
   const auto* boxed = dynamic_cast<const TStringObject*>(object);

@@ -150,7 +150,9 @@ class TStringObject : public TObject {
 TObjectPtr BoxString(std::string text);
 // The text of a boxed string, or null for any other object.
 const std::string* UnboxString(const TObject* object);
-inline const std::string* UnboxString(const TObjectPtr& object) { return UnboxString(object.get()); }
+inline const std::string* UnboxString(const TObjectPtr& object) {
+  return UnboxString(object.get());
+}
 
 // An array of objects stored where any object may stand (a record value holding several
 // records, such as a sprite pack's children or a collection's animations). Its length is fixed
@@ -169,21 +171,24 @@ class TObjectArray : public TObject {
 // --- declaration macros ------------------------------------------------------------------------
 
 // At the very top of a class body (it leaves access at private, the class default).
-#define QUORM_CLASS(Class, Base)                                          \
- public:                                                                 \
-  using BaseClass = Base;                                                \
-  static TTypeInfo& StaticType();                                        \
-  const TTypeInfo& GetType() const override { return Class::StaticType(); } \
-                                                                         \
+#define QUORM_CLASS(Class, Base)              \
+ public:                                      \
+  using BaseClass = Base;                     \
+  static TTypeInfo& StaticType();             \
+  const TTypeInfo& GetType() const override { \
+    return Class::StaticType();               \
+  }                                           \
+                                              \
  private:
 
 // In the class's .cpp. The _WITH form takes a callable that fills methods and fields:
 //   QUORM_REGISTER_CLASS_WITH(TMyApp, [](TTypeInfo& t) { t.Method("OnClick", &TMyApp::OnClick); })
-#define QUORM_REGISTER_CLASS_WITH(Class, define)                                          \
-  TTypeInfo& Class::StaticType() {                                                        \
-    static TTypeInfo& info = QuormDetail::DefineType<Class>(#Class, &Class::BaseClass::StaticType(), define); \
-    return info;                                                                          \
-  }                                                                                       \
+#define QUORM_REGISTER_CLASS_WITH(Class, define)                                         \
+  TTypeInfo& Class::StaticType() {                                                       \
+    static TTypeInfo& info =                                                             \
+        QuormDetail::DefineType<Class>(#Class, &Class::BaseClass::StaticType(), define); \
+    return info;                                                                         \
+  }                                                                                      \
   [[maybe_unused]] static const TTypeInfo& quormRegistered_##Class = Class::StaticType();
 
 #define QUORM_REGISTER_CLASS(Class) QUORM_REGISTER_CLASS_WITH(Class, nullptr)
@@ -202,8 +207,9 @@ std::function<TObjectPtr()> MakeFactory() {
 template <class C, class Define>
 TTypeInfo& DefineType(const char* name, const TTypeInfo* base, Define define) {
   auto info = std::make_unique<TTypeInfo>(name, base, MakeFactory<C>());
-  if constexpr (!std::is_null_pointer_v<Define>) { define(*info);
-}
+  if constexpr (!std::is_null_pointer_v<Define>) {
+    define(*info);
+  }
   return TClassRegistry::Register(std::move(info));
 }
 

@@ -10,8 +10,8 @@ namespace {
 char32_t LookUp(const char16_t (&table)[][2], std::size_t size, char32_t unit) {
   const auto* begin = table;
   const auto* end = table + size;
-  const auto* it = std::lower_bound(begin, end, unit,
-                                    [](const char16_t(&pair)[2], char32_t u) { return pair[0] < u; });
+  const auto* it = std::lower_bound(
+      begin, end, unit, [](const char16_t(&pair)[2], char32_t u) { return pair[0] < u; });
   if (it != end && (*it)[0] == unit) return (*it)[1];
   return unit;
 }
@@ -22,10 +22,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   const unsigned char lead = byte(i);
   std::size_t len = 0;
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) len = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    len = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    len = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    len = 4;
+  else
+    return 0;
   if (i + len > text.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -47,7 +51,9 @@ char32_t UpperCaseUnit(char32_t unit) {
   return LookUp(kUpperPairs, std::size(kUpperPairs), unit);
 }
 
-std::size_t FoldTableSize() { return std::size(kLowerPairs); }
+std::size_t FoldTableSize() {
+  return std::size(kLowerPairs);
+}
 
 std::string LowerCase(std::string_view text) {
   std::string out;
@@ -88,12 +94,15 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   };
   pos += len == 0 ? 1 : len;
   switch (len) {
-    case 2: return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
-    case 3: return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    case 2:
+      return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    case 3:
+      return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
     case 4:
       return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) |
              (b(3) & 0x3Fu);
-    default: return b(0);  // ASCII, or a stray byte read as Latin-1
+    default:
+      return b(0);  // ASCII, or a stray byte read as Latin-1
   }
 }
 

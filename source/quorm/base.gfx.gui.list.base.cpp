@@ -375,8 +375,8 @@ int TGUIListBase::IsAtListBottom() {
 // changes. Content within a scroller's width of the window on both axes never settles: with the
 // horizontal scroller the panel is too low and wants the vertical one, with that one too narrow
 // and wants the horizontal one. Going back to a set the layout has already tried therefore
-// becomes both scrollers, which always fits: the panel is then as small as it gets, so whatever overflowed
-// with one scroller still overflows.
+// becomes both scrollers, which always fits: the panel is then as small as it gets, so whatever
+// overflowed with one scroller still overflows.
 int TGUIListBase::SetScrollerState(int horizontal, int vertical) {
   const auto setBit = [](int h, int v) { return 1 << ((h ? 1 : 0) + (v ? 2 : 0)); };
   const int current = setBit(guiScrollerH->hasOption(GUI_OPTION_ENABLED),

@@ -161,9 +161,8 @@ bool TSoundManager::InitSpecificAudioEngine(const std::string& name) {
 bool TSoundManager::InitAudioEngine() {
   // The audio library's own messages (a machine without a sound card gets several) are for the
   // log, not the player's terminal.
-  SetAudioMessageSink([](const std::string& line) {
-    TLogger::Log("SoundManager.AudioLibrary", line, LOG_DBG);
-  });
+  SetAudioMessageSink(
+      [](const std::string& line) { TLogger::Log("SoundManager.AudioLibrary", line, LOG_DBG); });
   TRtAudioDriver::showWarnings(false);
   for (const std::string& engine : AudioEngineTryList(audioEngine, WindowsBuild())) {
     if (InitSpecificAudioEngine(engine)) {

@@ -4,9 +4,9 @@
 // that it reads as none of these for a while. TKeyWrapper (KEYWRAPPER) builds key repeat on top:
 // an answer at the hit and then at intervals while the key is held.
 // The application loop calls KEYMANAGER->Update() once per update tick; a key that went down and
-// up since the update before reads as hit, however often the window was polled in between; both live for the whole
-// program (tests reset them). Key code 0 exists but is never updated; codes outside 0 to 255
-// read as normal and change nothing.
+// up since the update before reads as hit, however often the window was polled in between; both
+// live for the whole program (tests reset them). Key code 0 exists but is never updated; codes
+// outside 0 to 255 read as normal and change nothing.
 
 #include <array>
 #include <cstdint>

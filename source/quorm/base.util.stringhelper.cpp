@@ -27,7 +27,6 @@ size_t Width(int width) {
   return width > 0 ? static_cast<size_t>(width) : 0;
 }
 
-
 // Characters replaced by RemoveUmlauts and what each becomes.
 struct TPlainForm {
   std::u32string_view from;

@@ -227,8 +227,8 @@ TEST(ExtractTileImages, FootprintOffTheSheetIsCutAsFarAsItGoes) {
   for (const auto& row : rows) {
     SCOPED_TRACE("layout \"" + row.layout + "\" offset " + std::to_string(row.offsetY));
     TCapturedConsole console;
-    const auto result = ExtractTileImages(MakeSheet(row.sheetW, row.sheetH), row.layout, kTile,
-                                          0, 0, row.offsetY, 0, kOverlap);
+    const auto result = ExtractTileImages(MakeSheet(row.sheetW, row.sheetH), row.layout, kTile, 0,
+                                          0, row.offsetY, 0, kOverlap);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(result->images.size(), row.cells.size());
     for (size_t c = 0; c < row.cells.size(); ++c) {

@@ -375,8 +375,8 @@ TEST_F(AudioKit, DriverStartsOnlyKnownEngines) {
     asked.push_back(engine);
     return engine == second;
   });
-  for (const std::string& engine : {first, second, std::string("NONE"), foreign,
-                                    std::string("AUTOMATIC")}) {
+  for (const std::string& engine :
+       {first, second, std::string("NONE"), foreign, std::string("AUTOMATIC")}) {
     TRtAudioDriver::Init(engine);
     EXPECT_EQ(SetAudioDriver("RtAudio"), engine == second) << engine;
   }

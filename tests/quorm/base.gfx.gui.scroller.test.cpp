@@ -182,11 +182,11 @@ TEST_F(ScrollerTest, SimpleScrollerJumpsToAClickOnItsTrack) {
 
   const struct {
     int orientation;
-    float x, y;                    // where the scroller is put
-    std::string track;             // relative to the scroller
-    int clickX, clickY;            // screen point in the middle of the track
-    int besideX, besideY;          // screen point on the scroller beside the track
-    float markerX, markerY;        // marker after the click (screen)
+    float x, y;              // where the scroller is put
+    std::string track;       // relative to the scroller
+    int clickX, clickY;      // screen point in the middle of the track
+    int besideX, besideY;    // screen point on the scroller beside the track
+    float markerX, markerY;  // marker after the click (screen)
   } rows[] = {
       {0, 278, 0, "5.5,20 11x158", 289, 99, 279, 99, 283.5f, 99},
       {1, 0, 178, "20,5.5 258x11", 149, 189, 149, 179, 149, 183.5f},

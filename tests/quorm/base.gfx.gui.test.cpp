@@ -585,9 +585,9 @@ TEST_F(GUITest, ASecondPassInTheSameUpdateKeepsTheWidgetsOwnLook) {
     twoPasses();
     EXPECT_EQ(c.widget->GetState(), ".hover");
     const std::string n = c.widget->name;
-    EXPECT_EQ(log, (Lines{"guiobject.OnMouseEnter " + n, "hook onHit " + n,
-                          "guiobject.OnHit " + n + " 1", "hook onClick " + n + " 1",
-                          "guiobject.OnClick " + n + " 1"}));
+    EXPECT_EQ(
+        log, (Lines{"guiobject.OnMouseEnter " + n, "hook onHit " + n, "guiobject.OnHit " + n + " 1",
+                    "hook onClick " + n + " 1", "guiobject.OnClick " + n + " 1"}));
     InjectMousePosition(500, 500);
     twoPasses();
     EXPECT_EQ(c.widget->GetState(), "");

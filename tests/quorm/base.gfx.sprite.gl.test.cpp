@@ -1,4 +1,5 @@
-// A sprite, a nine-patch sprite and the atlas debug view drawn for real (needs a display; skipped without one).
+// A sprite, a nine-patch sprite and the atlas debug view drawn for real (needs a display; skipped
+// without one).
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,8 @@ TEST_F(SpriteGL, AtlasDebugViewShowsItsElements) {
   const struct {
     int x, y;
     uint32_t color;
-  } samples[] = {{0, 0, kAtlas},     {1, 1, kElement},  {30, 14, kElement}, {31, 15, kAtlas},
-                 {63, 63, kAtlas},   {64, 10, kBlack},  {10, 64, kBlack}};
+  } samples[] = {{0, 0, kAtlas},   {1, 1, kElement}, {30, 14, kElement}, {31, 15, kAtlas},
+                 {63, 63, kAtlas}, {64, 10, kBlack}, {10, 64, kBlack}};
   for (const auto& s : samples) {
     EXPECT_EQ(picture->ReadPixel(s.x, s.y), s.color) << s.x << "," << s.y;
   }

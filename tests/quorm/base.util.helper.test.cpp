@@ -271,7 +271,8 @@ TEST(Helper, CloneObjectKeepsEachContainerKind) {
     TObjectPtr source;
     std::vector<std::string> copied;  // class of each entry of the copy, "-" for null
   } cases[] = {
-      {"array", std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part}),
+      {"array",
+       std::make_shared<TObjectArray>(std::vector<TObjectPtr>{part, nullptr, part}),
        {"TPart", "-", "TPart"}},
       {"list", std::make_shared<TObjectList>(std::vector<TObjectPtr>{nullptr, part}), {"TPart"}},
       {"empty list", std::make_shared<TObjectList>(), {}},

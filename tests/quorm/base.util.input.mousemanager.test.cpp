@@ -291,8 +291,8 @@ TEST_F(MouseManagerTest, APressAwayFromTheLastOneStartsANewSequence) {
     std::vector<float> clickXs;
     int single, exactlyTwo;
   };
-  for (const Row& row : {Row{0, {200, 200}, 0, 1}, Row{5, {200, 200}, 0, 1},
-                         Row{6, {200, 212}, 1, 0}}) {
+  for (const Row& row :
+       {Row{0, {200, 200}, 0, 1}, Row{5, {200, 200}, 0, 1}, Row{6, {200, 212}, 1, 0}}) {
     ResetMouseManagerForTests();
     auto& m = *MOUSEMANAGER;
     std::vector<float> clickXs;

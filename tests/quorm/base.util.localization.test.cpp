@@ -60,20 +60,16 @@ TEST_F(Localization, ParsesEntryLines) {
                        " = x\n"
                        "plain line\n"
                        "  spaced\t=  value \t\n");
-  EXPECT_EQ(en->map, (std::map<std::string, std::string>{
-                         {"a", "b=c"}, {"spaced", "value"}}));
+  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"a", "b=c"}, {"spaced", "value"}}));
 }
 
 // Escapes are read once, left to right: the backslash left by a doubled pair starts nothing.
 TEST_F(Localization, UnescapesValuesInOnePass) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"(C:\\temp)", R"(C:\temp)"},
-      {R"(C:\\data)", R"(C:\data)"},
+      {R"(C:\\temp)", R"(C:\temp)"}, {R"(C:\\data)", R"(C:\data)"},
       {R"(a\\nb)", R"(a\nb)"},  // GetString still shows this pair as a line break
-      {R"(a\\\nb)", "a\\\nb"},
-      {R"(a\nb)", "a\nb"},
-      {R"(a\tb)", "a\tb"},
-      {R"(a\xb\)", R"(a\xb\)"},
+      {R"(a\\\nb)", "a\\\nb"},       {R"(a\nb)", "a\nb"},
+      {R"(a\tb)", "a\tb"},           {R"(a\xb\)", R"(a\xb\)"},
   };
   for (const auto& [written, read] : cases) {
     const auto en = Load("lang_en.txt", std::string("value = ") + written + "\n");
@@ -327,8 +323,9 @@ TEST_F(Localization, FilesAboveTheBudgetAreSkipped) {
   const std::string path = (folder.Path() / "lang_de.txt").string();
   bool logged = false;
   for (const auto& line : console.Lines()) {
-    logged = logged || line.find("File \"" + path + "\" is larger than the limit of " +
-                                 std::to_string(kTextFileByteLimit) + " bytes") != std::string::npos;
+    logged =
+        logged || line.find("File \"" + path + "\" is larger than the limit of " +
+                            std::to_string(kTextFileByteLimit) + " bytes") != std::string::npos;
   }
   EXPECT_TRUE(logged);
 }

@@ -172,7 +172,8 @@ class WidgetTest : public ::testing::Test {
   std::vector<TDrawCall> Glyphs() {
     std::vector<TDrawCall> out;
     for (const auto& call : calls()) {
-      if (font && font->spriteSet && call.image && call.image == font->spriteSet->image.get()) out.push_back(call);
+      if (font && font->spriteSet && call.image && call.image == font->spriteSet->image.get())
+        out.push_back(call);
     }
     return out;
   }

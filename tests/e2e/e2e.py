@@ -1908,8 +1908,9 @@ def first_start_on_a_screen(game, screen, work_area=None):
     check(line in game.log(), "not logged: " + line)
     start_new_game(game)
     rest_mouse(game)
-    # Below the designed size Tesseract leaves out the money's "$" or takes it for an 8.
-    wait_for_text(game, "the money", MONEY_SLOT, r"19\.000[$8]?", digits=True)
+    # Below the designed size Tesseract leaves out the money's "$" or takes it for an 8, and in
+    # Wine's smaller framed window it has taken the leading 1 for a 4.
+    wait_for_text(game, "the money", MONEY_SLOT, r"[14]9\.000[$8]?", digits=True)
     # The box's edge may reach the bar beside the button there: read as "|" after the caption;
     # below the designed size a letter of the word may be misread ("Applicanes(9)").
     wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Appli\w+ ?\(9\)( ?\|)?")

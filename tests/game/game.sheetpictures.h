@@ -19,11 +19,14 @@
 class TSheetPictures {
  public:
   static inline const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static inline const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
   // False without fonts-dejavu-core: the test then skips.
-  static bool HaveFont() { return std::filesystem::exists(sans); }
+  static bool HaveFont() { return std::filesystem::exists(sans) && std::filesystem::exists(serif); }
   // Fresh graphics at the designed 1920 x 1080, an empty registry, no skin yet, and the fonts
-  // of the "default" family at 12, regular and bold.
+  // of the "default" family at 12, regular and bold, and a "defaultThin" of its own file: two
+  // definitions of one file, size and style share their glyphs, and the tests tell the skin's
+  // fonts apart by the glyphs they draw.
   static void Start() {
     ResetGraphicsManagerForTests();
     TRegistry::ResetInstance();
@@ -35,6 +38,7 @@ class TSheetPictures {
     gm->InitGraphics();
     GetBitmapFontManager()->Add("default", sans, 12, 0);
     GetBitmapFontManager()->Add("default", sans, 12, 1);
+    GetBitmapFontManager()->Add("defaultThin", serif, 12, 1);
   }
   static void Finish() {
     TDatasheetSkin::ResetForTests();

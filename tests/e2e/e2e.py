@@ -1913,7 +1913,10 @@ def first_start_on_a_screen(game, screen, work_area=None):
     wait_for_text(game, "the money", MONEY_SLOT, r"[14]9\.000[$8]?", digits=True)
     # The box's edge may reach the bar beside the button there: read as "|" after the caption;
     # below the designed size a letter of the word may be misread ("Applicanes(9)").
-    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Appli\w+ ?\(9\)( ?\|)?")
+    # In Wine's framed window, smaller still, the bracket has been read as a letter or a digit
+    # ("Apolicarntst9)", "Applicants49)"): the count is what is read there.
+    caption = r"Appli\w+ ?\(9\)( ?\|)?" if game.build != "windows" else r"Ap\w+ ?\(?9\)( ?\|)?"
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, caption)
     game.request_close()
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS,

@@ -13,6 +13,16 @@
 #include "platform/platform.gl.h"
 #include "support/test.support.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// LeakSanitizer's tracer, which stops every thread for the leak check at exit, crashed on this
+// program in about one run in two on a fresh clone (as on the GL font program before it), so the
+// check gave no verdict. This program leaves the leak check out; AddressSanitizer still checks
+// every access, and the drawing layer's tests without a window check the same code for leaks.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+#endif
+
 // Counts allocations through operator new while `gCounting` is set (drawing must not allocate).
 // The sanitizer build is where the tests run, so it counts too: the memory still comes from the
 // sanitizer's malloc and free, checked as ever; only a new freed with free() (or the reverse)

@@ -132,13 +132,15 @@ TEST_F(GraphicsManagerTest, NoWindowLogsTheErrorAndThrows) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Failed to initialize graphics! No render engine available.");
   }
-  // The driver's reason comes before the end.
-  const std::vector<std::string> end = {
-      "\"OpenGL\" did not open: SDL_GL_CreateContext (OpenGL 3.3 core): GLXBadFBConfig",
-      "Failed to initialize graphics."};
+  // The driver's reason comes before the end (the Windows build tries its other renderers in
+  // between).
   const std::vector<std::string> messages = Messages();
   ASSERT_GE(messages.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(messages.end() - 2, messages.end()), end);
+  EXPECT_EQ(messages.back(), "Failed to initialize graphics.");
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end() - 1,
+                "\"OpenGL\" did not open: SDL_GL_CreateContext (OpenGL 3.3 core): GLXBadFBConfig"),
+      messages.end() - 1);
   EXPECT_NE(AppLog->Strings.back().find("ERR"), std::string::npos);
 }
 

@@ -850,28 +850,28 @@ def case_night_shift(game):
 
 
 # The two starting computers, each by a point whose map cell lies one row above a cell of the
-# desk (the in-game screen looks one row lower), and the HUD clock's figures.
+# desk (the in-game screen looks one row lower).
 STARTING_COMPUTERS = [(640, 370), (400, 530)]
-HUD_CLOCK = (620, 8, 700, 34)
+CLOCK = r"([01]\d|2[0-3]):[0-5]\d"
 
 
-def clock_readings(game, count, timeout=180):
-    """Waits until the HUD clock's reading has changed `count` times, so that at least `count`
-    world minutes have gone by."""
-    x0, y0, x1, y1 = HUD_CLOCK
+def world_minutes_pass(game, minutes):
+    """Waits until the HUD clock, read off the screen, shows `minutes` world minutes later than it
+    did at the call. (Counting the clock's changes instead made the verdict hang on how often a
+    busy machine could take a picture.) A reading half a day or more ahead is a misread, not
+    time gone by."""
+    import re
 
-    def figures(picture):
-        return [picture.designed((x, y)) for y in range(y0, y1) for x in range(x0, x1)]
+    def clock_minutes(text):
+        return int(text[:2]) * 60 + int(text[3:])
 
-    seen, last = 0, None
-    end = time.monotonic() + timeout
-    while seen < count:
-        check(time.monotonic() < end, "the clock showed only %d readings" % seen)
-        now = figures(game.grab())
-        if last is not None and any(max(abs(a - b) for a, b in zip(p, q)) > 24
-                                    for p, q in zip(now, last)):
-            seen += 1
-        last = now
+    start = clock_minutes(wait_for_text(game, "the clock", CLOCK_SLOT, CLOCK, digits=True))
+
+    def later(picture):
+        text = read_text(game, picture, CLOCK_SLOT, True)
+        return (re.fullmatch(CLOCK, text) is not None
+                and minutes <= (clock_minutes(text) - start) % (24 * 60) < 12 * 60)
+    game.wait_for_picture("%d world minutes on the clock" % minutes, later)
 
 
 def case_sold_desks_make_no_points(game):
@@ -890,7 +890,7 @@ def case_sold_desks_make_no_points(game):
         game.click(BUY_OR_SELL)
         wait_until("desk #%d sold" % (number + 1),
                    lambda: game.stdout().count("device sold: Computer#1") > number)
-    clock_readings(game, 60)
+    world_minutes_pass(game, 60)
     after_sale = game.stdout().rsplit("device sold: Computer#1", 1)[1]
     check("create production" not in after_sale, "points made after the sale:\n" + after_sale)
     game.request_close()

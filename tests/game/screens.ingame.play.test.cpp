@@ -456,26 +456,31 @@ TEST_F(InGamePlayTest, PointingPicksThePictureOnTopForEveryDeskView) {
         const auto onBoxes = [&](float px, float py) {
           return box->PictureCovers(at(*box).first, at(*box).second, px, py);
         };
-        for (float py = 60; py < 380; py += 2) {
-          for (float px = -200; px < 200; px += 2) {
+        // A point every 4 px: a picture's smallest part (a monitor's edge, a box's corner) is
+        // wider than that, and each point costs a walk over the map and sprite look-ups by name.
+        for (float py = 60; py < 380; py += 4) {
+          for (float px = -200; px < 200; px += 4) {
             const TBuildingTileMap::TPick pick = map->PickDrawnAt(px, py, 0, 0);
-            const std::string where =
-                layout.spriteBaseName + " at " + std::to_string(px) + "," + std::to_string(py);
-            if (onDesk(px, py)) {
+            const bool desksPicture = onDesk(px, py);
+            const bool boxesPicture = onBoxes(px, py);
+            const TTileMapProductionDeviceItemPtr expectedItem = desksPicture ? desk : nullptr;
+            const TBuildingSpotPtr expectedSpot =
+                !desksPicture && boxesPicture ? spot : TBuildingSpotPtr();
+            if (pick.item != expectedItem || pick.spot != expectedSpot) {
+              FAIL() << layout.spriteBaseName << " at " << px << "," << py << ": picked item "
+                     << pick.item.get() << " spot " << pick.spot.get() << ", expected item "
+                     << expectedItem.get() << " spot " << expectedSpot.get();
+            }
+            if (desksPicture) {
               ++deskShown;
-              deskOverBoxes += onBoxes(px, py) ? 1 : 0;
-              ASSERT_EQ(pick.item, desk) << where;
-              ASSERT_EQ(pick.spot, nullptr) << where;
-            } else {
-              ASSERT_EQ(pick.item, nullptr) << where;
-              ASSERT_EQ(pick.spot, onBoxes(px, py) ? spot : nullptr) << where;
+              deskOverBoxes += boxesPicture ? 1 : 0;
             }
           }
         }
       }
       // Views whose cells show no picture of their own are picked through their cells alone.
       if (deskShown > 0) {
-        EXPECT_GT(deskShown, 100) << layout.spriteBaseName;
+        EXPECT_GT(deskShown, 25) << layout.spriteBaseName;
         EXPECT_GT(deskOverBoxes, 0) << layout.spriteBaseName;
       }
     }

@@ -141,13 +141,23 @@ void TScreenInGame::UpdateMapHover() {
   const auto mouseY = static_cast<int32_t>(MOUSEMANAGER->y);
   const int32_t col = GameScreenXYToMapCol(mouseX, mouseY);
   const int32_t row = GameScreenXYToMapRow(mouseX, mouseY);
-  if (col == mouseOverCol && row == mouseOverRow && mouseX == mouseOverX && mouseY == mouseOverY) {
+  const TMapView view = GameMapView();
+  const bool nothingSelected =
+      !spotSheet->selectedBuildingSpot && !deviceSheet->selectedProductionDeviceItem;
+  const bool pointerMoved =
+      col != mouseOverCol || row != mouseOverRow || mouseX != mouseOverX || mouseY != mouseOverY;
+  // A scroll, a purchase or a sale may put another picture under a still pointer; that counts
+  // only while the lookup could find one. A selected spot stays highlighted until the pointer
+  // leaves it.
+  const bool mapChanged = view != mouseOverView && nothingSelected && !personLists->selectedPerson;
+  if (!pointerMoved && !mapChanged) {
     return;
   }
   mouseOverCol = col;
   mouseOverRow = row;
   mouseOverX = mouseX;
   mouseOverY = mouseY;
+  mouseOverView = view;
   if (hoveredBuildingSpot) {
     hoveredBuildingSpot->SetHighlighted(0);
   }
@@ -161,8 +171,6 @@ void TScreenInGame::UpdateMapHover() {
   if (personLists->selectedPerson || !map) {
     return;
   }
-  const bool nothingSelected =
-      !spotSheet->selectedBuildingSpot && !deviceSheet->selectedProductionDeviceItem;
   // The picture on top under the pointer decides, as the player sees the office: a desk's
   // screen in front of a spot's boxes is the desk's.
   const TBuildingTileMap::TPick drawn =
@@ -420,6 +428,18 @@ TBuildingTileMap::TPick TScreenInGame::GamePickDrawnAt(int32_t x, int32_t y) {
   // The offsets the map is drawn at.
   return map->PickDrawnAt(static_cast<float>(x), static_cast<float>(y),
                           SaturateToInt(camera->area->GetX()), SaturateToInt(camera->area->GetY()));
+}
+
+TScreenInGame::TMapView TScreenInGame::GameMapView() {
+  const TBuildingTileMapPtr map = GameBuildingMap();
+  const auto& camera = GetGameBase()->camera;
+  TMapView view;
+  if (camera) {
+    view.offsetX = SaturateToInt(camera->area->GetX());
+    view.offsetY = SaturateToInt(camera->area->GetY());
+  }
+  view.revision = map ? map->GetRevision() : 0;
+  return view;
 }
 
 TBuildingTileMapPtr TScreenInGame::GameBuildingMap() {

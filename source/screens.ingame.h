@@ -49,6 +49,14 @@ class TScreenInGame : public TScreen, private TInGameGameAccess {
   // The pointer at the last hover lookup: a move inside a cell may reach another picture.
   int32_t mouseOverX = -1;
   int32_t mouseOverY = -1;
+  // The map as the last hover lookup saw it: where it was drawn and its revision.
+  struct TMapView {
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    uint64_t revision = 0;
+    bool operator==(const TMapView&) const = default;
+  };
+  TMapView mouseOverView;
 
   static TLowerStringPtr ingameState;
   static std::shared_ptr<TDatasheetSkin> skinHUD;
@@ -116,6 +124,8 @@ class TScreenInGame : public TScreen, private TInGameGameAccess {
   virtual TBuildingTileMapPtr GameBuildingMap();
   // What the building map shows on top at the screen point, as the game draws it.
   virtual TBuildingTileMap::TPick GamePickDrawnAt(int32_t x, int32_t y);
+  // The offsets the game draws the building map at and the map's revision (0 without a map).
+  virtual TMapView GameMapView();
   virtual int32_t GameMoney();
   virtual int32_t GameCursorState();
   // Empty: no current production.
@@ -132,7 +142,8 @@ class TScreenInGame : public TScreen, private TInGameGameAccess {
  private:
   // The parts, made once; they reach the game through this screen while it lives.
   void CreateParts();
-  // The hovered spot and item from the mouse, looked up again only when the pointer moved.
+  // The hovered spot and item under the mouse, looked up again only when the pointer moved or,
+  // while nothing is selected, the map moved or changed under it.
   void UpdateMapHover();
   // A left click on the hovered spot or item selects it; a right click drops the selection.
   void UpdateMapSelection();

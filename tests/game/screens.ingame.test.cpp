@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ class TTestScreen : public TScreenInGame {
   int32_t addEmployeeResult = 1;
   int32_t cursorState = 0;
   int32_t itemDeviceType = 0;
+  // When set, what the map shows on top under the pointer, whatever the point; lookups counted.
+  std::optional<TBuildingTileMap::TPick> drawn;
+  int picks = 0;
 
  protected:
   int GameUpdate() override { return 0; }
@@ -61,6 +65,13 @@ class TTestScreen : public TScreenInGame {
   int32_t GameScreenXYToMapCol(int32_t x, int32_t /*y*/) override { return x / 10; }
   int32_t GameScreenXYToMapRow(int32_t /*x*/, int32_t y) override { return y / 10; }
   TBuildingTileMapPtr GameBuildingMap() override { return map; }
+  TBuildingTileMap::TPick GamePickDrawnAt(int32_t x, int32_t y) override {
+    if (!drawn) {
+      return TScreenInGame::GamePickDrawnAt(x, y);
+    }
+    ++picks;
+    return *drawn;
+  }
   int32_t GameCursorState() override { return cursorState; }
   int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
     return itemDeviceType;
@@ -224,6 +235,42 @@ TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
   EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 0);
   // The right click forced a fresh lookup at the same cell.
   EXPECT_EQ(screen->hoveredBuildingSpot, other);
+}
+
+// The pointer stays put; the hover is looked up again when the map scrolls under it (within its
+// cell) or changes, not otherwise, and not while a spot is selected.
+TEST_F(InGameScreenTest, HoverFollowsTheMapUnderAStillPointer) {
+  auto first = std::make_shared<TTileMapProductionDeviceItem>();
+  auto second = std::make_shared<TTileMapProductionDeviceItem>();
+  screen->drawn = TBuildingTileMap::TPick{nullptr, first};
+  MoveTo(45, 55);
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, first);
+  Tick();
+  EXPECT_EQ(screen->picks, 1);
+
+  screen->drawn = TBuildingTileMap::TPick{nullptr, second};
+  const auto& camera = GetGameBase()->camera->area;
+  camera->SetXY(camera->GetX() + 3, camera->GetY());
+  Tick();
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, second);
+  EXPECT_EQ(first->highlighted, 0);
+  EXPECT_EQ(second->highlighted, 1);
+
+  auto spot = Spot(7, 7);
+  screen->drawn = TBuildingTileMap::TPick{spot, nullptr};
+  Tick();
+  EXPECT_EQ(screen->hoveredBuildingSpot, spot);
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, nullptr);
+  EXPECT_EQ(screen->picks, 3);
+
+  Click(1);
+  ASSERT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
+  screen->map->SetSpotUsed(Spot(8, 8), 1);
+  camera->SetXY(camera->GetX() + 3, camera->GetY());
+  Tick();
+  EXPECT_EQ(screen->hoveredBuildingSpot, spot);
+  EXPECT_EQ(spot->highlighted, 1);
+  EXPECT_EQ(screen->picks, 3);
 }
 
 TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {

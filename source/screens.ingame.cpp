@@ -13,10 +13,11 @@
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
+#include "screens.ingame.widgets.h"
 
 QUORM_REGISTER_CLASS(TScreenInGame)
 
-TLowerStringPtr TScreenInGame::ingameState = TLowerString::Create("INGAME");
+TLowerStringPtr TScreenInGame::ingameState = TLowerString::Create(TInGameWidgets::kState);
 std::shared_ptr<TDatasheetSkin> TScreenInGame::skinHUD;
 std::vector<TLinkPtr> TScreenInGame::_eventListeners;
 

@@ -71,7 +71,8 @@ class TScreenInGame : public TScreen, private TInGameGameAccess {
   int RunAfterFadeIn() override;
   int ExtraRender() override;
 
-  // The HUD's clicks and right clicks, after the parts' update.
+  // UpdateGameGUI, the person lists' buttons and the HUD, then the HUD's clicks and right
+  // clicks.
   virtual int UpdateInterface();
   // The "INGAME" widgets, the person selection and the sheets following the map selection.
   virtual int UpdateGameGUI();

@@ -132,9 +132,19 @@ int TBuildingTileMapEntityLayer::RemoveRenderEntity(const TTileMapEntityPtr& ent
 
 // --- building map --------------------------------------------------------------------------------
 
-TBuildingTileMap::TBuildingTileMap() {
+uint64_t TBuildingTileMap::_lastRevision = 0;
+
+TBuildingTileMap::TBuildingTileMap() : _revision(++_lastRevision) {
   // Not through the virtual: a subclass is not built yet.
   TBuildingTileMap::SetTileSize(TILESIZE);
+}
+
+void TBuildingTileMap::Changed() {
+  _revision = ++_lastRevision;
+}
+
+void TBuildingTileMap::OnItemPictureChanged() {
+  Changed();
 }
 
 int TBuildingTileMap::onWalkabilityChanged() {
@@ -189,6 +199,7 @@ int TBuildingTileMap::AddBuildingSpot(const TBuildingSpotPtr& spot) {
     return 0;
   }
   buildingSpots.push_back(spot);
+  Changed();
   return 1;
 }
 
@@ -196,8 +207,17 @@ int TBuildingTileMap::RemoveBuildingSpot(const TBuildingSpotPtr& spot) {
   if (!spot || !RemoveFirst(buildingSpots, spot)) {
     return 0;
   }
+  Changed();
   ClearBuildingSpotDecoration(spot);
   return 1;
+}
+
+int TBuildingTileMap::SetSpotUsed(const TBuildingSpotPtr& spot, int32_t flag) {
+  if (spot && spot->used != flag) {
+    spot->used = flag;
+    Changed();
+  }
+  return 0;
 }
 
 // Without a list of its own (a spot decorated by hand), the decorations standing on the spot's
@@ -235,6 +255,7 @@ int TBuildingTileMap::PlaceBuildingSpot(const TBuildingSpotPtr& spot, int32_t co
   }
   spot->col = col;
   spot->row = row;
+  Changed();
   AddBuildingSpot(spot);
   PlaceBuildingSpotDecoration(spot);
   return 0;
@@ -337,6 +358,7 @@ int TBuildingTileMap::AddItem(const TTileMapItemPtr& item, int32_t col, int32_t 
   if (auto device = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(item)) {
     productionDeviceItems.push_back(device);
   }
+  Changed();
   return 1;
 }
 
@@ -387,6 +409,7 @@ int TBuildingTileMap::RemoveItem(const TTileMapItemPtr& item, const TTileMapEnti
   if (auto device = std::dynamic_pointer_cast<TTileMapProductionDeviceItem>(item)) {
     RemoveFirst(productionDeviceItems, device);
   }
+  Changed();
   return 1;
 }
 

@@ -39,7 +39,7 @@ class TBuildingSpot : public TObject {
   std::vector<int> directions;
   // TProductionDeviceTypes values that may be bought here.
   std::vector<int> deviceTypeIDs;
-  // A device stands on the spot; the game rules write it.
+  // A device stands on the spot; the game rules write it through the map's SetSpotUsed.
   int32_t used = 0;
   int32_t colSpan = 1;
   int32_t rowSpan = 1;
@@ -104,6 +104,14 @@ class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
 
   TBuildingTileMap();
 
+  // Changes with everything that changes what a point of the map shows, as PickDrawnAt and the
+  // spot and item lookups find it: an item placed or taken away, a spot listed, moved, dropped,
+  // taken or freed, an item's picture changed (a seat taken or left). No two states of any
+  // building maps share a number, so a caller may keep what a lookup found while the number
+  // and the offsets it looked at stay the same.
+  uint64_t GetRevision() const { return _revision; }
+  void OnItemPictureChanged() override;
+
   // Prints "map: walkability changed". Returns 0.
   int onWalkabilityChanged() override;
   // A TBuildingTileMapEntityLayer.
@@ -117,6 +125,8 @@ class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
   virtual int AddBuildingSpot(const TBuildingSpotPtr& spot);
   // 1 when it was listed (its decoration is then cleared), else 0.
   virtual int RemoveBuildingSpot(const TBuildingSpotPtr& spot);
+  // Marks the spot taken by a device (1) or free (0). Returns 0.
+  virtual int SetSpotUsed(const TBuildingSpotPtr& spot, int32_t flag);
   // Takes the spot's decorations off the map and empties its list. Returns 0.
   virtual int ClearBuildingSpotDecoration(const TBuildingSpotPtr& spot);
   // Moves the spot to the cell, lists and decorates it. Returns 0.
@@ -177,6 +187,7 @@ class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
                            int32_t tileHeight);
 
  private:
+  void Changed();
   TTileMapEntityLayerPtr ResolveEntityLayer(const TTileMapEntityLayerPtr& layer) const;
   std::weak_ptr<TTileMap> SelfMap();
   // The tile of the default tile layer at the cell, or null.
@@ -184,4 +195,8 @@ class TBuildingTileMap : public TTileMap, public TTileMapItemHost {
   // 1 when every item of the default entity layer standing on the cell, other than `except`,
   // may be walked on (also when there is none).
   int32_t OtherItemsWalkable(int32_t col, int32_t row, const TTileMapItemPtr& except) const;
+
+  // The last revision given to any building map.
+  static uint64_t _lastRevision;
+  uint64_t _revision;
 };

@@ -86,8 +86,8 @@ int32_t TGameBuildingOfficeMap::GetSpotRow(const TObjectPtr& spot) {
 }
 
 int TGameBuildingOfficeMap::SetSpotUsed(const TObjectPtr& spot, int32_t flag) {
-  if (auto* found = AsSpot(spot)) {
-    found->used = flag;
+  if (auto found = std::dynamic_pointer_cast<TBuildingSpot>(spot)) {
+    map->SetSpotUsed(found, flag);
   }
   return 0;
 }

@@ -589,7 +589,15 @@ int TTileMapProductionDeviceItem::onRemoveAssignedWorker(const TEventPtr& event)
 }
 
 int TTileMapProductionDeviceItem::SetSeatUsed(int32_t flag, const std::string& /*workerGUID*/) {
+  if (seatOccupied == flag) {
+    return 0;
+  }
   seatOccupied = flag;
+  // The device is drawn switched on or off now, and the two pictures need not cover the same
+  // pixels.
+  if (const auto host = GetBuildingMap()) {
+    host->OnItemPictureChanged();
+  }
   return 0;
 }
 

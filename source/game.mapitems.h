@@ -31,12 +31,14 @@ using TTileMapItemPtr = std::shared_ptr<TTileMapItem>;
 using TTileMapUnitPtr = std::shared_ptr<TTileMapUnit>;
 
 // The map items are placed on, as an item sees it: the building map. An item takes its children
-// off the map through it; it knows no more of the map, which in turn places and removes items.
+// off the map through it and tells it when it shows another picture; it knows no more of the
+// map, which in turn places and removes items.
 class TTileMapItemHost {
  public:
   virtual ~TTileMapItemHost() = default;
   virtual int RemoveItem(const TTileMapItemPtr& item,
                          const TTileMapEntityLayerPtr& layer = nullptr) = 0;
+  virtual void OnItemPictureChanged() = 0;
 };
 
 // Draws the registry sprite of that name with its left-bottom corner at (x, y), frame 0, scale

@@ -13,6 +13,10 @@
 
 namespace {
 
+constexpr int32_t kMapSize = 20;
+// The door's column: the path outside leads down from it.
+constexpr int32_t kDoorCol = 10;
+
 struct TStartPerson {
   const char* spriteBase;
   int32_t gender;
@@ -78,38 +82,31 @@ const std::array<TStartSpot, 15> kStartSpots = {{
     {{0, 1}, kDesks, 1, 2, 16, 2},
 }};
 
-}  // namespace
-
-int TGame::Initialize() {
-  camera->area->SetXY(-600.0f, -150.0f);
-  if (!buildingTileMap) {
-    return 0;
-  }
-  auto office = buildingTileMap;
-  auto map = office->GetTileMap();
-  ReleasePersonUnits();
+// The office map without layers.
+void ClearOfficeMap(TGameOfficeMap& office) {
+  const TTileMapPtr map = office.GetTileMap();
   for (int32_t index = 0; index <= 3; ++index) {
     map->SetLayer(nullptr, index);
   }
+}
 
-  GetWorldTime().SetStartYear(1985);
-  SetGameSpeedPreset(0);
-
-  // Floor: the office inside, blocked ground around it, and the path down to the door.
+// Layer 0: the office inside, blocked ground around it, and the path down to the door.
+TTileMapTileLayerPtr LayFloor(TGameOfficeMap& office) {
+  const TTileMapPtr map = office.GetTileMap();
   const auto& info = map->mapInfo;
   auto floor = map->CreateTileLayer();
-  floor->mapData = map->CreateMapData(20, 20);
-  floor->cols = 20;
-  floor->rows = 20;
-  for (int32_t c = 0; c < 20; ++c) {
-    for (int32_t r = 0; r < 20; ++r) {
-      auto tile = office->CreateFloorTile();
+  floor->mapData = map->CreateMapData(kMapSize, kMapSize);
+  floor->cols = kMapSize;
+  floor->rows = kMapSize;
+  for (int32_t c = 0; c < kMapSize; ++c) {
+    for (int32_t r = 0; r < kMapSize; ++r) {
+      auto tile = office.CreateFloorTile();
       tile->tileTypeID = 1;
       if (r >= 15 || c == 19 || c < 2) {
         tile->walkable = 0;
         tile->tileTypeID = std::min(6, BiasedRandRange(2, 8, 0.95));
       }
-      if (c == 10 && r >= 15) {
+      if (c == kDoorCol && r >= 15) {
         tile->walkable = 1;
         tile->tileTypeID = 15;
       }
@@ -120,16 +117,23 @@ int TGame::Initialize() {
     }
   }
   map->SetLayer(floor, 0);
+  return floor;
+}
 
+// Layer 1, where every item and unit of the game stands: first a block of random height on
+// each cell of the floor that cannot be walked on.
+void RaiseBlockedGround(TGameOfficeMap& office, const TTileMapTileLayer& floor) {
+  const TTileMapPtr map = office.GetTileMap();
+  const auto& info = map->mapInfo;
   auto blocks = map->CreateEntityLayer();
-  blocks->cols = 20;
-  blocks->rows = 20;
-  for (int32_t c = 0; c < 20; ++c) {
-    for (int32_t r = 0; r < 20; ++r) {
-      if (floor->mapData->IsWalkable(c, r)) {
+  blocks->cols = kMapSize;
+  blocks->rows = kMapSize;
+  for (int32_t c = 0; c < kMapSize; ++c) {
+    for (int32_t r = 0; r < kMapSize; ++r) {
+      if (floor.mapData->IsWalkable(c, r)) {
         continue;
       }
-      auto block = office->CreateDemoBlock();
+      auto block = office.CreateDemoBlock();
       block->mapInfo = info;
       block->SetPosition(info->ColToMapX(static_cast<float>(c)),
                          info->RowToMapY(static_cast<float>(r)));
@@ -140,7 +144,11 @@ int TGame::Initialize() {
     }
   }
   map->SetLayer(blocks, 1);
+}
 
+// The walls around the office, columns 2 to 18 and rows 0 to 14, with the door in the bottom
+// wall.
+void BuildWalls(TGameOfficeMap& office) {
   for (int32_t c = 2; c <= 18; ++c) {
     for (int32_t r = 0; r <= 14; ++r) {
       if (c != 2 && c != 18 && r != 0 && r != 14) {
@@ -152,14 +160,17 @@ int TGame::Initialize() {
       } else if (c == 18) {
         wall = r == 0 ? 4 : (r == 14 ? 6 : 5);
       } else {
-        wall = r == 0 ? 7 : (c == 10 ? 10 : 8);
+        wall = r == 0 ? 7 : (c == kDoorCol ? 10 : 8);
       }
-      office->AddWall(wall, c, r);
+      office.AddWall(wall, c, r);
     }
   }
+}
 
-  CreateContractedProduction();
-
+// One person of each look with names of a country of the look's list and two or three random
+// skill levels, added to the game, and the person's unit waiting at the spawn point outside.
+void CreateStartingPersons(TGame& game, TGameOfficeMap& office) {
+  // The units are first put on cells drifting from (3, 3); only the draws depend on it.
   int32_t x = 3;
   int32_t y = 3;
   for (const TStartPerson& look : kStartPersons) {
@@ -180,39 +191,46 @@ int TGame::Initialize() {
       const int32_t level = BiasedRandRange(0, 5, 0.25);
       person->SetSkillLevel(TSkillTypes::GetAtIndex(RandRange(1, 5)), level);
     }
-    AddPerson(person);
+    game.AddPerson(person);
 
     auto unit = std::make_shared<TTileMapPersonUnit>();
     unit->SetPerson(person);
     unit->spriteBaseName = look.spriteBase;
     x += RandRange(-1, 3);
     y += RandRange(-1, 3);
-    office->AddUnit(unit, x, y);
+    office.AddUnit(unit, x, y);
     unit->SetPersonActionState(TPersonActionStates::DESPAWNED);
     unit->PlaceAtSpawnPoint();
   }
+}
 
+// Two persons drawn at random are hired and put on the current production.
+void HireStartingStaff(TGame& game) {
   int32_t hiredCount = 0;
   while (hiredCount < 2) {
-    auto person =
-        persons[static_cast<size_t>(RandRange(0, static_cast<int32_t>(persons.size()) - 1))];
+    auto person = game.persons[static_cast<size_t>(
+        RandRange(0, static_cast<int32_t>(game.persons.size()) - 1))];
     if (person->IsHired()) {
       continue;
     }
-    AddEmployee(person);
-    person->AssignProduction(currentProduction);
+    game.AddEmployee(person);
+    person->AssignProduction(game.currentProduction);
     ++hiredCount;
   }
+}
 
+// The building spots with their boxes, and the plants and bins between them; the order decides
+// the random draws.
+void FurnishOffice(TGameOfficeMap& office) {
   auto placeSpot = [&](int number) {
     const TStartSpot& spot = kStartSpots[static_cast<size_t>(number - 1)];
-    office->PlaceBuildingSpot(spot.directions, spot.deviceTypes, spot.colSpan, spot.rowSpan,
-                              spot.col, spot.row);
+    office.PlaceBuildingSpot(spot.directions, spot.deviceTypes, spot.colSpan, spot.rowSpan,
+                             spot.col, spot.row);
   };
   // A plant of either kind, turned any way; the direction is drawn first.
   auto placePlant = [&](int32_t c, int32_t r) {
     const int32_t direction = RandRange(0, 3);
-    office->PlaceDecoration(RandRange(4, 5), c, r, direction);
+    office.PlaceDecoration(RandRange(4, 5), c, r, direction);
   };
   for (int number = 1; number <= 4; ++number) {
     placeSpot(number);
@@ -223,7 +241,7 @@ int TGame::Initialize() {
   for (int number = 6; number <= 8; ++number) {
     placeSpot(number);
   }
-  office->PlaceDecoration(TItemDecorationTypes::BIN, 3, 11, 0);
+  office.PlaceDecoration(TItemDecorationTypes::BIN, 3, 11, 0);
   for (int number = 9; number <= 14; ++number) {
     placeSpot(number);
   }
@@ -231,17 +249,50 @@ int TGame::Initialize() {
   placePlant(17, 9);
   placePlant(16, 1);
   placeSpot(15);
-  office->PlaceDecoration(TItemDecorationTypes::BIN, 9, 13, 3);
+  office.PlaceDecoration(TItemDecorationTypes::BIN, 9, 13, 3);
+}
 
-  BuyDevice(1, 5, 5);
-  BuyDevice(1, 6, 13);
+// A computer each on the fourth and the ninth spot, paid from the starting money.
+void BuyStartingComputers(TGame& game) {
+  game.BuyDevice(TProductionDeviceTypes::COMPUTER, 5, 5);
+  game.BuyDevice(TProductionDeviceTypes::COMPUTER, 6, 13);
+}
 
-  if (_eventListenersRegistered == 0) {
-    EventManager->unregisterListenersByLinks(_eventListeners);
-    _eventListeners.clear();
-    _eventListeners.push_back(
-        EventManager->registerListenerFunction("person.onGoHome", &TGame::OnPersonGoHome));
-    _eventListenersRegistered = 1;
+// Once for the program: the persons of every game go home through the same class function.
+void ListenForPersonsGoingHome() {
+  if (TGame::_eventListenersRegistered != 0) {
+    return;
   }
+  EventManager->unregisterListenersByLinks(TGame::_eventListeners);
+  TGame::_eventListeners.clear();
+  TGame::_eventListeners.push_back(
+      EventManager->registerListenerFunction("person.onGoHome", &TGame::OnPersonGoHome));
+  TGame::_eventListenersRegistered = 1;
+}
+
+}  // namespace
+
+int TGame::Initialize() {
+  camera->area->SetXY(-600.0f, -150.0f);
+  if (!buildingTileMap) {
+    return 0;
+  }
+  // Held for the set-up, whatever its events do.
+  const std::shared_ptr<TGameOfficeMap> office = buildingTileMap;
+  ReleasePersonUnits();
+  ClearOfficeMap(*office);
+
+  GetWorldTime().SetStartYear(1985);
+  SetGameSpeedPreset(0);
+
+  const TTileMapTileLayerPtr floor = LayFloor(*office);
+  RaiseBlockedGround(*office, *floor);
+  BuildWalls(*office);
+  CreateContractedProduction();
+  CreateStartingPersons(*this, *office);
+  HireStartingStaff(*this);
+  FurnishOffice(*office);
+  BuyStartingComputers(*this);
+  ListenForPersonsGoingHome();
   return 0;
 }

@@ -1,28 +1,20 @@
-// The drawing half of the in-game screen: the map through the game, the HUD bar with time, date,
-// money and production, the hover boxes, the "INGAME" widgets and the cursor. Nothing here changes
-// the game.
+#include "screens.ingame.hud.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "common.misc.datasheet.h"
-#include "game.assets.h"
 #include "game.game.h"
 #include "game.gameconstants.h"
-#include "game.person.datasheet.h"
 #include "game.world.worldtime.h"
-#include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"
-#include "quorm/base.gfx.gui.h"
-#include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.gfx.sprite.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "quorm/base.util.helper.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.mathhelper.h"
 #include "quorm/base.util.registry.spriteloader.h"
-#include "screens.ingame.h"
 
 namespace {
 
@@ -38,6 +30,11 @@ struct TCursorHotSpot {
 // Per cursor state: where the frame's tip sits relative to its top-left corner.
 constexpr TCursorHotSpot kCursorHotSpots[] = {{9, 2}, {11, 8}, {11, 16}, {11, 8}};
 
+// The slots and zones are laid out from the middle of the designed width.
+int32_t Centre() {
+  return GetGraphicsManager()->GetWidth() / 2;
+}
+
 void DrawHudSlot(float x, const TColorPtr& tint, const TColorPtr& remembered,
                  const std::function<void()>& beforeFrame) {
   tint->setRGB();
@@ -52,129 +49,6 @@ void DrawHudSlot(float x, const TColorPtr& tint, const TColorPtr& remembered,
     frame->DrawArea(x, 0, kSlotWidth, -1);
   }
 }
-
-}  // namespace
-
-int TScreenInGame::Render() {
-  Cls();
-  if (auto assets = GetAssets(); assets && assets->bg) {
-    assets->bg->Draw(0, 0, -1, nullptr, 1.0f);
-  }
-  GameRender();
-  RenderInterface();
-  return 0;
-}
-
-int TScreenInGame::ExtraRender() {
-  return 0;
-}
-
-int TScreenInGame::RenderInterface() {
-  auto remembered = TColor::Create(0, 0, 0, 1.0f)->get();
-  const int32_t width = GetGraphicsManager()->GetWidth();
-  const float c = static_cast<float>(width / 2);
-
-  RenderGameGUI();
-
-  if (hoveredTimeBlock) {
-    DrawTimeBlock(c - 350, 35, 200, 100);
-  }
-  if (hoveredFinancesBlock) {
-    DrawFinancesBlock(c - 100, 35, 200, 100);
-  }
-  if (hoveredProjectBlock) {
-    DrawProjectBlock(c + 135, 35, 230, 200);
-  }
-
-  if (auto top = GetSpriteFromRegistry("gfx_hud_top")) {
-    top->DrawArea(0, 0, static_cast<float>(width), -1);
-  }
-  DrawHudSlot(c - 350, TColor::Create(220, 220, 220, 1.0f), remembered, nullptr);
-  DrawHudSlot(c - 100, TColor::Create(220, 230, 220, 1.0f), remembered, nullptr);
-  // The project bar stays half filled; it does not follow the production.
-  DrawHudSlot(c + 150, TColor::Create(220, 220, 220, 1.0f), remembered, [&]() {
-    if (skinHUD) {
-      skinHUD->RenderBar(c + 157, 32, 186, 10, 0.5f, -1.0f, "bar_project");
-    }
-  });
-
-  auto font = GetBitmapFont("default", 20, 1);
-  if (font) {
-    const auto drawHud = [&](const std::string& text, float x, const TVec2DPtr& alignment) {
-      font->drawBlock(text, x, 0, kSlotWidth, kHudTextHeight, alignment, nullptr,
-                      TBitmapFont::STYLE_SHADOW, true, 1.0f, true, false, -1);
-    };
-    drawHud(GetWorldTime().GetFormattedDate(-1, "h:i"), c - 330, ALIGN_LEFT_CENTER);
-    drawHud(GetWorldTime().GetFormattedDate(-1, "d.m.y"), c - 370, ALIGN_RIGHT_CENTER);
-    drawHud(MathHelper::DottedValue(GameMoney(), ".", ",", -1) + GetLocale("CURRENCY"), c - 100,
-            ALIGN_CENTER_CENTER);
-    std::string production = GameCurrentProductionName();
-    if (production.empty()) {
-      production = GetLocale("NO_PRODUCTION");
-    }
-    drawHud(production, c + 150, ALIGN_CENTER_CENTER);
-  }
-
-  // Not in the GUI manager, so drawn here.
-  if (employeesButton) {
-    employeesButton->Draw();
-  }
-  if (applicantsButton) {
-    applicantsButton->Draw();
-  }
-
-  const int32_t cursorState = GameCursorState();
-  if (cursorState >= 0 && cursorState <= 3) {
-    if (auto cursor = GetSpriteFromRegistry("gfx_mousecursor")) {
-      const TCursorHotSpot& hot = kCursorHotSpots[cursorState];
-      cursor->Draw(MOUSEMANAGER->x - hot.dx, MOUSEMANAGER->y - hot.dy, cursorState, nullptr, 1.0f);
-    }
-  }
-
-  remembered->setRGBA();
-  return 0;
-}
-
-int TScreenInGame::RenderGameGUI() {
-  if (skinHUD) {
-    // The boxes reach 25 px above and below their list, the header strip above it.
-    const float left = skinHUD->GetContentPadding()->GetLeft();
-    const float right = skinHUD->GetContentPadding()->GetRight();
-    const auto drawBlock = [&](const TGUISelectListPtr& list) {
-      const int x = SaturateToInt(list->GetScreenX());
-      const int y = SaturateToInt(list->GetScreenY());
-      const int w = SaturateToInt(list->GetScreenWidth());
-      const int h = SaturateToInt(list->GetScreenHeight());
-      skinHUD->RenderContent(x, y - 25, w, 20, "1_top");
-      skinHUD->RenderContent(x, y - 5, w, h + 10, "2");
-      skinHUD->RenderBorder(SaturateToInt(static_cast<float>(x) - left), y - 33,
-                            SaturateToInt(static_cast<float>(w) + left + right), h + 50);
-    };
-    if (openedEmployeesBlock && employeesList) {
-      drawBlock(employeesList);
-    }
-    if (openedApplicantsBlock && applicantsList) {
-      drawBlock(applicantsList);
-    }
-  }
-  const int32_t sheetX = (GetGraphicsManager()->GetWidth() - 360) / 2;
-  if (selectedApplicant && datasheetApplicant) {
-    datasheetApplicant->Render(sheetX, 100);
-  }
-  if (selectedEmployee && datasheetEmployee) {
-    datasheetEmployee->Render(sheetX, 100);
-  }
-  if (openedBuildingSpotBlock) {
-    RenderBuildingSpotSheet();
-  }
-  if (openedProductionDeviceBlock) {
-    RenderProductionDeviceSheet();
-  }
-  GUIManager->Draw(ingameState, TGUIManager::kNoZLimit, TGUIManager::kNoZLimit, 3);
-  return 0;
-}
-
-namespace {
 
 // A hover box below the HUD: the skin's body area and its border around it. False without a
 // skin, which draws nothing.
@@ -196,22 +70,88 @@ void DrawHoverBoxBorder(const TDatasheetSkinPtr& skin, float x, float y, float w
 
 }  // namespace
 
-int TScreenInGame::DrawTimeBlock(float x, float y, float w, float h) {
-  if (DrawHoverBox(skinHUD, x, y, w, h)) {
-    DrawHoverBoxBorder(skinHUD, x, y, w, h);
+void TInGameHud::Update() {
+  const int32_t c = Centre();
+  hoveredTimeBlock = THelper::MouseIn(c - 350, 0, 200, 40) ? 1 : 0;
+  hoveredFinancesBlock = THelper::MouseIn(c - 100, 0, 200, 40) ? 1 : 0;
+  hoveredProjectBlock = THelper::MouseIn(c + 150, 0, 200, 40) ? 1 : 0;
+  hoveredApplicantsBlock = THelper::MouseIn(c + 370, 0, 200, 40) ? 1 : 0;
+  hoveredEmployeesBlock = THelper::MouseIn(c + 590, 0, 200, 40) ? 1 : 0;
+}
+
+void TInGameHud::RenderHoverBoxes(const TDatasheetSkinPtr& skin) {
+  const auto c = static_cast<float>(Centre());
+  if (hoveredTimeBlock) {
+    DrawTimeBlock(skin, c - 350, 35, 200, 100);
+  }
+  if (hoveredFinancesBlock) {
+    DrawFinancesBlock(skin, c - 100, 35, 200, 100);
+  }
+  if (hoveredProjectBlock) {
+    DrawProjectBlock(skin, c + 135, 35, 230, 200);
+  }
+}
+
+void TInGameHud::RenderBar(const TDatasheetSkinPtr& skin, const TColorPtr& remembered,
+                           int32_t money, const std::string& production) {
+  const int32_t width = GetGraphicsManager()->GetWidth();
+  const auto c = static_cast<float>(width / 2);
+  if (auto top = GetSpriteFromRegistry("gfx_hud_top")) {
+    top->DrawArea(0, 0, static_cast<float>(width), -1);
+  }
+  DrawHudSlot(c - 350, TColor::Create(220, 220, 220, 1.0f), remembered, nullptr);
+  DrawHudSlot(c - 100, TColor::Create(220, 230, 220, 1.0f), remembered, nullptr);
+  // The project bar stays half filled; it does not follow the production.
+  DrawHudSlot(c + 150, TColor::Create(220, 220, 220, 1.0f), remembered, [&]() {
+    if (skin) {
+      skin->RenderBar(c + 157, 32, 186, 10, 0.5f, -1.0f, "bar_project");
+    }
+  });
+
+  auto font = GetBitmapFont("default", 20, 1);
+  if (!font) {
+    return;
+  }
+  const auto drawHud = [&](const std::string& text, float x, const TVec2DPtr& alignment) {
+    font->drawBlock(text, x, 0, kSlotWidth, kHudTextHeight, alignment, nullptr,
+                    TBitmapFont::STYLE_SHADOW, true, 1.0f, true, false, -1);
+  };
+  drawHud(GetWorldTime().GetFormattedDate(-1, "h:i"), c - 330, ALIGN_LEFT_CENTER);
+  drawHud(GetWorldTime().GetFormattedDate(-1, "d.m.y"), c - 370, ALIGN_RIGHT_CENTER);
+  drawHud(MathHelper::DottedValue(money, ".", ",", -1) + GetLocale("CURRENCY"), c - 100,
+          ALIGN_CENTER_CENTER);
+  drawHud(production.empty() ? GetLocale("NO_PRODUCTION") : production, c + 150,
+          ALIGN_CENTER_CENTER);
+}
+
+void TInGameHud::RenderCursor(int32_t cursorState) {
+  if (cursorState < 0 || cursorState > 3) {
+    return;
+  }
+  if (auto cursor = GetSpriteFromRegistry("gfx_mousecursor")) {
+    const TCursorHotSpot& hot = kCursorHotSpots[cursorState];
+    cursor->Draw(MOUSEMANAGER->x - hot.dx, MOUSEMANAGER->y - hot.dy, cursorState, nullptr, 1.0f);
+  }
+}
+
+int TInGameHud::DrawTimeBlock(const TDatasheetSkinPtr& skin, float x, float y, float w, float h) {
+  if (DrawHoverBox(skin, x, y, w, h)) {
+    DrawHoverBoxBorder(skin, x, y, w, h);
   }
   return 0;
 }
 
-int TScreenInGame::DrawFinancesBlock(float x, float y, float w, float h) {
-  if (DrawHoverBox(skinHUD, x, y, w, h)) {
-    DrawHoverBoxBorder(skinHUD, x, y, w, h);
+int TInGameHud::DrawFinancesBlock(const TDatasheetSkinPtr& skin, float x, float y, float w,
+                                  float h) {
+  if (DrawHoverBox(skin, x, y, w, h)) {
+    DrawHoverBoxBorder(skin, x, y, w, h);
   }
   return 0;
 }
 
-int TScreenInGame::DrawProjectBlock(float x, float y, float w, float h) {
-  if (!DrawHoverBox(skinHUD, x, y, w, h)) {
+int TInGameHud::DrawProjectBlock(const TDatasheetSkinPtr& skin, float x, float y, float w,
+                                 float h) {
+  if (!DrawHoverBox(skin, x, y, w, h)) {
     return 0;
   }
   const auto production = GetGameBase()->currentProduction;
@@ -249,6 +189,6 @@ int TScreenInGame::DrawProjectBlock(float x, float y, float w, float h) {
       line += 15;
     }
   }
-  DrawHoverBoxBorder(skinHUD, x, y, w, h);
+  DrawHoverBoxBorder(skin, x, y, w, h);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,38 @@ TEST_F(BuildingMapTest, ADeviceTakesTheSpotsPlaceAndLeavesItDecoratedAgain) {
   EXPECT_EQ(Items()->entities.size(), 2u);
   EXPECT_EQ(map->buildingSpots.size(), 1u);
   EXPECT_EQ(map->GetProductionDeviceItemByGridPos(5, 5), nullptr);
+}
+
+// Every change to what a point of the map shows gives the map a new revision, never one that
+// another map has had; a unit walking gives none.
+TEST_F(BuildingMapTest, ChangesToWhatTheMapShowsGiveANewRevision) {
+  const auto other = std::make_shared<TBuildingTileMap>();
+  std::vector<uint64_t> seen = {other->GetRevision(), map->GetRevision()};
+  const auto expectNew = [&](const char* change) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), map->GetRevision()), 0) << change;
+    seen.push_back(map->GetRevision());
+  };
+  const auto spot = Spot(1, 1, 1, 1);
+  expectNew("spot placed");
+  map->SetSpotUsed(spot, 1);
+  expectNew("spot taken");
+  const auto desk = Desk();
+  map->AddItem(desk, 4, 4);
+  expectNew("desk placed");
+  desk->SetSeatUsed(1, "w1");
+  expectNew("seat taken");
+  desk->SetSeatUsed(1, "w1");
+  EXPECT_EQ(map->GetRevision(), seen.back()) << "seat taken again";
+  auto unit = std::make_shared<TPersonLikeUnit>("p1");
+  map->AddUnit(unit, 6, 6);
+  unit->PlaceOnMapGrid(7, 6);
+  EXPECT_EQ(map->GetRevision(), seen.back()) << "unit placed and walking";
+  map->RemoveItem(desk);
+  expectNew("desk taken away");
+  map->SetSpotUsed(spot, 0);
+  expectNew("spot freed");
+  map->RemoveBuildingSpot(spot);
+  expectNew("spot dropped");
 }
 
 TEST_F(BuildingMapTest, SpotDirectionsAndDeviceTypes) {

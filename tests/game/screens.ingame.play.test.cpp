@@ -114,7 +114,7 @@ class InGamePlayTest : public MyAppTest {
   }
   // The computer's entry in the open spot sheet's device list.
   TGUIobjectPtr ComputerEntry() {
-    for (const auto& entry : screen->buildingSpotProductionDevicesList->entries) {
+    for (const auto& entry : screen->spotSheet->buildingSpotProductionDevicesList->entries) {
       if (entry->data->GetInt("deviceTypeID") == TProductionDeviceTypes::COMPUTER) {
         return entry;
       }
@@ -245,25 +245,25 @@ class InGamePlayTest : public MyAppTest {
 // employees, a shift button sets the shift and dismissing costs the unpaid wage and brings the
 // person back to the applicants.
 TEST_F(InGamePlayTest, HireShiftAndDismissFromTheLists) {
-  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(9)");
-  EXPECT_EQ(screen->employeesButton->GetValue(), "Employees(2)");
+  EXPECT_EQ(screen->personLists->applicantsButton->GetValue(), "Applicants(9)");
+  EXPECT_EQ(screen->personLists->employeesButton->GetValue(), "Employees(2)");
 
-  Click(screen->applicantsButton);
-  EXPECT_EQ(screen->openedApplicantsBlock, 1);
-  ASSERT_EQ(screen->applicantsList->entries.size(), 9u);
-  Click(Entry(screen->applicantsList, 0));
-  const std::shared_ptr<TPerson> person = screen->selectedApplicant;
+  Click(screen->personLists->applicantsButton);
+  EXPECT_EQ(screen->personLists->openedApplicantsBlock, 1);
+  ASSERT_EQ(screen->personLists->applicantsList->entries.size(), 9u);
+  Click(Entry(screen->personLists->applicantsList, 0));
+  const std::shared_ptr<TPerson> person = screen->personLists->selectedApplicant;
   ASSERT_TRUE(person);
-  EXPECT_EQ(screen->selectedPerson, person);
-  EXPECT_EQ(screen->datasheetApplicant->person, person);
+  EXPECT_EQ(screen->personLists->selectedPerson, person);
+  EXPECT_EQ(screen->personLists->datasheetApplicant->person, person);
 
-  Click(screen->datasheetApplicant->buttonHire);
+  Click(screen->personLists->datasheetApplicant->buttonHire);
   EXPECT_EQ(person->IsHired(), 1);
-  EXPECT_EQ(screen->selectedEmployee, person);
-  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(8)");
-  EXPECT_EQ(screen->employeesButton->GetValue(), "Employees(3)");
-  ASSERT_EQ(screen->employeesList->entries.size(), 3u);
-  EXPECT_EQ(screen->employeesList->getSelectedEntry()->data->Get("employee"), person);
+  EXPECT_EQ(screen->personLists->selectedEmployee, person);
+  EXPECT_EQ(screen->personLists->applicantsButton->GetValue(), "Applicants(8)");
+  EXPECT_EQ(screen->personLists->employeesButton->GetValue(), "Employees(3)");
+  ASSERT_EQ(screen->personLists->employeesList->entries.size(), 3u);
+  EXPECT_EQ(screen->personLists->employeesList->getSelectedEntry()->data->Get("employee"), person);
 
   int32_t shift = 1;
   while (std::find(person->workShiftsUnwanted.begin(), person->workShiftsUnwanted.end(), shift) !=
@@ -272,29 +272,29 @@ TEST_F(InGamePlayTest, HireShiftAndDismissFromTheLists) {
     ++shift;
   }
   ASSERT_LE(shift, 4);
-  Click(screen->datasheetEmployee->buttonShifts[static_cast<size_t>(shift - 1)]);
+  Click(screen->personLists->datasheetEmployee->buttonShifts[static_cast<size_t>(shift - 1)]);
   EXPECT_EQ(person->workShift, shift);
 
   const int32_t money = game->money;
-  Click(screen->datasheetEmployee->buttonFire);
+  Click(screen->personLists->datasheetEmployee->buttonFire);
   EXPECT_EQ(person->IsHired(), 0);
   EXPECT_EQ(game->money, money - person->GetWage());
-  EXPECT_EQ(screen->selectedApplicant, person);
-  EXPECT_EQ(screen->applicantsButton->GetValue(), "Applicants(9)");
+  EXPECT_EQ(screen->personLists->selectedApplicant, person);
+  EXPECT_EQ(screen->personLists->applicantsButton->GetValue(), "Applicants(9)");
 
   // One right click drops the person, the next closes the block.
   ClickAt(1000, 700, 2);
-  EXPECT_EQ(screen->selectedPerson, nullptr);
+  EXPECT_EQ(screen->personLists->selectedPerson, nullptr);
   ClickAt(1000, 700, 2);
-  EXPECT_EQ(screen->openedApplicantsBlock, 0);
-  EXPECT_FALSE(screen->applicantsList->IsVisible());
+  EXPECT_EQ(screen->personLists->openedApplicantsBlock, 0);
+  EXPECT_FALSE(screen->personLists->applicantsList->IsVisible());
 }
 
 // The employees block shows its list and stays quiet on the console while open.
 TEST_F(InGamePlayTest, EmployeesBlockShowsItsListWithoutConsoleLines) {
-  Click(screen->employeesButton);
-  ASSERT_EQ(screen->openedEmployeesBlock, 1);
-  EXPECT_TRUE(screen->employeesList->IsVisible());
+  Click(screen->personLists->employeesButton);
+  ASSERT_EQ(screen->personLists->openedEmployeesBlock, 1);
+  EXPECT_TRUE(screen->personLists->employeesList->IsVisible());
   const size_t lines = console.Lines().size();
   for (int i = 0; i < 30; ++i) {
     Tick();
@@ -335,18 +335,18 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
   float y = 0;
   ASSERT_TRUE(ScreenPointAbove(spot->col, spot->row, x, y));
   ClickAt(x, y);
-  ASSERT_EQ(screen->selectedBuildingSpot, spot);
-  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
-  EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
+  ASSERT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
+  EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 1);
+  EXPECT_FALSE(screen->spotSheet->buildingSpotProductionDeviceBuyButton->IsEnabled());
   Click(ComputerEntry());
-  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton->GetValue(), "buy Computer");
-  EXPECT_TRUE(screen->buildingSpotProductionDeviceBuyButton->IsEnabled());
+  EXPECT_EQ(screen->spotSheet->buildingSpotProductionDeviceBuyButton->GetValue(), "buy Computer");
+  EXPECT_TRUE(screen->spotSheet->buildingSpotProductionDeviceBuyButton->IsEnabled());
 
   const int32_t money = game->money;
-  Click(screen->buildingSpotProductionDeviceBuyButton);
+  Click(screen->spotSheet->buildingSpotProductionDeviceBuyButton);
   EXPECT_EQ(game->money, money - TProductionDevice::GetPriceForDevice(1));
   EXPECT_EQ(spot->used, 1);
-  EXPECT_EQ(screen->openedBuildingSpotBlock, 0);
+  EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 0);
   const auto device = game->productionDevices.back();
   EXPECT_EQ(device->deviceTypeID, TProductionDeviceTypes::COMPUTER);
 
@@ -369,9 +369,9 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
   }
   ASSERT_TRUE(found);
   ClickAt(x, y);
-  ASSERT_EQ(screen->selectedProductionDeviceItem, item);
-  EXPECT_TRUE(screen->productionDeviceSellButton->IsVisible());
-  EXPECT_EQ(screen->productionDeviceSellButton->GetValue(), "Sell Computer");
+  ASSERT_EQ(screen->deviceSheet->selectedProductionDeviceItem, item);
+  EXPECT_TRUE(screen->deviceSheet->productionDeviceSellButton->IsVisible());
+  EXPECT_EQ(screen->deviceSheet->productionDeviceSellButton->GetValue(), "Sell Computer");
   Calls().clear();
   screen->Render();
   EXPECT_NE(DrawnText(Calls(), GetDatasheetSkin("hud")->fontNormal)
@@ -379,7 +379,7 @@ TEST_F(InGamePlayTest, BuyAndSellOnASpotThenBuyIntoGameOver) {
             std::string::npos);
 
   const int32_t afterBuy = game->money;
-  Click(screen->productionDeviceSellButton);
+  Click(screen->deviceSheet->productionDeviceSellButton);
   EXPECT_EQ(game->money, afterBuy + device->GetSellPrice());
   EXPECT_EQ(spot->used, 0);
   EXPECT_EQ(blocked(), before);
@@ -657,9 +657,9 @@ TEST_F(InGamePlayTest, SoldDesksMakeNoMorePointsAndTheirWorkersLeaveTheBoxes) {
 // midnight they walk in from the door to the free desks, and whoever takes the new computer sits
 // at its seat, works, and the points made there go to the project.
 TEST_F(InGamePlayTest, ABoughtComputerGetsAWorkerWhoWalksThereAndWorks) {
-  Click(screen->applicantsButton);
+  Click(screen->personLists->applicantsButton);
   TGUIobjectPtr best;
-  for (const auto& entry : screen->applicantsList->entries) {
+  for (const auto& entry : screen->personLists->applicantsList->entries) {
     const auto person = std::dynamic_pointer_cast<TPerson>(entry->data->Get("person"));
     if (!best ||
         person->GetSkillLevelSum() >
@@ -668,21 +668,21 @@ TEST_F(InGamePlayTest, ABoughtComputerGetsAWorkerWhoWalksThereAndWorks) {
     }
   }
   Click(best);
-  const std::shared_ptr<TPerson> hired = screen->selectedApplicant;
+  const std::shared_ptr<TPerson> hired = screen->personLists->selectedApplicant;
   ASSERT_TRUE(hired);
   ASSERT_GT(hired->GetSkillLevelSum(), 0);
-  Click(screen->datasheetApplicant->buttonHire);
+  Click(screen->personLists->datasheetApplicant->buttonHire);
   ASSERT_EQ(hired->IsHired(), 1);
   // Hired during play, the person works on the project like the starting staff.
   EXPECT_EQ(hired->assignedProduction, game->currentProduction);
 
   // Night shift for everyone: nobody refuses shift 4.
-  Click(screen->employeesButton);
-  ASSERT_EQ(screen->employeesList->entries.size(), 3u);
+  Click(screen->personLists->employeesButton);
+  ASSERT_EQ(screen->personLists->employeesList->entries.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    Click(Entry(screen->employeesList, i));
-    Click(screen->datasheetEmployee->buttonShifts[3]);
-    EXPECT_EQ(screen->selectedEmployee->workShift, 4);
+    Click(Entry(screen->personLists->employeesList, i));
+    Click(screen->personLists->datasheetEmployee->buttonShifts[3]);
+    EXPECT_EQ(screen->personLists->selectedEmployee->workShift, 4);
   }
   ClickAt(1000, 700, 2);
   ClickAt(1000, 700, 2);
@@ -693,9 +693,9 @@ TEST_F(InGamePlayTest, ABoughtComputerGetsAWorkerWhoWalksThereAndWorks) {
   float y = 0;
   ASSERT_TRUE(ScreenPointAbove(spot->col, spot->row, x, y));
   ClickAt(x, y);
-  ASSERT_EQ(screen->selectedBuildingSpot, spot);
+  ASSERT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
   Click(ComputerEntry());
-  Click(screen->buildingSpotProductionDeviceBuyButton);
+  Click(screen->spotSheet->buildingSpotProductionDeviceBuyButton);
   ASSERT_EQ(spot->used, 1);
   const auto device = game->productionDevices.back();
   const auto item = office->GetProductionDeviceItemByDeviceGUID(device->GetGUID());
@@ -765,9 +765,9 @@ TEST_F(InGamePlayTest, TabShowsTheDebugOverlayOfTheSelectedPerson) {
   // In the office, so that it is drawn at all.
   person->actionState = TPersonActionStates::IDLE;
 
-  Click(screen->employeesButton);
-  Click(Entry(screen->employeesList, 0));
-  ASSERT_EQ(screen->selectedPerson, person);
+  Click(screen->personLists->employeesButton);
+  Click(Entry(screen->personLists->employeesList, 0));
+  ASSERT_EQ(screen->personLists->selectedPerson, person);
   const auto overlay = [&]() {
     Calls().clear();
     screen->Render();
@@ -876,11 +876,11 @@ TEST_F(ProgramLoopTest, AFrameDrawsEachListEntryOnceBelowTheFader) {
   WaitForScreen("game");
   const auto screen = std::dynamic_pointer_cast<TScreenInGame>(GetScreenManager().GetCurrent());
   ASSERT_TRUE(screen);
-  const auto button = screen->applicantsButton;
+  const auto button = screen->personLists->applicantsButton;
   ClickAt(static_cast<int>(button->GetScreenX() + button->GetScreenWidth() / 2),
           static_cast<int>(button->GetScreenY() + button->GetScreenHeight() / 2));
-  ASSERT_EQ(screen->openedApplicantsBlock, 1);
-  ASSERT_EQ(screen->applicantsList->entries.size(), 9u);
+  ASSERT_EQ(screen->personLists->openedApplicantsBlock, 1);
+  ASSERT_EQ(screen->personLists->applicantsList->entries.size(), 9u);
   const auto fader = std::make_shared<TNotingFader>(Calls());
   screen->fadeInEffect = fader;
   screen->FadeIn(1.0f);
@@ -891,7 +891,7 @@ TEST_F(ProgramLoopTest, AFrameDrawsEachListEntryOnceBelowTheFader) {
   const TBitmapFontPtr font = GetBitmapFont("default", 12, 1);
   const std::string below = DrawnText({Calls().begin(), faderAt}, font);
   const std::string above = DrawnText({faderAt, Calls().end()}, font);
-  for (const auto& entry : screen->applicantsList->entries) {
+  for (const auto& entry : screen->personLists->applicantsList->entries) {
     std::string name = entry->GetValue();
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     EXPECT_EQ(Occurrences(below, name), 1u) << name << " in " << below;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ class TTestScreen : public TScreenInGame {
   int32_t addEmployeeResult = 1;
   int32_t cursorState = 0;
   int32_t itemDeviceType = 0;
+  // When set, what the map shows on top under the pointer, whatever the point; lookups counted.
+  std::optional<TBuildingTileMap::TPick> drawn;
+  int picks = 0;
 
  protected:
   int GameUpdate() override { return 0; }
@@ -61,6 +65,13 @@ class TTestScreen : public TScreenInGame {
   int32_t GameScreenXYToMapCol(int32_t x, int32_t /*y*/) override { return x / 10; }
   int32_t GameScreenXYToMapRow(int32_t /*x*/, int32_t y) override { return y / 10; }
   TBuildingTileMapPtr GameBuildingMap() override { return map; }
+  TBuildingTileMap::TPick GamePickDrawnAt(int32_t x, int32_t y) override {
+    if (!drawn) {
+      return TScreenInGame::GamePickDrawnAt(x, y);
+    }
+    ++picks;
+    return *drawn;
+  }
   int32_t GameCursorState() override { return cursorState; }
   int32_t GameDeviceTypeOfItem(const TTileMapProductionDeviceItemPtr& /*item*/) override {
     return itemDeviceType;
@@ -201,15 +212,15 @@ TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
   MoveTo(41, 51);
   EXPECT_EQ(spot->highlighted, 1);
 
-  screen->openedApplicantsBlock = 1;
+  screen->personLists->openedApplicantsBlock = 1;
   Click(1);
-  EXPECT_EQ(screen->selectedBuildingSpot, spot);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
   EXPECT_EQ(spot->selected, 1);
   EXPECT_TRUE(Printed("select spot"));
   Tick();
-  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
-  EXPECT_EQ(screen->openedApplicantsBlock, 0);
-  EXPECT_EQ(screen->selectedBuildingSpotProductionDeviceTypeID, -1);
+  EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 1);
+  EXPECT_EQ(screen->personLists->openedApplicantsBlock, 0);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID, -1);
 
   // While a spot is selected another cell finds nothing.
   auto other = Spot(8, 8);
@@ -218,12 +229,48 @@ TEST_F(InGameScreenTest, HoverSelectAndDropASpot) {
   EXPECT_EQ(other->highlighted, 0);
 
   Click(2);
-  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpot, nullptr);
   EXPECT_EQ(spot->selected, 0);
   Tick();
-  EXPECT_EQ(screen->openedBuildingSpotBlock, 0);
+  EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 0);
   // The right click forced a fresh lookup at the same cell.
   EXPECT_EQ(screen->hoveredBuildingSpot, other);
+}
+
+// The pointer stays put; the hover is looked up again when the map scrolls under it (within its
+// cell) or changes, not otherwise, and not while a spot is selected.
+TEST_F(InGameScreenTest, HoverFollowsTheMapUnderAStillPointer) {
+  auto first = std::make_shared<TTileMapProductionDeviceItem>();
+  auto second = std::make_shared<TTileMapProductionDeviceItem>();
+  screen->drawn = TBuildingTileMap::TPick{nullptr, first};
+  MoveTo(45, 55);
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, first);
+  Tick();
+  EXPECT_EQ(screen->picks, 1);
+
+  screen->drawn = TBuildingTileMap::TPick{nullptr, second};
+  const auto& camera = GetGameBase()->camera->area;
+  camera->SetXY(camera->GetX() + 3, camera->GetY());
+  Tick();
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, second);
+  EXPECT_EQ(first->highlighted, 0);
+  EXPECT_EQ(second->highlighted, 1);
+
+  auto spot = Spot(7, 7);
+  screen->drawn = TBuildingTileMap::TPick{spot, nullptr};
+  Tick();
+  EXPECT_EQ(screen->hoveredBuildingSpot, spot);
+  EXPECT_EQ(screen->hoveredProductionDeviceItem, nullptr);
+  EXPECT_EQ(screen->picks, 3);
+
+  Click(1);
+  ASSERT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
+  screen->map->SetSpotUsed(Spot(8, 8), 1);
+  camera->SetXY(camera->GetX() + 3, camera->GetY());
+  Tick();
+  EXPECT_EQ(screen->hoveredBuildingSpot, spot);
+  EXPECT_EQ(spot->highlighted, 1);
+  EXPECT_EQ(screen->picks, 3);
 }
 
 TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {
@@ -232,17 +279,17 @@ TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {
   MoveTo(15, 15);
   EXPECT_EQ(screen->hoveredBuildingSpot, nullptr);
   Click(1);
-  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpot, nullptr);
 
   auto free = Spot(3, 2);
-  screen->selectedPerson = Person("Ann");
+  screen->personLists->selectedPerson = Person("Ann");
   MoveTo(35, 15);
   EXPECT_EQ(screen->hoveredBuildingSpot, nullptr);
   EXPECT_EQ(free->highlighted, 0);
 
   // A right click drops the person selection; the map is hovered again on the next cell change.
   Click(2);
-  EXPECT_EQ(screen->selectedPerson, nullptr);
+  EXPECT_EQ(screen->personLists->selectedPerson, nullptr);
   MoveTo(5, 5);
   MoveTo(35, 15);
   EXPECT_EQ(screen->hoveredBuildingSpot, free);
@@ -252,21 +299,21 @@ TEST_F(InGameScreenTest, UsedSpotsAndSelectedPersonsKeepTheMapUnhovered) {
 TEST_F(InGameScreenTest, HudZonesOpenBlocksAndRightClicksCloseThemInOrder) {
   struct TCase {
     int x;
-    int32_t TScreenInGame::*opened;
+    int32_t TInGamePersonLists::*opened;
   };
-  for (const TCase& c : {TCase{960 + 370 + 10, &TScreenInGame::openedApplicantsBlock},
-                         TCase{1700, &TScreenInGame::openedEmployeesBlock}}) {
+  for (const TCase& c : {TCase{960 + 370 + 10, &TInGamePersonLists::openedApplicantsBlock},
+                         TCase{1700, &TInGamePersonLists::openedEmployeesBlock}}) {
     MoveTo(c.x, 20);
     Click(1);
-    EXPECT_EQ((*screen).*c.opened, 1) << c.x;
+    EXPECT_EQ((*screen->personLists).*c.opened, 1) << c.x;
   }
   EXPECT_TRUE(Printed("open"));
 
   Click(2);
-  EXPECT_EQ(screen->openedApplicantsBlock, 0);
-  EXPECT_EQ(screen->openedEmployeesBlock, 1);
+  EXPECT_EQ(screen->personLists->openedApplicantsBlock, 0);
+  EXPECT_EQ(screen->personLists->openedEmployeesBlock, 1);
   Click(2);
-  EXPECT_EQ(screen->openedEmployeesBlock, 0);
+  EXPECT_EQ(screen->personLists->openedEmployeesBlock, 0);
 }
 
 TEST_F(InGameScreenTest, EscapeFadesToGameOverAndIsNotSeenAgain) {
@@ -284,10 +331,10 @@ TEST_F(InGameScreenTest, EscapeFadesToGameOverAndIsNotSeenAgain) {
 TEST_F(InGameScreenTest, EnteringTwiceRegistersTheListenersOnceAndStartsANewGameEachTime) {
   screen->PrepareStart();
   const int listeners = EventManager->GetRegisteredListenersCount();
-  const auto firstSheet = screen->datasheetApplicant;
+  const auto firstSheet = screen->personLists->datasheetApplicant;
   screen->PrepareStart();
   EXPECT_EQ(EventManager->GetRegisteredListenersCount(), listeners);
-  EXPECT_NE(screen->datasheetApplicant, firstSheet);
+  EXPECT_NE(screen->personLists->datasheetApplicant, firstSheet);
   EXPECT_EQ(firstSheet->person, nullptr);
   EXPECT_EQ(screen->calls, (std::vector<std::string>{"initialize", "initialize"}));
 
@@ -304,55 +351,55 @@ TEST_F(InGameScreenTest, EnteringTwiceRegistersTheListenersOnceAndStartsANewGame
 
 TEST_F(InGameScreenTest, ButtonsAreMadeOnceAndTheBlockButtonsAreLeftToTheScreen) {
   screen->PrepareStart();
-  const auto employees = screen->employeesButton;
-  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
+  const auto employees = screen->personLists->employeesButton;
+  const auto buy = screen->spotSheet->buildingSpotProductionDeviceBuyButton;
   screen->PrepareStart();
-  EXPECT_EQ(screen->employeesButton, employees);
-  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton, buy);
+  EXPECT_EQ(screen->personLists->employeesButton, employees);
+  EXPECT_EQ(screen->spotSheet->buildingSpotProductionDeviceBuyButton, buy);
   const auto& managed = GUIManager->List;
   const auto isManaged = [&](const TObjectPtr& o) {
     return std::find(managed.begin(), managed.end(), o) != managed.end();
   };
-  EXPECT_FALSE(isManaged(screen->employeesButton));
-  EXPECT_FALSE(isManaged(screen->applicantsButton));
-  EXPECT_TRUE(isManaged(screen->buildingSpotProductionDeviceBuyButton));
-  EXPECT_FALSE(screen->buildingSpotProductionDeviceBuyButton->IsVisible());
-  EXPECT_FALSE(screen->productionDeviceSellButton->IsVisible());
+  EXPECT_FALSE(isManaged(screen->personLists->employeesButton));
+  EXPECT_FALSE(isManaged(screen->personLists->applicantsButton));
+  EXPECT_TRUE(isManaged(screen->spotSheet->buildingSpotProductionDeviceBuyButton));
+  EXPECT_FALSE(screen->spotSheet->buildingSpotProductionDeviceBuyButton->IsVisible());
+  EXPECT_FALSE(screen->deviceSheet->productionDeviceSellButton->IsVisible());
 
   // A click on the employees button (right of the HUD zone) opens the block through its event.
   MoveTo(1800, 15);
   Click(1);
-  EXPECT_EQ(screen->openedEmployeesBlock, 1);
-  EXPECT_EQ(screen->employeesButton->GetValue(), "EMPLOYEES(0)");
+  EXPECT_EQ(screen->personLists->openedEmployeesBlock, 1);
+  EXPECT_EQ(screen->personLists->employeesButton->GetValue(), "EMPLOYEES(0)");
 }
 
 TEST_F(InGameScreenTest, SheetButtonsFollowTheSelection) {
   screen->PrepareStart();
-  const auto buy = screen->buildingSpotProductionDeviceBuyButton;
-  const auto sell = screen->productionDeviceSellButton;
+  const auto buy = screen->spotSheet->buildingSpotProductionDeviceBuyButton;
+  const auto sell = screen->deviceSheet->productionDeviceSellButton;
 
-  screen->selectedBuildingSpot = Spot(2, 2);
+  screen->spotSheet->selectedBuildingSpot = Spot(2, 2);
   Tick();
   EXPECT_TRUE(buy->IsVisible());
   EXPECT_FALSE(buy->IsEnabled());  // no type chosen yet
   EXPECT_FLOAT_EQ(buy->GetScreenX(), 810);
-  screen->selectedBuildingSpotProductionDeviceTypeID = 1;
+  screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID = 1;
   Tick();
   EXPECT_TRUE(buy->IsEnabled());
-  screen->selectedBuildingSpot = nullptr;
+  screen->spotSheet->selectedBuildingSpot = nullptr;
   Tick();
   EXPECT_FALSE(buy->IsVisible());
 
   // A device the game does not know gets no SELL button.
   auto item = std::make_shared<TTileMapProductionDeviceItem>();
-  screen->selectedProductionDeviceItem = item;
+  screen->deviceSheet->selectedProductionDeviceItem = item;
   Tick();
-  EXPECT_EQ(screen->openedProductionDeviceBlock, 1);
+  EXPECT_EQ(screen->deviceSheet->openedProductionDeviceBlock, 1);
   EXPECT_FALSE(sell->IsVisible());
-  screen->selectedProductionDeviceItem = nullptr;
+  screen->deviceSheet->selectedProductionDeviceItem = nullptr;
   Tick();
   screen->itemDeviceType = 1;
-  screen->selectedProductionDeviceItem = item;
+  screen->deviceSheet->selectedProductionDeviceItem = item;
   Tick();
   EXPECT_TRUE(sell->IsVisible());
   EXPECT_EQ(sell->GetValue(), "SELL DEVICE_computer");
@@ -362,32 +409,32 @@ TEST_F(InGameScreenTest, SheetButtonsFollowTheSelection) {
 // moves it back; events without a person are ignored.
 TEST_F(InGameScreenTest, HireAndFireMoveTheShownPerson) {
   auto ann = Person("Ann");
-  screen->selectedApplicant = ann;
-  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", ann)), 1);
-  EXPECT_EQ(screen->selectedApplicant, nullptr);
-  EXPECT_EQ(screen->selectedEmployee, ann);
+  screen->personLists->selectedApplicant = ann;
+  EXPECT_EQ(screen->personLists->OnClickPersonDatasheetHire(Event("x", ann)), 1);
+  EXPECT_EQ(screen->personLists->selectedApplicant, nullptr);
+  EXPECT_EQ(screen->personLists->selectedEmployee, ann);
 
-  EXPECT_EQ(screen->OnClickPersonDatasheetFire(Event("x", ann)), 1);
-  EXPECT_EQ(screen->selectedEmployee, nullptr);
-  EXPECT_EQ(screen->selectedApplicant, ann);
+  EXPECT_EQ(screen->personLists->OnClickPersonDatasheetFire(Event("x", ann)), 1);
+  EXPECT_EQ(screen->personLists->selectedEmployee, nullptr);
+  EXPECT_EQ(screen->personLists->selectedApplicant, ann);
 
   screen->addEmployeeResult = 0;
-  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", ann)), 0);
-  EXPECT_EQ(screen->OnClickPersonDatasheetHire(Event("x", nullptr)), 0);
-  EXPECT_EQ(screen->OnClickPersonDatasheetFire(Event("x", nullptr)), 0);
+  EXPECT_EQ(screen->personLists->OnClickPersonDatasheetHire(Event("x", ann)), 0);
+  EXPECT_EQ(screen->personLists->OnClickPersonDatasheetHire(Event("x", nullptr)), 0);
+  EXPECT_EQ(screen->personLists->OnClickPersonDatasheetFire(Event("x", nullptr)), 0);
   EXPECT_EQ(screen->calls.size(), 3u);
 }
 
 TEST_F(InGameScreenTest, BuyDropsTheSpotOnlyWithAChosenType) {
   auto spot = Spot(5, 7);
-  screen->selectedBuildingSpot = spot;
-  screen->OnClickBuildingSpotProductionBuyButton(nullptr);
-  EXPECT_EQ(screen->selectedBuildingSpot, spot);
+  screen->spotSheet->selectedBuildingSpot = spot;
+  screen->spotSheet->OnClickBuildingSpotProductionBuyButton(nullptr);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpot, spot);
   EXPECT_TRUE(screen->calls.empty());
 
-  screen->selectedBuildingSpotProductionDeviceTypeID = 2;
-  screen->OnClickBuildingSpotProductionBuyButton(nullptr);
-  EXPECT_EQ(screen->selectedBuildingSpot, nullptr);
+  screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID = 2;
+  screen->spotSheet->OnClickBuildingSpotProductionBuyButton(nullptr);
+  EXPECT_EQ(screen->spotSheet->selectedBuildingSpot, nullptr);
   EXPECT_EQ(screen->calls, (std::vector<std::string>{"buy 2 at 5,7"}));
 }
 
@@ -475,7 +522,7 @@ class InGameSheetTest : public InGameScreenTest {
   void OpenSpotSheet(const std::vector<int>& types) {
     auto spot = Spot(2, 2);
     spot->deviceTypeIDs = types;
-    screen->selectedBuildingSpot = spot;
+    screen->spotSheet->selectedBuildingSpot = spot;
     Tick();
   }
 
@@ -542,7 +589,7 @@ TEST_F(InGameSheetTest, ProjectBoxKeepsTheStartInsideTheBox) {
 // Without a skin no box is drawn, whatever is hovered or open.
 TEST_F(InGameSheetTest, NothingBoxedWithoutASkin) {
   TScreenInGame::skinHUD = nullptr;
-  screen->openedApplicantsBlock = 1;
+  screen->personLists->openedApplicantsBlock = 1;
   OpenSpotSheet({1});
   MoveTo(700, 20);
   calls().clear();
@@ -556,8 +603,8 @@ TEST_F(InGameSheetTest, NothingBoxedWithoutASkin) {
 // type's price and its skills two to a line.
 TEST_F(InGameSheetTest, BuildingSpotSheetFramesTheDeviceList) {
   OpenSpotSheet({TProductionDeviceTypes::COMPUTER, TProductionDeviceTypes::SOUNDPULT});
-  ASSERT_EQ(screen->buildingSpotProductionDevicesList->entries.size(), 2u);
-  EXPECT_FLOAT_EQ(screen->buildingSpotProductionDevicesList->GetScreenX(), 810);
+  ASSERT_EQ(screen->spotSheet->buildingSpotProductionDevicesList->entries.size(), 2u);
+  EXPECT_FLOAT_EQ(screen->spotSheet->buildingSpotProductionDevicesList->GetScreenX(), 810);
   calls().clear();
   screen->RenderBuildingSpotSheet();
   EXPECT_EQ(Areas(content["1_top"]), (std::vector<TArea>{{808, 125, 304, 20}}));
@@ -570,8 +617,9 @@ TEST_F(InGameSheetTest, BuildingSpotSheetFramesTheDeviceList) {
 
   MoveTo(900, 160);
   Click(1);
-  ASSERT_EQ(screen->selectedBuildingSpotProductionDeviceTypeID, 1);
-  EXPECT_EQ(screen->buildingSpotProductionDeviceBuyButton->GetValue(), "BUY DEVICE_computer");
+  ASSERT_EQ(screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID, 1);
+  EXPECT_EQ(screen->spotSheet->buildingSpotProductionDeviceBuyButton->GetValue(),
+            "BUY DEVICE_computer");
   calls().clear();
   screen->RenderBuildingSpotSheet();
   const int skills = TProductionDevice::GetSkillsForDevice(1);
@@ -592,16 +640,18 @@ TEST_F(InGameSheetTest, BuildingSpotSheetFramesTheDeviceList) {
 // The buy button names only a device chosen in the list open now: a spot's sheet opens with an
 // empty caption, also after a device was chosen on another spot.
 TEST_F(InGameSheetTest, BuyCaptionNamesOnlyTheChosenDevice) {
-  const auto caption = [&] { return screen->buildingSpotProductionDeviceBuyButton->GetValue(); };
+  const auto caption = [&] {
+    return screen->spotSheet->buildingSpotProductionDeviceBuyButton->GetValue();
+  };
   OpenSpotSheet({TProductionDeviceTypes::COMPUTER, TProductionDeviceTypes::SOUNDPULT});
   EXPECT_EQ(caption(), "");
   MoveTo(900, 194);
   Click(1);
   EXPECT_EQ(caption(), "BUY DEVICE_soundpult");
   Click(2);
-  ASSERT_EQ(screen->openedBuildingSpotBlock, 0);
+  ASSERT_EQ(screen->spotSheet->openedBuildingSpotBlock, 0);
   OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
-  EXPECT_EQ(screen->openedBuildingSpotBlock, 1);
+  EXPECT_EQ(screen->spotSheet->openedBuildingSpotBlock, 1);
   EXPECT_EQ(caption(), "");
   MoveTo(900, 160);
   Click(1);
@@ -615,7 +665,7 @@ TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
   auto item = std::make_shared<TTileMapProductionDeviceItem>();
   item->productionDeviceGUID = device->GetGUID();
   screen->itemDeviceType = TProductionDeviceTypes::LIGHTBOX;
-  screen->selectedProductionDeviceItem = item;
+  screen->deviceSheet->selectedProductionDeviceItem = item;
   Tick();
   calls().clear();
   screen->RenderProductionDeviceSheet();
@@ -628,13 +678,13 @@ TEST_F(InGameSheetTest, DeviceSheetShowsTheSellPrice) {
             "PRODUCTION_DEVICE_UPGRADESSORRYDUDES...NOTIMPLEMENTEDYET");
 
   GetGameBase()->productionDevices.clear();
-  screen->selectedBuildingSpotProductionDeviceTypeID = TProductionDeviceTypes::COMPUTER;
+  screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID = TProductionDeviceTypes::COMPUTER;
   calls().clear();
   screen->RenderProductionDeviceSheet();
   EXPECT_TRUE(
       Has(DrawnText(calls(), skin->fontNormal),
           MathHelper::DottedValue(TProductionDevice::GetSellPriceForDevice(1), ".", ",", -1)));
-  screen->selectedBuildingSpotProductionDeviceTypeID = -1;
+  screen->spotSheet->selectedBuildingSpotProductionDeviceTypeID = -1;
   calls().clear();
   screen->RenderProductionDeviceSheet();
   EXPECT_EQ(DrawnText(calls(), skin->fontNormal, skin->textColorLabel->r), "-/-");
@@ -653,7 +703,7 @@ TEST_F(InGameSheetTest, DeviceEntryDrawsPictureTitlePriceAndSeparator) {
                          {90, 30, 2, 12, 30, 10},
                          {60, 60, 2, 2, 30, 30}};
   OpenSpotSheet({TProductionDeviceTypes::MINIATURE});
-  const auto entry = screen->buildingSpotProductionDevicesList->entries.at(0);
+  const auto entry = screen->spotSheet->buildingSpotProductionDevicesList->entries.at(0);
   const float sx = entry->GetScreenX();
   const float sy = entry->GetScreenY();
   for (const TCase& c : cases) {
@@ -695,18 +745,20 @@ TEST_F(InGameSheetTest, PersonEntriesAndBlockBoxes) {
   screen->RefreshApplicantsList();
   screen->RefreshEmployeesList();
   EXPECT_EQ(GetGameBase()->applicantsCount, 1);
-  ASSERT_EQ(screen->applicantsList->entries.size(), 1u);
-  ASSERT_EQ(screen->employeesList->entries.size(), 1u);
+  ASSERT_EQ(screen->personLists->applicantsList->entries.size(), 1u);
+  ASSERT_EQ(screen->personLists->employeesList->entries.size(), 1u);
 
   calls().clear();
-  TScreenInGame::DrawEmployeeStationListEntryContent(*screen->applicantsList->entries[0]);
+  TScreenInGame::DrawEmployeeStationListEntryContent(
+      *screen->personLists->applicantsList->entries[0]);
   EXPECT_EQ(Text(12, 1, 0), "Ann");
   EXPECT_EQ(Text(11, 0), "");
   for (const auto& [state, grey] : {std::pair{TPersonActionStates::DESPAWNED, 150},
                                     std::pair{TPersonActionStates::WORKING, 90}}) {
     bob->actionState = state;
     calls().clear();
-    TScreenInGame::DrawEmployeeStationListEntryContent(*screen->employeesList->entries[0]);
+    TScreenInGame::DrawEmployeeStationListEntryContent(
+        *screen->personLists->employeesList->entries[0]);
     EXPECT_EQ(Text(12, 1, 0), "Bob");
     EXPECT_EQ(Text(11, 0, grey), "working:9-17") << state;
   }

@@ -15,51 +15,25 @@
 // changes it.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "bench.program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string gProgram = VORNIX_PROGRAM;
+std::string gProgram;
 constexpr int kStartButton[2] = {960, 525};  // "Start New Game" in the designed picture
-
-// User plus system time of the process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // The fields after the command name, which is in parentheses and may hold blanks.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) {
-    throw std::runtime_error("no /proc stat for the program");
-  }
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  // State is field 3; utime and stime are fields 14 and 15.
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n >= 14) {
-      ticks += std::stod(field);
-    }
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 bool LogHas(const fs::path& log, const std::string& line) {
   std::ifstream file(log);
@@ -72,11 +46,10 @@ bool LogHas(const fs::path& log, const std::string& line) {
   return false;
 }
 
-void WaitForLine(pid_t pid, const fs::path& log, const std::string& line) {
+void WaitForLine(TProgramRun& program, const fs::path& log, const std::string& line) {
   const auto start = Clock::now();
   while (!LogHas(log, line)) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (program.HasEnded()) {
       throw std::runtime_error("the program ended before the log said: " + line);
     }
     if (Clock::now() - start > std::chrono::minutes(2)) {
@@ -86,22 +59,6 @@ void WaitForLine(pid_t pid, const fs::path& log, const std::string& line) {
   }
 }
 
-int Run(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Clicks a point of the designed 1920 x 1080 picture in a window of that size (the picture
 // fills the window: every size measured here has the designed shape).
 void ClickDesigned(int width, int height, const int point[2]) {
@@ -109,7 +66,7 @@ void ClickDesigned(int width, int height, const int point[2]) {
   const int x = point[0] * width / 1920, y = point[1] * height / 1080;
   const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(x) +
                               " " + std::to_string(y) + " click 1";
-  if (Run({"sh", "-c", command}) != 0) {
+  if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("xdotool failed (package xdotool)");
   }
 }
@@ -118,53 +75,33 @@ void BM_Idle(benchmark::State& state, bool office) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const char* secondsText = std::getenv("IDLE_SECONDS");
   const double seconds = secondsText ? std::max(1.0, std::atof(secondsText)) : 5.0;
-  const fs::path repo = VORNIX_SOURCE_DIR;
-  const fs::path folder = fs::temp_directory_path() / ("vornix-idle-" + std::to_string(getpid()));
+  fs::path folder;
   double cpuPercentSum = 0;
   for (auto _ : state) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::create_directory_symlink(repo / "assets", folder / "assets");
-    fs::copy(repo / "config", folder / "config", fs::copy_options::recursive);
+    folder = FreshRunFolder("idle");
     std::ofstream(folder / "config" / "settings.xml")
         << "<data><screen_width value=\"" << width << "\"/><screen_height value=\"" << height
         << "\"/></data>";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(folder.c_str()) != 0) {
-        _exit(127);
-      }
-      setenv("VORNIX_UNATTENDED", "1", 1);
-      if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) {
-        (void)quiet;
-        dup2(STDOUT_FILENO, STDERR_FILENO);
-      }
-      execl(gProgram.c_str(), gProgram.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    TProgramRun program(gProgram, folder);
     try {
       const fs::path log = folder / "log.app.txt";
-      WaitForLine(pid, log, "Screen \"startscreen\" faded in.");
+      WaitForLine(program, log, "Screen \"startscreen\" faded in.");
       if (office) {
         ClickDesigned(width, height, kStartButton);
-        WaitForLine(pid, log, "Screen \"game\" faded in.");
+        WaitForLine(program, log, "Screen \"game\" faded in.");
       }
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      const double cpuBefore = ProcessCpuSeconds(pid);
+      const double cpuBefore = program.CpuSeconds();
       const auto wallBefore = Clock::now();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-      const double cpu = ProcessCpuSeconds(pid) - cpuBefore;
+      const double cpu = program.CpuSeconds() - cpuBefore;
       const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
       state.SetIterationTime(wall);
       cpuPercentSum += 100.0 * cpu / wall;
     } catch (const std::exception& e) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
       state.SkipWithError(e.what());
       break;
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
   }
   fs::remove_all(folder);
   state.counters["cpu_percent"] =
@@ -182,11 +119,7 @@ BENCHMARK_CAPTURE(BM_Idle, office, true)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--program=", 10) == 0) {
-      gProgram = fs::absolute(argv[i] + 10).string();
-    }
-  }
+  gProgram = ProgramToMeasure(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

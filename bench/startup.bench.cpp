@@ -12,26 +12,23 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "bench.program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string gProgram = VORNIX_PROGRAM;
+std::string gProgram;
 const char* const kTitle = "Vornix v0.11";
 constexpr int kButtonRow = 525;  // the "Start New Game" button's row in a 1920 x 1080 window
 
@@ -96,23 +93,7 @@ struct TStart {
 
 TStart StartOnce(Display* display, const fs::path& folder) {
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    setenv("VORNIX_UNATTENDED", "1", 1);
-    // The console lines would mix with the benchmark's table.
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) {
-      (void)quiet;
-      dup2(STDOUT_FILENO, STDERR_FILENO);
-    }
-    execl(gProgram.c_str(), gProgram.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) {
-    throw std::runtime_error("fork failed");
-  }
+  TProgramRun program(gProgram, folder);
   const auto ms = [&start] {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
@@ -120,7 +101,7 @@ TStart StartOnce(Display* display, const fs::path& folder) {
   Window window = 0;
   int status = 0;
   while (ms() < 60000) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (program.HasEnded(&status)) {
       throw std::runtime_error("the program ended (status " + std::to_string(status) +
                                ") before its start screen was drawn");
     }
@@ -136,8 +117,7 @@ TStart StartOnce(Display* display, const fs::path& folder) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  program.Stop();
   if (result.drawnMs == 0) {
     throw std::runtime_error("the start screen was not drawn within a minute");
   }
@@ -151,16 +131,11 @@ void BM_Startup(benchmark::State& state) {
     return;
   }
   XSetErrorHandler(IgnoreXErrors);
-  const fs::path repo = VORNIX_SOURCE_DIR;
-  const fs::path folder =
-      fs::temp_directory_path() / ("vornix-startup-" + std::to_string(getpid()));
+  fs::path folder;
   double windowSum = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::create_directory_symlink(repo / "assets", folder / "assets");
-    fs::copy(repo / "config", folder / "config", fs::copy_options::recursive);
+    folder = FreshRunFolder("startup");
     state.ResumeTiming();
     TStart times;
     try {
@@ -182,12 +157,7 @@ BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--program=", 10) == 0) {
-      // Started from the run's own working folder: a relative path would not be found there.
-      gProgram = fs::absolute(argv[i] + 10).string();
-    }
-  }
+  gProgram = ProgramToMeasure(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -99,8 +99,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   const auto key = std::make_tuple(file, size, style);
   if (const auto same = file.empty() ? nullptr : RenderedFonts()[key].lock()) {
     font->FImageFont = same->FImageFont;
-    font->chars = same->chars;
-    font->charsSprites = same->charsSprites;
+    font->_glyphs = same->_glyphs;
     font->spriteSet = same->spriteSet;
     font->MaxSigns = same->MaxSigns;
     font->glyphCount = same->glyphCount;
@@ -131,6 +130,14 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   return font;
 }
 
+TBitmapFontGlyphs& TBitmapFont::OwnGlyphs() {
+  // Only fonts hold the tables, so more than one owner means another font draws from them.
+  if (_glyphs.use_count() > 1) {
+    _glyphs = std::make_shared<TBitmapFontGlyphs>(*_glyphs);
+  }
+  return *_glyphs;
+}
+
 void TBitmapFont::SetCharsEffectFunction(int position, TBitmapFontCharEffect function,
                                          TDataPtr config) {
   if (position < 1) {
@@ -149,8 +156,8 @@ void TBitmapFont::ApplyCharsEffect(const TDataPtr& config) {
   if (_charsEffectFunc.empty()) {
     return;
   }
-  for (size_t code = 0; code < chars.size(); ++code) {
-    TBitmapFontCharPtr glyph = chars[code];
+  for (size_t code = 0; code < chars().size(); ++code) {
+    TBitmapFontCharPtr glyph = chars()[code];
     if (!glyph) {
       continue;
     }
@@ -162,7 +169,9 @@ void TBitmapFont::ApplyCharsEffect(const TDataPtr& config) {
       const TDataPtr& own = _charsEffectFuncConfig[i];
       glyph = _charsEffectFunc[i](*this, static_cast<int>(code), glyph, own ? own : config);
     }
-    chars[code] = glyph;
+    // Owned anew at each write: an effect may make a font (a variant it measures with) that
+    // shares these tables meanwhile.
+    OwnGlyphs().chars[code] = glyph;
   }
 }
 
@@ -226,7 +235,7 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
       displaceY = std::min(displaceY, glyph->y);
     }
     resizeChars(code);
-    chars[static_cast<size_t>(code)] = std::make_shared<TBitmapFontChar>()->Init(
+    OwnGlyphs().chars[static_cast<size_t>(code)] = std::make_shared<TBitmapFontChar>()->Init(
         glyph->image, glyph->x, glyph->y, glyph->width, glyph->height, glyph->advance);
   };
   for (int code = 0; code < limit; ++code) {
@@ -263,17 +272,17 @@ void GrowToHold(std::vector<T>& array, int code) {
 }  // namespace
 
 void TBitmapFont::resizeChars(int code) {
-  GrowToHold(chars, code);
+  GrowToHold(OwnGlyphs().chars, code);
 }
 
 void TBitmapFont::resizeCharsSprites(int code) {
-  GrowToHold(charsSprites, code);
+  GrowToHold(OwnGlyphs().charsSprites, code);
 }
 
 TSpriteAtlasPtr TBitmapFont::CreateCharmap(int spacing) {
   auto atlas = TSpriteAtlas::Create(64, 64);
-  for (size_t code = 0; code < chars.size(); ++code) {
-    if (const auto& glyph = chars[code]) {
+  for (size_t code = 0; code < chars().size(); ++code) {
+    if (const auto& glyph = chars()[code]) {
       // The spacing keeps neighbouring glyphs from touching, also when filtered.
       atlas->AddElement(std::to_string(code),
                         SaturateToInt(glyph->area->GetW() + static_cast<float>(spacing)),
@@ -287,7 +296,7 @@ void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
   auto pixmap = TPixmap::Create(atlas->w, atlas->h, _pixmapFormat, 4);
   // Places of an earlier char map would point into pixels that are gone; a pack of its own,
   // since the one before may be another font's too.
-  charsSprites.clear();
+  OwnGlyphs().charsSprites.clear();
   spriteSet = std::make_shared<TSpritePack>()->Init(nullptr, uniqueID + "_charmap");
   _sharedFrom = nullptr;
   if (!pixmap) {
@@ -303,10 +312,10 @@ void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
   // The atlas keeps its elements in ascending name order already.
   for (const auto& [name, rect] : atlas->elements) {
     const int code = ParseInt(name);
-    if (code < 0 || code >= static_cast<int>(chars.size())) {
+    if (code < 0 || code >= static_cast<int>(chars().size())) {
       continue;
     }
-    const auto& glyph = chars[static_cast<size_t>(code)];
+    const auto& glyph = chars()[static_cast<size_t>(code)];
     if (!glyph || !glyph->img) {
       continue;
     }
@@ -316,7 +325,7 @@ void TBitmapFont::CreateCharmapImage(const TSpriteAtlasPtr& atlas) {
     }
     UnlockImage(glyph->img);
     resizeCharsSprites(code);
-    charsSprites[static_cast<size_t>(code)] =
+    OwnGlyphs().charsSprites[static_cast<size_t>(code)] =
         std::make_shared<TSprite>()->Init(spriteSet, name, rect, nullptr, 0, nullptr, 0);
   }
   spriteSet->image = LoadImage(pixmap, IsSmooth() ? -1 : 0);

@@ -54,6 +54,16 @@ class TBitmapFontChar : public TObject {
 using TBitmapFontCharEffect = std::function<TBitmapFontCharPtr(
     TBitmapFont& font, int code, TBitmapFontCharPtr glyph, const TDataPtr& config)>;
 
+// The glyph tables of a font, by character code. Fonts of one file, size and style draw from one
+// such object: a resource file may define one font a thousand times, and with its extra characters
+// a font's tables hold some 13,000 entries each. A font copies them before it changes them.
+struct TBitmapFontGlyphs {
+  // Null where the font has none.
+  std::vector<TBitmapFontCharPtr> chars = std::vector<TBitmapFontCharPtr>(256);
+  // They point to the font's spriteSet as their pack but are not in its list of sprites.
+  std::vector<TSpritePtr> charsSprites;
+};
+
 class TBitmapFont : public TObject {
   QUORM_CLASS(TBitmapFont, TObject)
  public:
@@ -67,11 +77,6 @@ class TBitmapFont : public TObject {
   int FSize = 0;
   int FStyle = 0;  // bits: 1 bold, 2 italic, 4 smooth
   std::shared_ptr<TImageFont> FImageFont;
-  // Glyphs by character code; null where the font has none.
-  std::vector<TBitmapFontCharPtr> chars = std::vector<TBitmapFontCharPtr>(256);
-  // Glyph sprites by character code. They point to spriteSet as their pack but are not in its
-  // list of sprites.
-  std::vector<TSpritePtr> charsSprites;
   // The pack of the char map image all glyphs are drawn from.
   TSpritePackPtr spriteSet;
   int MaxSigns = 256;  // character codes loaded; -1 = every glyph of the font
@@ -109,6 +114,11 @@ class TBitmapFont : public TObject {
   static constexpr int64_t kSmallFontsReserve = int64_t{4} << 20;
 
   ~TBitmapFont() override;
+
+  const std::vector<TBitmapFontCharPtr>& chars() const { return _glyphs->chars; }
+  const std::vector<TSpritePtr>& charsSprites() const { return _glyphs->charsSprites; }
+  // The tables to change: this font's alone, copied first while another font draws from them.
+  TBitmapFontGlyphs& OwnGlyphs();
 
   // Renders the font, or shares the glyphs and char map of a font alive of the same file, size
   // and style (so that many definitions of one font cost one font); falls back to the platform's
@@ -197,6 +207,8 @@ class TBitmapFont : public TObject {
   // Glyph pixels loaded for this font, and for all fonts alive.
   int64_t _glyphPixels = 0;
   static int64_t _allGlyphPixels;
+  // Shared with the fonts of the same file, size and style until one of them changes its glyphs.
+  std::shared_ptr<TBitmapFontGlyphs> _glyphs = std::make_shared<TBitmapFontGlyphs>();
   // The font whose glyphs and char map this one draws with, until it loads its own; kept alive
   // with it, so that the glyphs stay counted once.
   TBitmapFontPtr _sharedFrom;

@@ -96,7 +96,7 @@ int TBitmapFont::ProcessCommand(const std::string& command, const std::string& p
 }
 
 void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) {
-  const auto& sprite = charsSprites[static_cast<size_t>(code)];
+  const auto& sprite = charsSprites()[static_cast<size_t>(code)];
   if (drawToPixmap) {
     sprite->DrawOnImage(drawToPixmap, SaturateToInt(x + pixmapOrigin->x),
                         SaturateToInt(y + pixmapOrigin->y), -1, nullptr, color);
@@ -157,7 +157,7 @@ TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines,
   };
   auto glyphOf = [&styleFont](char32_t c) -> const TBitmapFontChar* {
     const auto code = static_cast<size_t>(c);
-    return code < styleFont->chars.size() ? styleFont->chars[code].get() : nullptr;
+    return code < styleFont->chars().size() ? styleFont->chars()[code].get() : nullptr;
   };
   // Where the pen stands after the character is drawn; turned text moves down, not along.
   auto penXAfter = [&](char32_t c, const TBitmapFontChar* glyph, float pen) {
@@ -226,8 +226,8 @@ TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines,
             const float dy = ox * jx + oy * jy;
             if (c > kSpace) {
               h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
-              if (doDraw && code < styleFont->charsSprites.size() &&
-                  styleFont->charsSprites[code]) {
+              if (doDraw && code < styleFont->charsSprites().size() &&
+                  styleFont->charsSprites()[code]) {
                 styleFont->DrawGlyph(
                     static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
                     static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);

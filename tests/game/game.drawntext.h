@@ -25,8 +25,8 @@ inline std::string DrawnText(const std::vector<TDrawCall>& calls, const TBitmapF
   }
   // Glyphs that share one picture (a font's stand-in for several codes) read as the lowest.
   std::map<std::pair<float, float>, char32_t> codes;
-  for (size_t code = 32; code < font->charsSprites.size(); ++code) {
-    if (const TSpritePtr& glyph = font->charsSprites[code]) {
+  for (size_t code = 32; code < font->charsSprites().size(); ++code) {
+    if (const TSpritePtr& glyph = font->charsSprites()[code]) {
       codes.emplace(std::make_pair(glyph->area->GetX(), glyph->area->GetY()),
                     static_cast<char32_t>(code));
     }

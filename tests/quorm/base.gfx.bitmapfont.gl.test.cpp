@@ -42,7 +42,7 @@ TEST(BitmapFontGl, TextInkAppearsInsideTheGlyphBoxesOnly) {
   std::vector<Box> boxes;
   float pen = 50;
   for (const char c : std::string("HI")) {
-    const auto& glyph = font->chars[static_cast<size_t>(c)];
+    const auto& glyph = font->chars()[static_cast<size_t>(c)];
     const int x = static_cast<int>(pen + glyph->area->GetX());
     const int y = static_cast<int>(40 + glyph->area->GetY() - font->displaceY);
     boxes.push_back({x, y, x + static_cast<int>(glyph->area->GetW()),

@@ -98,7 +98,7 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   const auto own = TBitmapFont::Create("x", "missing.ttf", 12, 4);
   EXPECT_EQ(own->FImageFont, GetImageFont());
   EXPECT_EQ(own->FImageFont->font->Size(), kBuiltinFontSize);
-  EXPECT_TRUE(own->chars['A']);
+  EXPECT_TRUE(own->chars()['A']);
   EXPECT_TRUE(own->spriteSet->image);
   EXPECT_TRUE(
       WasLogged("WRN      | TBITMAPFONT.CREATE: Font \"missing.ttf\" could not be loaded, "
@@ -106,7 +106,7 @@ TEST_F(BitmapFonts, MissingFileFallsBackToThePlatformFontWithALogLine) {
   SetImageFont(LoadImageFont(kSans, 12));
   const auto font = TBitmapFont::Create("x", "/dev/zero", 12, 4);
   EXPECT_EQ(font->FImageFont, GetImageFont());
-  EXPECT_TRUE(font->chars['A']);
+  EXPECT_TRUE(font->chars()['A']);
   const auto lines = LoggedLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.ends_with(
@@ -140,7 +140,7 @@ TEST_F(BitmapFonts, SizesOutsideTheRangeAreLoggedAndClamped) {
 // Glyph pixels taken by a font's glyphs (as loaded into its table).
 int64_t GlyphPixels(const TBitmapFont& font) {
   int64_t pixels = 0;
-  for (const auto& glyph : font.chars) {
+  for (const auto& glyph : font.chars()) {
     if (glyph) {
       pixels +=
           static_cast<int64_t>(glyph->area->GetW()) * static_cast<int64_t>(glyph->area->GetH());
@@ -150,9 +150,10 @@ int64_t GlyphPixels(const TBitmapFont& font) {
 }
 
 // Definitions of one file, size and style (a resource file may hold thousands) share one font:
-// its face, glyphs and char map are made once and counted once against the glyph budget, so no
-// definition loses glyphs however many there are. Another size or style is a font of its own,
-// and a definition that loads more glyphs makes its own char map and leaves the others theirs.
+// its face, glyph tables and char map are made once and counted once against the glyph budget, so
+// no definition loses glyphs or adds tables however many there are. Another size or style is a
+// font of its own, and a definition that changes its glyphs takes its own tables and char map and
+// leaves the others theirs.
 TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
   const auto first = TBitmapFont::Create("first", kSans, 40, 4);
   std::vector<TBitmapFontPtr> more;
@@ -162,9 +163,10 @@ TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
   for (const auto& font : more) {
     ASSERT_EQ(font->FImageFont, first->FImageFont);
     ASSERT_EQ(font->spriteSet->image, first->spriteSet->image);
-    ASSERT_EQ(font->chars['z'], first->chars['z']);
+    ASSERT_EQ(&font->chars(), &first->chars());
+    ASSERT_EQ(&font->charsSprites(), &first->charsSprites());
   }
-  EXPECT_TRUE(more.back()->chars['z']);
+  EXPECT_TRUE(more.back()->chars()['z']);
   for (const auto& line : LoggedLines()) {
     EXPECT_EQ(line.find("its glyphs take more than"), std::string::npos) << line;
   }
@@ -173,11 +175,17 @@ TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
 
   const auto image = first->spriteSet->image;
   more[0]->LoadExtendedCharacters();
-  EXPECT_TRUE(more[0]->chars[0x141]);
+  EXPECT_TRUE(more[0]->chars()[0x141]);
   EXPECT_NE(more[0]->spriteSet, first->spriteSet);
   EXPECT_EQ(first->spriteSet->image, image);
-  EXPECT_FALSE(first->chars.size() > 0x141 && first->chars[0x141]);
+  EXPECT_FALSE(first->chars().size() > 0x141 && first->chars()[0x141]);
   EXPECT_EQ(more[1]->spriteSet->image, image);
+  EXPECT_NE(&more[0]->chars(), &first->chars());
+  EXPECT_EQ(&more[1]->charsSprites(), &first->charsSprites());
+  // Nor does the font the others were made from change theirs.
+  first->OwnGlyphs().chars['z'] = nullptr;
+  EXPECT_TRUE(more[1]->chars()['z']);
+  EXPECT_EQ(&more[1]->chars(), &more[2]->chars());
 }
 
 // Fonts of the largest size take their glyphs in code order until their share of the glyph budget
@@ -198,10 +206,10 @@ TEST_F(BitmapFonts, GlyphsBeyondTheGlyphBudgetAreLeftOutWithALogLine) {
   // The text of small fonts keeps its glyphs.
   const auto small = TBitmapFont::Create("small", kSans, 40, 4);
   for (int code = 'A'; code <= 'z'; ++code) {
-    EXPECT_TRUE(small->chars[static_cast<size_t>(code)]) << code;
+    EXPECT_TRUE(small->chars()[static_cast<size_t>(code)]) << code;
   }
-  EXPECT_TRUE(fonts[0]->chars['A']);
-  EXPECT_FALSE(fonts[0]->chars['~']);
+  EXPECT_TRUE(fonts[0]->chars()['A']);
+  EXPECT_FALSE(fonts[0]->chars()['~']);
   EXPECT_LT(GlyphPixels(*fonts[3]), GlyphPixels(*fonts[0]));
   const std::string start = "LOAD ERR | TBITMAPFONT.LOADCHARSFROMIMGFONT: Font \"" + kSans +
                             "\" at 512 px: its glyphs take more than 4194304 pixels (at most "
@@ -230,7 +238,7 @@ TEST_F(BitmapFonts, CharMapTooLargeForAPixmapLeavesAFontThatDrawsNothing) {
   atlas->h = 70000;
   font->CreateCharmapImage(atlas);
   EXPECT_FALSE(font->spriteSet->image);
-  EXPECT_TRUE(font->charsSprites.empty());
+  EXPECT_TRUE(font->charsSprites().empty());
   EXPECT_TRUE(
       WasLogged("ERR      | TBITMAPFONT.CREATECHARMAPIMAGE: Char map of 70000 x 70000 for "
                 "\"sans\" is too large."));
@@ -246,7 +254,7 @@ TEST_F(BitmapFonts, GlyphsAndCharMap) {
                             0x25B6, 0x25A0}));
 
   const auto glyphA = imageFont->LoadGlyph(imageFont->CharToGlyph('A'));
-  const auto& a = font->chars['A'];
+  const auto& a = font->chars()['A'];
   ASSERT_TRUE(a);
   EXPECT_EQ(a->img, glyphA->image);
   EXPECT_EQ(a->area->GetX(), glyphA->x);
@@ -264,7 +272,7 @@ TEST_F(BitmapFonts, GlyphsAndCharMap) {
 
   // Each inked glyph has a sprite one pixel larger than its bitmap in the char map, reached only
   // through the font.
-  const auto& sprite = font->charsSprites['A'];
+  const auto& sprite = font->charsSprites()['A'];
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->name, "65");
   EXPECT_EQ(sprite->parent, font->spriteSet);
@@ -286,23 +294,23 @@ TEST_F(BitmapFonts, GlyphsAndCharMap) {
     }
   }
   // The space has a glyph (its advance) but no ink, hence no place; the extra characters have.
-  ASSERT_TRUE(font->chars[' ']);
-  EXPECT_GT(font->chars[' ']->charWidth, 0);
-  EXPECT_FALSE(' ' < font->charsSprites.size() && font->charsSprites[' ']);
-  ASSERT_GT(font->charsSprites.size(), 0x25A0u);
-  EXPECT_TRUE(font->charsSprites[0x20AC]);
-  EXPECT_TRUE(font->charsSprites[0x25A0]);
-  EXPECT_FALSE(font->chars[0x416]);  // beyond the first 256 codes and not extra
+  ASSERT_TRUE(font->chars()[' ']);
+  EXPECT_GT(font->chars()[' ']->charWidth, 0);
+  EXPECT_FALSE(' ' < font->charsSprites().size() && font->charsSprites()[' ']);
+  ASSERT_GT(font->charsSprites().size(), 0x25A0u);
+  EXPECT_TRUE(font->charsSprites()[0x20AC]);
+  EXPECT_TRUE(font->charsSprites()[0x25A0]);
+  EXPECT_FALSE(font->chars()[0x416]);  // beyond the first 256 codes and not extra
 }
 
 TEST_F(BitmapFonts, ArraysGrowByAThird) {
   TBitmapFont font;
   font.resizeChars(300);
-  EXPECT_EQ(font.chars.size(), 386u);
+  EXPECT_EQ(font.chars().size(), 386u);
   font.resizeChars(385);
-  EXPECT_EQ(font.chars.size(), 386u);
+  EXPECT_EQ(font.chars().size(), 386u);
   font.resizeCharsSprites(0);
-  EXPECT_EQ(font.charsSprites.size(), 1u);
+  EXPECT_EQ(font.charsSprites().size(), 1u);
 }
 
 TEST_F(BitmapFonts, EffectFunctionsRunInOrderWithTheirOwnOrTheGivenConfiguration) {
@@ -323,12 +331,12 @@ TEST_F(BitmapFonts, EffectFunctionsRunInOrderWithTheirOwnOrTheGivenConfiguration
   given->AddString("who", "given");
   font->SetCharsEffectFunction(3, replace);
   font->SetCharsEffectFunction(1, widen, own);  // position 2 stays empty
-  const float advance = font->chars['A']->charWidth;
+  const float advance = font->chars()['A']->charWidth;
   font->InitFont(given);
   EXPECT_EQ(seen, (std::vector<std::string>{"widen own", "replace given"}));
-  EXPECT_EQ(font->chars['A']->charWidth, (advance + 100) * 2);
-  EXPECT_FALSE(font->chars['A']->img);
-  EXPECT_TRUE(font->charsSprites.empty());  // the char map follows the changed glyphs
+  EXPECT_EQ(font->chars()['A']->charWidth, (advance + 100) * 2);
+  EXPECT_FALSE(font->chars()['A']->img);
+  EXPECT_TRUE(font->charsSprites().empty());  // the char map follows the changed glyphs
 }
 
 }  // namespace

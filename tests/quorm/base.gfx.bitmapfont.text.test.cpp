@@ -103,8 +103,8 @@ class Text : public ::testing::Test {
       for (const auto& f : {font, bold}) {
         if (call.image != f->spriteSet->image.get()) continue;
         d.bold = f == bold;
-        for (size_t code = 0; code < f->charsSprites.size(); ++code) {
-          const auto& sprite = f->charsSprites[code];
+        for (size_t code = 0; code < f->charsSprites().size(); ++code) {
+          const auto& sprite = f->charsSprites()[code];
           if (sprite && sprite->area->GetX() == call.sx && sprite->area->GetY() == call.sy) {
             d.text = CodePointsToUtf8(std::u32string(1, static_cast<char32_t>(code)));
           }
@@ -135,7 +135,7 @@ TEST_F(Text, GlyphsAreDrawnFromTheCharMapAtThePenPositionInTheColourInUse) {
   EXPECT_EQ(size->y, 20);
   const auto calls = recording.Backend().calls;
   ASSERT_EQ(calls.size(), 2u);
-  const auto& place = font->charsSprites['b']->area;
+  const auto& place = font->charsSprites()['b']->area;
   EXPECT_EQ(calls[1].x, 110);
   EXPECT_EQ(calls[1].y, 50);
   EXPECT_EQ(calls[1].width, place->GetW());
@@ -161,7 +161,7 @@ TEST_F(Text, GlyphsAreDrawnFromTheCharMapAtThePenPositionInTheColourInUse) {
   EXPECT_EQ(GetAlpha(), 0.5f);
 
   // The offsets of a glyph and the font's displacement move it.
-  font->chars['a']->area->position->SetXY(3, 7);
+  font->chars()['a']->area->position->SetXY(3, 7);
   font->displaceY = 2;
   recording.Backend().calls.clear();
   font->draw("xa", 0, 0);
@@ -302,7 +302,7 @@ TEST_F(Text, MaxCharHeightAndEllipsis) {
   EXPECT_EQ(font->GetEllipsis(), "…");
   // A font without the glyph ends cut lines with three dots.
   const auto plain = GetBitmapFont("mono", 21, 0);
-  plain->chars[0x2026] = nullptr;
+  plain->OwnGlyphs().chars[0x2026] = nullptr;
   EXPECT_EQ(plain->GetEllipsis(), "...");
 }
 
@@ -526,7 +526,7 @@ TEST_F(Text, DrawingIntoAPixmap) {
   EXPECT_TRUE(recording.Backend().calls.empty());
 
   // The glyph's pixels, tinted red, at (5 + 10, 3 + 2).
-  const auto& area = font->charsSprites['a']->area;
+  const auto& area = font->charsSprites()['a']->area;
   const auto charmap = font->spriteSet->image->frames[0];
   int inked = 0;
   for (int y = 0; y < 40; ++y) {
@@ -553,13 +553,13 @@ TEST_F(Text, DrawingIntoAPixmap) {
 }
 
 TEST_F(Text, CharactersBeyondTheFirst256LoadTheWholeFont) {
-  EXPECT_FALSE(font->chars[0x416]);
+  EXPECT_FALSE(font->chars()[0x416]);
   font->draw("Ж€", 0, 0);
   EXPECT_EQ(font->MaxSigns, -1);
-  ASSERT_GT(font->chars.size(), 0x416u);
-  EXPECT_TRUE(font->chars[0x416]);
+  ASSERT_GT(font->chars().size(), 0x416u);
+  EXPECT_TRUE(font->chars()[0x416]);
   EXPECT_EQ(DrawnText(), "Ж€");
-  EXPECT_EQ(font->chars[0x416]->charWidth, 10);  // the effects ran again
+  EXPECT_EQ(font->chars()[0x416]->charWidth, 10);  // the effects ran again
 }
 
 }  // namespace

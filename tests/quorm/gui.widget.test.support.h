@@ -181,8 +181,8 @@ class WidgetTest : public ::testing::Test {
   std::string DrawnText() {
     std::string out;
     for (const auto& call : Glyphs()) {
-      for (size_t code = 0; code < font->charsSprites.size(); ++code) {
-        const auto& place = font->charsSprites[code];
+      for (size_t code = 0; code < font->charsSprites().size(); ++code) {
+        const auto& place = font->charsSprites()[code];
         if (place && place->area->GetX() == call.sx && place->area->GetY() == call.sy) {
           out += CodePointsToUtf8(std::u32string(1, static_cast<char32_t>(code)));
           break;

@@ -528,3 +528,10 @@ void ResetGUIManager() {
   TGUIManager::_instance = nullptr;
   GUIManager = TGUIManager::GetInstance();
 }
+
+void ResetGUIManagerForTests() {
+  TGUIobject::_focusedObject = nullptr;
+  TGUIManager::_instance = nullptr;
+  TGUIManager::_eventListeners.clear();
+  GUIManager = nullptr;
+}

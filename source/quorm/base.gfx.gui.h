@@ -140,6 +140,7 @@ class TGUIManager : public TObject {
   static std::vector<TLinkPtr> _eventListeners;
 
   friend void ResetGUIManager();
+  friend void ResetGUIManagerForTests();
 };
 
 extern TGUIManagerPtr GUIManager;
@@ -149,9 +150,8 @@ void InitGUI();
 // A fresh manager, no focus and no focused object: the program's end drops the widgets this way
 // while the managers they call exist; tests start from it.
 void ResetGUIManager();
-inline void ResetGUIManagerForTests() {
-  ResetGUIManager();
-}
+// No manager, no focused object and no listener of the manager's, as before InitGUI (tests).
+void ResetGUIManagerForTests();
 
 // The base widget. Position and size are relative to the parent's content area (or the
 // screen); children are owned by their parent, and the parent link is weak.
@@ -351,6 +351,7 @@ class TGUIobject : public TObject {
 
   friend class TGUIManager;
   friend void ResetGUIManager();
+  friend void ResetGUIManagerForTests();
 };
 
 // The event that TGUIobject::drop fires as "guiobject.onDrop": a plain event on channel 0 whose

@@ -9,6 +9,10 @@ TBitmapFontPtr TGUILabel::_typeDefaultFont;
 
 TGUILabel::TGUILabel() = default;
 
+void TGUILabel::ResetTypeDefaultsForTests() {
+  _typeDefaultFont = nullptr;
+}
+
 TGUILabelPtr TGUILabel::Create(const TVec2DPtr& pos, const std::string& text,
                                const TColorPtr& textColor, const std::string& limitState) {
   CreateBase(pos, nullptr, limitState);

@@ -66,6 +66,9 @@ class TGUILabel : public TGUIobject {
   // The space the value (and sprite) take, cached until a change can alter it.
   virtual TVec2DPtr GetValueDimension();
 
+  // Forgets the type font (for tests).
+  static void ResetTypeDefaultsForTests();
+
  protected:
   TVec2DPtr _valueDimensionCache;
   TSpritePtr _sprite;

@@ -37,6 +37,7 @@
 #include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
 #include "screens.gameover.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 class MyAppTest : public ::testing::Test {
@@ -45,7 +46,6 @@ class MyAppTest : public ::testing::Test {
     InitVornixGame();
     InitGameAppValues();
     Reset();
-    InitLogger();
     namespace fs = std::filesystem;
     const fs::path root = TestDataPath("").parent_path().parent_path().parent_path();
     LinkOrCopy(root / "assets", "assets");
@@ -54,48 +54,33 @@ class MyAppTest : public ::testing::Test {
       LinkOrCopy(root / "config" / file, fs::path("config") / file);
     }
   }
-  void TearDown() override {
-    Reset();
-    SetAppArgs({});
-  }
+  void TearDown() override { ResetGameAndFramework(); }
 
+  // The state the program's start-up leaves, made afresh: both random sources start over, as in
+  // a new process, so a game laid out here is the game the program lays out, whichever tests ran
+  // before. Also between the cases of one test.
   static void Reset() {
-    TApp::ResetForTests();
-    TScreenManager::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    ResetGraphicsManagerForTests();
-    ResetEventManager();
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
+    ResetGameAndFramework();
+    InitLogger();
     InitRegistryLoaders();
     InitRegistryImageLoader();
     InitRegistrySpriteLoader();
     InitRegistryBitmapFontLoader();
-    TBitmapFontManager::ResetInstance();
-    TLocalization::ResetForTests();
+    InitGUI();
+    SetAudioEngineProbe([](const std::string&) { return false; });
+  }
+  // The game's state, then the framework's.
+  static void ResetGameAndFramework() {
     TAssets::ResetForTests();
     // The skin keeps the fonts of the application it was made for.
     TDatasheetSkin::Release();
     TGame::ResetForTests();
-    ResetGUIManagerForTests();
-    ResetKeyManagersForTests();
-    ResetMouseManagerForTests();
-    ResetInput();
-    // The generator starts where a starting program's does, whatever ran before in the process.
-    ResetRand();
-    Time::ResetForTests();
-    // Both random sources start over, as in a new process: a game laid out here is the game the
-    // program lays out, whichever tests ran before.
-    ResetMersenneTwister();
-    ResetRand();
-    TSoundManager::ResetForTests();
-    ResetAudioForTests();
-    SetAudioEngineProbe([](const std::string&) { return false; });
     TScreenGameOver::SetEndProcess(nullptr);
     GameConfig.screenWidth = 0;
     GameConfig.screenHeight = 0;
     GameConfig.fullscreen = 0;
     GameConfig.renderer = 0;
+    ResetFramework();
   }
 
   bool Logged(const std::string& text) const {

@@ -26,6 +26,7 @@
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.xmlhelper.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -144,30 +145,20 @@ void CollectSprites(const fs::path& root, const std::string& file,
   }
 }
 
-// The framework's loaders as the program registers them, on a fresh registry.
+// A fresh framework with a fresh log and the loaders as the program registers them.
 void StartLoaders() {
-  ResetEventManager();
-  ResetRegistryLoaders();
-  TRegistry::ResetInstance();
+  ResetFramework();
+  InitLogger();
   InitRegistryLoaders();
   InitRegistryImageLoader();
   InitRegistrySpriteLoader();
   InitRegistryBitmapFontLoader();
 }
 
-void StopLoaders() {
-  ResetRegistryLoaders();
-  TRegistry::ResetInstance();
-  ResetEventManager();
-}
-
 class GameFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitLogger();
-    StartLoaders();
-  }
-  void TearDown() override { StopLoaders(); }
+  void SetUp() override { StartLoaders(); }
+  void TearDown() override { ResetFramework(); }
 
   TTempWorkingFolder _folder;
 };
@@ -343,17 +334,11 @@ TEST_F(GameFilesTest, EnglishTextsCoverEveryKeyOfTheGame) {
 class SimpleSoundSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    ResetAudioForTests();
-    TSoundManager::ResetForTests();
     SetAudioEngineProbe([](const std::string&) { return true; });
-    TSoundSourcePosition::ResetIDsForTests();
   }
-  void TearDown() override {
-    TSoundManager::ResetForTests();
-    ResetAudioForTests();
-    SetAudioEngineProbe(nullptr);
-  }
+  void TearDown() override { ResetFramework(); }
 
   TTempWorkingFolder _folder;
   TCapturedConsole _console;
@@ -403,20 +388,15 @@ TEST_F(SimpleSoundSourceTest, SitsInTheScreenCentreAndPlaysLouder) {
 class AssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitLogger();
-    StartLoaders();
-    TBitmapFontManager::ResetInstance();
-    TLocalization::ResetForTests();
     TAssets::ResetForTests();
+    StartLoaders();
     const fs::path root = RepositoryRoot();
     fs::copy(root / "config", "config", fs::copy_options::recursive);
     fs::copy(root / "assets", "assets", fs::copy_options::recursive);
   }
   void TearDown() override {
     TAssets::ResetForTests();
-    TLocalization::ResetForTests();
-    TBitmapFontManager::ResetInstance();
-    StopLoaders();
+    ResetFramework();
   }
 
   static bool Logged(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -27,7 +28,7 @@ class TPersonLikeUnit : public TTileMapUnit {
 class BuildingMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMersenneTwister();
+    ResetFramework();
     auto ground = map->CreateTileLayer();
     ground->cols = ground->rows = 10;
     ground->mapData = map->CreateMapData(10, 10);
@@ -39,6 +40,7 @@ class BuildingMapTest : public ::testing::Test {
     map->SetLayer(ground, 0);
     map->SetLayer(map->CreateEntityLayer(), 1);
   }
+  void TearDown() override { ResetFramework(); }
 
   TTileMapEntityLayerPtr Items() const { return map->GetEntityLayer(1); }
   int32_t Walkable(int32_t c, int32_t r) const {

@@ -17,6 +17,7 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.stringhelper.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -43,11 +44,9 @@ const char* kOffice =
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
-    TWorldTime::ResetForTests();
     TGame::ResetForTests();
-    ResetMersenneTwister();
-    ResetInput();
+    TWorldTime::ResetForTests();
+    ResetFramework();
     game = GetGameBase();
     office = std::make_shared<TFakeOfficeMap>(kOffice);
     game->buildingTileMap = office;
@@ -55,10 +54,7 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     TGame::ResetForTests();
     TWorldTime::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    ResetEventManager();
-    ResetInput();
-    TEntity::globalWorldSpeedFactor = 1.0f;
+    ResetFramework();
   }
   // Records the triggers (and the first data value as text) of the given events.
   void Listen(std::initializer_list<const char*> triggers) {

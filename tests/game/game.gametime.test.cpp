@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.system.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -10,11 +11,13 @@ namespace {
 class GameTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
     GameTime::ResetForTests();
-    ResetRand();
+    ResetFramework();
   }
-  void TearDown() override { GameTime::ResetForTests(); }
+  void TearDown() override {
+    GameTime::ResetForTests();
+    ResetFramework();
+  }
 
   TFakeClock clock{1000};
 };

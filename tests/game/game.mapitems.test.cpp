@@ -18,6 +18,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -147,10 +148,10 @@ TEST(TileMapItemTest, WallsBlockExceptTheDoor) {
 
 class DeviceItemTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetEventManager(); }
+  void SetUp() override { ResetFramework(); }
   void TearDown() override {
     desk->UnsetProductionDevice();
-    ResetEventManager();
+    ResetFramework();
   }
 
   std::shared_ptr<TTileMapProductionDeviceItem> desk = [] {
@@ -289,18 +290,13 @@ TEST(TileMapEventEffectTest, SpentTextsLeaveTheirOwner) {
 class MapItemDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
-    TRegistry::ResetInstance();
+    ResetFramework();
     auto context = Graphics(800, 600);
     ASSERT_NE(context, nullptr);
     map->SetLayer(map->CreateEntityLayer(), 1);
     SetBlend(ALPHABLEND);
   }
-  void TearDown() override {
-    ResetEventManager();
-    TRegistry::ResetInstance();
-    Time::ResetForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // A registry sprite of its own 10 x 30 picture.
   const TImage* AddSprite(const std::string& name) {

@@ -11,18 +11,17 @@
 #include "platform/platform.system.h"
 #include "quorm/base.util.persongenerator.h"
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
 class NewGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
     TWorldTime::ResetForTests();
     TGame::ResetForTests();
+    ResetFramework();
     InitPersonGenerator();
-    ResetMersenneTwister();
-    ResetRand();
     game = GetGameBase();
     office = std::make_shared<TFakeOfficeMap>();
     game->buildingTileMap = office;
@@ -32,7 +31,7 @@ class NewGameTest : public ::testing::Test {
   void TearDown() override {
     TGame::ResetForTests();
     TWorldTime::ResetForTests();
-    ResetEventManager();
+    ResetFramework();
   }
   int SpotIndex(int col, int row) {
     for (size_t i = 0; i < office->spots.size(); ++i) {

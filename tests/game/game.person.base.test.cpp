@@ -8,6 +8,7 @@
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -25,11 +26,8 @@ struct Seen {
 class PersonBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
     TWorldTime::ResetForTests();
-    TLocalization::ResetForTests();
-    Time::ResetForTests();
-    ResetMersenneTwister();
+    ResetFramework();
     for (const char* trigger :
          {"person.onGoToWork", "person.onGoHome", "person.onCreateProductionPoints",
           "productiondevice.onAssignWorker", "productiondevice.onRemoveAssignedWorker"}) {
@@ -42,10 +40,8 @@ class PersonBaseTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    ResetEventManager();
     TWorldTime::ResetForTests();
-    TLocalization::ResetForTests();
-    Time::ResetForTests();
+    ResetFramework();
   }
 
   static void SetNow(double seconds) { GetWorldTime().SetTimeGone(seconds); }

@@ -38,16 +38,10 @@ class PersonDatasheetTest : public ::testing::Test {
     if (!TSheetPictures::HaveFont()) {
       GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    TSheetPictures::Start();
     TWorldTime::ResetForTests();
-    TLocalization::ResetForTests();
-    ResetMouseManagerForTests();
-    ResetEventManager();
+    TSheetPictures::Start();
+    clock.Advance(1000);
     EventManager->Init();
-    ResetGUIManagerForTests();
     InitGUI();
     TLocalization::LoadLanguageFile(
         folder
@@ -86,11 +80,6 @@ class PersonDatasheetTest : public ::testing::Test {
   void TearDown() override {
     sheet.reset();
     TPerson::spriteLookup = nullptr;
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetInput();
-    TLocalization::ResetForTests();
     TWorldTime::ResetForTests();
     TSheetPictures::Finish();
   }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
 class PersonTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetMersenneTwister(); }
-  void TearDown() override { TPerson::spriteLookup = nullptr; }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override {
+    TPerson::spriteLookup = nullptr;
+    ResetFramework();
+  }
 };
 
 TEST_F(PersonTest, AvatarsAreLookedUpByNameAndCached) {

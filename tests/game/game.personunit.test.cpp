@@ -9,6 +9,7 @@
 #include "platform/platform.gfx.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -30,10 +31,9 @@ std::string OfficeLayout() {
 class PersonUnitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
-    TWorldTime::ResetForTests();
     TGame::ResetForTests();
-    ResetMersenneTwister();
+    TWorldTime::ResetForTests();
+    ResetFramework();
     Time::SetTimeGone(0);
     game = GetGameBase();
     office = std::make_shared<TFakeOfficeMap>(OfficeLayout());
@@ -49,7 +49,7 @@ class PersonUnitTest : public ::testing::Test {
     TTileMapPersonUnit::drawSprite = nullptr;
     TGame::ResetForTests();
     TWorldTime::ResetForTests();
-    ResetEventManager();
+    ResetFramework();
   }
   void SetHour(int hour) {
     GetWorldTime().SetTimeGone(GetWorldTime().MakeTime(1985, 2, hour, 0, 0));

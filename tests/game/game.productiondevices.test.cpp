@@ -5,6 +5,7 @@
 #include "game.gameconstants.h"
 #include "game.world.worldtime.h"
 #include "quorm/base.util.event.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ struct Seen {
 class ProductionDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEventManager();
     TWorldTime::ResetForTests();
+    ResetFramework();
     GetWorldTime().SetTimeGone(300.5);
     for (const char* trigger :
          {"ProductionDevice.OnAssignWorker", "productiondevice.onremoveassignedworker"}) {
@@ -34,8 +35,8 @@ class ProductionDeviceTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    ResetEventManager();
     TWorldTime::ResetForTests();
+    ResetFramework();
   }
 
   std::shared_ptr<TProductionDevice> device = std::make_shared<TProductionDevice>();

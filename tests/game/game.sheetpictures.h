@@ -15,6 +15,7 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.spriteloader.h"
+#include "support/test.support.framework.h"
 
 class TSheetPictures {
  public:
@@ -23,15 +24,13 @@ class TSheetPictures {
 
   // False without fonts-dejavu-core: the test then skips.
   static bool HaveFont() { return std::filesystem::exists(sans) && std::filesystem::exists(serif); }
-  // Fresh graphics at the designed 1920 x 1080, an empty registry, no skin yet, and the fonts
-  // of the "default" family at 12, regular and bold, and a "defaultThin" of its own file: two
-  // definitions of one file, size and style share their glyphs, and the tests tell the skin's
-  // fonts apart by the glyphs they draw.
+  // A fresh framework (ResetFramework) with graphics at the designed 1920 x 1080, no skin yet,
+  // and the fonts of the "default" family at 12, regular and bold, and a "defaultThin" of its
+  // own file: two definitions of one file, size and style share their glyphs, and the tests tell
+  // the skin's fonts apart by the glyphs they draw.
   static void Start() {
-    ResetGraphicsManagerForTests();
-    TRegistry::ResetInstance();
-    TBitmapFontManager::ResetInstance();
     TDatasheetSkin::ResetForTests();
+    ResetFramework();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
@@ -40,11 +39,10 @@ class TSheetPictures {
     GetBitmapFontManager()->Add("default", sans, 12, 1);
     GetBitmapFontManager()->Add("defaultThin", serif, 12, 1);
   }
+  // The skin (it keeps the fonts), then the framework.
   static void Finish() {
     TDatasheetSkin::ResetForTests();
-    TBitmapFontManager::ResetInstance();
-    TRegistry::ResetInstance();
-    ResetGraphicsManagerForTests();
+    ResetFramework();
   }
 
   // A registry sprite of its own w x h picture with content insets (top, left, bottom, right).

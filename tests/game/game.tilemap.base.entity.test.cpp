@@ -7,6 +7,7 @@
 
 #include "game.tilemap.base.map.h"
 #include "quorm/base.util.deltatimer.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ class TileMapEntityTest : public ::testing::Test {
   void SetUp() override {
     // A step of 1/32 s at 80 units per second: 2.5 map units per update, 16 updates per cell,
     // all exact in floats.
-    TDeltaTimer::ResetForTests();
+    ResetFramework();
     GetDeltaTimer().Init(32, 32, 32);
     map->SetLayer(
         map->LoadLayerFromString("......\n......\n......\n......\n......\n......", nullptr), 0);
     entity->worldSpeedFactor = 1.0f;
     entity->baseVelocity = 80.0f;
   }
-  void TearDown() override { TDeltaTimer::ResetForTests(); }
+  void TearDown() override { ResetFramework(); }
 
   void Place(int32_t column, int32_t row) {
     entity->mapInfo = map->mapInfo;

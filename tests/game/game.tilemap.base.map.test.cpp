@@ -10,6 +10,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -235,21 +236,17 @@ TEST(TileMapPaths, WalkabilityOfTheGroundLayerSteersTheRoutes) {
 class TileMapRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
-    TDeltaTimer::ResetForTests();
     map->SetLayer(map->LoadLayerFromString("....\n....\n....\n....", nullptr), 0);
     map->GetTileLayer(0)->name = "ground";
     items->name = "items";
     map->SetLayer(items, 2);
   }
-  void TearDown() override {
-    ResetGraphicsManagerForTests();
-    TDeltaTimer::ResetForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   std::shared_ptr<TMarkedEntity> AddAt(int mark, float x, float y, float height = 0) {
     auto entity = std::make_shared<TMarkedEntity>(mark, &updates);

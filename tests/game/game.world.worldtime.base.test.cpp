@@ -4,17 +4,17 @@
 
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
 class WorldTimeBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDeltaTimer::ResetForTests();
-    ResetMersenneTwister();
+    ResetFramework();
     GetDeltaTimer().Init(30, 30, 60);
   }
-  void TearDown() override { TDeltaTimer::ResetForTests(); }
+  void TearDown() override { ResetFramework(); }
 
   TWorldTimeBase clock;
 };

@@ -7,6 +7,7 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -17,15 +18,12 @@ class WorldTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TWorldTime::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    TLocalization::ResetForTests();
-    ResetMersenneTwister();
+    ResetFramework();
     GetDeltaTimer().Init(30, 30, 60);
   }
   void TearDown() override {
     TWorldTime::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    TLocalization::ResetForTests();
+    ResetFramework();
   }
 
   // Seconds after 00:00 of the first day of 1985, with the game started then.

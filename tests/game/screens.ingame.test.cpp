@@ -104,19 +104,12 @@ class InGameScreenTest : public ::testing::Test {
     if (!TSheetPictures::HaveFont()) {
       GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
-    Time::ResetForTests();
-    clock.Advance(1000);
-    ResetInput();
-    TSheetPictures::Start();
-    InitLogger();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
-    EventManager->Init();
-    ResetGUIManagerForTests();
-    TScreenManager::ResetForTests();
     TScreenInGame::ResetForTests();
-    TSoundManager::ResetForTests();
+    TSheetPictures::Start();
+    clock.Advance(1000);
+    InitLogger();
+    EventManager->Init();
+    InitGUI();
     TSoundManager::DisableAudioEngine();
     screen->Init("game");
     gameover->Init("gameover");
@@ -129,15 +122,8 @@ class InGameScreenTest : public ::testing::Test {
   void TearDown() override {
     screen->RemoveWidgets();
     TGame::ResetForTests();
-    TSoundManager::ResetForTests();
-    TSheetPictures::Finish();
     TScreenInGame::ResetForTests();
-    TScreenManager::ResetForTests();
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetInput();
+    TSheetPictures::Finish();
   }
 
   // One update tick of the application with the screen current.

@@ -72,13 +72,10 @@ float RampValue(int i) {
 class AudioKit : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAudioForTests();
+    ResetPlatform();
     SetAudioEngineProbe([](const std::string&) { return true; });
   }
-  void TearDown() override {
-    ResetAudioForTests();
-    SetAudioEngineProbe(nullptr);
-  }
+  void TearDown() override { ResetPlatform(); }
 
   TSoundPtr LoadWav(const std::string& bytes) {
     return LoadSound(folder.Write("sound.wav", bytes).string());

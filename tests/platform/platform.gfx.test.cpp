@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.gfx.recording.h"
+#include "support/test.support.h"
 
 namespace {
 
@@ -205,11 +206,11 @@ class ImageTextures : public ::testing::Test {
   void SetUp() override {
     SetDrawBackendOverride(backend);
     SetGraphicsDriver(backend);
-    ResetDrawState();
+    ResetPlatform();
   }
   void TearDown() override {
     SetDrawBackendOverride(nullptr);
-    ResetDrawState();
+    ResetPlatform();
   }
   std::shared_ptr<TTexturingBackend> backend = std::make_shared<TTexturingBackend>();
 };

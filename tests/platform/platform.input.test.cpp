@@ -35,8 +35,8 @@ void PushMotion(int x, int y) {
 
 class Input : public ::testing::Test {
  protected:
-  void SetUp() override { ResetInput(); }
-  void TearDown() override { ResetInput(); }
+  void SetUp() override { ResetPlatform(); }
+  void TearDown() override { ResetPlatform(); }
 };
 
 TEST_F(Input, KeysMapFromPhysicalPositionsToVirtualKeyCodes) {

@@ -14,6 +14,7 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -71,13 +72,8 @@ QUORM_REGISTER_CLASS(TWindowApp)
 TEST(AppWindow, RunDrawsTheCurrentScreenUntilItAsksToLeave) {
   TTempWorkingFolder folder;
   TCapturedConsole console;
+  ResetFramework();
   InitLogger();
-  Time::ResetForTests();
-  TApp::ResetForTests();
-  TScreenManager::ResetForTests();
-  TDeltaTimer::ResetForTests();
-  ResetGraphicsManagerForTests();
-  ResetEventManager();
 
   {
     TWindowApp app;
@@ -96,8 +92,5 @@ TEST(AppWindow, RunDrawsTheCurrentScreenUntilItAsksToLeave) {
     EXPECT_EQ(app.lastFrame->ReadPixel(160, 120), kGreen);
   }
 
-  TApp::ResetForTests();
-  TScreenManager::ResetForTests();
-  TDeltaTimer::ResetForTests();
-  ResetGraphicsManagerForTests();
+  ResetFramework();
 }

@@ -17,6 +17,7 @@
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -111,9 +112,8 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog.clear();
-    Time::ResetForTests();
+    ResetFramework();
     Time::GetTimeGone();
-    ResetAll();
     ASSERT_TRUE(Graphics(100, 100));
     TApp::SetEndProgram([this] { ++programEnds; });
     for (const char* trigger : {"App.onSystemUpdate", "App.onUpdate", "App.onDraw"}) {
@@ -124,18 +124,7 @@ class AppTest : public ::testing::Test {
       });
     }
   }
-  void TearDown() override { ResetAll(); }
-
-  static void ResetAll() {
-    TApp::ResetForTests();
-    TScreenManager::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    ResetGraphicsManagerForTests();
-    ResetEventManager();
-    ResetInput();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   std::shared_ptr<TProbeScreen> StartScreen() {
     auto screen = std::make_shared<TProbeScreen>();
@@ -253,7 +242,7 @@ TEST_F(AppTest, RunningFadeHoldsTheScreenUpdateOnlyWhenItForbidsIt) {
     EXPECT_EQ(screen->updates, allow ? 6 : 0);
     EXPECT_EQ(next->updates, 1);
     EXPECT_EQ(GetScreenManager().GetCurrent(), next);
-    ResetAll();
+    ResetFramework();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -25,22 +26,16 @@ TSpritePtr FramedSprite() {
 class SpriteEntityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     InitLogger();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
     calls().clear();
-    TEntity::globalWorldSpeedFactor = 1.0f;
-    TEntity::globalWorldSpeedFactorMod = 1.0f;
-    TDeltaTimer::ResetForTests();
     GetDeltaTimer().Init(30, -1, -1);
   }
-  void TearDown() override {
-    ResetGraphicsManagerForTests();
-    TDeltaTimer::ResetForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quorm/base.util.deltatimer.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -77,16 +78,8 @@ QUORM_REGISTER_CLASS(TCustomSpeedEntity)
 
 class EntityTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TEntityBase::LastID = 0;
-    TEntity::globalWorldSpeedFactor = 1.0f;
-    TEntity::globalWorldSpeedFactorMod = 1.0f;
-  }
-  void TearDown() override {
-    TEntity::globalWorldSpeedFactor = 1.0f;
-    TEntity::globalWorldSpeedFactorMod = 1.0f;
-    TDeltaTimer::ResetForTests();
-  }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 };
 
 TEST_F(EntityTest, EveryEntityStartsWithTheBaseGuidAndRegeneratesItsOwnForm) {

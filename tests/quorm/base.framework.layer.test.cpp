@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test.support.framework.h"
+
 namespace {
 
 // Writes its name into a shared log whenever it is drawn.
@@ -41,8 +43,8 @@ QUORM_REGISTER_CLASS(TLoggedEntity)
 
 class LayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { TLayerManager::ResetForTests(); }
-  void TearDown() override { TLayerManager::ResetForTests(); }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 };
 
 TEST_F(LayerTest, ManagerIsSingleAndFindsLayersWithoutRegardToCase) {

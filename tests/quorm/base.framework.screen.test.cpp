@@ -9,6 +9,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.graphicsmanager.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -63,18 +64,12 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog.clear();
-    TScreenManager::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     GetDeltaTimer().Init(30, -1, 60);
     GetGraphicsManager()->SetDesignedResolution(1920, 1080);
     ASSERT_TRUE(Graphics(100, 100));
   }
-  void TearDown() override {
-    TScreenManager::ResetForTests();
-    TDeltaTimer::ResetForTests();
-    ResetGraphicsManagerForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // One fixed step of the current screen's running fader, as the application loop does it.
   static void Step() {

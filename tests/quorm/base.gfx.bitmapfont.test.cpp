@@ -8,6 +8,7 @@
 
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.logger.h"
 
 namespace {
@@ -20,14 +21,10 @@ class BitmapFonts : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "fonts-dejavu-core not installed";
-    TBitmapFontManager::ResetInstance();
-    SetImageFont(nullptr);
+    ResetFramework();
     InitLogger();
   }
-  void TearDown() override {
-    TBitmapFontManager::ResetInstance();
-    SetImageFont(nullptr);
-  }
+  void TearDown() override { ResetFramework(); }
 };
 
 TEST_F(BitmapFonts, DefaultFontIsTheSystemFontUntilOneIsRegistered) {

@@ -10,6 +10,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.bitmapfont.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class Text : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "fonts-dejavu-core not installed";
-    TBitmapFontManager::ResetInstance();
+    ResetFramework();
     ASSERT_TRUE(Graphics(800, 600));
     font = GetBitmapFontManager()->Add("mono", kSans, 20, 0);
     bold = GetBitmapFont("mono", 20, 1);
@@ -91,8 +92,7 @@ class Text : public ::testing::Test {
   }
   void TearDown() override {
     CloseGraphics();
-    TBitmapFontManager::ResetInstance();
-    TBitmapFont::SetRenderTarget(nullptr);
+    ResetFramework();
   }
 
   std::vector<TDrawn> Drawn() {

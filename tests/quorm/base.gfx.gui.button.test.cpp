@@ -11,11 +11,6 @@ using namespace widgettest;
 
 class ButtonTest : public WidgetTest {
  protected:
-  void TearDown() override {
-    TGUIButton::ResetTypeDefaultsForTests();
-    std::make_shared<TGUILabel>()->SetTypeFont(nullptr);
-    WidgetTest::TearDown();
-  }
   TGUIButtonPtr NewButton(const std::string& caption, float w = 100, float h = 30) {
     auto button = std::make_shared<TGUIButton>();
     button->Create(V(100, 50), V(w, h), caption, "");

@@ -6,6 +6,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -45,18 +46,14 @@ void Change(int step) {
 class RenderConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     InitLogger();
-    TRenderConfig::list.clear();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
   }
-  void TearDown() override {
-    TRenderConfig::list.clear();
-    ResetGraphicsManagerForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   TTempWorkingFolder folder;
   TCapturedConsole console;

@@ -8,6 +8,7 @@
 #include "quorm/base.gfx.spriteatlas.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -18,14 +19,10 @@ constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 class SpriteGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
-    ResetDrawState();
+    ResetFramework();
     InitLogger();
   }
-  void TearDown() override {
-    ResetGraphicsManagerForTests();
-    ResetDrawState();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // A 200 x 100 window drawn at its own size; false without a display.
   static bool OpenWindow() {

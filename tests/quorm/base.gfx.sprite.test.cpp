@@ -13,6 +13,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
 
@@ -53,7 +54,7 @@ TSpritePtr NewSprite() {
 class SpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     InitLogger();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
@@ -63,7 +64,7 @@ class SpriteTest : public ::testing::Test {
     AppLog->Strings.clear();
     console.Clear();
   }
-  void TearDown() override { ResetGraphicsManagerForTests(); }
+  void TearDown() override { ResetFramework(); }
 
   std::vector<TDrawCall>& calls() { return recording.Backend().calls; }
 

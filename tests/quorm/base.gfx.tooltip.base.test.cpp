@@ -11,6 +11,7 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -18,20 +19,15 @@ namespace {
 class TooltipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     clock.Advance(5000);
-    ResetGraphicsManagerForTests();
     InitLogger();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
-    ResetTooltipsForTests();
   }
-  void TearDown() override {
-    ResetTooltipsForTests();
-    ResetGraphicsManagerForTests();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // A tooltip of fixed size over an owner area, hovered by hand.
   TTooltipBasePtr Make(float w = 60, float h = 20) {

@@ -7,6 +7,7 @@
 
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -57,21 +58,15 @@ float MixOne() {
 class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    ResetAudioForTests();
-    TSoundManager::ResetForTests();
     SetAudioEngineProbe([](const std::string&) { return true; });
-    TSoundSourcePosition::ResetIDsForTests();
     manager = GetSoundManager();
     manager->AddSound("Step", Ramp(), "steps");
     listener = std::make_shared<TTestListener>();
     manager->SetDefaultReceiver(listener);
   }
-  void TearDown() override {
-    TSoundManager::ResetForTests();
-    ResetAudioForTests();
-    SetAudioEngineProbe(nullptr);
-  }
+  void TearDown() override { ResetFramework(); }
 
   // A source with a dynamic channel "Step" at the given position.
   std::shared_ptr<TTestSource> Source(float x, float y, float z) {

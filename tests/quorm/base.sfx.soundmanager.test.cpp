@@ -10,6 +10,7 @@
 #include "platform/platform.system.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -25,21 +26,14 @@ std::shared_ptr<TQuormAudioStream> Tone(int32_t loop) {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    Time::ResetForTests();
-    ResetRand();
-    ResetAudioForTests();
-    TSoundManager::ResetForTests();
     SetAudioEngineProbe([this](const std::string& engine) {
       tried.push_back(engine);
       return working.empty() || engine == working;
     });
   }
-  void TearDown() override {
-    TSoundManager::ResetForTests();
-    ResetAudioForTests();
-    SetAudioEngineProbe(nullptr);
-  }
+  void TearDown() override { ResetFramework(); }
 
   // Log lines without their time stamp, the tag column kept ("DBG      | NAME: text").
   std::vector<std::string> Logged() const {

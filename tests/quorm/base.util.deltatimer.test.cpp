@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -22,10 +23,10 @@ class TProbeTimer : public TDeltaTimer {
 class DeltaTimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     Time::GetTimeGone();
   }
-  void TearDown() override { TDeltaTimer::ResetForTests(); }
+  void TearDown() override { ResetFramework(); }
 
   // Binds counters to the three ticks; each tick may take some clock time.
   void Bind(TDeltaTimer& timer, int32_t updateMs = 0, int32_t systemMs = 0, int32_t renderMs = 0) {

@@ -4,6 +4,7 @@
 
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -37,12 +38,11 @@ QUORM_REGISTER_CLASS(TCountingEvent)
 class EventTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     Time::GetTimeGone();  // the framework clock starts counting here
-    ResetEventManager();
     InitLogger();
   }
-  void TearDown() override { ResetEventManager(); }
+  void TearDown() override { ResetFramework(); }
 
   TTempWorkingFolder folder;
   TFakeClock clock{1000};

@@ -5,6 +5,7 @@
 #include "platform/platform.gfx.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -14,14 +15,10 @@ constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u
 class Letterbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
-    ResetDrawState();
+    ResetFramework();
     InitLogger();
   }
-  void TearDown() override {
-    ResetGraphicsManagerForTests();
-    ResetDrawState();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // Opens at the size, clears with the colour and fills the whole designed picture with red.
   TPixmapPtr DrawPicture(int width, int height, int clsR, int clsG, int clsB) {

@@ -10,6 +10,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -17,14 +18,10 @@ namespace {
 class GraphicsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGraphicsManagerForTests();
+    ResetFramework();
     InitLogger();
-    ResetInput();
   }
-  void TearDown() override {
-    ResetGraphicsManagerForTests();
-    ResetInput();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // The messages of the log file, without time, tags and function name.
   static std::vector<std::string> Messages() {

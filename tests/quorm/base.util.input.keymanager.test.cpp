@@ -9,6 +9,7 @@
 
 #include "platform/platform.input.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -16,15 +17,10 @@ namespace {
 class KeyManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     clock.Advance(1000);
-    ResetInput();
-    ResetKeyManagersForTests();
   }
-  void TearDown() override {
-    ResetKeyManagersForTests();
-    ResetInput();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // One update tick: time passes, the platform polls, the key manager updates.
   void Tick(int milliseconds = 10) {

@@ -13,6 +13,7 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -20,22 +21,15 @@ namespace {
 class MouseManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     clock.Advance(1000);  // application time 0 means "no press" to the manager
-    ResetInput();
-    ResetGraphicsManagerForTests();
     InitLogger();
     auto gm = GetGraphicsManager();
     gm->SetResolution(960, 540);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
-    ResetMouseManagerForTests();
   }
-  void TearDown() override {
-    ResetMouseManagerForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // One update tick: time passes, the platform polls, the manager updates.
   void Tick(int milliseconds = 10) {

@@ -8,17 +8,15 @@
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.textfile.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
 
 class Localization : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TLocalization::ResetForTests();
-    ResetRand();
-  }
-  void TearDown() override { TLocalization::ResetForTests(); }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 
   // Writes a language file and loads it (code from the file name unless given).
   std::shared_ptr<TLocalizationLanguage> Load(const std::string& name, const std::string& bytes,

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test.support.framework.h"
+
 namespace {
 
 class LocalizedString : public ::testing::Test {
  protected:
-  void SetUp() override { TLocalizedString::ResetLanguagesForTests(); }
-  void TearDown() override { TLocalizedString::ResetLanguagesForTests(); }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 };
 
 TEST_F(LocalizedString, GetFallsBackToDefaultThenFallbackLanguage) {

@@ -10,6 +10,7 @@
 
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.random.h"
+#include "support/test.support.framework.h"
 
 namespace {
 
@@ -29,10 +30,11 @@ struct TDrawOracle {
 class PersonGeneratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMersenneTwister();
+    ResetFramework();
     InitPersonGenerator();
     generator = GetPersonGenerator();
   }
+  void TearDown() override { ResetFramework(); }
 
   std::shared_ptr<TPersonGeneratorCountry> Provider(const std::string& code) {
     return generator->providers.at(code);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test.support.framework.h"
+
 namespace {
 
 // The next n results of one kind of draw.
@@ -21,8 +23,8 @@ std::vector<int32_t> Draws(int n, Draw draw) {
 
 class RandomSource : public ::testing::Test {
  protected:
-  void SetUp() override { ResetMersenneTwister(); }
-  void TearDown() override { ResetMersenneTwister(); }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 };
 
 // The reference outputs for seed 5489 begin 3499211612, 581869302, 3890346734, 3586334585,

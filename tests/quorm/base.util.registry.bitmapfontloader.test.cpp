@@ -9,6 +9,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -21,22 +22,12 @@ class FontLoader : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kDir + "DejaVuSans.ttf")) GTEST_SKIP() << "no DejaVu fonts";
+    ResetFramework();
     InitLogger();
-    ResetEventManager();
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
-    TBitmapFontManager::ResetInstance();
-    SetImageFont(nullptr);
     InitRegistryLoaders();
     InitRegistryBitmapFontLoader();
   }
-  void TearDown() override {
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
-    ResetEventManager();
-    TBitmapFontManager::ResetInstance();
-    SetImageFont(nullptr);
-  }
+  void TearDown() override { ResetFramework(); }
 
   // Reads a definition file of the given entries from a folder that also holds the fonts (the
   // loader's base URI) and works the queue.

@@ -9,6 +9,7 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.xmlhelper.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
 
@@ -17,10 +18,8 @@ namespace {
 class ImageLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    ResetEventManager();
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
     InitRegistryLoaders();
     InitRegistryImageLoader();
     // A grey pixel, a coloured pixel and a transparent one.
@@ -33,11 +32,7 @@ class ImageLoaderTest : public ::testing::Test {
     pix->ClearPixels(0xFF0000FF);
     EXPECT_TRUE(SavePixmapPNG(*pix, "gfx/blue.png"));
   }
-  void TearDown() override {
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
-    ResetEventManager();
-  }
+  void TearDown() override { ResetFramework(); }
 
   // Reads a definition file holding the given entries and works the queue.
   void Load(const std::string& entries, const std::string& base = "") {

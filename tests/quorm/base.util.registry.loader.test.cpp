@@ -6,6 +6,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
 
@@ -64,17 +65,11 @@ class TTestLoader : public TRegistryBaseLoader {
 class RegistryLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    ResetEventManager();
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
     InitRegistryLoaders();
   }
-  void TearDown() override {
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
-    ResetEventManager();
-  }
+  void TearDown() override { ResetFramework(); }
 
   std::shared_ptr<TTestLoader> AddLoader(const std::string& label, const std::string& types,
                                          int direct = 0) {

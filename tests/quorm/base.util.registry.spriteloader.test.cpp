@@ -10,6 +10,7 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.imagecache.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
 
@@ -34,20 +35,14 @@ void SaveSheet(const std::string& path) {
 class SpriteLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetFramework();
     InitLogger();
-    ResetEventManager();
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
     InitRegistryLoaders();
     InitRegistryImageLoader();
     InitRegistrySpriteLoader();
     SaveSheet("sheet.png");
   }
-  void TearDown() override {
-    ResetRegistryLoaders();
-    TRegistry::ResetInstance();
-    ResetEventManager();
-  }
+  void TearDown() override { ResetFramework(); }
 
   void Load(const std::string& entries, const std::string& file = "defs.xml", bool force = true) {
     folder.Write(file, "<resources>" + entries + "</resources>");

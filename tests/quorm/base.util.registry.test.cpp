@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test.support.framework.h"
+
 namespace {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { TRegistry::ResetInstance(); }
-  void TearDown() override { TRegistry::ResetInstance(); }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
 };
 
 TEST_F(RegistryTest, NamesAndTypesIgnoreCase) {

@@ -5,16 +5,15 @@
 #include <regex>
 
 #include "platform/platform.system.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
 
 class TimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Time::ResetForTests();
-    ResetRand();
-  }
+  void SetUp() override { ResetFramework(); }
+  void TearDown() override { ResetFramework(); }
   TFakeClock clock{0};
 };
 

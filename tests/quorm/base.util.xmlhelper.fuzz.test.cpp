@@ -10,6 +10,7 @@
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.xmlhelper.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace {
@@ -80,7 +81,7 @@ void Exercise(const std::string& bytes) {
 
 TEST(XmlFuzzTest, MangledAndRandomInputNeverBreaksTheReaders) {
   TCapturedConsole quiet;
-  ResetRegistryLoaders();
+  ResetFramework();
   InitRegistryLoaders();
   std::mt19937 random(20270305u);
   for (const char* seed : kCorpus) {
@@ -92,8 +93,7 @@ TEST(XmlFuzzTest, MangledAndRandomInputNeverBreaksTheReaders) {
     const std::string seed = kCorpus[round % std::size(kCorpus)];
     Exercise(round % 5 == 4 ? RandomBytes(random) : Mutate(seed, random));
   }
-  ResetRegistryLoaders();
-  TRegistry::ResetInstance();
+  ResetFramework();
 }
 
 }  // namespace

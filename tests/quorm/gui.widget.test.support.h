@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the GUI tests: the recording drawing backend at the designed 1920x1080,
-// fresh GUI, event, mouse, key and registry singletons, a hand-advanced clock, a monospaced
+// the framework reset around each test, a hand-advanced clock, a monospaced
 // default font (every glyph 10 wide, 20 high), sprites registered by name, and one update tick
 // of the input managers and the GUI driven by injected input.
 
@@ -24,6 +24,7 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.time.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
 
 namespace widgettest {
@@ -77,23 +78,16 @@ inline TVec2DPtr V(float x, float y) {
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::ResetForTests();
+    ResetFramework();
     clock.Advance(1000);
-    ResetInput();
-    ResetGraphicsManagerForTests();
     InitLogger();
     auto gm = GetGraphicsManager();
     gm->SetResolution(1920, 1080);
     gm->SetDesignedResolution(1920, 1080);
     gm->InitGraphics();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetEventManager();
     EventManager->Init();
-    ResetGUIManagerForTests();
-    TRegistry::ResetInstance();
+    InitGUI();
     GetRegistry()->SetDefault("sprite", MakeSprite("defaultsprite", 4, 4));
-    TBitmapFontManager::ResetInstance();
     if (std::filesystem::exists(kSans)) {
       font = GetBitmapFontManager()->Add("mono", kSans, 20, 0);
       font->SetCharsEffectFunction(1, MonoGlyph);
@@ -103,16 +97,7 @@ class WidgetTest : public ::testing::Test {
     }
     calls().clear();
   }
-  void TearDown() override {
-    ResetGUIManagerForTests();
-    ResetEventManager();
-    TRegistry::ResetInstance();
-    TBitmapFontManager::ResetInstance();
-    ResetMouseManagerForTests();
-    ResetKeyManagersForTests();
-    ResetGraphicsManagerForTests();
-    ResetInput();
-  }
+  void TearDown() override { ResetFramework(); }
 
   void RequireFont() {
     if (!font) GTEST_SKIP() << "fonts-dejavu-core not installed";

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/platform.audio.h"
+#include "platform/platform.gfx.h"
+#include "platform/platform.input.h"
 #include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
 
@@ -206,6 +209,15 @@ TTempWorkingFolder::TTempWorkingFolder() : _previous(std::filesystem::current_pa
 TTempWorkingFolder::~TTempWorkingFolder() {
   std::error_code ignored;
   std::filesystem::current_path(_previous, ignored);
+}
+
+void ResetPlatform() {
+  ResetInput();
+  ResetDrawState();
+  ResetAudioForTests();
+  SetAudioEngineProbe(nullptr);
+  ResetRand();
+  SetAppArgs({});
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -101,6 +101,12 @@ class TConsoleReaderGone {
   void (*_previousHandler)(int) = nullptr;
 };
 
+// Puts the platform layer's process-wide state back as a starting program has it: no input
+// injected or waiting, a fresh drawing state, the audio engine closed with no test probe, the
+// random source at its start and no program arguments. The clock, the console and the drawing
+// backend stay: the helpers above and the window's owner put those back themselves.
+void ResetPlatform();
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Path of a checked-in fixture under tests/data/.
 std::filesystem::path TestDataPath(const std::string& relative);

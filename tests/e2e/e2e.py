@@ -44,6 +44,9 @@ import traceback
 import zlib
 from xml.etree import ElementTree
 
+from PIL import Image, ImageOps, ImageStat
+from Xlib import X, display, error, protocol
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DESIGNED_W, DESIGNED_H = 1920, 1080
 TITLE = "Vornix v0.11"
@@ -87,28 +90,34 @@ def wait_until(what, predicate, timeout=HANG, step=0.1):
         time.sleep(step)
 
 
-class Picture:
-    """A screen grab as the X server dumps it: 32 bits per pixel, one byte per colour."""
+def window_point(size, point):
+    """Where a point of the designed picture lies in a window of `size`, which the designed
+    picture fills letterboxed."""
+    width, height = size
+    scale = min(width / DESIGNED_W, height / DESIGNED_H)
+    return (int((width - DESIGNED_W * scale) / 2 + point[0] * scale),
+            int((height - DESIGNED_H * scale) / 2 + point[1] * scale))
 
-    def __init__(self, width, height, data, start, bytes_per_line, offsets):
-        self.width, self.height = width, height
-        self.data, self.start, self.bytes_per_line, self.offsets = data, start, bytes_per_line, offsets
+
+class Picture:
+    """A picture of the window: its pixels as (r, g, b), by window pixel or by designed point."""
+
+    def __init__(self, image):
+        self.image = image.convert("RGB")
+        self.width, self.height = self.image.size
+        self.pixels = self.image.load()
 
     def pixel(self, x, y):
-        i = self.start + y * self.bytes_per_line + x * 4
-        return tuple(self.data[i + o] for o in self.offsets)
+        return self.pixels[x, y]
 
     def designed(self, point):
-        """The pixel at a point of the designed picture, which fills the window letterboxed."""
-        scale = min(self.width / DESIGNED_W, self.height / DESIGNED_H)
-        x = int((self.width - DESIGNED_W * scale) / 2 + point[0] * scale)
-        y = int((self.height - DESIGNED_H * scale) / 2 + point[1] * scale)
-        return self.pixel(x, y)
+        """The pixel at a point of the designed picture."""
+        return self.pixels[window_point((self.width, self.height), point)]
 
     def samples(self, step=8):
         for y in range(0, self.height, step):
             for x in range(0, self.width, step):
-                yield self.pixel(x, y)
+                yield self.pixels[x, y]
 
     def brightness(self):
         values = [sum(p) / 3 for p in self.samples()]
@@ -118,13 +127,7 @@ class Picture:
         return len(set(self.samples()))
 
     def save(self, path):
-        """The picture as a PPM file (any image viewer opens it)."""
-        rows = bytearray()
-        for y in range(self.height):
-            for x in range(self.width):
-                rows += bytes(self.pixel(x, y))
-        with open(path, "wb") as f:
-            f.write(b"P6 %d %d 255\n" % (self.width, self.height) + bytes(rows))
+        self.image.save(path)
 
     def differs_from(self, other):
         """Share of sampled pixels that changed clearly (pictures of the same size)."""
@@ -142,36 +145,17 @@ def region_changed(before, after, box):
     return changed / len(points)
 
 
-def read_xwd(data):
-    """The picture of an `xwd` dump of a 24-bit true-colour screen (32 bits per pixel)."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    check(bits_per_pixel == 32, "unexpected xwd format")
-    offsets = []
-    for mask in fields[14:17]:
-        shift = (mask & -mask).bit_length() - 1
-        offsets.append(shift // 8 if byte_order == 0 else 3 - shift // 8)
-    return Picture(width, height, data, header_size + fields[19] * 12, bytes_per_line, offsets)
-
-
 def png_size(path):
     """Width and height of a complete 8-bit RGB PNG; fails for anything else."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG")
-    pos, width, height, idat = 8, 0, 0, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            check((depth, colour) == (8, 2), path + " is not 8-bit RGB")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    check(len(zlib.decompress(idat)) == height * (1 + 3 * width), path + " is incomplete")
-    return width, height
+    try:
+        with Image.open(path) as image:
+            # 16 bits per colour open as RGB as well: the file's own layout tells them apart.
+            check(image.format == "PNG" and image.mode == "RGB" and image.tile[0][3] == "RGB"
+                  and not image.info.get("interlace"), path + " is not 8-bit RGB")
+            image.load()
+            return image.size
+    except OSError as failure:  # no PNG, or cut short
+        raise Failure("%s: %s" % (path, failure))
 
 
 class Game:
@@ -267,11 +251,31 @@ class Game:
     def window_size(self):
         return self.window_geometry()[2:]
 
+    @contextlib.contextmanager
+    def x_connection(self):
+        """A connection of our own to the X server, closed after use."""
+        connection = display.Display(self.env["DISPLAY"])
+        try:
+            yield connection
+        finally:
+            connection.close()
+
     def grab(self):
-        """The window's picture as the X server shows it."""
-        dump = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env, check=True,
-                              capture_output=True, timeout=30).stdout
-        return read_xwd(dump)
+        """The window's picture as the X server shows it. Fails (an X error) while the window is
+        not wholly on the screen or is being made again."""
+        with self.x_connection() as d:
+            window = d.create_resource_object("window", int(self.window))
+            geometry = window.get_geometry()
+            image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xffffffff)
+            info = d.display.info
+            bits = [f.bits_per_pixel for f in info.pixmap_formats if f.depth == image.depth]
+            masks = [(v.red_mask, v.green_mask, v.blue_mask) for depth in d.screen().allowed_depths
+                     for v in depth.visuals if v.visual_id == image.visual]
+            check(bits == [32] and masks == [(0xFF0000, 0xFF00, 0xFF)],
+                  "unexpected pixel format: %r bits, masks %r" % (bits, masks))
+            layout = "BGRX" if info.image_byte_order == X.LSBFirst else "XRGB"
+        return Picture(Image.frombytes("RGB", (geometry.width, geometry.height), image.data,
+                                       "raw", layout))
 
     def tap(self, key, seconds=0.05):
         """Key down, `seconds` later key up, in one client so the length holds."""
@@ -280,19 +284,14 @@ class Game:
     def click(self, designed, button=1):
         """A click (left unless told) at a point of the designed 1920 x 1080 picture, mapped into
         the window."""
-        _, _, w, h = self.window_geometry()
-        scale = min(w / DESIGNED_W, h / DESIGNED_H)
-        x = int((w - DESIGNED_W * scale) / 2 + designed[0] * scale)
-        y = int((h - DESIGNED_H * scale) / 2 + designed[1] * scale)
+        x, y = window_point(self.window_size(), designed)
         # One client for both, so the press lands where the pointer went: the program reads the
         # position of a click from the press itself.
         self.x("mousemove", "--window", self.window, str(x), str(y), "click", str(button))
 
     def request_close(self):
         """The window manager's close request (WM_DELETE_WINDOW), as a title-bar button sends it."""
-        from Xlib import X, display, protocol
-        d = display.Display(self.env["DISPLAY"])
-        try:
+        with self.x_connection() as d:
             window = d.create_resource_object("window", int(self.window))
             protocols = d.intern_atom("WM_PROTOCOLS")
             delete = d.intern_atom("WM_DELETE_WINDOW")
@@ -303,8 +302,6 @@ class Game:
             # (drawing a large window in software) can be dropped with its unread request, and
             # the close request would never reach the program.
             d.sync()
-        finally:
-            d.close()
 
     def send_signal(self, number):
         self.process.send_signal(number)
@@ -393,7 +390,7 @@ class Game:
         def grabbed():
             try:
                 picture = self.grab()
-            except subprocess.CalledProcessError:  # the window is being made again
+            except error.XError:  # the window is being made again
                 return None
             still = previous[0] is not None and (previous[0].width, previous[0].height) == (
                 picture.width, picture.height) and picture.differs_from(previous[0]) < 0.02
@@ -916,29 +913,13 @@ def read_text(game, picture, box, digits=False):
     if shutil.which("tesseract") is None:
         raise Skip("tesseract is missing: scripts/setup-deps installs it")
     (x0, y0, x1, y1), scale = window_box(picture, box)
-    grey = [[sum(picture.pixel(x, y)) / 3 for x in range(x0, x1)] for y in range(y0, y1)]
-    if sum(map(sum, grey)) / (len(grey) * len(grey[0])) < 128:
-        grey = [[255 - v for v in row] for row in grey]
+    grey = picture.image.crop((x0, y0, x1, y1)).convert("L", (1 / 3, 1 / 3, 1 / 3, 0))
+    if ImageStat.Stat(grey).mean[0] < 128:
+        grey = ImageOps.invert(grey)
     factor = max(1, round(3 / scale))
-    w, h = len(grey[0]), len(grey)
-    margin = 12
-    out = bytearray([255]) * ((w * factor + 2 * margin) * (h * factor + 2 * margin))
-    stride = w * factor + 2 * margin
-    for y in range(h * factor):
-        fy = min(max((y + 0.5) / factor - 0.5, 0), h - 1)
-        y0_, ty = int(fy), fy - int(fy)
-        r0, r1 = grey[y0_], grey[min(y0_ + 1, h - 1)]
-        base = (y + margin) * stride + margin
-        for x in range(w * factor):
-            fx = min(max((x + 0.5) / factor - 0.5, 0), w - 1)
-            x0_, tx = int(fx), fx - int(fx)
-            x1_ = min(x0_ + 1, w - 1)
-            top = r0[x0_] + (r0[x1_] - r0[x0_]) * tx
-            bottom = r1[x0_] + (r1[x1_] - r1[x0_]) * tx
-            out[base + x] = int(top + (bottom - top) * ty)
-    path = game.path("ocr.pgm")
-    with open(path, "wb") as f:
-        f.write(b"P5 %d %d 255\n" % (stride, h * factor + 2 * margin) + bytes(out))
+    grey = grey.resize((grey.width * factor, grey.height * factor), Image.Resampling.BILINEAR)
+    path = game.path("ocr.png")
+    ImageOps.expand(grey, border=12, fill=255).save(path)
     command = ["tesseract", path, "stdout", "-l", "eng", "--psm", "7"]
     if digits:
         command += ["-c", "tessedit_char_whitelist=0123456789.:$"]
@@ -964,57 +945,25 @@ def wait_for_text(game, what, box, expected, digits=False, timeout=HANG):
     return seen[0]
 
 
-def read_png(path):
-    """Width, height and rows of (r, g, b, a) of an 8-bit RGB or RGBA PNG without interlace."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            check(depth == 8 and colour in (2, 6) and not interlace, path + ": unexpected PNG")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 4 if colour == 6 else 3
-    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind == 2:  # the common case, quickly
-            line, kind = bytearray((a + b) & 255 for a, b in zip(line, prev)), 0
-        for i in range(stride if kind else 0):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) + ((line[x * channels + 3],) if channels == 4
-                     else (255,)) for x in range(width)])
-        prev = line
-    return width, height, rows
+def read_png(png):
+    """A picture of the repository as (r, g, b, a) pixels: the picture and its pixel access."""
+    with Image.open(os.path.join(REPO, png)) as image:
+        rgba = image.convert("RGBA")
+    return rgba, rgba.load()
 
 
 def sprite(png, box=None):
     """The opaque pixels of a picture (or of a box x, y, w, h of a sprite sheet) as
     {(x, y): (r, g, b)}."""
-    width, height, rows = read_png(os.path.join(REPO, png))
-    x0, y0, w, h = box or (0, 0, width, height)
-    return {(x, y): rows[y0 + y][x0 + x][:3] for y in range(h) for x in range(w)
-            if rows[y0 + y][x0 + x][3] == 255}
+    image, pixels = read_png(png)
+    x0, y0, w, h = box or (0, 0) + image.size
+    return {(x, y): pixels[x0 + x, y0 + y][:3] for y in range(h) for x in range(w)
+            if pixels[x0 + x, y0 + y][3] == 255}
 
 
 def png_height(png):
-    with open(os.path.join(REPO, png), "rb") as f:
-        return struct.unpack(">I", f.read(24)[20:24])[0]
+    with Image.open(os.path.join(REPO, png)) as image:
+        return image.height
 
 
 def sheet_sprite(xml, name):
@@ -1233,14 +1182,15 @@ STARTING_DESK_SCREENS = [(640, 300), (385, 490)]
 def shrunk_sprite(png, side):
     """A picture shrunk whole into a side x side square, centred, each pixel the average of the
     picture's pixels under it: {(x, y): (r, g, b)} of the mostly opaque ones."""
-    width, height, rows = read_png(os.path.join(REPO, png))
+    image, pixels = read_png(png)
+    width, height = image.size
     w = side if width >= height else width * side // height
     h = side if height >= width else height * side // width
     ox, oy = (side - w) // 2, (side - h) // 2
     out = {}
     for y in range(h):
         for x in range(w):
-            cells = [rows[sy][sx] for sy in range(y * height // h, (y + 1) * height // h)
+            cells = [pixels[sx, sy] for sy in range(y * height // h, (y + 1) * height // h)
                      for sx in range(x * width // w, (x + 1) * width // w)]
             alpha = sum(c[3] for c in cells)
             if alpha >= 0.9 * 255 * len(cells):
@@ -1535,16 +1485,10 @@ def window_place(game):
 
 def read_whole_text(picture, scale=3):
     """What tesseract reads off a picture, enlarged (a message box's small type)."""
-    rows = []
-    for y in range(picture.height):
-        row = bytearray()
-        for x in range(picture.width):
-            row += bytes(picture.pixel(x, y)) * scale
-        rows.append(bytes(row) * scale)
-    header = b"P6 %d %d 255\n" % (picture.width * scale, picture.height * scale)
-    with tempfile.NamedTemporaryFile(suffix=".ppm") as image:
-        image.write(header + b"".join(rows))
-        image.flush()
+    enlarged = picture.image.resize((picture.width * scale, picture.height * scale),
+                                    Image.Resampling.NEAREST)
+    with tempfile.NamedTemporaryFile(suffix=".png") as image:
+        enlarged.save(image.name)
         # One thread: tesseract's own threads crawl on a loaded machine.
         done = subprocess.run(["tesseract", image.name, "stdout"], capture_output=True, text=True,
                               timeout=120, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
@@ -2244,7 +2188,7 @@ def main():
     if not os.access(args.program, os.X_OK):
         print("no program at " + args.program + " (build it first)")
         return SKIP
-    for tool in ("Xvfb", "xdotool", "xwd"):
+    for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(tool + " is missing: scripts/setup-deps installs it")
             return 1
@@ -2264,8 +2208,8 @@ def main():
             # What the window showed when the case failed, beside the log.
             if game.process.poll() is None:
                 try:
-                    game.grab().save(game.path("failed.ppm"))
-                    print("the window's last picture: failed.ppm")
+                    game.grab().save(game.path("failed.png"))
+                    print("the window's last picture: failed.png")
                 except Exception as error:
                     print("no picture of the window: %s" % error)
         status = 1

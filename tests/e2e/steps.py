@@ -4,7 +4,6 @@ the working folder holds."""
 
 import os
 import re
-import subprocess
 
 from harness import REPO, Skip, check, wait_until
 
@@ -220,11 +219,12 @@ def window_on_the_area(game, asked, area):
 def window_place(game):
     """The window's client area on the screen (Wine shows a window's frame only through a window
     manager, so the X window is the picture): x, y, width, height."""
-    info = subprocess.run(["xwininfo", "-id", game.window], env=game.env, check=True,
-                          capture_output=True, text=True, timeout=30).stdout
-    values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
+    with game.x_connection() as d:
+        window = d.create_resource_object("window", int(game.window))
+        geometry = window.get_geometry()
+        border = geometry.border_width
+        corner = d.screen().root.translate_coords(window, -border, -border)
+    return corner.x, corner.y, geometry.width, geometry.height
 
 
 # --- the working folder and the system ------------------------------------------------------------

@@ -11,7 +11,7 @@ import shutil
 import subprocess
 import tempfile
 
-from PIL import Image, ImageOps, ImageStat
+from PIL import Image, ImageOps
 from Xlib import X, error
 
 from harness import HANG, REPO, Failure, Game, Skip, check, wait_until
@@ -158,13 +158,30 @@ def read_text(game, picture, box, digits=False):
     if shutil.which("tesseract") is None:
         raise Skip("tesseract is missing: scripts/setup-deps installs it")
     (x0, y0, x1, y1), scale = window_box(picture, box)
-    grey = picture.image.crop((x0, y0, x1, y1)).convert("L", (1 / 3, 1 / 3, 1 / 3, 0))
-    if ImageStat.Stat(grey).mean[0] < 128:
-        grey = ImageOps.invert(grey)
+    region = picture.image.crop((x0, y0, x1, y1))
+    pixels, w, h = region.load(), region.width, region.height
+    grey = [[sum(pixels[x, y]) / 3 for x in range(w)] for y in range(h)]
+    if sum(map(sum, grey)) / (w * h) < 128:
+        grey = [[255 - v for v in row] for row in grey]
+    # Scaled by our own arithmetic, not Pillow's resize: its levels differ from these by one here
+    # and there, and one level turns Tesseract's reading of 6 px type from a name into nothing.
+    # The readings the cases accept were taken from exactly these levels.
     factor = max(1, round(3 / scale))
-    grey = grey.resize((grey.width * factor, grey.height * factor), Image.Resampling.BILINEAR)
+    scaled = bytearray()
+    for y in range(h * factor):
+        fy = min(max((y + 0.5) / factor - 0.5, 0), h - 1)
+        y0_, ty = int(fy), fy - int(fy)
+        r0, r1 = grey[y0_], grey[min(y0_ + 1, h - 1)]
+        for x in range(w * factor):
+            fx = min(max((x + 0.5) / factor - 0.5, 0), w - 1)
+            x0_, tx = int(fx), fx - int(fx)
+            x1_ = min(x0_ + 1, w - 1)
+            top = r0[x0_] + (r0[x1_] - r0[x0_]) * tx
+            bottom = r1[x0_] + (r1[x1_] - r1[x0_]) * tx
+            scaled.append(int(top + (bottom - top) * ty))
     path = game.path("ocr.png")
-    ImageOps.expand(grey, border=12, fill=255).save(path)
+    ImageOps.expand(Image.frombytes("L", (w * factor, h * factor), bytes(scaled)), border=12,
+                    fill=255).save(path)
     command = ["tesseract", path, "stdout", "-l", "eng", "--psm", "7"]
     if digits:
         command += ["-c", "tessedit_char_whitelist=0123456789.:$"]

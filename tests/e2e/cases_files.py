@@ -1,0 +1,307 @@
+"""Files as a modder, a careless user or a broken disk leaves them: hostile resource definitions,
+long and stray language files, settings that are no numbers or out of range, files that block,
+never end or were cut short."""
+
+import os
+import shutil
+import signal
+import struct
+import time
+import zlib
+
+from harness import REPO, SETTINGS, Skip, check
+from screen import region_changed, wait_for_text
+from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, MARKED_SETTINGS, MONEY_SLOT, START_MONEY,
+                   TEXT_LIMIT, add_resources, leave, link_assets_except, settings_lines,
+                   start_new_game, start_screen, vm_peak_kib)
+
+
+def png_bytes(width, height, rows=None):
+    """An 8-bit RGB PNG of that size, all black; with `rows` set, only the header and that many
+    rows of pixel data (a file that claims the size but stops early)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    packer = zlib.compressobj(1)
+    row = b"\0" * (1 + 3 * width)
+    data = b"".join(packer.compress(row) for _ in range(height if rows is None else rows))
+    data += packer.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def case_hostile_resources(game):
+    """Resource definitions as a hostile modder could write them: twelve sprites naming one
+    picture of the largest allowed size and twelve naming a larger one, files including each other
+    thirty times on three levels, a sprite pack of 100,000 sprites, eight fonts of 505 to 512 px
+    and a person sheet of 1 x 1 pixels. The start screen still appears, every limit is logged
+    with the file it refused, and the program stays under 768 MiB."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder()
+    # assets/ as links, but for the replaced person sheet.
+    os.remove(game.path("assets"))
+    for root, dirs, files in os.walk(os.path.join(REPO, "assets")):
+        rel = os.path.relpath(root, REPO)
+        os.makedirs(game.path(rel), exist_ok=True)
+        for name in files:
+            if os.path.join(rel, name) != os.path.join("assets", "gfx", "man1", "man1.png"):
+                os.symlink(os.path.join(root, name), game.path(os.path.join(rel, name)))
+    game.write("assets/gfx/man1/man1.png", png_bytes(1, 1))
+    game.write("mods/large.png", png_bytes(4096, 4096))
+    game.write("mods/huge.png", png_bytes(8192, 8192, rows=1))
+    entries = []
+    for i in range(12):
+        entries.append('<sprite name="mod_large%d" url="mods/large.png"/>' % i)
+        entries.append('<sprite name="mod_huge%d" url="mods/huge.png"/>' % i)
+    for i, size in enumerate(range(505, 513)):
+        entries.append('<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk.ttf" '
+                       'size="%d"/>' % (i, size))
+    entries.append('<spritepack name="mod_many" url="mods/large.png"><children>' +
+                   "".join('<s name="m%d" w="8" h="8"/>' % i for i in range(100000)) +
+                   "</children></spritepack>")
+    entries.append('<file url="mods/a.xml"/>')
+    game.write("mods/hostile.xml", ("<resources>%s</resources>" % "".join(entries)).encode())
+    for name, child in (("a", "b"), ("b", "c"), ("c", "a")):
+        game.write("mods/%s.xml" % name, ("<resources>%s</resources>" %
+                                         ('<file url="mods/%s.xml"/>' % child * 30)).encode())
+    gui = game.read("config/gui.xml").decode()
+    game.write("config/gui.xml", gui.replace("</resources>", '<file url="mods/hostile.xml"/></resources>').encode())
+
+    started = time.monotonic()
+    game.start()
+    start_screen(game)
+    seconds = time.monotonic() - started
+    peak = vm_peak_kib(game.process.pid)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    for line in ('TIMAGEFILECACHE: File "mods/huge.png" is 8192 x 8192 pixels: a picture may have '
+                 'at most 16777216 pixels and 8192 per side. Not loaded.',
+                 'file \'mods/b.xml\' was read earlier in this load. Skipped.',
+                 'Sprite pack "mod_many" of "mods/large.png" has more than 4096 sprites',
+                 'Font "assets/gfx/fonts/selawik/selawk.ttf" at 512 px: its glyphs take more than',
+                 'lie outside its picture "assets/gfx/man1/man1.png" of 1 x 1 pixels.'):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    check(log.count('File "mods/huge.png" is 8192 x 8192') == 1, "the huge picture was read again")
+    # The game's own fonts keep their glyphs whatever the large ones took.
+    small = [line for line in log.splitlines()
+             if " px: its glyphs" in line and " at 50" not in line and " at 51" not in line]
+    check(not small, "a small font lost glyphs:\n" + "\n".join(small))
+    # The sanitizers' shadow memory and quarantine come on top of what the program itself needs:
+    # the figure means something for the optimised program only.
+    if game.build != "asan":
+        check(peak < 768 * 1024, "peak memory %d KiB" % peak)
+    check(log.count("mods/b.xml' was read earlier") == 1, "repeated includes flood the log")
+    print("start screen after %.1f s, peak memory %d MiB" % (seconds, peak // 1024))
+
+
+def case_long_language_text(game):
+    """A HUD button's text of 3 MB in the language file: the game plays on (its frames keep
+    coming) and SIGTERM still ends it at once. A language file above the text-file limit is
+    skipped with a log line naming it and the limit."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    english = os.path.join("assets", "locales", "lang_en.txt")
+    link_assets_except(game, {english})
+    text = open(os.path.join(REPO, english), "rb").read()
+    game.write(english, text.replace(b"EMPLOYEES = employees", b"EMPLOYEES = " + b"e" * 3000000))
+    game.write("assets/locales/lang_zz.txt", b"A = " + b"z" * TEXT_LIMIT)
+    game.start()
+    office = start_new_game(game)
+    # The world clock runs: the HUD's time changes from frame to frame while the text is shown.
+    game.tap("4")
+    game.wait_for_picture("a later frame", lambda p: region_changed(office, p, (610, 0, 810, 40)) > 0.01)
+    # The Windows program has no console for Ctrl-C to reach (the sigterm case starts it from
+    # one): the window's close request asks it there.
+    if game.build == "windows":
+        game.request_close()
+    else:
+        game.send_signal(signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+    line = ('File "assets/locales/lang_zz.txt" is larger than the limit of %d bytes for text files; '
+            'it is not read.' % TEXT_LIMIT)
+    check(line in game.log(), "not logged: " + line)
+
+
+def case_settings_out_of_range(game):
+    """screen_width of 99999999999 does not fit 32 bits: it is reported, the default window opens,
+    and the settings written at the end keep the user's text instead of a wrapped number."""
+    game.prepare_folder(settings=MARKED_SETTINGS.replace(b'<screen_width value="0"/>',
+                                                         b'<screen_width value="99999999999"/>'))
+    game.start()
+    start_screen(game)
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    line = 'Setting "screen_width" = "99999999999" does not fit a 32-bit number; the default 0 is used.'
+    check(line in game.log(), "not logged: " + line)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    check(b'<screen_width value="99999999999"/>' in saved, "settings file:\n" + saved.decode())
+
+
+def case_settings_that_are_no_numbers(game):
+    """Settings whose texts are not whole numbers ("1e3", "0x2D0", "720abc", "1.5") are each
+    reported with the setting's name and text: the default window opens (not one pixel wide) and
+    the settings written at the end keep the user's texts."""
+    settings = MARKED_SETTINGS
+    for key, text in (("screen_width", b"1e3"), ("screen_height", b"0x2D0"),
+                      ("renderer", b"720abc"), ("fullscreen", b"1.5")):
+        settings = settings.replace(b'<%s value="0"/>' % key.encode(), b'<%s value="%s"/>' % (key.encode(), text))
+    game.prepare_folder(settings=settings)
+    game.start()
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    start_screen(game)
+    log = game.log()
+    for key, text in (("screen_width", "1e3"), ("screen_height", "0x2D0"), ("renderer", "720abc"),
+                      ("fullscreen", "1.5")):
+        line = 'Setting "%s" = "%s" is not a whole number; the default 0 is used.' % (key, text)
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    for kept in (b'<screen_width value="1e3"/>', b'<screen_height value="0x2D0"/>',
+                 b'<renderer value="720abc"/>', b'<fullscreen value="1.5"/>'):
+        check(kept in saved, "settings file:\n" + saved.decode())
+
+
+def case_own_language_before_stray_files(game):
+    """Two language files of 4 MiB that sort before the game's own (lang_a.txt, lang_b.txt) do
+    not crowd it out: the HUD reads "Applicants(9)" and the money in dollars, not the text keys,
+    and the stray file past the budget for all language files is skipped with a log line."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    link_assets_except(game, set())
+    for name in ("a", "b"):
+        game.write("assets/locales/lang_%s.txt" % name, b"A = " + b"z" * (TEXT_LIMIT - 4))
+    game.start()
+    start_new_game(game)
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
+    wait_for_text(game, "the money", MONEY_SLOT, START_MONEY, digits=True)
+    line = ('Skipped language file "assets/locales/lang_b.txt": the language files together '
+            'exceed the limit of %d bytes.' % (2 * TEXT_LIMIT))
+    check(line in game.log(), "not logged: " + line + "\nlog:\n" + game.log())
+    leave(game)
+
+
+def case_files_that_block(game):
+    """Named pipes where the log file and the settings file's temporary copy lie, and a settings
+    file above the text-file limit: nothing waits for the pipes (the log goes to log.app.2.txt),
+    the large file is moved aside and the defaults are used, and the end writes the settings."""
+    if game.build == "windows":
+        raise Skip("named pipes of the file system are POSIX")
+    game.prepare_folder(settings=MARKED_SETTINGS.replace(b"</data>", b" " * TEXT_LIMIT + b"</data>"))
+    os.mkfifo(game.path("log.app.txt"))
+    os.mkfifo(game.path(SETTINGS + ".tmp"))
+    game.log_path = game.path("log.app.2.txt")
+    game.start()
+    start_screen(game)
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    log = game.read("log.app.2.txt").decode()
+    for line in ('"log.app.txt" is no regular file; this copy logs to "log.app.2.txt".',
+                 'File "config/settings.xml" is larger than the limit of %d bytes' % TEXT_LIMIT,
+                 'the file is moved to "config/settings.xml.bad".'):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.request_close()
+    game.expect_exit(0, timeout=30)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+    check(os.path.getsize(game.path(SETTINGS + ".bad")) > TEXT_LIMIT, "the large file was not kept")
+
+
+def case_files_that_never_end(game):
+    """A picture, a font and a resource definition file that are links to /proc/self/pagemap: a
+    regular file that states 0 bytes and gives gigabytes. Each read ends at its kind's limit with
+    a log line naming the file, the start screen appears, and SIGTERM ends the program."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    os.makedirs(game.path("mods"))
+    for name in ("endless.png", "endless.ttf", "endless.xml"):
+        os.symlink("/proc/self/pagemap", game.path("mods/" + name))
+    add_resources(game, "endless-defs.xml", [
+        '<sprite name="mod_endless" url="mods/endless.png"/>',
+        '<bitmapfont name="mod_endless" url="mods/endless.ttf" size="14"/>',
+        '<file url="mods/endless.xml"/>'])
+    game.start()
+    start_screen(game)
+    log = game.log()
+    for line in ('File "mods/endless.png" has more than 268435456 bytes, the most a picture file '
+                 'may have. Not loaded.',
+                 'Font "mods/endless.ttf" could not be loaded, the drawing layer\'s font is used. '
+                 'The file has more than 67108864 bytes, the most a font file may have.',
+                 'File "mods/endless.xml" is larger than the limit of %d bytes for text files; it '
+                 'is not read.' % TEXT_LIMIT):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+
+
+def case_jpeg_of_many_scans(game):
+    """A sprite's picture is a progressive JPEG of 8 x 8 pixels that repeats its last scan 300
+    times (the fuzz corpus's): it is refused from the count of scans with a log line, and the
+    start screen appears."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    os.makedirs(game.path("mods"))
+    shutil.copy(os.path.join(REPO, "fuzz", "corpus", "jpeg", "many-scans.jpg"), game.path("mods"))
+    add_resources(game, "scans.xml", ['<sprite name="mod_scans" url="mods/many-scans.jpg"/>'])
+    game.start()
+    start_screen(game)
+    line = ('File "mods/many-scans.jpg" has more than 100 scans, the most a JPEG picture may have. '
+            'Not loaded.')
+    check(line in game.log(), "not logged: " + line + "\nlog:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_font_cut_short(game):
+    """The game's font file is cut to nothing while the game runs, and the HUD then shows a text
+    whose glyphs the font had not rendered yet (the language file has "Łódź" in it): the font's
+    bytes were read into memory when it was loaded, so the office is drawn and the game ends
+    normally. A named pipe under a font's name in the resources is refused at once."""
+    if game.build == "windows":
+        raise Skip("named pipes of the file system are POSIX")
+    font = os.path.join("assets", "gfx", "fonts", "selawik", "selawk.ttf")
+    english = os.path.join("assets", "locales", "lang_en.txt")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    link_assets_except(game, {font, english})
+    shutil.copy(os.path.join(REPO, font), game.path(font))
+    text = open(os.path.join(REPO, english), "rb").read()
+    # UTF-8 as its byte-order mark says (without one the file is Latin-1).
+    game.write(english, b"\xef\xbb\xbf" + text.replace(b"EMPLOYEES = employees",
+                                                        "EMPLOYEES = Łódź".encode()))
+    os.makedirs(game.path("mods"))
+    os.mkfifo(game.path("mods/pipe.ttf"))
+    add_resources(game, "pipe.xml", ['<bitmapfont name="mod_pipe" url="mods/pipe.ttf" size="14"/>'])
+    game.start()
+    start_screen(game)
+    os.truncate(game.path(font), 0)
+    try:
+        start_new_game(game)
+    finally:
+        check(game.process.poll() is None, "the program ended with status %s" % game.process.poll())
+    line = ('Font "mods/pipe.ttf" could not be loaded, the drawing layer\'s font is used. The file '
+            'is no regular file.')
+    check(line in game.log(), "not logged: " + line)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0, timeout=30)
+
+
+def case_many_font_definitions(game):
+    """1,000 bitmap-font definitions of the game's own font in one resource file of about 80 KB
+    share one loaded font: the start screen appears, no font loses glyphs to the glyph budget,
+    and the program stays under 512 MiB."""
+    if game.build == "windows":
+        raise Skip("reads /proc")
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    add_resources(game, "fonts.xml", [
+        '<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk.ttf" size="12"/>' % i
+        for i in range(1000)])
+    check(os.path.getsize(game.path("mods/fonts.xml")) > 75000, "the definitions were not written")
+    game.start()
+    start_screen(game)
+    peak = vm_peak_kib(game.process.pid)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    check(" px: its glyphs take more than" not in log, "fonts lost glyphs:\n" + log)
+    # As in hostile_resources: the sanitizers' own memory comes on top in the asan build.
+    if game.build != "asan":
+        check(peak < 512 * 1024, "peak memory %d KiB" % peak)
+    print("peak memory %d MiB" % (peak // 1024))

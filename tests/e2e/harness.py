@@ -1,0 +1,270 @@
+"""The program under its own X server: the server, the program's start and end (the Windows
+program under Wine), its working folder and files, its console and log lines, and X input that
+needs no picture (key taps, the close request, signals).
+
+Every wait here and in the other modules fails with what it waited for after a timeout that only
+guards against a hang (HANG); a case that cannot run somewhere raises Skip.
+"""
+
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from Xlib import X, display, protocol
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TITLE = "Vornix v0.11"
+SETTINGS = "config/settings.xml"
+SKIP = 77  # ctest's skip status for these tests
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
+class Skip(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# Waits end with a failure after this long: only a hang may take that long, also on a slow
+# machine running a sanitizer build beside other tests.
+HANG = 120
+
+
+def wait_until(what, predicate, timeout=HANG, step=0.1):
+    """Polls until predicate() gives something true; returns it, else fails with `what`."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Game:
+    """One run of the program under its own X server, in its own working folder."""
+
+    def __init__(self, program, build, workdir):
+        self.program, self.build, self.dir = program, build, workdir
+        self.xvfb = self.process = None
+        self.window = None
+        self.env = dict(os.environ)
+        # Wine gives a window a frame even without a window manager, and a window opens only as
+        # large as fits the screen with its frame: the Windows program's screen has room for the
+        # designed picture and that frame.
+        self.screen = (2000, 1200) if build == "windows" else (1920, 1080)
+        # Where the program writes its log: the folder it runs in, the usual name unless a case
+        # made the program take another.
+        self.log_path = os.path.join(workdir, "log.app.txt")
+
+    # --- set-up ---------------------------------------------------------------------------
+
+    def prepare_folder(self, with_config=True, settings=None):
+        """assets/ linked, config/ copied from the repository (or none), an optional settings file."""
+        os.symlink(os.path.join(REPO, "assets"), os.path.join(self.dir, "assets"))
+        if with_config:
+            shutil.copytree(os.path.join(REPO, "config"), os.path.join(self.dir, "config"),
+                            ignore=shutil.ignore_patterns("settings.xml"))
+        if settings is not None:
+            self.write(SETTINGS, settings)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        check(number, "Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        if self.build in ("asan", "windows"):
+            # The program ends with its main thread alone: LeakSanitizer's tracer, which stops
+            # every thread at exit, crashed now and then on Mesa's render and cache threads, and
+            # so did Wine's process at the Direct3D 9 program's exit (one end in eight).
+            self.env.setdefault("LP_NUM_THREADS", "0")
+            self.env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
+        # Ready once a client gets in: the program must not find a display that refuses it.
+        wait_until("the X server", lambda: self.x_output("getdisplaygeometry"))
+
+    def start(self, command=None, cwd=None, wait_for_window=True, args=()):
+        """Starts the program with `args` (or `command`, in `cwd`) in the working folder; waits for
+        its window. The Windows program runs under Wine."""
+        if self.xvfb is None:
+            self.start_display()
+        if command is None:
+            command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
+        self.end_wine()
+        self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
+        self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
+        self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
+        self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
+                                        stdout=self.out, stderr=self.err, start_new_session=True)
+        if wait_for_window:
+            self.window = wait_until("the window", self.find_window)
+            # Keyboard focus follows the pointer while no window manager runs.
+            self.x("mousemove", "--window", self.window, "10", "10")
+
+    def find_window(self):
+        check(self.process.poll() is None, "the program ended early:\n" + self.stderr())
+        found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
+        return found.split()[0] if found else None
+
+    # --- X -----------------------------------------------------------------------------------
+
+    def x(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def x_output(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, timeout=30,
+                              capture_output=True, text=True)
+        return done.stdout.strip() if done.returncode == 0 else ""
+
+    def title(self):
+        return self.x_output("getwindowname", self.window)
+
+    def window_geometry(self):
+        values = dict(line.split("=", 1)
+                      for line in self.x_output("getwindowgeometry", "--shell", self.window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_size(self):
+        return self.window_geometry()[2:]
+
+    @contextlib.contextmanager
+    def x_connection(self):
+        """A connection of our own to the X server, closed after use."""
+        connection = display.Display(self.env["DISPLAY"])
+        try:
+            yield connection
+        finally:
+            connection.close()
+
+    def tap(self, key, seconds=0.05):
+        """Key down, `seconds` later key up, in one client so the length holds."""
+        self.x("keydown", key, "sleep", str(seconds), "keyup", key)
+
+    def request_close(self):
+        """The window manager's close request (WM_DELETE_WINDOW), as a title-bar button sends it."""
+        with self.x_connection() as d:
+            window = d.create_resource_object("window", int(self.window))
+            protocols = d.intern_atom("WM_PROTOCOLS")
+            delete = d.intern_atom("WM_DELETE_WINDOW")
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(event, event_mask=X.NoEventMask)
+            # A round trip, not a flush: a connection that closes while the server is still busy
+            # (drawing a large window in software) can be dropped with its unread request, and
+            # the close request would never reach the program.
+            d.sync()
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    # --- what the program leaves -----------------------------------------------------------
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        os.makedirs(os.path.dirname(self.path(name)) or ".", exist_ok=True)
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def log(self):
+        # Only a regular file: a case may put a pipe under the usual name, and reading one waits.
+        if not os.path.isfile(self.log_path):
+            return ""
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stderr(self):
+        self.err.flush()
+        with open(self.path("stderr.txt"), errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        self.out.flush()
+        with open(self.path("stdout.txt"), errors="replace") as f:
+            return f.read()
+
+    def lines(self, source="console"):
+        """The whole lines the program has written so far to the console (stdout), to stderr or
+        to its log ("log": the text after each entry's time and kind column, as written)."""
+        if source == "console":
+            text = self.stdout()
+        elif source == "stderr":
+            text = self.stderr()
+        elif source == "log":
+            text = self.log()
+        else:
+            raise ValueError(source)
+        # A line still being written has no end yet: it is not there.
+        return text.replace("\r\n", "\n").split("\n")[:-1]
+
+    def count_lines(self, line, source="console"):
+        """How often `line` came, as a whole line; in the log, as the end of an entry's line."""
+        if source == "log":
+            return sum(1 for text in self.lines(source) if text.endswith(line))
+        return self.lines(source).count(line)
+
+    def wait_for_line(self, line, count=1, source="console", timeout=HANG):
+        """Waits until `line` has come `count` times (console, stderr or log; see count_lines)."""
+        return wait_until("%r #%d on the %s" % (line, count, source),
+                          lambda: self.count_lines(line, source) >= count, timeout=timeout)
+
+    @contextlib.contextmanager
+    def expect_line(self, line, source="console", timeout=HANG):
+        """Around a step: waits after it for one more `line` than there was before it."""
+        before = self.count_lines(line, source)
+        yield
+        self.wait_for_line(line, before + 1, source, timeout)
+
+    def expect_exit(self, status=0, timeout=HANG):
+        """Waits for the end; checks the status and that no sanitizer report was printed."""
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+        report = [line for line in self.stderr().splitlines()
+                  if any(mark in line for mark in SANITIZER_MARKS)]
+        check(not report, "sanitizer report:\n" + self.stderr())
+        check(code == status, "exit status %d, expected %d\nstderr:\n%s" % (code, status, self.stderr()))
+
+    # --- the end ------------------------------------------------------------------------------
+
+    def end_wine(self):
+        """Wine's server outlives its programs for a while, still tied to the X server it began
+        with; the next case must not meet it."""
+        if self.build == "windows":
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+
+    def finish(self):
+        for proc in (self.process, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL) if proc is self.process else proc.kill()
+                except ProcessLookupError:
+                    pass
+                proc.wait()
+        self.end_wine()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -116,6 +117,222 @@ TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const T
 // break; glyphs come from the style font (this font's variant for the current bold and italic
 // state), and the pen moves by the glyph advances. Line heights only grow from line to line, and
 // the gap between two lines is added twice: once after the first line and once before the second.
+class TBitmapFont::TLineRun {
+ public:
+  TLineRun(TBitmapFont& font, float x, float y, TColorPtr inUse, bool doDraw,
+           TBitmapFontStyle& style, TPrefixWidths* prefixWidths);
+
+  // One line of the text; false once the prefix widths have seen enough (the line still counts).
+  bool RunLine(std::u32string_view line, bool first, bool last);
+  // The width of the widest line and the height of all of them.
+  TVec2DPtr Size() const { return std::make_shared<TVec2D>()->Init(_width, _penY); }
+
+ private:
+  TBitmapFont& _font;
+  const float _x, _y;
+  const bool _doDraw;
+  TBitmapFontStyle& _style;
+  TPrefixWidths* const _prefixWidths;
+  TColorPtr _inUse;
+  TBitmapFontPtr _styleFont;
+  const std::u32string _extra;
+
+  // The drawing layer's transform, applied to the glyph offsets.
+  int _rotation = 0;
+  float _ix = 1, _iy = 0, _jx = 0, _jy = 1;
+
+  float _penX = 0, _penY = 0, _width = 0;
+  int _h = 0;
+  bool _inCommand = false;
+  std::string _commandText;
+  char32_t _last = 0;
+  // Whether no character can move the pen back, as far as the transform and the spacing tell;
+  // a glyph of negative advance turns it off when met.
+  bool _forwardOnly = false;
+
+  void ReadTransform();
+  // Wide characters outside the loaded 256 codes load the font's every glyph first.
+  void LoadGlyphsFor(char32_t c);
+  void ReadCommandCharacter(char32_t c);
+  void RunCommand();
+  // Outside a command: a bar opens one, a backslash before a bar escapes it (true), anything else
+  // is drawn.
+  bool ReadCharacter(std::u32string_view line, size_t i);
+  void DrawCharacter(char32_t c);
+  // Notes the width the line would measure if it ended at this character; true to stop.
+  bool NotePrefixWidth(char32_t c, bool escape, float penBefore);
+  const TBitmapFontChar* GlyphOf(char32_t c) const;
+  // Where the pen stands after the character is drawn; turned text moves down, not along.
+  float PenXAfter(char32_t c, const TBitmapFontChar* glyph, float pen) const;
+  float NextTabStop(float pen) const;
+};
+
+TBitmapFont::TLineRun::TLineRun(TBitmapFont& font, float x, float y, TColorPtr inUse, bool doDraw,
+                                TBitmapFontStyle& style, TPrefixWidths* prefixWidths)
+    : _font(font),
+      _x(x),
+      _y(y),
+      _doDraw(doDraw),
+      _style(style),
+      _prefixWidths(prefixWidths),
+      _inUse(std::move(inUse)),
+      _styleFont(style.GetFont()),
+      _extra(Utf8ToCodePoints(font.ExtraChars)) {
+  ReadTransform();
+  _forwardOnly = font.tabWidth > 0 &&
+                 (_rotation == 90 || _rotation == -90 ||
+                  (_rotation == 180 ? _ix <= 0 : _ix >= 0 && font.spaceWidthModifier >= 0));
+}
+
+void TBitmapFont::TLineRun::ReadTransform() {
+  _rotation = SaturateToInt(GetRotation());
+  float scaleX = 1, scaleY = 1;
+  GetScale(scaleX, scaleY);
+  const double radians = static_cast<double>(GetRotation()) * 3.14159265358979323846 / 180.0;
+  const auto cosR = static_cast<float>(std::cos(radians));
+  const auto sinR = static_cast<float>(std::sin(radians));
+  _ix = cosR * scaleX;
+  _iy = -sinR * scaleY;
+  _jx = sinR * scaleX;
+  _jy = cosR * scaleY;
+}
+
+bool TBitmapFont::TLineRun::RunLine(std::u32string_view line, bool first, bool last) {
+  if (!first) {
+    _penY += LineGap(_h, _styleFont->lineHeightModifier);
+  }
+  _penX = 0;
+  bool stopped = false;
+  for (size_t i = 0; i < line.size() && !stopped; ++i) {
+    const char32_t c = line[i];
+    const float penBefore = _penX;
+    LoadGlyphsFor(c);
+    bool escape = false;
+    if (_inCommand) {
+      ReadCommandCharacter(c);
+    } else {
+      escape = ReadCharacter(line, i);
+    }
+    if (_prefixWidths) {
+      stopped = NotePrefixWidth(c, escape, penBefore);
+    }
+  }
+  _width = std::max(_width, _penX);
+  _penY += static_cast<float>(_h);
+  if (!last) {
+    _penY += LineGap(_h, _styleFont->lineHeightModifier);
+  }
+  return !stopped;
+}
+
+void TBitmapFont::TLineRun::LoadGlyphsFor(char32_t c) {
+  if (c > 256 && _font.MaxSigns == 256 && _font.glyphCount > 256 &&
+      _extra.find(c) == std::u32string::npos) {
+    _font.LoadExtendedCharacters();
+  }
+}
+
+void TBitmapFont::TLineRun::ReadCommandCharacter(char32_t c) {
+  if (c != kBar) {
+    AppendUtf8(_commandText, c);
+  } else {
+    RunCommand();
+  }
+}
+
+// The command may change the colour and the style font of everything after it.
+void TBitmapFont::TLineRun::RunCommand() {
+  _inCommand = false;
+  const auto parts = Split(_commandText, '=');
+  _font.ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", _style);
+  _inUse = _style.GetColor()->Copy();
+  if (_doDraw) {
+    SetDrawColor(*_inUse);
+  }
+  _styleFont = _style.GetFont();
+}
+
+bool TBitmapFont::TLineRun::ReadCharacter(std::u32string_view line, size_t i) {
+  const char32_t c = line[i];
+  bool escape = false;
+  if (c == kBar && _last != kBackslash) {
+    _inCommand = true;
+    _commandText.clear();
+  } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
+    escape = true;  // not drawn itself; the bar after it is
+  } else {
+    DrawCharacter(c);
+  }
+  _last = c;
+  return escape;
+}
+
+// Spaces and control characters only move the pen; a visible glyph also sets the line height.
+void TBitmapFont::TLineRun::DrawCharacter(char32_t c) {
+  const TBitmapFontChar* glyph = GlyphOf(c);
+  if (glyph) {
+    const auto code = static_cast<size_t>(c);
+    const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
+    const float dx = ox * _ix + oy * _iy;
+    const float dy = ox * _jx + oy * _jy;
+    if (c > kSpace) {
+      _h = SaturateToInt(std::max(static_cast<float>(_h), glyph->area->GetH()));
+      if (_doDraw && code < _styleFont->charsSprites().size() && _styleFont->charsSprites()[code]) {
+        _styleFont->DrawGlyph(
+            static_cast<int>(code), static_cast<float>(SaturateToInt(_x + _penX + dx)),
+            static_cast<float>(SaturateToInt(_y + _penY + dy - _styleFont->displaceY)), _inUse);
+      }
+    }
+    if (_rotation == -90) {
+      _penY -= std::min(static_cast<float>(_h), glyph->area->GetW());
+    } else if (_rotation == 90) {
+      _penY += std::min(static_cast<float>(_h), glyph->area->GetW());
+    }
+  }
+  _penX = PenXAfter(c, glyph, _penX);
+}
+
+bool TBitmapFont::TLineRun::NotePrefixWidth(char32_t c, bool escape, float penBefore) {
+  // A line ending in an escape's backslash has no bar after it: it draws the backslash.
+  const float endedHere = escape ? PenXAfter(c, GlyphOf(c), _penX) : _penX;
+  _prefixWidths->widths.push_back(std::max(0.0f, endedHere));
+  _forwardOnly = _forwardOnly && _penX >= penBefore;
+  return _forwardOnly && _penX > _prefixWidths->stopBeyond;
+}
+
+const TBitmapFontChar* TBitmapFont::TLineRun::GlyphOf(char32_t c) const {
+  const auto code = static_cast<size_t>(c);
+  return code < _styleFont->chars().size() ? _styleFont->chars()[code].get() : nullptr;
+}
+
+float TBitmapFont::TLineRun::PenXAfter(char32_t c, const TBitmapFontChar* glyph, float pen) const {
+  if (!glyph) {
+    return c == kTab ? NextTabStop(pen) : pen;
+  }
+  if (_rotation == -90 || _rotation == 90) {
+    return pen;
+  }
+  if (_rotation == 180) {
+    return pen - glyph->charWidth * _ix;
+  }
+  if (c == kSpace) {
+    return pen + glyph->charWidth * _ix * _font.spaceWidthModifier;
+  }
+  if (c == kTab) {
+    return NextTabStop(pen);
+  }
+  return pen + glyph->charWidth * _ix;
+}
+
+// In 64 bits: a pen far out with a narrow tab would overflow the next stop's int.
+float TBitmapFont::TLineRun::NextTabStop(float pen) const {
+  const int tabWidth = _font.tabWidth;
+  return static_cast<float>(
+      (static_cast<int64_t>(SaturateToInt(pen / static_cast<float>(tabWidth))) + 1) * tabWidth);
+}
+
+// The colour in use starts as the given one (its alpha times the drawing layer's) or the drawing
+// layer's own, and the drawing layer gets its colour back at the end.
 TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
                                   const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
                                   TPrefixWidths* prefixWidths) {
@@ -131,140 +348,18 @@ TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines,
     }
     SetDrawColor(*inUse);
   }
-  const int rotation = SaturateToInt(GetRotation());
   style.PushColor(inUse);
-
-  // The drawing layer's transform, applied to the glyph offsets.
-  float scaleX = 1, scaleY = 1;
-  GetScale(scaleX, scaleY);
-  const double radians = static_cast<double>(GetRotation()) * 3.14159265358979323846 / 180.0;
-  const auto cosR = static_cast<float>(std::cos(radians));
-  const auto sinR = static_cast<float>(std::sin(radians));
-  const float ix = cosR * scaleX, iy = -sinR * scaleY, jx = sinR * scaleX, jy = cosR * scaleY;
-
-  TBitmapFontPtr styleFont = style.GetFont();
-  float penX = 0, penY = 0, width = 0;
-  int h = 0;
-  bool inCommand = false;
-  std::string commandText;
-  char32_t last = 0;
-  const auto extra = Utf8ToCodePoints(ExtraChars);
-
-  // In 64 bits: a pen far out with a narrow tab would overflow the next stop's int.
-  auto nextTabStop = [this](float pen) {
-    return static_cast<float>(
-        (static_cast<int64_t>(SaturateToInt(pen / static_cast<float>(tabWidth))) + 1) * tabWidth);
-  };
-  auto glyphOf = [&styleFont](char32_t c) -> const TBitmapFontChar* {
-    const auto code = static_cast<size_t>(c);
-    return code < styleFont->chars().size() ? styleFont->chars()[code].get() : nullptr;
-  };
-  // Where the pen stands after the character is drawn; turned text moves down, not along.
-  auto penXAfter = [&](char32_t c, const TBitmapFontChar* glyph, float pen) {
-    if (!glyph) {
-      return c == kTab ? nextTabStop(pen) : pen;
-    }
-    if (rotation == -90 || rotation == 90) {
-      return pen;
-    }
-    if (rotation == 180) {
-      return pen - glyph->charWidth * ix;
-    }
-    if (c == kSpace) {
-      return pen + glyph->charWidth * ix * spaceWidthModifier;
-    }
-    if (c == kTab) {
-      return nextTabStop(pen);
-    }
-    return pen + glyph->charWidth * ix;
-  };
-  // Whether no character can move the pen back, as far as the transform and the spacing tell;
-  // a glyph of negative advance turns it off when met.
-  bool forwardOnly =
-      tabWidth > 0 && (rotation == 90 || rotation == -90 ||
-                       (rotation == 180 ? ix <= 0 : ix >= 0 && spaceWidthModifier >= 0));
-
-  bool stopped = false;
-  for (size_t lineIndex = 0; lineIndex < lines.size() && !stopped; ++lineIndex) {
-    const std::u32string_view line = lines[lineIndex];
-    if (lineIndex > 0) {
-      penY += LineGap(h, styleFont->lineHeightModifier);
-    }
-    penX = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      const char32_t c = line[i];
-      const float penBefore = penX;
-      bool escape = false;
-      if (c > 256 && MaxSigns == 256 && glyphCount > 256 && extra.find(c) == std::u32string::npos) {
-        LoadExtendedCharacters();
-      }
-      if (inCommand) {
-        if (c != kBar) {
-          AppendUtf8(commandText, c);
-        } else {
-          inCommand = false;
-          const auto parts = Split(commandText, '=');
-          ProcessCommand(parts[0], parts.size() > 1 ? parts[1] : "", style);
-          inUse = style.GetColor()->Copy();
-          if (doDraw) {
-            SetDrawColor(*inUse);
-          }
-          styleFont = style.GetFont();
-        }
-      } else {
-        if (c == kBar && last != kBackslash) {
-          inCommand = true;
-          commandText.clear();
-        } else if (c == kBackslash && i + 1 < line.size() && line[i + 1] == kBar) {
-          escape = true;  // not drawn itself; the bar after it is
-        } else {
-          const TBitmapFontChar* glyph = glyphOf(c);
-          if (glyph) {
-            const auto code = static_cast<size_t>(c);
-            const float ox = glyph->area->GetX(), oy = glyph->area->GetY();
-            const float dx = ox * ix + oy * iy;
-            const float dy = ox * jx + oy * jy;
-            if (c > kSpace) {
-              h = SaturateToInt(std::max(static_cast<float>(h), glyph->area->GetH()));
-              if (doDraw && code < styleFont->charsSprites().size() &&
-                  styleFont->charsSprites()[code]) {
-                styleFont->DrawGlyph(
-                    static_cast<int>(code), static_cast<float>(SaturateToInt(x + penX + dx)),
-                    static_cast<float>(SaturateToInt(y + penY + dy - styleFont->displaceY)), inUse);
-              }
-            }
-            if (rotation == -90) {
-              penY -= std::min(static_cast<float>(h), glyph->area->GetW());
-            } else if (rotation == 90) {
-              penY += std::min(static_cast<float>(h), glyph->area->GetW());
-            }
-          }
-          penX = penXAfter(c, glyph, penX);
-        }
-        last = c;
-      }
-      if (prefixWidths) {
-        // A line ending in an escape's backslash has no bar after it: it draws the backslash.
-        const float endedHere = escape ? penXAfter(c, glyphOf(c), penX) : penX;
-        prefixWidths->widths.push_back(std::max(0.0f, endedHere));
-        forwardOnly = forwardOnly && penX >= penBefore;
-        if (forwardOnly && penX > prefixWidths->stopBeyond) {
-          stopped = true;
-          break;
-        }
-      }
-    }
-    width = std::max(width, penX);
-    penY += static_cast<float>(h);
-    if (lineIndex + 1 < lines.size()) {
-      penY += LineGap(h, styleFont->lineHeightModifier);
+  TLineRun run(*this, x, y, inUse, doDraw, style, prefixWidths);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!run.RunLine(lines[i], i == 0, i + 1 == lines.size())) {
+      break;
     }
   }
   if (doDraw) {
     SetDrawColor(*previous);
   }
   style.PopColor();
-  return std::make_shared<TVec2D>()->Init(width, penY);
+  return run.Size();
 }
 
 TVec2DPtr TBitmapFont::draw(const std::string& text, float x, float y, const TColorPtr& color,

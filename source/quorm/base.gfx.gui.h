@@ -345,6 +345,14 @@ class TGUIobject : public TObject {
 
   // Mouse handling of Update once the children and the appearance are done.
   void UpdateMouse();
+  // Its steps, in order. False when an earlier pass of this update set handled the object.
+  bool EnterInputPass(TGUIManager& manager);
+  TVec2DPtr MouseTestPoint(bool leftClicked) const;
+  void OfferScrollwheel(TGUIManager& manager, const TGUIobjectPtr& self);
+  void TakePress(TGUIManager& manager, const TGUIobjectPtr& self, const TVec2DPtr& testPoint);
+  bool TakeHover(TGUIManager& manager, const TGUIobjectPtr& self, bool dragged);
+  void TakeSecondaryClick(TGUIManager& manager, const TGUIobjectPtr& self, bool longClicked);
+  void TakePrimaryClick(TGUIManager& manager, const TGUIobjectPtr& self, bool leftClicked);
   // Visible, and so are all its parents.
   bool ShownWithParents() const;
   void UpdateOwnTooltip();

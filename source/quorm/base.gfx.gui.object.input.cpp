@@ -86,16 +86,54 @@ bool TGUIobject::ShownWithParents() const {
 // would find the press it consumed gone and the hover taken (by itself) and drop its own look.
 void TGUIobject::UpdateMouse() {
   TGUIManagerPtr manager = TGUIManager::GetInstance();
-  const int updateSet = manager->GetUpdateSet();
-  if (updateSet != 0 && _inputUpdateSet == updateSet) {
+  if (!EnterInputPass(*manager)) {
     return;
   }
-  _inputUpdateSet = updateSet;
   TGUIobjectPtr self = SelfAs<TGUIobject>();
-  auto& down = manager->UpdateState_mouseButtonDown;
-  auto& hit = manager->UpdateState_mouseButtonHit;
-  auto& found = manager->UpdateState_foundHitObject;
+  if (manager->UpdateState_mouseButtonDown[1] == 0) {
+    mouseIsDown = nullptr;
+    SetState("");
+  }
+
+  const bool leftClicked = MOUSEMANAGER->isClicked(1) || MOUSEMANAGER->GetClicks(1) > 0;
+  const TVec2DPtr testPoint = MouseTestPoint(leftClicked);
+  const bool inside = containsXY(testPoint->x, testPoint->y) != 0;
+  const bool dragged = isDragged() != 0;
+  if (!inside && !dragged) {
+    mouseIsClicked = nullptr;
+    SetHovered(false);
+    SetState("");
+  }
+  if (inside) {
+    OfferScrollwheel(*manager, self);
+  }
+  if ((!inside && !dragged) || (manager->GetDraggedCount() > 0 && !dragged)) {
+    return;
+  }
+
+  TakePress(*manager, self, testPoint);
+  if (!TakeHover(*manager, self, dragged) || !IsClickable()) {
+    return;
+  }
+  // Right click, or a left long click, counts as the secondary click.
+  const bool longClicked = MOUSEMANAGER->isLongClicked(1);
+  TakeSecondaryClick(*manager, self, longClicked);
+  if (manager->UpdateState_foundHitObject[0] || longClicked) {
+    return;
+  }
+  TakePrimaryClick(*manager, self, leftClicked);
+}
+
+bool TGUIobject::EnterInputPass(TGUIManager& manager) {
+  const int updateSet = manager.GetUpdateSet();
+  if (updateSet != 0 && _inputUpdateSet == updateSet) {
+    return false;
+  }
+  _inputUpdateSet = updateSet;
   // The arrays are sized at Init and every StartUpdates; keep the used indexes valid anyway.
+  auto& down = manager.UpdateState_mouseButtonDown;
+  auto& hit = manager.UpdateState_mouseButtonHit;
+  auto& found = manager.UpdateState_foundHitObject;
   if (down.size() < 3) {
     down.resize(3, 0);
   }
@@ -105,61 +143,59 @@ void TGUIobject::UpdateMouse() {
   if (found.size() < 2) {
     found.resize(2, nullptr);
   }
+  return true;
+}
 
-  if (down[1] == 0) {
-    mouseIsDown = nullptr;
-    SetState("");
-  }
-
-  const bool leftClicked = MOUSEMANAGER->isClicked(1) || MOUSEMANAGER->GetClicks(1) > 0;
-  TVec2DPtr testPoint = Pointer();
+// A click is judged where it was made, the rest where the pointer is now.
+TVec2DPtr TGUIobject::MouseTestPoint(bool leftClicked) const {
   if (leftClicked) {
     if (TVec2DPtr clickPos = MOUSEMANAGER->GetClickPosition(1)) {
-      testPoint = clickPos->Copy();
+      return clickPos->Copy();
     }
   }
-  const bool inside = containsXY(testPoint->x, testPoint->y) != 0;
-  const bool dragged = isDragged() != 0;
+  return Pointer();
+}
 
-  if (!inside && !dragged) {
-    mouseIsClicked = nullptr;
-    SetHovered(false);
-    SetState("");
-  }
-  if (inside && manager->UpdateState_mouseScrollwheelMovement != 0) {
-    auto data = std::make_shared<TData>();
-    data->AddNumber("value", manager->UpdateState_mouseScrollwheelMovement);
-    data->Add("coord", Pointer());
-    if (FireGUIEvent("guiobject.OnScrollwheel", data, self)->isAccepted()) {
-      manager->UpdateState_mouseScrollwheelMovement = 0;
-    }
-  }
-  if ((!inside && !dragged) || (manager->GetDraggedCount() > 0 && !dragged)) {
+void TGUIobject::OfferScrollwheel(TGUIManager& manager, const TGUIobjectPtr& self) {
+  if (manager.UpdateState_mouseScrollwheelMovement == 0) {
     return;
   }
-
-  // Press
-  if (IsClickable() && down[1]) {
-    if (!mouseIsDown) {
-      if (hasOption(GUI_OPTION_TAKES_FOCUS)) {
-        manager->SetFocus(self);
-      }
-      mouseIsDown = testPoint->Copy();
-    }
-    down[1] = 0;
-    hit[1] = 0;
+  auto data = std::make_shared<TData>();
+  data->AddNumber("value", manager.UpdateState_mouseScrollwheelMovement);
+  data->Add("coord", Pointer());
+  if (FireGUIEvent("guiobject.OnScrollwheel", data, self)->isAccepted()) {
+    manager.UpdateState_mouseScrollwheelMovement = 0;
   }
+}
 
-  // Hover
-  if (manager->UpdateState_foundHoverObject) {
+// A clickable object takes the left button's press from the objects below.
+void TGUIobject::TakePress(TGUIManager& manager, const TGUIobjectPtr& self,
+                           const TVec2DPtr& testPoint) {
+  auto& down = manager.UpdateState_mouseButtonDown;
+  if (!IsClickable() || !down[1]) {
     return;
+  }
+  if (!mouseIsDown) {
+    if (hasOption(GUI_OPTION_TAKES_FOCUS)) {
+      manager.SetFocus(self);
+    }
+    mouseIsDown = testPoint->Copy();
+  }
+  down[1] = 0;
+  manager.UpdateState_mouseButtonHit[1] = 0;
+}
+
+// False when an object handled before took the hover: this one then leaves its look as it is.
+bool TGUIobject::TakeHover(TGUIManager& manager, const TGUIobjectPtr& self, bool dragged) {
+  if (manager.UpdateState_foundHoverObject) {
+    return false;
   }
   if (!dragged) {
     if (!IsHovered()) {
       FireGUIEvent("guiobject.OnMouseEnter", nullptr, self);
       SetHovered(true);
     }
-    manager->UpdateState_foundHoverObject = self;
+    manager.UpdateState_foundHoverObject = self;
   }
   {
     auto data = std::make_shared<TData>();
@@ -176,27 +212,30 @@ void TGUIobject::UpdateMouse() {
   } else {
     SetState("hover");
   }
+  return true;
+}
 
-  if (!IsClickable()) {
+void TGUIobject::TakeSecondaryClick(TGUIManager& manager, const TGUIobjectPtr& self,
+                                    bool longClicked) {
+  auto& found = manager.UpdateState_foundHitObject;
+  if ((!MOUSEMANAGER->isClicked(2) && !longClicked) || found[1]) {
     return;
   }
-  // Right click, or a left long click, counts as the secondary click.
-  const bool longClicked = MOUSEMANAGER->isLongClicked(1);
-  if ((MOUSEMANAGER->isClicked(2) || longClicked) && !found[1]) {
-    TEventPtr event = TEventSimple::Create("guiobject.OnClick", ButtonData(2), self, nullptr, 0);
-    onClick(event);
-    EventManager->triggerEvent(event);
-    if (longClicked) {
-      hit[1] = 0;
-    } else {
-      hit[2] = 0;
-    }
-    found[1] = self;
+  TEventPtr event = TEventSimple::Create("guiobject.OnClick", ButtonData(2), self, nullptr, 0);
+  onClick(event);
+  EventManager->triggerEvent(event);
+  if (longClicked) {
+    manager.UpdateState_mouseButtonHit[1] = 0;
+  } else {
+    manager.UpdateState_mouseButtonHit[2] = 0;
   }
+  found[1] = self;
+}
 
-  if (found[0] || longClicked) {
-    return;
-  }
+// A hit, and a click as a double, single or plain click; an object that took either keeps the
+// left button from the objects below.
+void TGUIobject::TakePrimaryClick(TGUIManager& manager, const TGUIobjectPtr& self,
+                                  bool leftClicked) {
   bool took = false;
   if (MOUSEMANAGER->isHit(1)) {
     TEventPtr event = TEventSimple::Create("guiobject.OnHit", ButtonData(1), self, nullptr, 0);
@@ -223,8 +262,8 @@ void TGUIobject::UpdateMouse() {
     took = true;
   }
   if (took) {
-    hit[1] = 0;
-    found[0] = self;
+    manager.UpdateState_mouseButtonHit[1] = 0;
+    manager.UpdateState_foundHitObject[0] = self;
   }
 }
 

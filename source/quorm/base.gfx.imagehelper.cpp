@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.system.h"
 
@@ -383,101 +385,114 @@ TImagePtr CopyImage(const TImagePtr& image) {
   return copy;
 }
 
+namespace {
+
+// The picture's first frame (an image's) or the pixmap itself, with the image's flags.
+TPixmapPtr PicturePixmap(const TObjectPtr& picture, int32_t& flags) {
+  flags = 0;
+  if (const auto image = std::dynamic_pointer_cast<TImage>(picture)) {
+    flags = image->flags;
+    return FirstFrame(image);
+  }
+  return std::dynamic_pointer_cast<TPixmap>(picture);
+}
+
+// Which pixels of a picture are content against a trim colour (see TrimImage).
+class TTrimContent {
+ public:
+  TTrimContent(TPixmapPtr source, TColorPtr trim)
+      : _source(std::move(source)),
+        _trim(std::move(trim)),
+        _trimAlpha(static_cast<int32_t>(std::lround(_trim->a * 255.0f))) {}
+
+  bool IsContent(int32_t p) const {
+    return (_trim->a >= 0 && ARGB_Alpha(p) - _trimAlpha > 4) ||
+           (_trim->r >= 0 && ARGB_Red(p) != _trim->r) ||
+           (_trim->g >= 0 && ARGB_Green(p) != _trim->g) ||
+           (_trim->b >= 0 && ARGB_Blue(p) != _trim->b);
+  }
+  int32_t Pixel(int32_t x, int32_t y) const {
+    return static_cast<int32_t>(_source->ReadPixel(x, y));
+  }
+  bool ColumnHasContent(int32_t x) const {
+    for (int32_t y = 0; y < _source->Height(); ++y) {
+      if (IsContent(Pixel(x, y))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The first content pixel of the row, left to right; -1 for none.
+  int32_t FirstContentInRow(int32_t y) const {
+    for (int32_t x = 0; x < _source->Width(); ++x) {
+      if (IsContent(Pixel(x, y))) {
+        return x;
+      }
+    }
+    return -1;
+  }
+  bool RowHasContent(int32_t y) const { return FirstContentInRow(y) >= 0; }
+  const TColorPtr& Trim() const { return _trim; }
+
+ private:
+  TPixmapPtr _source;
+  TColorPtr _trim;
+  int32_t _trimAlpha;
+};
+
+// The first line from `from` towards `to` (both included) that holds content.
+template <typename THasContent>
+std::optional<int32_t> FirstLineWithContent(int32_t from, int32_t to, THasContent hasContent) {
+  const int32_t step = from <= to ? 1 : -1;
+  for (int32_t line = from; line != to + step; line += step) {
+    if (hasContent(line)) {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
+// Says on the console which pixel ended the scan of the bottom side.
+void PrintBottomContent(const TTrimContent& content, int32_t x, int32_t y) {
+  const int32_t p = content.Pixel(x, y);
+  auto pixelColor = std::make_shared<TColor>()->FromInt(p);
+  Print("found at " + std::to_string(x) + "," + std::to_string(y) +
+        "   pixel=" + std::to_string(p) + "  (" + pixelColor->ToString() +
+        ")   trimColor=" + std::to_string(content.Trim()->ToInt()) + " (" +
+        content.Trim()->ToString() + ")" + "   " + std::to_string(ARGB_Alpha(p)));
+}
+
+}  // namespace
+
 // Each selected side is scanned inwards, line by line, until a line holds a content pixel: one
 // that differs from the trim colour in a component the colour does not leave open (a negative
 // component), or is more than 4 steps more opaque. Sides without content keep their bound.
 TImagePtr TrimImage(const TObjectPtr& picture, const TRectanglePtr& offsets,
                     const TColorPtr& trimColor, int32_t padding, bool trimLeft, bool trimRight,
                     bool trimTop, bool trimBottom) {
-  TPixmapPtr pixmap;
   int32_t flags = 0;
-  if (const auto image = std::dynamic_pointer_cast<TImage>(picture)) {
-    pixmap = FirstFrame(image);
-    flags = image->flags;
-  } else {
-    pixmap = std::dynamic_pointer_cast<TPixmap>(picture);
-  }
+  const TPixmapPtr pixmap = PicturePixmap(picture, flags);
   if (!pixmap || pixmap->Width() == 0 || pixmap->Height() == 0) {
     return nullptr;
   }
   const TPixmapPtr source = pixmap->Convert(PF_RGBA8888);
   const int32_t w = source->Width();
   const int32_t h = source->Height();
-  const TColorPtr trim =
-      trimColor
-          ? trimColor
-          : std::make_shared<TColor>()->FromInt(static_cast<int32_t>(source->ReadPixel(0, 0)));
-  const int32_t trimAlpha = static_cast<int32_t>(std::lround(trim->a * 255.0f));
-  const auto isContent = [&](int32_t p) {
-    return (trim->a >= 0 && ARGB_Alpha(p) - trimAlpha > 4) ||
-           (trim->r >= 0 && ARGB_Red(p) != trim->r) || (trim->g >= 0 && ARGB_Green(p) != trim->g) ||
-           (trim->b >= 0 && ARGB_Blue(p) != trim->b);
-  };
-  const auto pixel = [&](int32_t x, int32_t y) {
-    return static_cast<int32_t>(source->ReadPixel(x, y));
-  };
-  const auto columnHasContent = [&](int32_t x) {
-    for (int32_t y = 0; y < h; ++y) {
-      if (isContent(pixel(x, y))) {
-        return true;
-      }
-    }
-    return false;
-  };
-  const auto rowHasContent = [&](int32_t y) {
-    for (int32_t x = 0; x < w; ++x) {
-      if (isContent(pixel(x, y))) {
-        return true;
-      }
-    }
-    return false;
-  };
+  const TTrimContent content(source, trimColor
+                                         ? trimColor
+                                         : std::make_shared<TColor>()->FromInt(
+                                               static_cast<int32_t>(source->ReadPixel(0, 0))));
+  const auto column = [&content](int32_t x) { return content.ColumnHasContent(x); };
+  const auto row = [&content](int32_t y) { return content.RowHasContent(y); };
 
-  int32_t left = 0;
-  int32_t right = w - 1;
-  int32_t top = 0;
+  const int32_t left = trimLeft ? FirstLineWithContent(0, w - 1, column).value_or(0) : 0;
+  int32_t right = trimRight ? FirstLineWithContent(w - 1, 0, column).value_or(w - 1) : w - 1;
+  const int32_t top = trimTop ? FirstLineWithContent(0, h - 1, row).value_or(0) : 0;
   int32_t bottom = h - 1;
-  if (trimLeft) {
-    for (int32_t x = 0; x < w; ++x) {
-      if (columnHasContent(x)) {
-        left = x;
-        break;
-      }
-    }
-  }
-  if (trimRight) {
-    for (int32_t x = w - 1; x >= 0; --x) {
-      if (columnHasContent(x)) {
-        right = x;
-        break;
-      }
-    }
-  }
-  if (trimTop) {
-    for (int32_t y = 0; y < h; ++y) {
-      if (rowHasContent(y)) {
-        top = y;
-        break;
-      }
-    }
-  }
   if (trimBottom) {
-    bool found = false;
-    for (int32_t y = h - 1; y >= 0 && !found; --y) {
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t p = pixel(x, y);
-        if (!isContent(p)) {
-          continue;
-        }
-        auto pixelColor = std::make_shared<TColor>()->FromInt(p);
-        Print("found at " + std::to_string(x) + "," + std::to_string(y) +
-              "   pixel=" + std::to_string(p) + "  (" + pixelColor->ToString() +
-              ")   trimColor=" + std::to_string(trim->ToInt()) + " (" + trim->ToString() + ")" +
-              "   " + std::to_string(ARGB_Alpha(p)));
-        bottom = y;
-        found = true;
-        break;
-      }
+    if (const auto found = FirstLineWithContent(h - 1, 0, row)) {
+      bottom = *found;
+      PrintBottomContent(content, content.FirstContentInRow(bottom), bottom);
     }
   }
   // A side scanned past the opposite bound leaves nothing; keep at least the bound itself.

@@ -3,12 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game.assets.h"
+#include "game.game.h"
+#include "game.gameconstants.h"
+#include "game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
+#include "platform/platform.pixmap.h"
+#include "quorm/base.gfx.bitmapfont.h"
+#include "quorm/base.util.event.h"
+#include "quorm/base.util.localization.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.random.h"
+#include "quorm/base.util.registry.bitmapfontloader.h"
+#include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imageloader.h"
+#include "quorm/base.util.registry.loader.h"
+#include "quorm/base.util.registry.spriteloader.h"
+#include "quorm/base.util.stringhelper.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 
@@ -447,6 +463,168 @@ TEST_F(BuildingMapDrawTest, PlaceholderBlockHasADarkerBodyAndATopInTheCurrentCol
   TBuildingTileMap::DrawDemoBlock(0, 100, 0, 40, 40);
   ASSERT_EQ(Calls().size(), 1u);
   EXPECT_EQ(Calls()[0].kind, TDrawKind::Poly);
+}
+
+// The game's own pictures, loaded as the program loads them, drawn on the recording backend.
+class DeskPickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    context = Graphics(800, 600);
+    ASSERT_NE(context, nullptr);
+    InitLogger();
+    InitRegistryLoaders();
+    InitRegistryImageLoader();
+    InitRegistrySpriteLoader();
+    InitRegistryBitmapFontLoader();
+    const auto root = TestDataPath("").parent_path().parent_path().parent_path();
+    LinkOrCopy(root / "assets", "assets");
+    std::filesystem::create_directory("config");
+    for (const char* file : {"gui.xml", "hud.xml"}) {
+      LinkOrCopy(root / "config" / file, std::filesystem::path("config") / file);
+    }
+    ASSERT_TRUE(GetAssets());
+  }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    TAssets::ResetForTests();
+    ResetFramework();
+  }
+
+  TTempWorkingFolder folder;
+  TRecordingGraphics recording;
+  TGraphicsContextPtr context;
+};
+
+// The pictures a recorded frame shows at a point, in drawing order, the last on top: each image
+// drawn there with an opaque pixel (alpha 128 or more, as the pick counts one).
+std::vector<const TImage*> PicturesAt(const std::vector<TDrawCall>& calls, float px, float py) {
+  std::vector<const TImage*> shown;
+  for (const TDrawCall& call : calls) {
+    const float u = px - (call.x - call.hx);
+    const float v = py - (call.y - call.hy);
+    if (call.kind != TDrawKind::ImagePart || u < 0 || v < 0 || u >= call.width ||
+        v >= call.height) {
+      continue;
+    }
+    const TPixmapPtr& frame = call.image->frames[static_cast<size_t>(call.frame)];
+    const auto x = static_cast<int>(call.sx + u * call.sw / call.width);
+    const auto y = static_cast<int>(call.sy + v * call.sh / call.height);
+    if ((frame->ReadPixel(x, y) >> 24) >= 128) {
+      shown.push_back(call.image);
+    }
+  }
+  return shown;
+}
+
+// Pointing at a desk that stands in front of a free spot's boxes, or behind them, picks what the
+// frame shows on top there, read off the drawing itself: the desk, the spot through its boxes, or
+// nothing. Every view a desk takes in the game is covered, switched off and on: the computer,
+// sound desk and light box facing each way, and the miniature facing left (its spots allow no
+// other way). Each has a picture on every cell but the seat (no placeholder block), reaches over
+// the boxes from in front and goes under them from behind.
+TEST_F(DeskPickTest, PointingPicksThePictureOnTopInEveryDeskView) {
+  using Types = TProductionDeviceTypes;
+  using Look = TLookDirection;
+  struct TView {
+    int type, look;
+  };
+  const TView views[] = {{Types::COMPUTER, Look::LEFT},  {Types::COMPUTER, Look::RIGHT},
+                         {Types::COMPUTER, Look::UP},    {Types::COMPUTER, Look::DOWN},
+                         {Types::SOUNDPULT, Look::LEFT}, {Types::SOUNDPULT, Look::RIGHT},
+                         {Types::SOUNDPULT, Look::UP},   {Types::SOUNDPULT, Look::DOWN},
+                         {Types::LIGHTBOX, Look::LEFT},  {Types::LIGHTBOX, Look::RIGHT},
+                         {Types::LIGHTBOX, Look::UP},    {Types::LIGHTBOX, Look::DOWN},
+                         {Types::MINIATURE, Look::LEFT}};
+  // The desk's cell by look direction, the boxes standing on (5, 5): every cell of the desk
+  // beside theirs and drawn after it (in front), or before it (behind).
+  struct TPlace {
+    int col, row;
+    bool inFront;
+  };
+  const auto places = [](int look) {
+    switch (look) {
+      case Look::LEFT:
+        return std::vector<TPlace>{{6, 5, true}, {4, 3, false}};
+      case Look::RIGHT:
+        return std::vector<TPlace>{{5, 6, true}, {3, 4, false}};
+      case Look::UP:
+        return std::vector<TPlace>{{6, 4, true}, {3, 3, false}};
+      default:
+        return std::vector<TPlace>{{5, 6, true}, {3, 4, false}};
+    }
+  };
+  TGame game;
+  for (const TView& view : views) {
+    auto device = std::make_shared<TProductionDevice>();
+    device->deviceTypeID = view.type;
+    const TGameDeviceItemLayout layout = game.CreateDeviceItem(device, view.look);
+    for (const int occupied : {0, 1}) {
+      for (const TPlace& place : places(view.look)) {
+        auto map = std::make_shared<TBuildingTileMap>();
+        auto ground = map->CreateTileLayer();
+        ground->cols = ground->rows = 10;
+        ground->mapData = map->CreateMapData(10, 10);
+        map->SetLayer(ground, 0);
+        map->SetLayer(map->CreateEntityLayer(), 1);
+        auto spot = std::make_shared<TBuildingSpot>();
+        spot->Init({0}, {1}, 1, 1);
+        map->PlaceBuildingSpot(spot, 5, 5);
+        auto desk = std::make_shared<TTileMapProductionDeviceItem>();
+        desk->originOffsetCol = layout.originOffsetCol;
+        desk->originOffsetRow = layout.originOffsetRow;
+        desk->SetCellLayout(layout.cellLayout);
+        desk->SetSeatCell(layout.seatCellCol, layout.seatCellRow);
+        desk->SetSeatUsed(occupied, "");
+        desk->spriteBaseName = layout.spriteBaseName;
+        map->AddItem(desk, place.col, place.row);
+        const std::string sprites =
+            ReplaceAll(layout.spriteBaseName, "%ON%", occupied ? "on" : "off");
+        const std::string where = sprites + (place.inFront ? " in front" : " behind");
+
+        recording.Backend().calls.clear();
+        map->Render(0, 0, -1, 0, 0, 800, 600, 0);
+        const std::vector<TDrawCall> frame = recording.Backend().calls;
+        const auto deskPack = GetSpritePackFromRegistry(sprites + "_pack");
+        const auto boxSprite = GetSpriteFromRegistry(
+            std::dynamic_pointer_cast<TTileMapDecorationItem>(spot->decorationItems[0])
+                ->spriteBaseName);
+        ASSERT_TRUE(deskPack && deskPack->image && boxSprite) << where;
+        const TImage* deskPicture = deskPack->image.get();
+        const TImage* boxPicture = boxSprite->parent->image.get();
+        float left = 800, top = 600, right = 0, bottom = 0;
+        for (const TDrawCall& call : frame) {
+          ASSERT_EQ(call.kind, TDrawKind::ImagePart) << where;
+          left = std::min(left, call.x - call.hx);
+          top = std::min(top, call.y - call.hy);
+          right = std::max(right, call.x - call.hx + call.width);
+          bottom = std::max(bottom, call.y - call.hy + call.height);
+        }
+
+        int deskOverBoxes = 0, boxesOverDesk = 0;
+        for (float py = top - 3; py < bottom + 3; py += 3) {
+          for (float px = left - 3; px < right + 3; px += 3) {
+            const std::vector<const TImage*> shown = PicturesAt(frame, px, py);
+            const TImage* onTop = shown.empty() ? nullptr : shown.back();
+            const bool both = std::find(shown.begin(), shown.end(), deskPicture) != shown.end() &&
+                              std::find(shown.begin(), shown.end(), boxPicture) != shown.end();
+            deskOverBoxes += both && onTop == deskPicture ? 1 : 0;
+            boxesOverDesk += both && onTop == boxPicture ? 1 : 0;
+            const TBuildingTileMap::TPick pick = map->PickDrawnAt(px, py, 0, 0);
+            const char* picked = pick.item == desk && !pick.spot   ? "desk"
+                                 : pick.spot == spot && !pick.item ? "spot"
+                                 : !pick.item && !pick.spot        ? "nothing"
+                                                                   : "something else";
+            const char* drawn = onTop == deskPicture  ? "desk"
+                                : onTop == boxPicture ? "spot"
+                                                      : "nothing";
+            ASSERT_STREQ(picked, drawn) << where << " at " << px << "," << py;
+          }
+        }
+        EXPECT_GT(place.inFront ? deskOverBoxes : boxesOverDesk, 0) << where;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -177,11 +177,15 @@ TGameDeviceItemLayout TGame::CreateDeviceItem(const std::shared_ptr<TProductionD
     int seatCol, seatRow, seatLook;
     const char* size;
   };
-  // By look direction left, right, up, down.
+  // By look direction left, right, up, down. The miniature's bench covers three cells of its
+  // 2 x 2 spot and the worker sits on the fourth, the cell its picture sheet leaves empty, facing
+  // the model. Facing right or up the item stands one cell left of or above the spot (see
+  // BuyDevice); the origin offset takes that cell back out, so the layout names the sheet's own
+  // cells and the seat is never the item's own cell, which would be drawn.
   static const Row miniature[4] = {{0, 0, "XX\nXX", 1, 1, 0, "2x2"},
-                                   {1, 1, "XX\nXX", 0, 1, 1, "2x2"},
-                                   {1, 1, "XX\nXX", 0, 0, 3, "2x2"},
-                                   {0, 0, "XX\nXX", 1, 1, 0, "2x2"}};
+                                   {1, 0, " XX\n XX", 1, 0, 1, "2x2"},
+                                   {0, 1, "  \nXX\nXX", 1, 1, 3, "2x2"},
+                                   {0, 0, "XX\nXX", 0, 1, 2, "2x2"}};
   static const Row desk[4] = {{0, 0, "X \nXX", 1, 1, 0, "1x2"},
                               {1, 0, "XX\n X", 0, 0, 1, "1x2"},
                               {0, 1, " X\nXX", 1, 0, 3, "2x1"},

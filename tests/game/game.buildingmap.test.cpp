@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -519,10 +520,12 @@ std::vector<const TImage*> PicturesAt(const std::vector<TDrawCall>& calls, float
 
 // Pointing at a desk that stands in front of a free spot's boxes, or behind them, picks what the
 // frame shows on top there, read off the drawing itself: the desk, the spot through its boxes, or
-// nothing. Every view a desk takes in the game is covered, switched off and on: the computer,
-// sound desk and light box facing each way, and the miniature facing left (its spots allow no
-// other way). Each has a picture on every cell but the seat (no placeholder block), reaches over
-// the boxes from in front and goes under them from behind.
+// nothing. Every desk view is covered, switched off and on: the computer, sound desk, light box
+// and miniature facing each way (the game's miniature spots only face left today). Each view's
+// layout agrees with how its picture sheet is cut: the pictured cells are exactly the sheet's
+// cells, the seat is the cell the sheet leaves empty and faces a pictured one. Each view has a
+// picture on every cell but the seat (no placeholder block), reaches over the boxes from in front
+// and goes under them from behind.
 TEST_F(DeskPickTest, PointingPicksThePictureOnTopInEveryDeskView) {
   using Types = TProductionDeviceTypes;
   using Look = TLookDirection;
@@ -535,15 +538,29 @@ TEST_F(DeskPickTest, PointingPicksThePictureOnTopInEveryDeskView) {
                          {Types::SOUNDPULT, Look::UP},   {Types::SOUNDPULT, Look::DOWN},
                          {Types::LIGHTBOX, Look::LEFT},  {Types::LIGHTBOX, Look::RIGHT},
                          {Types::LIGHTBOX, Look::UP},    {Types::LIGHTBOX, Look::DOWN},
-                         {Types::MINIATURE, Look::LEFT}};
+                         {Types::MINIATURE, Look::LEFT}, {Types::MINIATURE, Look::RIGHT},
+                         {Types::MINIATURE, Look::UP},   {Types::MINIATURE, Look::DOWN}};
   // The desk's cell by look direction, the boxes standing on (5, 5): every cell of the desk
-  // beside theirs and drawn after it (in front), or before it (behind).
+  // beside theirs and drawn after it (in front), or before it (behind). A miniature facing right
+  // or up stands one cell left of or above its bench.
   struct TPlace {
     int col, row;
     bool inFront;
   };
-  const auto places = [](int look) {
-    switch (look) {
+  const auto places = [](const TView& view) {
+    if (view.type == Types::MINIATURE) {
+      switch (view.look) {
+        case Look::RIGHT:
+          return std::vector<TPlace>{{4, 6, true}, {3, 3, false}};
+        case Look::UP:
+          return std::vector<TPlace>{{6, 4, true}, {4, 2, false}};
+        case Look::DOWN:
+          return std::vector<TPlace>{{6, 5, true}, {3, 4, false}};
+        default:
+          return std::vector<TPlace>{{6, 5, true}, {4, 3, false}};
+      }
+    }
+    switch (view.look) {
       case Look::LEFT:
         return std::vector<TPlace>{{6, 5, true}, {4, 3, false}};
       case Look::RIGHT:
@@ -559,8 +576,48 @@ TEST_F(DeskPickTest, PointingPicksThePictureOnTopInEveryDeskView) {
     auto device = std::make_shared<TProductionDevice>();
     device->deviceTypeID = view.type;
     const TGameDeviceItemLayout layout = game.CreateDeviceItem(device, view.look);
+    std::vector<std::string> rows;
+    std::istringstream lines(layout.cellLayout);
+    for (std::string line; std::getline(lines, line);) {
+      rows.push_back(line);
+    }
+    const auto pictured = [&](int col, int row) {
+      return row >= 0 && row < static_cast<int>(rows.size()) && col >= 0 &&
+             col < static_cast<int>(rows[static_cast<size_t>(row)].size()) &&
+             rows[static_cast<size_t>(row)][static_cast<size_t>(col)] == 'X' &&
+             (col != layout.seatCellCol || row != layout.seatCellRow);
+    };
     for (const int occupied : {0, 1}) {
-      for (const TPlace& place : places(view.look)) {
+      const std::string sprites =
+          ReplaceAll(layout.spriteBaseName, "%ON%", occupied ? "on" : "off");
+      const auto deskPack = GetSpritePackFromRegistry(sprites + "_pack");
+      ASSERT_TRUE(deskPack) << sprites;
+      std::vector<std::string> cut;
+      for (const TSpritePtr& sprite : deskPack->sprites) {
+        cut.push_back(sprite->name);
+      }
+      std::vector<std::string> named;
+      for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        for (int col = 0; col < static_cast<int>(rows[0].size()); ++col) {
+          if (pictured(col, row)) {
+            named.push_back(sprites + "_" + std::to_string(col - layout.originOffsetCol) + "x" +
+                            std::to_string(row - layout.originOffsetRow));
+          }
+        }
+      }
+      std::sort(cut.begin(), cut.end());
+      std::sort(named.begin(), named.end());
+      EXPECT_EQ(named, cut) << sprites;
+      // Left and right run along the columns, up and down along the rows.
+      const int lookCol = layout.seatLookingDirection == Look::LEFT    ? -1
+                          : layout.seatLookingDirection == Look::RIGHT ? 1
+                                                                       : 0;
+      const int lookRow = layout.seatLookingDirection == Look::UP     ? -1
+                          : layout.seatLookingDirection == Look::DOWN ? 1
+                                                                      : 0;
+      EXPECT_TRUE(pictured(layout.seatCellCol + lookCol, layout.seatCellRow + lookRow)) << sprites;
+
+      for (const TPlace& place : places(view)) {
         auto map = std::make_shared<TBuildingTileMap>();
         auto ground = map->CreateTileLayer();
         ground->cols = ground->rows = 10;
@@ -578,14 +635,11 @@ TEST_F(DeskPickTest, PointingPicksThePictureOnTopInEveryDeskView) {
         desk->SetSeatUsed(occupied, "");
         desk->spriteBaseName = layout.spriteBaseName;
         map->AddItem(desk, place.col, place.row);
-        const std::string sprites =
-            ReplaceAll(layout.spriteBaseName, "%ON%", occupied ? "on" : "off");
         const std::string where = sprites + (place.inFront ? " in front" : " behind");
 
         recording.Backend().calls.clear();
         map->Render(0, 0, -1, 0, 0, 800, 600, 0);
         const std::vector<TDrawCall> frame = recording.Backend().calls;
-        const auto deskPack = GetSpritePackFromRegistry(sprites + "_pack");
         const auto boxSprite = GetSpriteFromRegistry(
             std::dynamic_pointer_cast<TTileMapDecorationItem>(spot->decorationItems[0])
                 ->spriteBaseName);

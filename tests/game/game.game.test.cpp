@@ -199,8 +199,10 @@ TEST_F(GameTest, DeviceItemLayoutByTypeAndDirection) {
     const char* sprite;
   };
   const Case cases[] = {
-      {2, 1, "XX\nXX", 1, 1, 0, 1, 1, "item_desk_miniature_%ON%_right_2x2"},
-      {2, 2, "XX\nXX", 1, 1, 0, 0, 3, "item_desk_miniature_%ON%_up_2x2"},
+      {2, 0, "XX\nXX", 0, 0, 1, 1, 0, "item_desk_miniature_%ON%_left_2x2"},
+      {2, 1, " XX\n XX", 1, 0, 1, 0, 1, "item_desk_miniature_%ON%_right_2x2"},
+      {2, 2, "  \nXX\nXX", 0, 1, 1, 1, 3, "item_desk_miniature_%ON%_up_2x2"},
+      {2, 3, "XX\nXX", 0, 0, 0, 1, 2, "item_desk_miniature_%ON%_down_2x2"},
       {1, 0, "X \nXX", 0, 0, 1, 1, 0, "item_desk_computer_%ON%_left_1x2"},
       {3, 1, "XX\n X", 1, 0, 0, 0, 1, "item_desk_soundpult_%ON%_right_1x2"},
       {4, 2, " X\nXX", 0, 1, 1, 0, 3, "item_desk_lightbox_%ON%_up_2x1"},

@@ -9,6 +9,7 @@ from harness import SETTINGS, Failure, check, wait_until
 from screen import (picture_distance, png_height, read_text, sheet_sprite, shrunk_sprite, sprite,
                     sprite_match, wait_for_text, window_box)
 from steps import (APPLICANTS_CAPTION, BUY_CAPTION, CLOCK_SLOT, COMPUTER_SPOTS, DATASHEET,
+                   DATE_SLOT,
                    DEVICE_LIST, FIRST_APPLICANT, FIRST_DEVICE_ENTRY, FIRST_LIST_ENTRY,
                    FIRST_NAME_IN_LIST, MARKED_SETTINGS, MONEY_SLOT, NAME_ON_DATASHEET, OFF_THE_MAP,
                    SPOT_SHEET_PRICE, START_GAME, START_MONEY, buy_computer, choose_computer, leave,
@@ -37,8 +38,8 @@ def similar(text, expected):
 
 
 def read_the_office(game, width, exact):
-    """What a player reads in the new office at a window width: the money, the clock, the
-    applicants button, the first applicant's name in the list and on the datasheet, and a
+    """What a player reads in the new office at a window width: the money, the clock (at full
+    size together with the date beside it), the applicants button, the first applicant's name in the list and on the datasheet, and a
     computer's price on a free spot's sheet. The new game is the same on every run, so are its
     names. Half size leaves text about 6 px tall: a human reads it, Tesseract mistakes a letter
     or two, so there a reading close to the text counts (`exact` false: two thirds of it in
@@ -65,7 +66,10 @@ def read_the_office(game, width, exact):
         return seen[0]
 
     reads("the money", MONEY_SLOT, "19.000$", START_MONEY, digits=True)
-    wait_for_text(game, "the clock", CLOCK_SLOT, r"([01]\d|2[0-3]):[0-5]\d", digits=True)
+    if exact:
+        clock_and_date_agree(game)
+    else:
+        wait_for_text(game, "the clock", CLOCK_SLOT, r"([01]\d|2[0-3]):[0-5]\d", digits=True)
     reads("the applicants button", APPLICANTS_CAPTION, "Applicants(9)", r"Applicants ?\(9\)")
     open_applicants(game)
     rest_mouse(game)
@@ -80,6 +84,30 @@ def read_the_office(game, width, exact):
     rest_mouse(game)
     reads("a computer's price", SPOT_SHEET_PRICE, "3.000 $", r"3\.000 ?\$")
     leave(game)
+
+
+def clock_and_date_agree(game):
+    """The HUD's clock and date, read off one picture once the clock has passed 00:48, tell the
+    same world time: on the first world day of 1985 the day of the month moves on every 48
+    world minutes of the clock. (At the very start of such a day the date may still name the
+    day before.)"""
+    seen = [("", "")]
+
+    def reads(picture):
+        seen[0] = (read_text(game, picture, CLOCK_SLOT, True),
+                   read_text(game, picture, DATE_SLOT, True))
+        return (re.fullmatch(r"([01]\d|2[0-3]):[0-5]\d", seen[0][0]) is not None
+                and seen[0][0] > "00:48"
+                and re.fullmatch(r"\d\d\.\d\d\.\d{4}", seen[0][1]) is not None)
+    try:
+        game.wait_for_picture("the clock past 00:48 and the date", reads)
+    except Failure:
+        raise Failure("the clock and the date: read %r" % (seen[0],))
+    clock, date = seen[0]
+    minutes = int(clock[:2]) * 60 + int(clock[3:])
+    day = minutes // 48 + 1
+    check(date[2:] == ".01.1985" and (int(date[:2]) == day or (
+        minutes % 48 == 0 and int(date[:2]) == day - 1)), "clock %s, date %s" % (clock, date))
 
 
 def case_reads_the_office(game):

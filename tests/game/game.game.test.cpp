@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -432,6 +433,56 @@ TEST_F(GameTest, SpeedKeysGiveTheirWorldMinutesPerRealSecond) {
     // Float steps may leave the last minute a hair short.
     EXPECT_NEAR(minutes, 10 * perSecond, 1) << preset;
   }
+}
+
+// The game's own step at the fastest speed moves the world clock by 2.7 world minutes per fixed
+// step; over four world days, across a year's end, the HUD's date follows its clock: the day of the
+// month is the 48-minute part of the day the clock shows, and month and year move on exactly when
+// the clock passes midnight.
+TEST_F(GameTest, HudDateFollowsTheClockThroughTheGameStepAtTheFastestSpeed) {
+  GetDeltaTimer().Init(30, -1, 60);
+  TWorldTime& world = GetWorldTime();
+  world.SetStartYear(1985);
+  world.SetTimeGone(world.MakeTime(1985, 11, 22, 0, 0));
+  game->SetGameSpeedPreset(3);
+  const double start = world.GetTimeGone();
+  int lastMinute = 22 * 60;
+  int lastMonth = 12;
+  int lastYear = 1985;
+  int midnights = 0;
+  const int steps = 2133;  // just short of four world days
+  for (int step = 0; step < steps; ++step) {
+    game->Update();
+    const std::string clock = world.GetFormattedDate(-1, "h:i");
+    const std::string date = world.GetFormattedDate(-1, "d.m.y");
+    int hour = -1, minute = -1, day = -1, month = -1, year = -1;
+    ASSERT_EQ(std::sscanf(clock.c_str(), "%d:%d", &hour, &minute), 2) << clock;
+    ASSERT_EQ(std::sscanf(date.c_str(), "%d.%d.%d", &day, &month, &year), 3) << date;
+    const std::string shown = clock + " " + date;
+    const int minuteOfDay = hour * 60 + minute;
+    const int advance = (minuteOfDay - lastMinute + 1440) % 1440;
+    EXPECT_TRUE(advance == 2 || advance == 3) << shown;
+    // At the very start of a calendar day the single-precision year fraction may still name the
+    // day before.
+    const int calendarDay = minuteOfDay / 48 + 1;
+    EXPECT_TRUE(day == calendarDay || (minuteOfDay % 48 == 0 && day == calendarDay - 1)) << shown;
+    if (minuteOfDay < lastMinute) {
+      ++midnights;
+      EXPECT_EQ(month, lastMonth % 12 + 1) << shown;
+      EXPECT_EQ(year, lastMonth == 12 ? lastYear + 1 : lastYear) << shown;
+    } else {
+      EXPECT_EQ(month, lastMonth) << shown;
+      EXPECT_EQ(year, lastYear) << shown;
+    }
+    lastMinute = minuteOfDay;
+    lastMonth = month;
+    lastYear = year;
+  }
+  EXPECT_EQ(midnights, 4);
+  EXPECT_EQ(lastMonth, 4);
+  EXPECT_EQ(lastYear, 1986);
+  // 81 world minutes per real second, thirty steps to the second.
+  EXPECT_NEAR(world.GetTimeGone() - start, steps * 4860.0 / 30.0, 1.0);
 }
 
 class TestScreen : public TScreen {

@@ -289,6 +289,41 @@ TEST_F(WorldTimeTest, ClockAndDateTexts) {
   EXPECT_EQ(w.GetFormattedDate(-1, "g. d.m.y"), "3. 01.03.1985");
 }
 
+// The HUD shows the clock as "h:i" and the date as "d.m.y". The clock runs through a whole day
+// per world day; the date is the compressed calendar's: the day of the month moves every 48 world
+// minutes and the month with every world day (twelve to the year), so the clock passing midnight
+// starts the next month on its first day.
+TEST_F(WorldTimeTest, HudClockAndDateOverTheDays) {
+  struct Case {
+    int day, minute;  // world day of the game and minute of that day
+    const char* clock;
+    const char* date;
+  };
+  const Case cases[] = {
+      {0, 0, "00:00", "01.01.1985"},
+      {0, 24, "00:24", "01.01.1985"},
+      {0, 47, "00:47", "01.01.1985"},
+      {0, 48, "00:48", "02.01.1985"},
+      {0, 73, "01:13", "02.01.1985"},
+      {0, 75, "01:15", "02.01.1985"},
+      {0, 98, "01:38", "03.01.1985"},
+      {0, 465, "07:45", "10.01.1985"},
+      {0, 12 * 60, "12:00", "16.01.1985"},
+      {0, 23 * 60 + 59, "23:59", "30.01.1985"},
+      {1, 0, "00:00", "01.02.1985"},
+      {1, 30, "00:30", "01.02.1985"},
+      {11, 23 * 60 + 59, "23:59", "30.12.1985"},
+      {12, 0, "00:00", "01.01.1986"},
+      {12, 50, "00:50", "02.01.1986"},
+  };
+  w.SetStartYear(1985);
+  for (const Case& c : cases) {
+    w.SetTimeGone(kStart1985 + c.day * 86400.0 + c.minute * 60.0);
+    EXPECT_EQ(w.GetFormattedDate(-1, "h:i"), c.clock) << c.day << " " << c.minute;
+    EXPECT_EQ(w.GetFormattedDate(-1, "d.m.y"), c.date) << c.day << " " << c.minute;
+  }
+}
+
 TEST_F(WorldTimeTest, DurationTextsUseTheLocalisedUnits) {
   EXPECT_EQ(w.GetFormattedDuration(90061, "d h i"), "1DAY_SHORT 1HOUR_SHORT 1MINUTE_SHORT");
 

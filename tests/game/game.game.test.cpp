@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,39 @@ TEST_F(GameTest, BoughtItemCellFollowsTheLookDirection) {
     ASSERT_EQ(local->items.size(), 1u) << c.direction;
     EXPECT_FLOAT_EQ(local->items[0].info.col, static_cast<float>(c.col)) << c.direction;
     EXPECT_FLOAT_EQ(local->items[0].info.row, static_cast<float>(c.row)) << c.direction;
+  }
+}
+
+// The miniature's bench and seat fill its 2 x 2 spot whichever way it faces: the cells its layout
+// uses, where the item stands, are the spot's four, the seat one of them.
+TEST_F(GameTest, BoughtMiniatureFillsItsSpotWhicheverWayItFaces) {
+  for (int direction = 0; direction < 4; ++direction) {
+    auto local = std::make_shared<TFakeOfficeMap>(kOffice);
+    game->buildingTileMap = local;
+    local->AddSpot({direction}, {2}, 2, 2, 6, 6);
+    game->BuyDevice(2, 6, 6);
+    ASSERT_EQ(local->items.size(), 1u) << direction;
+    const TGameDeviceItemLayout& layout = local->items[0].layout;
+    const auto col = static_cast<int>(local->items[0].info.col);
+    const auto row = static_cast<int>(local->items[0].info.row);
+    std::vector<std::pair<int, int>> used;
+    int r = 0;
+    int c = 0;
+    for (const char cell : layout.cellLayout) {
+      if (cell == '\n') {
+        ++r;
+        c = 0;
+        continue;
+      }
+      if (cell == 'X') {
+        used.emplace_back(col + c, row + r);
+      }
+      ++c;
+    }
+    EXPECT_EQ(used, (std::vector<std::pair<int, int>>{{6, 6}, {7, 6}, {6, 7}, {7, 7}}))
+        << direction;
+    const std::pair<int, int> seat{col + layout.seatCellCol, row + layout.seatCellRow};
+    EXPECT_NE(std::find(used.begin(), used.end(), seat), used.end()) << direction;
   }
 }
 

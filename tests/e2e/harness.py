@@ -8,6 +8,7 @@ guards against a hang (HANG); a case that cannot run somewhere raises Skip.
 
 import contextlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -19,6 +20,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 TITLE = "Vornix v0.11"
 SETTINGS = "config/settings.xml"
 SKIP = 77  # ctest's skip status for these tests
+# A line of Wine's own debug output, "<thread>:<class>:<channel>:<function> <text>".
+WINE_DIAGNOSTIC = re.compile(r"[0-9a-f]+:(err|warn|fixme|trace):")
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -119,7 +122,7 @@ class Game:
             self.x("mousemove", "--window", self.window, "10", "10")
 
     def find_window(self):
-        check(self.process.poll() is None, "the program ended early:\n" + self.stderr())
+        check(self.process.poll() is None, "the program ended early:\n" + self.stderr_as_written())
         found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
         return found.split()[0] if found else None
 
@@ -197,6 +200,12 @@ class Game:
             return f.read().decode(errors="replace")
 
     def stderr(self):
+        """What the program wrote to stderr, less Wine's own diagnostics (the channels the cases'
+        WINEDEBUG turns on), which say why Wine failed the program, not what the program said."""
+        return "".join(line for line in self.stderr_as_written().splitlines(True)
+                       if not WINE_DIAGNOSTIC.match(line))
+
+    def stderr_as_written(self):
         self.err.flush()
         with open(self.path("stderr.txt"), errors="replace") as f:
             return f.read()

@@ -232,8 +232,15 @@ void TGUIobject::TakeSecondaryClick(TGUIManager& manager, const TGUIobjectPtr& s
   found[1] = self;
 }
 
-// A hit, and a click as a double, single or plain click; an object that took either keeps the
-// left button from the objects below.
+// A hit, a click, and the end of a click sequence as a double or single click; an object that
+// took any of them keeps the left button from the objects below.
+//
+// The mouse manager reports a click in the update after the release, and the end of its sequence
+// once 250 ms have passed since the latest press. A press held that long, or an update that comes
+// that late (a slow machine), reports both at once: the click still fires its own event first, as
+// the controls listen to that one only, and the sequence's event follows as a later update would
+// have fired it. A listener that forgets the button's sequence (ResetKey) takes the sequence's
+// event with it, as it would have in an earlier update. Three or more presses have no event.
 void TGUIobject::TakePrimaryClick(TGUIManager& manager, const TGUIobjectPtr& self,
                                   bool leftClicked) {
   bool took = false;
@@ -246,18 +253,22 @@ void TGUIobject::TakePrimaryClick(TGUIManager& manager, const TGUIobjectPtr& sel
   if (leftClicked) {
     TVec2DPtr clickPos = MOUSEMANAGER->GetClickPosition(1);
     mouseIsClicked = clickPos ? clickPos->Copy() : nullptr;
-    TEventPtr event;
-    if (MOUSEMANAGER->isDoubleClicked(1, true)) {
-      event = TEventSimple::Create("guiobject.OnDoubleClick", ButtonData(1), self, nullptr, 0);
-      onDoubleClick(event);
-    } else if (MOUSEMANAGER->isSingleClicked(1)) {
-      event = TEventSimple::Create("guiobject.OnSingleClick", ButtonData(1), self, nullptr, 0);
-      onSingleClick(event);
-    } else {
-      event = TEventSimple::Create("guiobject.OnClick", ButtonData(1), self, nullptr, 0);
+    if (MOUSEMANAGER->isClicked(1)) {
+      TEventPtr event = TEventSimple::Create("guiobject.OnClick", ButtonData(1), self, nullptr, 0);
       onClick(event);
+      EventManager->triggerEvent(event);
     }
-    EventManager->triggerEvent(event);
+    if (MOUSEMANAGER->isDoubleClicked(1, true)) {
+      TEventPtr event =
+          TEventSimple::Create("guiobject.OnDoubleClick", ButtonData(1), self, nullptr, 0);
+      onDoubleClick(event);
+      EventManager->triggerEvent(event);
+    } else if (MOUSEMANAGER->isSingleClicked(1)) {
+      TEventPtr event =
+          TEventSimple::Create("guiobject.OnSingleClick", ButtonData(1), self, nullptr, 0);
+      onSingleClick(event);
+      EventManager->triggerEvent(event);
+    }
     MOUSEMANAGER->ResetClicked(1);
     took = true;
   }

@@ -809,6 +809,23 @@ TEST_F(ProgramLoopTest, AFrameDrawsEachListEntryOnceBelowTheFader) {
   }
 }
 
+// On a slow machine the update that reports a click can come after the click sequence ended:
+// "Start New Game" still starts the game.
+TEST_F(ProgramLoopTest, AClickReportedLateStillPressesTheButton) {
+  WaitForScreen("startscreen");
+  clock.Advance(1000);
+  InjectMousePosition(960, 525);
+  Pass();
+  InjectMouseButton(1, true);
+  Pass();
+  InjectMouseButton(1, false);
+  Pass();
+  clock.Advance(300);
+  Pass();
+  Pass();
+  WaitForScreen("game");
+}
+
 // The HUD's clock and date share one slot: with the game's bold font the time's last figure ends
 // left of the date's first.
 TEST_F(InGamePlayTest, HudTimeAndDateDoNotOverlap) {

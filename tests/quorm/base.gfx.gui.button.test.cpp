@@ -195,4 +195,21 @@ TEST_F(ButtonTest, ClickFiresTheButtonEventBeforeTheObjectEvent) {
   EXPECT_TRUE(fired.empty());
 }
 
+// The update that reports the click comes 300 ms after the press, when the click sequence has
+// ended as well: the click still reaches the button.
+TEST_F(ButtonTest, AClickReportedLateStillClicks) {
+  auto button = NewButton("Go");
+  Listen({"guibutton.OnClick", "guiobject.OnClick", "guiobject.OnSingleClick"});
+  MoveTo(120, 60);
+  InjectMouseButton(1, true);
+  Tick();
+  InjectMouseButton(1, false);
+  Tick();
+  Tick(300);
+  for (int i = 0; i < 30; ++i) Tick();
+  EXPECT_EQ(fired, (std::vector<std::string>{LowerCase("guibutton.OnClick"),
+                                             LowerCase("guiobject.OnClick"),
+                                             LowerCase("guiobject.OnSingleClick")}));
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "quorm/base.gfx.gui.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -669,6 +671,96 @@ TEST_F(GUITest, SingleAndDoubleClicksEndTheirSequence) {
   EXPECT_EQ(log, (Lines{"hook onHit a", "hook onClick a 1", "guiobject.OnClick a 1", "hook onHit a",
                         "hook onClick a 1", "guiobject.OnClick a 1", "hook onDoubleClick a",
                         "guiobject.OnDoubleClick a 1"}));
+}
+
+// Every click fires OnClick once, however late the update that reports it, and the sequence's
+// single or double click follows when it ends. A late update reports the click together with the
+// end of its sequence; so does a press held past the double-click time (but short of a long
+// click).
+TEST_F(GUITest, EveryClickFiresOnClickOnceWhateverItsTiming) {
+  auto a = Make("a", 0, 0, 100, 100);
+  Listen({"guiobject.OnClick", "guiobject.OnSingleClick", "guiobject.OnDoubleClick"});
+  MoveTo(10, 10);
+  // A press and release seen in one update each; the click is reported `late` ms after that.
+  auto clickReportedAfter = [&](int late) {
+    InjectMouseButton(1, true);
+    Tick();
+    InjectMouseButton(1, false);
+    Tick();
+    Tick(late);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> input;
+    int clicks, singles, doubles;
+  } cases[] = {
+      {"on time", [&] { Click(); }, 1, 1, 0},
+      {"late", [&] { clickReportedAfter(300); }, 1, 1, 0},
+      {"held 300 ms",
+       [&] {
+         Press();
+         Tick(300);
+         Release();
+       },
+       1, 1, 0},
+      {"double",
+       [&] {
+         Click();
+         Click();
+       },
+       2, 0, 1},
+      {"double, the second click late",
+       [&] {
+         Click();
+         clickReportedAfter(300);
+       },
+       2, 0, 1},
+      {"triple",
+       [&] {
+         Click();
+         Click();
+         Click();
+       },
+       3, 0, 0},
+  };
+  auto count = [&](const std::string& line) {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.Advance(1000);
+    Tick();
+    log.clear();
+    c.input();
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(count("guiobject.OnClick a 1"), c.clicks);
+    EXPECT_EQ(count("hook onClick a 1"), c.clicks);
+    EXPECT_EQ(count("guiobject.OnSingleClick a 1"), c.singles);
+    EXPECT_EQ(count("guiobject.OnDoubleClick a 1"), c.doubles);
+  }
+
+  // Reported together, the click comes first; a listener that forgets the sequence on the click
+  // forgets its single click with it, early or late.
+  clock.Advance(1000);
+  Tick();
+  log.clear();
+  clickReportedAfter(300);
+  EXPECT_EQ(log, (Lines{"hook onHit a", "hook onClick a 1", "guiobject.OnClick a 1",
+                        "hook onSingleClick a", "guiobject.OnSingleClick a 1"}));
+  EventManager->registerListenerFunction("guiobject.OnClick", [](const TEventPtr&) {
+    MOUSEMANAGER->ResetKey(1);
+    return 0;
+  });
+  for (int late : {10, 300}) {
+    SCOPED_TRACE(late);
+    clock.Advance(1000);
+    Tick();
+    log.clear();
+    clickReportedAfter(late);
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(count("guiobject.OnClick a 1"), 1);
+    EXPECT_EQ(count("guiobject.OnSingleClick a 1"), 0);
+  }
 }
 
 // Two quick clicks at two widgets: each reaches the widget it landed on, and neither makes a

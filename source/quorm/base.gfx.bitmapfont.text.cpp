@@ -109,8 +109,8 @@ void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) 
 TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
                               bool doDraw, TBitmapFontStyle& style) {
   const auto lines = SplitLines(text);
-  return _DrawLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
-                    doDraw, style, nullptr);
+  return DrawSplitLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
+                        doDraw, style, nullptr);
 }
 
 // The markup interpreter. A command runs from one unescaped bar to the next and may span a line
@@ -333,9 +333,9 @@ float TBitmapFont::TLineRun::NextTabStop(float pen) const {
 
 // The colour in use starts as the given one (its alpha times the drawing layer's) or the drawing
 // layer's own, and the drawing layer gets its colour back at the end.
-TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
-                                  const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
-                                  TPrefixWidths* prefixWidths) {
+TVec2DPtr TBitmapFont::DrawSplitLines(const std::vector<std::u32string_view>& lines, float x,
+                                      float y, const TColorPtr& color, bool doDraw,
+                                      TBitmapFontStyle& style, TPrefixWidths* prefixWidths) {
   TColorPtr previous;
   TColorPtr inUse;
   if (doDraw) {
@@ -687,7 +687,7 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
       measured.widths.clear();
       TBitmapFontStyle style;
       style.Push(FName, FSize, FStyle, nullptr);
-      _DrawLines({rest}, 0, 0, nullptr, false, style, &measured);
+      DrawSplitLines({rest}, 0, 0, nullptr, false, style, &measured);
       // A pass that ends on the last character held may have taken an escape for a backslash.
       if (measured.widths.size() < rest.size() || paragraph.Complete()) {
         break;

@@ -1,4 +1,4 @@
-// The whole division drops the remainder before the result becomes a fraction.
-double Share(int part, int whole) {
-  return 1.0 * (part / whole);
+// Adding a half before the cast rounds 0.49999997f up, and every negative number the wrong way.
+int Nearest(float x) {
+  return static_cast<int>(x + 0.5f);
 }

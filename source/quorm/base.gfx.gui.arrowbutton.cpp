@@ -36,14 +36,14 @@ int TGUISpriteButton::SetSpriteName(const std::string& name) {
   return 0;
 }
 
-TSpritePtr TGUISpriteButton::IconSprite() {
+TSpritePtr TGUISpriteButton::_GetSprite() {
   if (!sprite || sprite->GetName() != spriteBaseName) {
     sprite = GetSpriteFromRegistry(spriteBaseName, nullptr);
   }
   return sprite;
 }
 
-TSpritePtr TGUISpriteButton::ButtonSprite() {
+TSpritePtr TGUISpriteButton::_GetButtonSprite() {
   const std::string n = spriteButtonBaseName + state;
   if (!buttonSprite || buttonSprite->GetName() != n) {
     const TSpritePtr s =
@@ -64,7 +64,7 @@ int TGUISpriteButton::Resize(float w, float h) {
   if (h <= 0) {
     h = rect->GetH();
   }
-  if (const TSpritePtr s = ButtonSprite()) {
+  if (const TSpritePtr s = _GetButtonSprite()) {
     const TRectanglePtr b = s->GetNinePatchContentBorder();
     w = std::max(w, b->GetLeft() + b->GetRight());
     h = std::max(h, b->GetTop() + b->GetBottom());
@@ -80,10 +80,10 @@ int TGUISpriteButton::DrawContent() {
   SetColor(255, 255, 255);
   SetAlpha(remembered.Alpha() * GetScreenAlpha());
 
-  if (const TSpritePtr b = ButtonSprite()) {
+  if (const TSpritePtr b = _GetButtonSprite()) {
     b->DrawArea(p->x, p->y, rect->GetW(), rect->GetH(), -1, TSprite::BORDER_NONE, nullptr);
   }
-  if (const TSpritePtr icon = IconSprite()) {
+  if (const TSpritePtr icon = _GetSprite()) {
     icon->Draw(p->x + static_cast<float>(static_cast<int>(rect->GetW() / 2)),
                p->y + static_cast<float>(static_cast<int>(rect->GetH() / 2)), -1,
                std::make_shared<TVec2D>()->Init(0.5f, 0.5f), 1.0f, false);
@@ -122,7 +122,7 @@ int TGUIArrowButton::SetDirection(const std::string& newDirection) {
   return 0;
 }
 
-TSpritePtr TGUIArrowButton::IconSprite() {
+TSpritePtr TGUIArrowButton::_GetSprite() {
   const std::string name = spriteBaseName + direction;
   if (!sprite || sprite->GetName() != name) {
     sprite = GetSpriteFromRegistry(name, nullptr);

@@ -35,8 +35,8 @@ class TGUISpriteButton : public TGUIobject {
 
   virtual int SetSprite(const TSpritePtr& s);
   virtual int SetSpriteName(const std::string& name);
-  virtual TSpritePtr ButtonSprite();
-  virtual TSpritePtr IconSprite();
+  virtual TSpritePtr _GetButtonSprite();
+  virtual TSpritePtr _GetSprite();
 };
 
 class TGUIArrowButton : public TGUISpriteButton {
@@ -51,6 +51,6 @@ class TGUIArrowButton : public TGUISpriteButton {
   TGUISpriteButtonPtr Create(const TVec2DPtr& pos, const TVec2DPtr& dimension,
                              const std::string& newDirection,
                              const std::string& limitState) override;
-  TSpritePtr IconSprite() override;
+  TSpritePtr _GetSprite() override;
   virtual int SetDirection(const std::string& newDirection);
 };

@@ -193,7 +193,7 @@ TGUIobjectPtr TGUIListBase::GetItemNextToItem(const TGUIobjectPtr& entry, int st
   return GetItemAtIndex(t);
 }
 
-int TGUIListBase::AddItemEntry(const TGUIobjectPtr& entry, const TObjectPtr&) {
+int TGUIListBase::_AddItem(const TGUIobjectPtr& entry, const TObjectPtr&) {
   TObjectPtr self = SelfAs<TObject>();
   guiEntriesPanel->AddChild(entry);
   FireItemEvent("guiList.addItem", entry, self);
@@ -208,7 +208,7 @@ int TGUIListBase::AddItemEntry(const TGUIobjectPtr& entry, const TObjectPtr&) {
   return 1;
 }
 
-int TGUIListBase::RemoveItemEntry(const TGUIobjectPtr& entry) {
+int TGUIListBase::_RemoveItem(const TGUIobjectPtr& entry) {
   const int i = GetItemIndex(entry.get());
   if (i < 0) {
     Print("not able to remove item " + std::to_string(entry ? entry->GetID() : 0));
@@ -223,13 +223,13 @@ int TGUIListBase::RemoveItemEntry(const TGUIobjectPtr& entry) {
 }
 
 int TGUIListBase::AddItem(const TGUIobjectPtr& entry, const TObjectPtr& extra) {
-  if (!AddItemEntry(entry, extra)) return 0;
+  if (!_AddItem(entry, extra)) return 0;
   RecalculateElements();
   return 1;
 }
 
 int TGUIListBase::RemoveItem(const TGUIobjectPtr& entry) {
-  if (!RemoveItemEntry(entry)) return 0;
+  if (!_RemoveItem(entry)) return 0;
   RecalculateElements();
   return 1;
 }

@@ -99,8 +99,8 @@ class TGUIListBase : public TGUIobject {
   virtual int GetItemIndex(const TObject* obj) const;
   virtual TGUIobjectPtr GetItemAtIndex(int index) const;
   virtual TGUIobjectPtr GetItemNextToItem(const TGUIobjectPtr& entry, int step, int clamp);
-  virtual int AddItemEntry(const TGUIobjectPtr& entry, const TObjectPtr& extra);
-  virtual int RemoveItemEntry(const TGUIobjectPtr& entry);
+  virtual int _AddItem(const TGUIobjectPtr& entry, const TObjectPtr& extra);
+  virtual int _RemoveItem(const TGUIobjectPtr& entry);
   virtual int AddItem(const TGUIobjectPtr& entry, const TObjectPtr& extra = nullptr);
   virtual int RemoveItem(const TGUIobjectPtr& entry);
   virtual int HasItem(const TGUIobject* entry) const;

@@ -24,7 +24,7 @@ TEST_F(ArrowButtonTest, DirectionWordsPickTheArrowIcon) {
     auto button = std::make_shared<TGUIArrowButton>();
     button->Create(V(0, 0), V(20, 20), c.word, "");
     EXPECT_EQ(button->direction, c.direction) << c.word;
-    EXPECT_EQ(button->IconSprite()->GetName(), std::string("gfx_gui_icon_arrow") + c.direction)
+    EXPECT_EQ(button->_GetSprite()->GetName(), std::string("gfx_gui_icon_arrow") + c.direction)
         << c.word;
   }
   ASSERT_FALSE(GUIManager->List.empty());
@@ -33,7 +33,7 @@ TEST_F(ArrowButtonTest, DirectionWordsPickTheArrowIcon) {
   auto button = std::dynamic_pointer_cast<TGUIArrowButton>(GUIManager->List.back());
   ASSERT_TRUE(button);
   button->SetDirection("up");
-  EXPECT_EQ(button->IconSprite()->GetName(), "gfx_gui_icon_arrowUp");
+  EXPECT_EQ(button->_GetSprite()->GetName(), "gfx_gui_icon_arrowUp");
 }
 
 TEST_F(ArrowButtonTest, NeverSmallerThanTheButtonSpriteBorders) {
@@ -56,12 +56,12 @@ TEST_F(ArrowButtonTest, HoverWithoutVariantKeepsTheBaseSpriteAndSize) {
   button->rect->SetWH(5, 5);  // below the borders, set past Resize
   MoveTo(102, 102);
   EXPECT_EQ(button->GetState(), ".hover");
-  EXPECT_EQ(button->ButtonSprite(), round);
+  EXPECT_EQ(button->_GetButtonSprite(), round);
   EXPECT_EQ(button->rect->GetW(), 5);
 
   // A hover variant is a newly chosen sprite, which re-applies the minimum size.
   auto hover = RegisterSprite("gfx_gui_button.round.hover", 20, 20, 8);
-  EXPECT_EQ(button->ButtonSprite(), hover);
+  EXPECT_EQ(button->_GetButtonSprite(), hover);
   EXPECT_EQ(button->rect->GetW(), 16);
 }
 
@@ -85,7 +85,7 @@ TEST_F(ArrowButtonTest, DrawsButtonSpriteStretchedAndTheIconCentred) {
   // SetSprite(null) empties the name: the registry's default is drawn.
   button->SetSprite(nullptr);
   EXPECT_EQ(button->spriteBaseName, "");
-  EXPECT_EQ(button->IconSprite()->GetName(), "defaultsprite");
+  EXPECT_EQ(button->_GetSprite()->GetName(), "defaultsprite");
 }
 
 }  // namespace

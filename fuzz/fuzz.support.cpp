@@ -38,7 +38,7 @@ const std::string& TFuzzFolder::Path() {
 }
 
 std::string TFuzzFolder::Write(const std::string& name, const std::string& bytes) {
-  const std::string path = Path() + "/" + name;
+  std::string path = Path() + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   return path;
 }

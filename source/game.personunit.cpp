@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "game.game.h"
@@ -672,8 +673,8 @@ bool TTileMapPersonUnit::HeadForNearestCellIfBlocked() {
   if (!targetStep || !targetPos || !info || IsCellWalkable(targetStep->x, targetStep->y)) {
     return false;
   }
-  const auto nearestCol = static_cast<float>(static_cast<int32_t>(col + 0.5f));
-  const auto nearestRow = static_cast<float>(static_cast<int32_t>(row + 0.5f));
+  const float nearestCol = std::round(col);
+  const float nearestRow = std::round(row);
   targetPos =
       std::make_shared<TVec2D>()->Init(info->ColToMapX(nearestCol), info->RowToMapY(nearestRow));
   return true;

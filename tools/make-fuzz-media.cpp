@@ -68,6 +68,7 @@ bool WritePng(const std::string& name, int width, int height, int colorType, int
     for (size_t i = 0; i < rowBytes; ++i) rows[y][i] = Channel(int(i), y, channels);
   }
   std::vector<png_bytep> pointers;
+  pointers.reserve(rows.size());
   for (auto& row : rows) pointers.push_back(row.data());
   png_write_image(png, pointers.data());
   png_write_end(png, nullptr);

@@ -95,6 +95,7 @@ TObjectPtr TClassRegistry::CreateByName(std::string_view name) {
 TObject::TObject() : _serial(nextSerial++) {}
 
 // A copy is a new object and gets an identity of its own.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init): nothing of the original's ownership is copied
 TObject::TObject(const TObject&) : std::enable_shared_from_this<TObject>(), _serial(nextSerial++) {}
 
 TObject& TObject::operator=(const TObject&) {

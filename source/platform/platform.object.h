@@ -233,7 +233,9 @@ struct ArgCast<T*> {
 
 }  // namespace QuormDetail
 
+// The name is moved on, which the check misses inside a template.
 template <class C, class R, class A>
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 TTypeInfo& TTypeInfo::Method(std::string name, R (C::*fn)(A)) {
   using Arg = std::remove_cv_t<std::remove_reference_t<A>>;
   return AddMethod(std::move(name), [fn](TObject& object, const TObjectPtr& arg) {
@@ -242,6 +244,7 @@ TTypeInfo& TTypeInfo::Method(std::string name, R (C::*fn)(A)) {
 }
 
 template <class C, class R>
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 TTypeInfo& TTypeInfo::Method(std::string name, R (C::*fn)()) {
   return AddMethod(std::move(name),
                    [fn](TObject& object, const TObjectPtr&) { (static_cast<C&>(object).*fn)(); });

@@ -187,6 +187,7 @@ std::vector<std::string>& StoredAppArgs() {
 
 void SetAppArgs(int argc, const char* const* argv) {
   std::vector<std::string> args;
+  args.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) {
     args.emplace_back(argv[i] ? argv[i] : "");
   }

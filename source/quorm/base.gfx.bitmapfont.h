@@ -223,12 +223,12 @@ class TBitmapFont : public TObject {
     std::vector<float> widths;
     float stopBeyond = 0;
   };
-  // One pass of _DrawLines over its lines: the pen, the markup state and the transform.
+  // One pass of DrawSplitLines over its lines: the pen, the markup state and the transform.
   class TLineRun;
   // The interpreter behind __draw, over text already split into lines.
-  TVec2DPtr _DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
-                       const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
-                       TPrefixWidths* prefixWidths);
+  TVec2DPtr DrawSplitLines(const std::vector<std::u32string_view>& lines, float x, float y,
+                           const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
+                           TPrefixWidths* prefixWidths);
 };
 
 // The markup state of one drawing call: stacks of font names, sizes and colours and the bold and

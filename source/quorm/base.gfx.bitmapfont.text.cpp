@@ -109,8 +109,8 @@ void TBitmapFont::DrawGlyph(int code, float x, float y, const TColorPtr& color) 
 TVec2DPtr TBitmapFont::__draw(const std::string& text, float x, float y, const TColorPtr& color,
                               bool doDraw, TBitmapFontStyle& style) {
   const auto lines = SplitLines(text);
-  return _DrawLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
-                    doDraw, style, nullptr);
+  return DrawSplitLines(std::vector<std::u32string_view>(lines.begin(), lines.end()), x, y, color,
+                        doDraw, style, nullptr);
 }
 
 // The markup interpreter. A command runs from one unescaped bar to the next and may span a line
@@ -333,9 +333,9 @@ float TBitmapFont::TLineRun::NextTabStop(float pen) const {
 
 // The colour in use starts as the given one (its alpha times the drawing layer's) or the drawing
 // layer's own, and the drawing layer gets its colour back at the end.
-TVec2DPtr TBitmapFont::_DrawLines(const std::vector<std::u32string_view>& lines, float x, float y,
-                                  const TColorPtr& color, bool doDraw, TBitmapFontStyle& style,
-                                  TPrefixWidths* prefixWidths) {
+TVec2DPtr TBitmapFont::DrawSplitLines(const std::vector<std::u32string_view>& lines, float x,
+                                      float y, const TColorPtr& color, bool doDraw,
+                                      TBitmapFontStyle& style, TPrefixWidths* prefixWidths) {
   TColorPtr previous;
   TColorPtr inUse;
   if (doDraw) {
@@ -521,9 +521,9 @@ class TParagraphReader {
     if (_begun) {
       while (!_ended) {
         if (_pos >= _text.size()) {
-          _End(false);
+          MarkEnded(false);
         } else if (IsLineBreak(DecodeUtf8(_text, _pos))) {
-          _End(true);
+          MarkEnded(true);
         }
       }
       if (!_brokenOff) {
@@ -545,12 +545,12 @@ class TParagraphReader {
   std::u32string_view Held(size_t count) {
     while (_held.size() < count && !_ended) {
       if (_pos >= _text.size()) {
-        _End(false);
+        MarkEnded(false);
         break;
       }
       const char32_t c = DecodeUtf8(_text, _pos);
       if (IsLineBreak(c)) {
-        _End(true);
+        MarkEnded(true);
         break;
       }
       if (IsBreak(c, _held.empty() ? 0 : _held.back())) {
@@ -570,7 +570,7 @@ class TParagraphReader {
       return _held.size();
     }
     if (_length == npos) {
-      _Peek(npos);
+      PeekOn(npos);
     }
     return _length;
   }
@@ -592,7 +592,7 @@ class TParagraphReader {
       if (_farBreakFrom == npos || _farBreakFrom > from ||
           (_farBreak != npos && _farBreak < from)) {
         _farBreakFrom = from;
-        _farBreak = _Peek(from);
+        _farBreak = PeekOn(from);
       }
       at = _farBreak;
     }
@@ -600,13 +600,13 @@ class TParagraphReader {
   }
 
  private:
-  void _End(bool brokenOff) {
+  void MarkEnded(bool brokenOff) {
     _ended = true;
     _brokenOff = brokenOff;
   }
   // Reads on past what is held without keeping anything: up to the first break at `breakFrom` or
   // later (giving its position), or to the paragraph's end (giving npos and noting the length).
-  size_t _Peek(size_t breakFrom) {
+  size_t PeekOn(size_t breakFrom) {
     size_t pos = _pos;
     size_t index = _held.size();
     char32_t previous = _held.empty() ? 0 : _held.back();
@@ -687,7 +687,7 @@ std::vector<std::string> TBitmapFont::TextToMultiLine(const std::string& text, f
       measured.widths.clear();
       TBitmapFontStyle style;
       style.Push(FName, FSize, FStyle, nullptr);
-      _DrawLines({rest}, 0, 0, nullptr, false, style, &measured);
+      DrawSplitLines({rest}, 0, 0, nullptr, false, style, &measured);
       // A pass that ends on the last character held may have taken an escape for a backslash.
       if (measured.widths.size() < rest.size() || paragraph.Complete()) {
         break;

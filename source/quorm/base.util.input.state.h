@@ -33,7 +33,6 @@ constexpr int32_t Next(int32_t status, bool pressed, bool held) {
     case kNormal:
       return pressed ? kHit : kNormal;
     case kHit:
-      return held ? kDown : kUp;
     case kDown:
       return held ? kDown : kUp;
     case kUp:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game.fakeofficemap.h"
 #include "game.game.h"
 #include "game.gameconstants.h"
@@ -314,8 +316,8 @@ TEST_F(PersonUnitTest, AWalkerGoesRoundACellBlockedOnItsWay) {
         office->map->GetTileLayer(0)->mapData->SetWalkable(0, c.blockedCol, 10);
         blocked = true;
       }
-      const bool inside = static_cast<int32_t>(unit->col + 0.5f) == c.blockedCol &&
-                          static_cast<int32_t>(unit->row + 0.5f) == 10;
+      const bool inside = static_cast<int32_t>(std::round(unit->col)) == c.blockedCol &&
+                          static_cast<int32_t>(std::round(unit->row)) == 10;
       ASSERT_FALSE(blocked && inside) << c.blockedCol << ": in the blocked cell after " << i;
     }
     EXPECT_TRUE(blocked);

@@ -124,7 +124,7 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, uint8_t r, uint8_t g, uin
   jpeg_set_quality(&info, 95, TRUE);
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+  for (size_t x = 0; x < row.size(); x += 3) row[x] = r, row[x + 1] = g, row[x + 2] = b;
   while (info.next_scanline < info.image_height) {
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&info, &p, 1);

@@ -154,6 +154,7 @@ int64_t GlyphPixels(const TBitmapFont& font) {
 TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
   const auto first = TBitmapFont::Create("first", kSans, 40, 4);
   std::vector<TBitmapFontPtr> more;
+  more.reserve(200);
   for (int i = 0; i < 200; ++i) {
     more.push_back(TBitmapFont::Create("more" + std::to_string(i), kSans, 40, 4));
   }
@@ -190,6 +191,7 @@ TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
 // line naming the file and the limits. A font that goes gives its share back.
 TEST_F(BitmapFonts, GlyphsBeyondTheGlyphBudgetAreLeftOutWithALogLine) {
   std::vector<TBitmapFontPtr> fonts;
+  fonts.reserve(4);
   for (int i = 0; i < 4; ++i) {
     fonts.push_back(TBitmapFont::Create("big" + std::to_string(i), kSans, 512 - i, 4));
   }
@@ -318,7 +320,8 @@ TEST_F(BitmapFonts, EffectFunctionsRunInOrderWithTheirOwnOrTheGivenConfiguration
     glyph->charWidth += 100;
     return glyph;
   };
-  auto replace = [&seen](TBitmapFont&, int code, TBitmapFontCharPtr glyph, const TDataPtr& config) {
+  auto replace = [&seen](TBitmapFont&, int code, const TBitmapFontCharPtr& glyph,
+                         const TDataPtr& config) {
     if (code == 'A') seen.push_back("replace " + config->GetString("who"));
     return std::make_shared<TBitmapFontChar>()->Init(nullptr, 0, 0, 1, 1, glyph->charWidth * 2);
   };

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-TBitmapFontCharPtr MonoGlyph(TBitmapFont&, int, TBitmapFontCharPtr glyph, const TDataPtr&) {
+TBitmapFontCharPtr MonoGlyph(TBitmapFont&, int, const TBitmapFontCharPtr& glyph, const TDataPtr&) {
   return std::make_shared<TBitmapFontChar>()->Init(glyph->img, 0, 0, 10, 20, 10);
 }
 
@@ -345,9 +345,10 @@ TEST_F(Text, AVeryLongWordWrapsIntoLinesThatFitAndGiveItBack) {
 // ends the paragraph instead of ever more of them.
 TEST_F(Text, LinesWithoutHeightEndAParagraphWhereNothingFits) {
   const auto flat = GetBitmapFont("mono", 22, 0);
-  flat->SetCharsEffectFunction(1, [](TBitmapFont&, int, TBitmapFontCharPtr glyph, const TDataPtr&) {
-    return std::make_shared<TBitmapFontChar>()->Init(glyph->img, 0, 0, 10, 0, 10);
-  });
+  flat->SetCharsEffectFunction(
+      1, [](TBitmapFont&, int, const TBitmapFontCharPtr& glyph, const TDataPtr&) {
+        return std::make_shared<TBitmapFontChar>()->Init(glyph->img, 0, 0, 10, 0, 10);
+      });
   flat->InitFont(nullptr);
   ASSERT_EQ(flat->GetMaxCharHeight(true), 0);
   EXPECT_EQ(flat->TextToMultiLine("abc\nd", 5, 40, 0, true), (std::vector<std::string>{"…", "…"}));

@@ -142,7 +142,7 @@ TEST(ImageHelperTest, TrimImageWithoutContentKeepsEverything) {
 }
 
 TEST(ImageHelperTest, OutlineSurroundsOpaqueParts) {
-  const auto outline = [](TPixmapPtr pix) {
+  const auto outline = [](const TPixmapPtr& pix) {
     const auto image =
         ConvertToOutLine(LoadImage(pix, 0), 0, 0.5f, static_cast<int32_t>(0xFFFF0000), 0);
     std::string mask;

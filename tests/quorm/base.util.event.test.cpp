@@ -18,7 +18,7 @@ class TButtonWidget : public TWidget {
  public:
   std::vector<std::string> seen;
   std::vector<TLinkPtr> links;  // registrations made for itself, as widgets keep them
-  void onClick(std::shared_ptr<TEventBase> event) { seen.push_back(event->getTrigger()); }
+  void onClick(const std::shared_ptr<TEventBase>& event) { seen.push_back(event->getTrigger()); }
 };
 
 class TCountingEvent : public TEventSimple {

@@ -315,6 +315,8 @@ TEST_F(GraphicsManagerTest, RendererFallbackChoosesAndLogs) {
       "Known renderers: DirectX 11 [--], DirectX 9 [OK], DirectX 7 [--], OpenGL [OK]",
       "Switching to \"DirectX 9\".",
       "SetGraphicsDriver \"DirectX 9\".",
+      // One message, split over two lines.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "\"DirectX 9\" did not open: SDL_CreateRenderer(\"direct3d\"): CreateDevice(): "
       "D3DERR_NOTAVAILABLE",
       "Failed to create graphic context with \"DirectX 9\". Trying alternative renderers.",
@@ -336,6 +338,8 @@ TEST_F(GraphicsManagerTest, RendererFallbackChoosesAndLogs) {
       "SetGraphicsDriver \"OpenGL\".",
       "\"OpenGL\" did not open: SDL_CreateWindow: no desktop",
       "Failed to create graphic context with \"OpenGL\". Trying alternative renderers.",
+      // One message, split over two lines.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "\"DirectX 9\" did not open: SDL_CreateRenderer(\"direct3d\"): CreateDevice(): "
       "D3DERR_NOTAVAILABLE",
       "Failed to create graphic context with alternative renderer \"DirectX 9\". Trying "

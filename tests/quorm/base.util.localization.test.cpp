@@ -172,6 +172,7 @@ TEST_F(Localization, RandomVariantsDrawFromThePlatformGenerator) {
   TLocalization::SetCurrentLanguage("en");
 
   std::vector<int32_t> draws;
+  draws.reserve(30);
   for (int i = 0; i < 30; ++i) draws.push_back(Rand(1, 3));
   ResetRand();
   const char* names[] = {"", "One", "Two", "Three"};
@@ -207,6 +208,7 @@ TEST_F(Localization, RandomTextAmongSeveralKeys) {
 
   const std::string candidates[] = {"Hi", "Hey", "Bye", "Ciao"};
   std::vector<int32_t> draws;
+  draws.reserve(30);
   for (int i = 0; i < 30; ++i) draws.push_back(Rand(0, 3));
   ResetRand();
   for (const int32_t draw : draws) {

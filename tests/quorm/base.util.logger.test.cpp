@@ -12,6 +12,7 @@ namespace {
 // Lines without their "[hh:mm:ss] " time stamp, which is checked once on its own.
 std::vector<std::string> WithoutTime(const std::vector<std::string>& lines) {
   std::vector<std::string> result;
+  result.reserve(lines.size());
   for (const auto& line : lines) result.push_back(line.substr(11));
   return result;
 }

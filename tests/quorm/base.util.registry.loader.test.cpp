@@ -390,6 +390,8 @@ TEST_F(RegistryLoaderTest, LoaderEvents) {
             (Journal{"registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
                      "registryloader.onloadresourcefromxml resourceName=Sound node=Sound to SOUND",
                      "registryloader.onloadresourcefromxml resourceName=data node=data to DATA",
+                     // One entry, split over two lines.
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                      "registryloader.onloadresourcefromxml resourceName=resources "
                      "node=resources to RESOURCES",
                      "registryloader.onloadxmlfromfinished uri=e.xml"}));

@@ -195,7 +195,7 @@ TTempFolder::~TTempFolder() {
 
 std::filesystem::path TTempFolder::Write(const std::string& relative,
                                          const std::string& bytes) const {
-  const auto path = _path / relative;
+  auto path = _path / relative;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out << bytes;

@@ -9,8 +9,14 @@
 // cheap on such hardware. Which of the two holds is tried out whenever the window is opened at a
 // new size or mode.
 //
-// A batch is drawn (one draw call) only when the texture, the blend mode or the clip rectangle
-// changes, or when something needs the pixels (clear, grab, flip).
+// A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
+// mode and clip rectangle) with all its vertices, and drawn only when something needs the pixels
+// (a grab, a texture upload, another target, the flip): one vertex upload, one draw call a batch.
+// A frame whose steps and vertices are exactly those of the frame shown last, and whose result
+// does not depend on the picture under it (it starts by clearing the whole picture, or it blends
+// nothing), would show the same picture again: the flip then draws and swaps nothing, and the
+// window keeps showing it. The window system asking for the picture anew (exposure, a new size,
+// restoring) and every new opening draw again. An idle screen thus costs next to nothing.
 //
 // A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
 // goes into a picture of its own size; showing or grabbing it scales it once onto the window's
@@ -32,6 +38,7 @@
 
 #include "platform/platform.gfx.window.h"
 #include "platform/platform.gl.h"
+#include "platform/platform.input.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 
@@ -147,6 +154,21 @@ std::string FramebufferStatus() {
   return text;
 }
 
+// One step of a frame: a clear of `clip` to `color`, or `quads` quads from vertex `first` on.
+struct TFrameStep {
+  bool clear = false;
+  int blend = SOLIDBLEND;
+  uint32_t color = 0;
+  GLuint texture = 0;
+  TPixelRect clip;
+  size_t first = 0, quads = 0;
+
+  bool operator==(const TFrameStep& o) const {
+    return clear == o.clear && blend == o.blend && color == o.color && texture == o.texture &&
+           SameRect(clip, o.clip) && first == o.first && quads == o.quads;
+  }
+};
+
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
@@ -185,6 +207,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
+    _redraw = true;
     BindDrawTarget();
     return true;
   }
@@ -203,6 +226,15 @@ class TOpenGLBackend final : public TWindowBackend {
 
   void Flip(int sync) override {
     if (!_open) {
+      return;
+    }
+    const unsigned exposures = WindowExposures();
+    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn && RepeatsShownFrame()) {
+      // The window shows this very picture already.
+      _steps.clear();
+      _vertices.clear();
+      DeleteReleasedTextures();
+      FrameShown(sync);
       return;
     }
     Flush();
@@ -226,11 +258,19 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     SDL_GL_SwapWindow(_window);
     FrameShown(sync);
+    _exposuresDrawn = exposures;
+    _redraw = false;
+    _steps.swap(_shownSteps);
+    _vertices.swap(_shownVertices);
+    _steps.clear();
+    _vertices.clear();
+    _drawn = 0;
     if (_direct && (dw != _width || dh != _height)) {
       // The window did not take the picture's size after all: the off-screen picture scales
       // each frame onto it.
       UseOffscreenTarget();
       _composed = false;
+      _redraw = true;
     }
     BindDrawTarget();
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
@@ -251,6 +291,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
+    _redraw = true;
     BindDrawTarget();
     return true;
   }
@@ -259,11 +300,12 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
-    Flush();
-    _composed = false;
-    ApplyClip(clip);
-    GL_CHECK(glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f));
-    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    TFrameStep step;
+    step.clear = true;
+    step.color = static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+                 static_cast<uint32_t>(blue & 0xFF) << 16;
+    step.clip = clip;
+    _steps.push_back(step);
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
@@ -277,15 +319,19 @@ class TOpenGLBackend final : public TWindowBackend {
       const auto& slot = image->textures[static_cast<size_t>(frame)];
       texture = slot.id != 0 && !slot.dirty ? slot.id : UploadTexture(*image, frame);
     }
-    if (!_batch.empty() &&
-        (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
-      Flush();
+    TFrameStep* last = _steps.size() > _drawn ? &_steps.back() : nullptr;
+    if (!last || last->clear || texture != last->texture || blend != last->blend ||
+        !SameRect(clip, last->clip)) {
+      TFrameStep step;
+      step.blend = blend;
+      step.texture = texture;
+      step.clip = clip;
+      step.first = _vertices.size();
+      _steps.push_back(step);
+      last = &_steps.back();
     }
-    _batchTexture = texture;
-    _batchBlend = blend;
-    _batchClip = clip;
-    _batch.insert(_batch.end(), corners, corners + quads * 4);
-    _composed = false;
+    last->quads += quads;
+    _vertices.insert(_vertices.end(), corners, corners + quads * 4);
   }
 
  private:
@@ -600,8 +646,10 @@ class TOpenGLBackend final : public TWindowBackend {
   // Makes the frame's texture, or renews it after the frame changed.
   GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    // The batch may still use the old pixels of this texture.
+    // The steps so far may still use the old pixels of this texture; and a frame with new
+    // pixels is never the last one again.
     Flush();
+    _redraw = true;
     if (slot.id == 0) {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
@@ -631,25 +679,65 @@ class TOpenGLBackend final : public TWindowBackend {
     return slot.id;
   }
 
+  // Draws the steps of the frame not drawn yet.
   void Flush() override {
-    if (_batch.empty()) {
+    if (_drawn == _steps.size()) {
       return;
     }
-    ApplyClip(_batchClip);
-    ApplyBlend(_batchBlend);
-    if (_boundTexture != _batchTexture) {
-      GL_CHECK(glBindTexture(GL_TEXTURE_2D, _batchTexture));
-      _boundTexture = _batchTexture;
+    _composed = false;
+    // The vertices of all these steps go up in one store; a fresh one each time lets the driver
+    // keep drawing from the old one meanwhile.
+    size_t base = _vertices.size(), mostQuads = 0;
+    for (size_t i = _drawn; i < _steps.size(); ++i) {
+      if (!_steps[i].clear) {
+        base = std::min(base, _steps[i].first);
+        mostQuads = std::max(mostQuads, _steps[i].quads);
+      }
     }
-    const size_t quads = _batch.size() / 4;
-    EnsureQuadIndices(quads);
-    const auto bytes = static_cast<GLsizeiptr>(_batch.size() * sizeof(TVertex));
-    // A fresh store each time lets the driver keep drawing from the old one meanwhile.
-    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _batch.data(), GL_STREAM_DRAW));
-    GL_CHECK(
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
-    ++_drawCalls;
-    _batch.clear();
+    if (mostQuads > 0) {
+      EnsureQuadIndices(mostQuads);
+      const auto bytes = static_cast<GLsizeiptr>((_vertices.size() - base) * sizeof(TVertex));
+      GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _vertices.data() + base, GL_STREAM_DRAW));
+    }
+    for (; _drawn < _steps.size(); ++_drawn) {
+      const TFrameStep& step = _steps[_drawn];
+      ApplyClip(step.clip);
+      if (step.clear) {
+        GL_CHECK(glClearColor(static_cast<float>(step.color & 0xFF) / 255.0f,
+                              static_cast<float>(step.color >> 8 & 0xFF) / 255.0f,
+                              static_cast<float>(step.color >> 16 & 0xFF) / 255.0f, 1.0f));
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+        continue;
+      }
+      ApplyBlend(step.blend);
+      if (_boundTexture != step.texture) {
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, step.texture));
+        _boundTexture = step.texture;
+      }
+      GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(step.quads * 6),
+                                        GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLint>(step.first - base)));
+      ++_drawCalls;
+    }
+  }
+
+  // Whether drawing this frame would show again what the window shows: the same steps on the
+  // same vertices, and a result that does not depend on the picture drawn over (the whole
+  // picture cleared first, or nothing blended), so that drawing it over itself changes nothing.
+  bool RepeatsShownFrame() const {
+    if (_steps.size() != _shownSteps.size() || _vertices.size() != _shownVertices.size()) {
+      return false;
+    }
+    const bool clearsAll = !_steps.empty() && _steps.front().clear &&
+                           SameRect(_steps.front().clip, {0, 0, _drawWidth, _drawHeight});
+    if (!clearsAll && std::any_of(_steps.begin(), _steps.end(), [](const TFrameStep& step) {
+          return !step.clear && step.blend != SOLIDBLEND;
+        })) {
+      return false;
+    }
+    return std::equal(_steps.begin(), _steps.end(), _shownSteps.begin()) &&
+           (_vertices.empty() || std::memcmp(_vertices.data(), _shownVertices.data(),
+                                             _vertices.size() * sizeof(TVertex)) == 0);
   }
 
   void DeleteReleasedTextures() {
@@ -682,10 +770,14 @@ class TOpenGLBackend final : public TWindowBackend {
   int _appliedBlend = -1;
   GLuint _boundTexture = 0;
 
-  std::vector<TVertex> _batch;
-  GLuint _batchTexture = 0;
-  int _batchBlend = SOLIDBLEND;
-  TPixelRect _batchClip;
+  // The frame in the making (steps before `_drawn` are drawn) and the one shown last.
+  std::vector<TFrameStep> _steps, _shownSteps;
+  std::vector<TVertex> _vertices, _shownVertices;
+  size_t _drawn = 0;
+  // The next flip draws whatever the frame: the target or a texture changed, or steps were drawn
+  // before the flip.
+  bool _redraw = true;
+  unsigned _exposuresDrawn = 0;
 };
 
 }  // namespace

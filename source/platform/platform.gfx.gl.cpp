@@ -12,11 +12,13 @@
 // A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
 // mode and clip rectangle) with all its vertices, and drawn only when something needs the pixels
 // (a grab, a texture upload, another target, the flip): one vertex upload, one draw call a batch.
-// A frame whose steps and vertices are exactly those of the frame shown last, and whose result
-// does not depend on the picture under it (it starts by clearing the whole picture, or it blends
-// nothing), would show the same picture again: the flip then draws and swaps nothing, and the
-// window keeps showing it. The window system asking for the picture anew (exposure, a new size,
-// restoring) and every new opening draw again. An idle screen thus costs next to nothing.
+// A frame whose steps are those of the frame shown last, and whose result does not depend on the
+// picture under it (it starts by clearing the whole picture, or it blends nothing), differs from
+// the picture shown only where its quads differ from the last frame's. Only that area is drawn
+// again (and scaled onto the window); a frame with no such quad draws and swaps nothing, and the
+// window keeps showing its picture. Any other frame, the window system asking for the picture
+// anew (exposure, a new size, restoring) and every new opening draw the whole picture. An idle
+// screen thus costs next to nothing, and a few walking figures little more.
 //
 // A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
 // goes into a picture of its own size; showing or grabbing it scales it once onto the window's
@@ -30,6 +32,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -169,6 +172,16 @@ struct TFrameStep {
   }
 };
 
+// No limit to the area drawn.
+constexpr TPixelRect kWhole{0, 0, 1 << 30, 1 << 30};
+
+TPixelRect Intersection(const TPixelRect& a, const TPixelRect& b) {
+  const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
@@ -229,7 +242,9 @@ class TOpenGLBackend final : public TWindowBackend {
       return;
     }
     const unsigned exposures = WindowExposures();
-    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn && RepeatsShownFrame()) {
+    TPixelRect changed = kWhole;
+    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn && ChangedArea(changed) &&
+        (changed.width == 0 || changed.height == 0)) {
       // The window shows this very picture already.
       _steps.clear();
       _vertices.clear();
@@ -237,11 +252,13 @@ class TOpenGLBackend final : public TWindowBackend {
       FrameShown(sync);
       return;
     }
+    _limit = changed;
     Flush();
     DeleteReleasedTextures();
     if (_scaled && !_composed) {
       Compose();
     }
+    _limit = kWhole;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     if (!_direct) {
@@ -563,7 +580,20 @@ class TOpenGLBackend final : public TWindowBackend {
   void Compose() override {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
-    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    if (SameRect(_limit, kWhole)) {
+      GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    } else {
+      // The window pixels whose samples reach into the changed part of the frame.
+      const auto windowX = [&](int x) { return static_cast<int64_t>(x) * _width / _frameWidth; };
+      const auto windowY = [&](int y) { return static_cast<int64_t>(y) * _height / _frameHeight; };
+      const auto left = static_cast<int>(std::max<int64_t>(0, windowX(_limit.x) - 1));
+      const auto top = static_cast<int>(std::max<int64_t>(0, windowY(_limit.y) - 1));
+      const auto right =
+          static_cast<int>(std::min<int64_t>(_width, windowX(_limit.x + _limit.width) + 2));
+      const auto bottom =
+          static_cast<int>(std::min<int64_t>(_height, windowY(_limit.y + _limit.height) + 2));
+      GL_CHECK(glScissor(left, _height - bottom, right - left, bottom - top));
+    }
     ApplyBlend(SOLIDBLEND);
     const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
     // One sample for each two frame pixels a window pixel spans, rounded up.
@@ -701,7 +731,11 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     for (; _drawn < _steps.size(); ++_drawn) {
       const TFrameStep& step = _steps[_drawn];
-      ApplyClip(step.clip);
+      const TPixelRect clip = Intersection(step.clip, _limit);
+      if (clip.width <= 0 || clip.height <= 0) {
+        continue;
+      }
+      ApplyClip(clip);
       if (step.clear) {
         GL_CHECK(glClearColor(static_cast<float>(step.color & 0xFF) / 255.0f,
                               static_cast<float>(step.color >> 8 & 0xFF) / 255.0f,
@@ -721,11 +755,14 @@ class TOpenGLBackend final : public TWindowBackend {
     }
   }
 
-  // Whether drawing this frame would show again what the window shows: the same steps on the
-  // same vertices, and a result that does not depend on the picture drawn over (the whole
-  // picture cleared first, or nothing blended), so that drawing it over itself changes nothing.
-  bool RepeatsShownFrame() const {
-    if (_steps.size() != _shownSteps.size() || _vertices.size() != _shownVertices.size()) {
+  // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
+  // when the whole picture must be drawn: the steps are not those of the last frame, or the
+  // frame's result depends on the picture drawn over (it neither clears the whole picture first
+  // nor draws without blending), so that it cannot be drawn over itself. With the same steps,
+  // every pixel outside the quads that moved or changed sees the same quads in the same order.
+  bool ChangedArea(TPixelRect& area) const {
+    if (_steps.size() != _shownSteps.size() || _vertices.size() != _shownVertices.size() ||
+        !std::equal(_steps.begin(), _steps.end(), _shownSteps.begin())) {
       return false;
     }
     const bool clearsAll = !_steps.empty() && _steps.front().clear &&
@@ -735,9 +772,39 @@ class TOpenGLBackend final : public TWindowBackend {
         })) {
       return false;
     }
-    return std::equal(_steps.begin(), _steps.end(), _shownSteps.begin()) &&
-           (_vertices.empty() || std::memcmp(_vertices.data(), _shownVertices.data(),
-                                             _vertices.size() * sizeof(TVertex)) == 0);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (size_t v = 0; v < _vertices.size(); v += 4) {
+      if (std::memcmp(&_vertices[v], &_shownVertices[v], 4 * sizeof(TVertex)) == 0) {
+        continue;
+      }
+      for (const TVertex* quad : {&_vertices[v], &_shownVertices[v]}) {
+        for (int k = 0; k < 4; ++k) {
+          if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
+            return false;
+          }
+          x0 = any ? std::min(x0, quad[k].x) : quad[k].x;
+          y0 = any ? std::min(y0, quad[k].y) : quad[k].y;
+          x1 = any ? std::max(x1, quad[k].x) : quad[k].x;
+          y1 = any ? std::max(y1, quad[k].y) : quad[k].y;
+          any = true;
+        }
+      }
+    }
+    if (!any) {
+      area = TPixelRect{};
+      return true;
+    }
+    // A pixel on the border, however little of it a quad covers, is drawn again.
+    const auto pixel = [](float value, int limit) {
+      return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
+    const int left = pixel(std::floor(x0) - 1, _drawWidth);
+    const int top = pixel(std::floor(y0) - 1, _drawHeight);
+    const int right = pixel(std::ceil(x1) + 1, _drawWidth);
+    const int bottom = pixel(std::ceil(y1) + 1, _drawHeight);
+    area = TPixelRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    return true;
   }
 
   void DeleteReleasedTextures() {
@@ -774,6 +841,9 @@ class TOpenGLBackend final : public TWindowBackend {
   std::vector<TFrameStep> _steps, _shownSteps;
   std::vector<TVertex> _vertices, _shownVertices;
   size_t _drawn = 0;
+  // Drawing the steps touches only this part of the picture (all of it but while a flip draws
+  // only what changed).
+  TPixelRect _limit = kWhole;
   // The next flip draws whatever the frame: the target or a texture changed, or steps were drawn
   // before the flip.
   bool _redraw = true;

@@ -756,13 +756,13 @@ class TOpenGLBackend final : public TWindowBackend {
   }
 
   // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
-  // when the whole picture must be drawn: the steps are not those of the last frame, or the
-  // frame's result depends on the picture drawn over (it neither clears the whole picture first
-  // nor draws without blending), so that it cannot be drawn over itself. With the same steps,
-  // every pixel outside the quads that moved or changed sees the same quads in the same order.
+  // when the whole picture must be drawn: the frame has another number of quads or other clears
+  // than the last, or its result depends on the picture drawn over (it neither clears the whole
+  // picture first nor draws without blending), so that it cannot be drawn over itself. Quads are
+  // compared in drawing order, each with its texture, blend mode and clip: every pixel outside
+  // those that differ sees the same quads in the same order as in the picture shown.
   bool ChangedArea(TPixelRect& area) const {
-    if (_steps.size() != _shownSteps.size() || _vertices.size() != _shownVertices.size() ||
-        !std::equal(_steps.begin(), _steps.end(), _shownSteps.begin())) {
+    if (_vertices.size() != _shownVertices.size()) {
       return false;
     }
     const bool clearsAll = !_steps.empty() && _steps.front().clear &&
@@ -774,22 +774,58 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
-    for (size_t v = 0; v < _vertices.size(); v += 4) {
-      if (std::memcmp(&_vertices[v], &_shownVertices[v], 4 * sizeof(TVertex)) == 0) {
+    const auto include = [&](const TVertex* quad) {
+      for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
+          return false;
+        }
+        x0 = any ? std::min(x0, quad[k].x) : quad[k].x;
+        y0 = any ? std::min(y0, quad[k].y) : quad[k].y;
+        x1 = any ? std::max(x1, quad[k].x) : quad[k].x;
+        y1 = any ? std::max(y1, quad[k].y) : quad[k].y;
+        any = true;
+      }
+      return true;
+    };
+    // Both frames step by step, `used` quads into the current step of each.
+    size_t i = 0, j = 0, usedI = 0, usedJ = 0;
+    const auto skipDrawn = [](const std::vector<TFrameStep>& steps, size_t& s, size_t& used) {
+      while (s < steps.size() && !steps[s].clear && used == steps[s].quads) {
+        ++s;
+        used = 0;
+      }
+    };
+    for (;;) {
+      skipDrawn(_steps, i, usedI);
+      skipDrawn(_shownSteps, j, usedJ);
+      if (i == _steps.size() || j == _shownSteps.size()) {
+        if (i != _steps.size() || j != _shownSteps.size()) {
+          return false;
+        }
+        break;
+      }
+      const TFrameStep& now = _steps[i];
+      const TFrameStep& shown = _shownSteps[j];
+      if (now.clear || shown.clear) {
+        if (!(now == shown)) {
+          return false;
+        }
+        ++i, ++j;
         continue;
       }
-      for (const TVertex* quad : {&_vertices[v], &_shownVertices[v]}) {
-        for (int k = 0; k < 4; ++k) {
-          if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
-            return false;
-          }
-          x0 = any ? std::min(x0, quad[k].x) : quad[k].x;
-          y0 = any ? std::min(y0, quad[k].y) : quad[k].y;
-          x1 = any ? std::max(x1, quad[k].x) : quad[k].x;
-          y1 = any ? std::max(y1, quad[k].y) : quad[k].y;
-          any = true;
+      const size_t run = std::min(now.quads - usedI, shown.quads - usedJ);
+      const bool sameKind = now.texture == shown.texture && now.blend == shown.blend &&
+                            SameRect(now.clip, shown.clip);
+      for (size_t q = 0; q < run; ++q) {
+        const TVertex* a = &_vertices[now.first + (usedI + q) * 4];
+        const TVertex* b = &_shownVertices[shown.first + (usedJ + q) * 4];
+        if ((!sameKind || std::memcmp(a, b, 4 * sizeof(TVertex)) != 0) &&
+            !(include(a) && include(b))) {
+          return false;
         }
       }
+      usedI += run;
+      usedJ += run;
     }
     if (!any) {
       area = TPixelRect{};

@@ -599,7 +599,8 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
     const auto start = std::chrono::steady_clock::now();
     do {
       frame(10);
-    } while (drawCalls() != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+    } while (drawCalls() != 0 &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
     EXPECT_EQ(drawCalls(), 0);
     EXPECT_EQ(at(30, 30), kBlue);
     EXPECT_EQ(at(50, 100), red);

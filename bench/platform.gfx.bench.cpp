@@ -25,6 +25,7 @@
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gfx.h"
+#include "platform/platform.input.h"
 #include "platform/platform.system.h"
 
 namespace {
@@ -99,13 +100,20 @@ TImagePtr SpriteImage() {
   return LoadImage(pixmap, FILTEREDIMAGE);
 }
 
-void DrawSprites(const TImagePtr& image, const std::vector<std::array<float, 2>>& positions) {
+// The driver draws a frame equal to the last one only where the window asks for it again; the
+// baseline draws every frame whole, and so must the driver here: each frame is asked for anew.
+void DrawWhole() {
+  InjectWindowExposed();
   Cls();
+}
+
+void DrawSprites(const TImagePtr& image, const std::vector<std::array<float, 2>>& positions) {
+  DrawWhole();
   for (const auto& [x, y] : positions) DrawImage(image, x, y);
 }
 
 void DrawTextScreen(const TTextScene& scene) {
-  Cls();
+  DrawWhole();
   for (int i = 0; i < scene.lines; ++i) {
     DrawText(scene.row, 0, static_cast<float>(i * scene.lineHeight));
   }

@@ -6,7 +6,7 @@
 // for the display). On the recording backend also a whole game year at the top speed: how the
 // process's resident memory grows once the first game day has made every cache, picture and
 // glyph. On OpenGL the starting office is also drawn in windows of 1280 x 720 and 960 x 540,
-// where the designed picture is drawn whole and scaled onto the window once per frame: the
+// where the designed picture is drawn and scaled onto the window where it changed: the
 // difference to 1920 x 1080 is what that scaling costs. Run from the repository root, which
 // holds assets/ and config/:
 //

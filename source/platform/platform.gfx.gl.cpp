@@ -9,8 +9,16 @@
 // cheap on such hardware. Which of the two holds is tried out whenever the window is opened at a
 // new size or mode.
 //
-// A batch is drawn (one draw call) only when the texture, the blend mode or the clip rectangle
-// changes, or when something needs the pixels (clear, grab, flip).
+// A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
+// mode and clip rectangle) with all its vertices, and drawn only when something needs the pixels
+// (a grab, a texture upload, another target, the flip): one vertex upload, one draw call a batch.
+// A frame whose steps are those of the frame shown last, and whose result does not depend on the
+// picture under it (it starts by clearing the whole picture, or it blends nothing), differs from
+// the picture shown only where its quads differ from the last frame's. Only that area is drawn
+// again (and scaled onto the window); a frame with no such quad draws and swaps nothing, and the
+// window keeps showing its picture. Any other frame, the window system asking for the picture
+// anew (exposure, a new size, restoring) and every new opening draw the whole picture. An idle
+// screen thus costs next to nothing, and a few walking figures little more.
 //
 // A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
 // goes into a picture of its own size; showing or grabbing it scales it once onto the window's
@@ -24,6 +32,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -32,6 +41,7 @@
 
 #include "platform/platform.gfx.window.h"
 #include "platform/platform.gl.h"
+#include "platform/platform.input.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 
@@ -147,6 +157,31 @@ std::string FramebufferStatus() {
   return text;
 }
 
+// One step of a frame: a clear of `clip` to `color`, or `quads` quads from vertex `first` on.
+struct TFrameStep {
+  bool clear = false;
+  int blend = SOLIDBLEND;
+  uint32_t color = 0;
+  GLuint texture = 0;
+  TPixelRect clip;
+  size_t first = 0, quads = 0;
+
+  bool operator==(const TFrameStep& o) const {
+    return clear == o.clear && blend == o.blend && color == o.color && texture == o.texture &&
+           SameRect(clip, o.clip) && first == o.first && quads == o.quads;
+  }
+};
+
+// No limit to the area drawn.
+constexpr TPixelRect kWhole{0, 0, 1 << 30, 1 << 30};
+
+TPixelRect Intersection(const TPixelRect& a, const TPixelRect& b) {
+  const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
@@ -185,6 +220,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
+    _redraw = true;
     BindDrawTarget();
     return true;
   }
@@ -205,11 +241,24 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
+    const unsigned exposures = WindowExposures();
+    TPixelRect changed = kWhole;
+    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn && ChangedArea(changed) &&
+        (changed.width == 0 || changed.height == 0)) {
+      // The window shows this very picture already.
+      _steps.clear();
+      _vertices.clear();
+      DeleteReleasedTextures();
+      FrameShown(sync);
+      return;
+    }
+    _limit = changed;
     Flush();
     DeleteReleasedTextures();
     if (_scaled && !_composed) {
       Compose();
     }
+    _limit = kWhole;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     if (!_direct) {
@@ -226,11 +275,19 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     SDL_GL_SwapWindow(_window);
     FrameShown(sync);
+    _exposuresDrawn = exposures;
+    _redraw = false;
+    _steps.swap(_shownSteps);
+    _vertices.swap(_shownVertices);
+    _steps.clear();
+    _vertices.clear();
+    _drawn = 0;
     if (_direct && (dw != _width || dh != _height)) {
       // The window did not take the picture's size after all: the off-screen picture scales
       // each frame onto it.
       UseOffscreenTarget();
       _composed = false;
+      _redraw = true;
     }
     BindDrawTarget();
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
@@ -251,6 +308,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
+    _redraw = true;
     BindDrawTarget();
     return true;
   }
@@ -259,11 +317,12 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
-    Flush();
-    _composed = false;
-    ApplyClip(clip);
-    GL_CHECK(glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f));
-    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+    TFrameStep step;
+    step.clear = true;
+    step.color = static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+                 static_cast<uint32_t>(blue & 0xFF) << 16;
+    step.clip = clip;
+    _steps.push_back(step);
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
@@ -277,15 +336,19 @@ class TOpenGLBackend final : public TWindowBackend {
       const auto& slot = image->textures[static_cast<size_t>(frame)];
       texture = slot.id != 0 && !slot.dirty ? slot.id : UploadTexture(*image, frame);
     }
-    if (!_batch.empty() &&
-        (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
-      Flush();
+    TFrameStep* last = _steps.size() > _drawn ? &_steps.back() : nullptr;
+    if (!last || last->clear || texture != last->texture || blend != last->blend ||
+        !SameRect(clip, last->clip)) {
+      TFrameStep step;
+      step.blend = blend;
+      step.texture = texture;
+      step.clip = clip;
+      step.first = _vertices.size();
+      _steps.push_back(step);
+      last = &_steps.back();
     }
-    _batchTexture = texture;
-    _batchBlend = blend;
-    _batchClip = clip;
-    _batch.insert(_batch.end(), corners, corners + quads * 4);
-    _composed = false;
+    last->quads += quads;
+    _vertices.insert(_vertices.end(), corners, corners + quads * 4);
   }
 
  private:
@@ -517,7 +580,20 @@ class TOpenGLBackend final : public TWindowBackend {
   void Compose() override {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
-    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    if (SameRect(_limit, kWhole)) {
+      GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    } else {
+      // The window pixels whose samples reach into the changed part of the frame.
+      const auto windowX = [&](int x) { return static_cast<int64_t>(x) * _width / _frameWidth; };
+      const auto windowY = [&](int y) { return static_cast<int64_t>(y) * _height / _frameHeight; };
+      const auto left = static_cast<int>(std::max<int64_t>(0, windowX(_limit.x) - 1));
+      const auto top = static_cast<int>(std::max<int64_t>(0, windowY(_limit.y) - 1));
+      const auto right =
+          static_cast<int>(std::min<int64_t>(_width, windowX(_limit.x + _limit.width) + 2));
+      const auto bottom =
+          static_cast<int>(std::min<int64_t>(_height, windowY(_limit.y + _limit.height) + 2));
+      GL_CHECK(glScissor(left, _height - bottom, right - left, bottom - top));
+    }
     ApplyBlend(SOLIDBLEND);
     const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
     // One sample for each two frame pixels a window pixel spans, rounded up.
@@ -600,8 +676,10 @@ class TOpenGLBackend final : public TWindowBackend {
   // Makes the frame's texture, or renews it after the frame changed.
   GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    // The batch may still use the old pixels of this texture.
+    // The steps so far may still use the old pixels of this texture; and a frame with new
+    // pixels is never the last one again.
     Flush();
+    _redraw = true;
     if (slot.id == 0) {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
@@ -631,25 +709,138 @@ class TOpenGLBackend final : public TWindowBackend {
     return slot.id;
   }
 
+  // Draws the steps of the frame not drawn yet.
   void Flush() override {
-    if (_batch.empty()) {
+    if (_drawn == _steps.size()) {
       return;
     }
-    ApplyClip(_batchClip);
-    ApplyBlend(_batchBlend);
-    if (_boundTexture != _batchTexture) {
-      GL_CHECK(glBindTexture(GL_TEXTURE_2D, _batchTexture));
-      _boundTexture = _batchTexture;
+    _composed = false;
+    // The vertices of all these steps go up in one store; a fresh one each time lets the driver
+    // keep drawing from the old one meanwhile.
+    size_t base = _vertices.size(), mostQuads = 0;
+    for (size_t i = _drawn; i < _steps.size(); ++i) {
+      if (!_steps[i].clear) {
+        base = std::min(base, _steps[i].first);
+        mostQuads = std::max(mostQuads, _steps[i].quads);
+      }
     }
-    const size_t quads = _batch.size() / 4;
-    EnsureQuadIndices(quads);
-    const auto bytes = static_cast<GLsizeiptr>(_batch.size() * sizeof(TVertex));
-    // A fresh store each time lets the driver keep drawing from the old one meanwhile.
-    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _batch.data(), GL_STREAM_DRAW));
-    GL_CHECK(
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
-    ++_drawCalls;
-    _batch.clear();
+    if (mostQuads > 0) {
+      EnsureQuadIndices(mostQuads);
+      const auto bytes = static_cast<GLsizeiptr>((_vertices.size() - base) * sizeof(TVertex));
+      GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _vertices.data() + base, GL_STREAM_DRAW));
+    }
+    for (; _drawn < _steps.size(); ++_drawn) {
+      const TFrameStep& step = _steps[_drawn];
+      const TPixelRect clip = Intersection(step.clip, _limit);
+      if (clip.width <= 0 || clip.height <= 0) {
+        continue;
+      }
+      ApplyClip(clip);
+      if (step.clear) {
+        GL_CHECK(glClearColor(static_cast<float>(step.color & 0xFF) / 255.0f,
+                              static_cast<float>(step.color >> 8 & 0xFF) / 255.0f,
+                              static_cast<float>(step.color >> 16 & 0xFF) / 255.0f, 1.0f));
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+        continue;
+      }
+      ApplyBlend(step.blend);
+      if (_boundTexture != step.texture) {
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, step.texture));
+        _boundTexture = step.texture;
+      }
+      GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(step.quads * 6),
+                                        GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLint>(step.first - base)));
+      ++_drawCalls;
+    }
+  }
+
+  // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
+  // when the whole picture must be drawn: the frame has another number of quads or other clears
+  // than the last, or its result depends on the picture drawn over (it neither clears the whole
+  // picture first nor draws without blending), so that it cannot be drawn over itself. Quads are
+  // compared in drawing order, each with its texture, blend mode and clip: every pixel outside
+  // those that differ sees the same quads in the same order as in the picture shown.
+  bool ChangedArea(TPixelRect& area) const {
+    if (_vertices.size() != _shownVertices.size()) {
+      return false;
+    }
+    const bool clearsAll = !_steps.empty() && _steps.front().clear &&
+                           SameRect(_steps.front().clip, {0, 0, _drawWidth, _drawHeight});
+    if (!clearsAll && std::any_of(_steps.begin(), _steps.end(), [](const TFrameStep& step) {
+          return !step.clear && step.blend != SOLIDBLEND;
+        })) {
+      return false;
+    }
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    const auto include = [&](const TVertex* quad) {
+      for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
+          return false;
+        }
+        x0 = any ? std::min(x0, quad[k].x) : quad[k].x;
+        y0 = any ? std::min(y0, quad[k].y) : quad[k].y;
+        x1 = any ? std::max(x1, quad[k].x) : quad[k].x;
+        y1 = any ? std::max(y1, quad[k].y) : quad[k].y;
+        any = true;
+      }
+      return true;
+    };
+    // Both frames step by step, `used` quads into the current step of each.
+    size_t i = 0, j = 0, usedI = 0, usedJ = 0;
+    const auto skipDrawn = [](const std::vector<TFrameStep>& steps, size_t& s, size_t& used) {
+      while (s < steps.size() && !steps[s].clear && used == steps[s].quads) {
+        ++s;
+        used = 0;
+      }
+    };
+    for (;;) {
+      skipDrawn(_steps, i, usedI);
+      skipDrawn(_shownSteps, j, usedJ);
+      if (i == _steps.size() || j == _shownSteps.size()) {
+        if (i != _steps.size() || j != _shownSteps.size()) {
+          return false;
+        }
+        break;
+      }
+      const TFrameStep& now = _steps[i];
+      const TFrameStep& shown = _shownSteps[j];
+      if (now.clear || shown.clear) {
+        if (!(now == shown)) {
+          return false;
+        }
+        ++i, ++j;
+        continue;
+      }
+      const size_t run = std::min(now.quads - usedI, shown.quads - usedJ);
+      const bool sameKind = now.texture == shown.texture && now.blend == shown.blend &&
+                            SameRect(now.clip, shown.clip);
+      for (size_t q = 0; q < run; ++q) {
+        const TVertex* a = &_vertices[now.first + (usedI + q) * 4];
+        const TVertex* b = &_shownVertices[shown.first + (usedJ + q) * 4];
+        if ((!sameKind || std::memcmp(a, b, 4 * sizeof(TVertex)) != 0) &&
+            !(include(a) && include(b))) {
+          return false;
+        }
+      }
+      usedI += run;
+      usedJ += run;
+    }
+    if (!any) {
+      area = TPixelRect{};
+      return true;
+    }
+    // A pixel on the border, however little of it a quad covers, is drawn again.
+    const auto pixel = [](float value, int limit) {
+      return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
+    const int left = pixel(std::floor(x0) - 1, _drawWidth);
+    const int top = pixel(std::floor(y0) - 1, _drawHeight);
+    const int right = pixel(std::ceil(x1) + 1, _drawWidth);
+    const int bottom = pixel(std::ceil(y1) + 1, _drawHeight);
+    area = TPixelRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    return true;
   }
 
   void DeleteReleasedTextures() {
@@ -682,10 +873,17 @@ class TOpenGLBackend final : public TWindowBackend {
   int _appliedBlend = -1;
   GLuint _boundTexture = 0;
 
-  std::vector<TVertex> _batch;
-  GLuint _batchTexture = 0;
-  int _batchBlend = SOLIDBLEND;
-  TPixelRect _batchClip;
+  // The frame in the making (steps before `_drawn` are drawn) and the one shown last.
+  std::vector<TFrameStep> _steps, _shownSteps;
+  std::vector<TVertex> _vertices, _shownVertices;
+  size_t _drawn = 0;
+  // Drawing the steps touches only this part of the picture (all of it but while a flip draws
+  // only what changed).
+  TPixelRect _limit = kWhole;
+  // The next flip draws whatever the frame: the target or a texture changed, or steps were drawn
+  // before the flip.
+  bool _redraw = true;
+  unsigned _exposuresDrawn = 0;
 };
 
 }  // namespace

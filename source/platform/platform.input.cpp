@@ -91,6 +91,12 @@ std::array<unsigned, 256>& PressTotals() {
   return totals;
 }
 
+// Outside TInput as well: a driver compares it with the total it drew for.
+unsigned& Exposures() {
+  static unsigned exposures = 0;
+  return exposures;
+}
+
 // Typed text joins the character queue one code point at a time.
 void QueueTyped(const std::string& utf8) {
   for (const char32_t c : Utf8ToCodePoints(utf8)) {
@@ -363,6 +369,13 @@ void PollSystem() {
             break;
           case SDL_WINDOWEVENT_RESTORED:
             in.minimised = false;
+            ++Exposures();
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            ++Exposures();
             break;
           case SDL_WINDOWEVENT_CLOSE:
             in.terminate = true;
@@ -529,4 +542,12 @@ void InjectSuspended(bool suspended) {
 
 void InjectTerminate() {
   In().injected.emplace_back([] { In().terminate = true; });
+}
+
+unsigned WindowExposures() {
+  return Exposures();
+}
+
+void InjectWindowExposed() {
+  In().injected.emplace_back([] { ++Exposures(); });
 }

@@ -67,6 +67,10 @@ void FlushMouse();
 bool AppSuspended();
 // True once the user asked to close the window (it stays set).
 bool AppTerminate();
+// How often the window system asked for the window's picture anew (shown, exposed, resized,
+// restored): a running total, which a poll advances. A driver that skips frames equal to the last
+// one draws again when it has moved.
+unsigned WindowExposures();
 
 // Prints the text to the console and shows a message box, unless no display is usable or the
 // run is unattended (environment variable VORNIX_UNATTENDED set): nothing may block a test run.
@@ -93,3 +97,5 @@ void InjectText(const std::string& utf8);
 void InjectSuspended(bool suspended);
 // The user asking to close the window (waits for the next poll as well).
 void InjectTerminate();
+// The window system asking for the window's picture anew (waits for the next poll as well).
+void InjectWindowExposed();

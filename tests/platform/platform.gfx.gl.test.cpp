@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gl.h"
+#include "platform/platform.input.h"
 #include "support/test.support.h"
 
 #ifdef __SANITIZE_ADDRESS__
@@ -541,6 +543,114 @@ TEST_P(GlFrameTargets, AVirtualResolutionIsDrawnWholeAndScaledOnce) {
   DrawRect(0, 0, 1, 1);
   EXPECT_EQ(Pixel(0, 0), kRed);
   EXPECT_EQ(Pixel(1, 0), kBlack);
+}
+
+// A frame equal to the one shown is neither drawn nor swapped, and a grab still reads it; a
+// frame in which something moved is drawn again where it moved, and comes out as the whole frame
+// drawn anew (which the window system asking for the picture again brings about), in window
+// pixels and in a picture scaled onto the window.
+TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
+  const auto drawCalls = [] { return GetGraphicsDriver()->LastFrameDrawCalls(); };
+  const auto frame = [](float squareX) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetBlend(ALPHABLEND);
+    SetColor(255, 0, 0);
+    SetAlpha(0.75f);
+    DrawRect(0, 0, 100, 150);
+    SetColor(0, 0, 255);
+    SetAlpha(1);
+    DrawRect(squareX, 10, 40, 40);
+    Flip(0);
+  };
+  // A point given in drawing units.
+  const auto at = [](float x, float y) {
+    return Pixel(static_cast<int>(x * GraphicsWidth() / VirtualResolutionWidth()),
+                 static_cast<int>(y * GraphicsHeight() / VirtualResolutionHeight()));
+  };
+  const auto asWhenDrawnWhole = [&](float squareX) {
+    const auto width = GraphicsWidth(), height = GraphicsHeight();
+    auto drawnAgain = GrabPixmap(0, 0, width, height);
+    InjectWindowExposed();
+    PollSystem();
+    frame(squareX);
+    EXPECT_GT(drawCalls(), 0);
+    auto whole = GrabPixmap(0, 0, width, height);
+    int off = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) off += drawnAgain->ReadPixel(x, y) != whole->ReadPixel(x, y);
+    }
+    return off;
+  };
+  for (const bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled ? "scaled" : "window pixels");
+    ASSERT_TRUE(Graphics(200, 150));
+    ResetDrawState();
+    if (scaled) {
+      SetVirtualResolution(300, 225);
+      SetViewport(0, 0, 300, 225);
+    }
+    frame(10);
+    EXPECT_GT(drawCalls(), 0);
+    const uint32_t red = at(50, 100);
+    EXPECT_EQ(at(30, 30), kBlue);
+    // The window system asks for the new window's picture (it showed, it was exposed) at some
+    // point after it opened; after that a repeated frame draws nothing.
+    const auto start = std::chrono::steady_clock::now();
+    do {
+      frame(10);
+    } while (drawCalls() != 0 &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+    EXPECT_EQ(drawCalls(), 0);
+    EXPECT_EQ(at(30, 30), kBlue);
+    EXPECT_EQ(at(50, 100), red);
+
+    frame(130);
+    EXPECT_GT(drawCalls(), 0);
+    EXPECT_EQ(at(30, 30), red);
+    EXPECT_EQ(at(150, 30), kBlue);
+    EXPECT_EQ(asWhenDrawnWhole(130), 0);
+    frame(77.3f);  // across the edge of the red, at a fraction of a pixel
+    EXPECT_EQ(asWhenDrawnWhole(77.3f), 0);
+  }
+}
+
+// Drawing a frame that blends over what is there without clearing it first changes the picture
+// each time, so such a frame is always drawn, even when its calls repeat the last frame's.
+TEST_P(GlFrameTargets, AFrameThatBlendsOverThePictureIsAlwaysDrawn) {
+  SetClsColor(0, 0, 0);
+  Cls();
+  Flip(0);
+  const auto veil = [] {
+    SetBlend(ALPHABLEND);
+    SetColor(255, 255, 255);
+    SetAlpha(0.5f);
+    DrawRect(0, 0, 200, 150);
+    Flip(0);
+  };
+  veil();
+  const uint32_t once = Pixel(5, 5) & 0xFF;
+  veil();
+  EXPECT_GT(Pixel(5, 5) & 0xFF, once);
+}
+
+// Pixels of an image that changed show in the next frame, though its drawing calls are the same.
+TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
+  auto pixmap = TPixmap::Create(2, 2, PF_RGBA8888);
+  pixmap->ClearPixels(kRed);
+  auto image = LoadImage(pixmap, 0);
+  const auto frame = [&] {
+    Cls();
+    DrawImage(image, 0, 0);
+    Flip(0);
+  };
+  frame();
+  frame();
+  LockImage(image)->WritePixel(1, 1, kGreen);
+  UnlockImage(image);
+  frame();
+  EXPECT_EQ(Pixel(1, 1), kGreen);
+  EXPECT_EQ(Pixel(0, 0), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(false, true),

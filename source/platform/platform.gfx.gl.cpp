@@ -819,6 +819,10 @@ class TOpenGLBackend final : public TWindowBackend {
       for (size_t q = 0; q < run; ++q) {
         const TVertex* a = &_vertices[now.first + (usedI + q) * 4];
         const TVertex* b = &_shownVertices[shown.first + (usedJ + q) * 4];
+        // Bit for bit on purpose: a vertex that differs only as -0 from 0 is drawn again, which
+        // costs a redraw and never a stale picture.
+        static_assert(sizeof(TVertex) == 4 * sizeof(float) + sizeof(uint32_t), "no padding");
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         if ((!sameKind || std::memcmp(a, b, 4 * sizeof(TVertex)) != 0) &&
             !(include(a) && include(b))) {
           return false;

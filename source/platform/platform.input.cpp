@@ -46,6 +46,11 @@ struct TPressState {
   bool pressedThisPoll = false;
   bool releaseLater = false;
   int hits = 0;
+  // Poll times (MilliSecs) of the press being held and how long the last completed one lasted:
+  // taken from when the events came in, not from when a reader looks, so a reader that comes
+  // late still tells a tap from a hold.
+  int32_t pressedAt = 0;
+  int32_t heldTime = 0;
 
   void BeginPoll() {
     if (releaseLater) {
@@ -54,14 +59,20 @@ struct TPressState {
     releaseLater = false;
     pressedThisPoll = false;
   }
-  void Press() {
+  void Press(int32_t now) {
     if (!down) {
       ++hits;
+      pressedAt = now;
     }
     down = true;
     pressedThisPoll = true;
   }
-  void Release() {
+  void Release(int32_t now) {
+    if (down) {
+      // Unsigned, as the counter wraps.
+      heldTime =
+          static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(pressedAt));
+    }
     if (pressedThisPoll) {
       releaseLater = true;
     } else {
@@ -76,6 +87,9 @@ struct TInput {
   std::deque<int> chars;
   int mouseX = 0, mouseY = 0, wheel = 0;
   bool focusLost = false, minimised = false, terminate = false;
+  // MilliSecs() when the current poll began: every event one poll takes in counts as seen then,
+  // so a press and release pumped together were held 0 ms.
+  int32_t pollTime = 0;
   // Injected events wait for the next poll, as window events do.
   std::vector<std::function<void()>> injected;
 };
@@ -253,19 +267,19 @@ void KeyEvent(int key, bool pressed) {
     if (!in.keys[static_cast<size_t>(code)].down) {
       ++PressTotals()[static_cast<size_t>(code)];
     }
-    in.keys[static_cast<size_t>(code)].Press();
+    in.keys[static_cast<size_t>(code)].Press(in.pollTime);
   };
   if (pressed) {
     press(key);
   } else {
-    in.keys[static_cast<size_t>(key)].Release();
+    in.keys[static_cast<size_t>(key)].Release(in.pollTime);
   }
   if (const int combined = CombinedKey(key)) {
     const int other = (key % 2 == 0) ? key + 1 : key - 1;
     if (pressed) {
       press(combined);
     } else if (!in.keys[static_cast<size_t>(other)].down) {
-      in.keys[static_cast<size_t>(combined)].Release();
+      in.keys[static_cast<size_t>(combined)].Release(in.pollTime);
     }
   }
 }
@@ -274,11 +288,12 @@ void ButtonEvent(int button, bool pressed) {
   if (button < 1 || button > 3) {
     return;
   }
-  auto& state = In().buttons[static_cast<size_t>(button)];
+  TInput& in = In();
+  auto& state = in.buttons[static_cast<size_t>(button)];
   if (pressed) {
-    state.Press();
+    state.Press(in.pollTime);
   } else {
-    state.Release();
+    state.Release(in.pollTime);
   }
 }
 
@@ -317,6 +332,7 @@ void MousePosition(uint32_t windowId, int x, int y) {
 
 void PollSystem() {
   TInput& in = In();
+  in.pollTime = MilliSecs();
   for (auto& k : in.keys) {
     k.BeginPoll();
   }
@@ -448,6 +464,13 @@ bool MouseDown(int button) {
     return false;
   }
   return In().buttons[static_cast<size_t>(button)].down;
+}
+
+int MouseHeldTime(int button) {
+  if (button < 1 || button > 3) {
+    return 0;
+  }
+  return In().buttons[static_cast<size_t>(button)].heldTime;
 }
 
 int MouseHit(int button) {

@@ -61,6 +61,10 @@ int MouseZ();
 // Buttons 1 left, 2 right, 3 middle.
 bool MouseDown(int button);
 int MouseHit(int button);
+// Milliseconds the button was held in its last completed press, between the polls that took in
+// the press and the release (0 when one poll took in both, or before any release). It tells a
+// long press from a short one however late the reader looks.
+int MouseHeldTime(int button);
 void FlushMouse();
 
 // True while the window has no focus or is minimised.

@@ -219,7 +219,10 @@ void TMouseManager::UpdateKey(int32_t button) {
       if (!_clickPosition[b]) {
         _clickPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
       }
-      if (_longClickModeEnabled && _keyHitTime[b] != 0 && _keyHitTime[b] + _longClickTime < now) {
+      // How long the button was held comes from the platform, which took in the press and the
+      // release as they happened: the updates between them can be late on a busy machine, and a
+      // quick tap handled late is still a quick tap.
+      if (_longClickModeEnabled && _keyHitTime[b] != 0 && MouseHeldTime(button) > _longClickTime) {
         _keyLongClicked[b] = 1;
       }
     }

@@ -104,7 +104,7 @@ class TMouseManager : public TObject {
   std::array<int32_t, kButtonCount> _keyLongClicked{};
   // Within this many ms the next press continues the sequence.
   int32_t _doubleClickTime = 250;
-  // A release more than this many ms after the press is a long click.
+  // A press held longer than this many ms (as the platform measured it) is a long click.
   int32_t _longClickTime = 400;
   int32_t _longClickModeEnabled = 1;
   // Swallow the first release of each button.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/platform.gfx.h"
@@ -86,6 +87,43 @@ TEST_F(Input, ATapShorterThanOnePollIsSeenAsDownInTheNextPoll) {
   EXPECT_FALSE(MouseDown(1));
   EXPECT_EQ(KeyHit(KEY_SPACE), 1);
   EXPECT_EQ(MouseHit(1), 1);
+}
+
+// A button's held time runs between the polls that took in its press and its release, so a
+// reader that looks much later still learns how long the press lasted.
+TEST_F(Input, AButtonsHeldTimeRunsFromThePollOfThePressToThatOfTheRelease) {
+  const struct {
+    const char* what;
+    int32_t start;
+    int heldMs;  // -1: press and release taken in by one poll
+    int expected;
+  } cases[] = {
+      {"one poll", 5000, -1, 0},
+      {"two polls", 5000, 450, 450},
+      {"across the counter's wrap", INT32_MAX - 100, 450, 450},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeClock clock(c.start);
+    PushButton(SDL_BUTTON_RIGHT, true);
+    if (c.heldMs < 0) {
+      PushButton(SDL_BUTTON_RIGHT, false);
+    }
+    PollSystem();
+    if (c.heldMs >= 0) {
+      EXPECT_EQ(MouseHeldTime(2), 0);  // still held
+      clock.Advance(c.heldMs);
+      PushButton(SDL_BUTTON_RIGHT, false);
+      PollSystem();
+    }
+    // It stays until the next release, however late it is read.
+    clock.Advance(2000);
+    PollSystem();
+    EXPECT_FALSE(MouseDown(2));
+    EXPECT_EQ(MouseHeldTime(2), c.expected);
+    EXPECT_EQ(MouseHeldTime(1), 0);
+    ResetPlatform();
+  }
 }
 
 TEST_F(Input, InjectedInputBehavesAsWindowEvents) {

@@ -696,6 +696,7 @@ TEST_F(GUITest, EveryClickFiresOnClickOnceWhateverItsTiming) {
   } cases[] = {
       {"on time", [&] { Click(); }, 1, 1, 0},
       {"late", [&] { clickReportedAfter(300); }, 1, 1, 0},
+      {"later than a long click takes", [&] { clickReportedAfter(600); }, 1, 1, 0},
       {"held 300 ms",
        [&] {
          Press();

@@ -175,6 +175,52 @@ TEST_F(MouseManagerTest, APressHeldPast400MsIsALongClick) {
   EXPECT_TRUE(m.isClicked(2));
 }
 
+// Long means held long: the time between the press and the release as the window's events
+// brought them, not the time between the updates that handle them, which a busy machine can
+// starve for longer than a long click takes.
+TEST_F(MouseManagerTest, ALongClickIsAPressHeldLongNotALateUpdate) {
+  const struct {
+    const char* what;
+    int heldMs;  // from the poll that took in the press to the one that took in the release
+    int lateMs;  // from that poll to the update that sees the release; 10 = updates on time
+    bool longClick;
+  } cases[] = {
+      {"quick click in one poll, updates 600 ms late", 0, 600, false},
+      {"quick click over two polls, updates 600 ms late", 5, 600, false},
+      {"held 400 ms, updates on time", 400, 10, false},
+      {"held 390 ms, updates 600 ms late", 390, 600, false},
+      {"held 500 ms, updates on time", 500, 10, true},
+      {"held 500 ms, updates 600 ms late", 500, 600, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetMouseManagerForTests();
+    auto& m = *MOUSEMANAGER;
+    clock.Advance(1000);  // the last case's sequence has ended
+    InjectMouseButton(1, true);
+    if (c.heldMs == 0) {
+      InjectMouseButton(1, false);
+    }
+    Tick();
+    ASSERT_TRUE(m.isHit(1));
+    if (c.heldMs > 0) {
+      if (c.lateMs <= 10) {
+        CountTicks(c.heldMs, [] { return false; });
+      } else {
+        clock.Advance(c.heldMs);  // no update while held
+      }
+      InjectMouseButton(1, false);
+      PollSystem();
+    }
+    Tick(c.lateMs);
+    ASSERT_TRUE(m.isUp(1));
+    Tick();  // handles the release
+    EXPECT_TRUE(m.isClicked(1));
+    EXPECT_EQ(m.isLongClicked(1), c.longClick);
+    EXPECT_EQ(m.isShortClicked(1), !c.longClick);
+  }
+}
+
 TEST_F(MouseManagerTest, DisabledButtonsAndResetKeyHideClicks) {
   auto& m = *MOUSEMANAGER;
   m.Disable(1);

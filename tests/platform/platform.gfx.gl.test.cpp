@@ -411,7 +411,8 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
   auto image = Pattern();
   const std::vector<float> points = {10, 10, 50, 10, 60, 40, 30, 60, 5, 40};
   const std::string text = "Wages & skills \xE2\x82\xAC 12";
-  const auto frame = [&] {
+  // Each frame moves the image, so that every one is drawn, not found the same as the last.
+  const auto frame = [&](float shift) {
     Cls();
     SetColor(200, 100, 50);
     SetAlpha(0.5f);
@@ -421,15 +422,20 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
     DrawOval(100, 100, 50, 30);
     DrawPoly(points);
     SetRotation(0);
-    DrawImage(image, 200, 20);
+    DrawImage(image, 200 + shift, 20);
     DrawSubImageRect(image, 220, 20, 8, 8, 1, 0, 2, 2);
     DrawText(text, 10, 200);
     Flip(0);
   };
-  frame();  // the first frame makes textures, glyphs and buffers
+  // The first frame makes textures, glyphs and buffers; the next two the lists of the frame in
+  // the making (the last frame's are kept as the picture shown) and whatever the driver makes for
+  // drawing a part of the picture again (Mesa's software renderer compiles its shaders then).
+  frame(0);
+  frame(1);
+  frame(2);
   gAllocations = 0;
   gCounting = true;
-  frame();
+  frame(3);
   gCounting = false;
   EXPECT_EQ(gAllocations, 0);
   SetImageFont(nullptr);

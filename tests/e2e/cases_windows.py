@@ -103,10 +103,11 @@ def case_windows_other_folder(game):
     check(visible_window_names(game) == ["Vornix"], "windows on the screen: %r"
           % visible_window_names(game))
     text = wait_until("the message box's text", lambda: read_whole_text(game.grab()), timeout=30)
-    # Words the reader gets right in the box's small type (it has misread the path's "gfx");
-    # the whole line is checked exactly on the error output below.
+    # Words the reader gets right in the box's small type (it has misread the path's "gfx", and
+    # "folder" where the random working folder's name put it at a line's end); the whole line is
+    # checked exactly on the error output below.
     for words in ("Vornix has to stop", "cursor.png", "holds no assets folder",
-                  "Start Vornix in its own folder"):
+                  "Start Vornix in its own"):
         check(words in text, "message box reads: " + text)
     game.x("mousemove", "--window", game.window, "10", "10")
     game.tap("Return")

@@ -111,6 +111,8 @@ class Game:
         if command is None:
             command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
         self.end_wine()
+        if self.build == "windows" and "DISPLAY" in self.env:
+            self.start_wine_session()
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
         self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
@@ -259,6 +261,19 @@ class Game:
         check(code == status, "exit status %d, expected %d\nstderr:\n%s" % (code, status, self.stderr()))
 
     # --- the end ------------------------------------------------------------------------------
+
+    def start_wine_session(self):
+        """A Wine session on the case's display with its desktop already up. In a new session
+        the program's own first windows start the desktop process, and now and then one of its
+        threads was told that process had failed to start and got no display driver: no renderer
+        could then open a window. A console command makes the desktop first, from one thread;
+        the program then joins a running session, as it mostly does on a player's machine. The
+        server stays until end_wine ends it."""
+        subprocess.run(["wineserver", "-p"], env=self.env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=HANG,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
     def end_wine(self):
         """Wine's server outlives its programs for a while, still tied to the X server it began

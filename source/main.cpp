@@ -6,6 +6,7 @@
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
+#include "platform/platform.shutdown.h"
 #include "platform/platform.system.h"
 
 namespace {
@@ -47,5 +48,6 @@ int main(int argc, char** argv) {
   // However the loop ended: the objects that hold widgets, listeners and pictures go while the
   // managers they call still live (static destruction would take those in any order).
   ReleaseVornixGame();
+  EndPlatform();
   return status;
 }

@@ -940,6 +940,10 @@ bool AudioOutputIsLive() {
   return output && output->isStreamRunning();
 }
 
+void EndAudioOutput() {
+  CloseOutput();
+}
+
 void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe) {
   Kit().probe = std::move(probe);
 }

@@ -140,6 +140,9 @@ bool SetAudioDriver(const std::string& name);
 bool SetAudioStreamDriver(const std::string& name);
 // True while an RtAudio stream (and so the audio thread) runs; false on the silent output.
 bool AudioOutputIsLive();
+// The program's end: the output stops and closes, so that the audio thread ends before the
+// process does. Sounds play silently afterwards.
+void EndAudioOutput();
 
 // libasound speaks on stderr by itself ("ALSA lib ..." lines, eight of them on a machine without a
 // sound card). Setting a sink installs the kit's own ALSA message handler: each message is queued

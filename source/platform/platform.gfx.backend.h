@@ -66,6 +66,10 @@ class TDrawBackend {
   // text, the driver's result code or message); empty after one that succeeded.
   virtual std::string OpenFailure() const { return {}; }
   virtual void Close() = 0;
+  // The program's end: all made for the window (device, context, textures) goes now, in order,
+  // so that no driver thread is cut off in mid-call when the process ends. Nothing opens or
+  // draws afterwards.
+  virtual void End() {}
   virtual int Width() const = 0;  // drawable pixels; 0 while closed
   virtual int Height() const = 0;
   virtual int DesktopWidth() = 0;

@@ -427,18 +427,39 @@ const std::string& GraphicsFailure() {
   return G().failure;
 }
 
-void CloseGraphics() {
-  if (G().context && G().active) {
-    G().active->Close();
-  }
+namespace {
+
+void ForgetContext() {
   G().context = nullptr;
   G().active = nullptr;
   G().activeOwnsTextures = false;
   GeometryChanged();
 }
 
+}  // namespace
+
+void CloseGraphics() {
+  if (G().context && G().active) {
+    G().active->Close();
+  }
+  ForgetContext();
+}
+
 void EndGraphics() {
   CloseGraphics();
+}
+
+void ShutDownGraphics() {
+  // The backend holding the textures may be one opened before the current driver.
+  const std::shared_ptr<TDrawBackend> owner = G().textureOwner.lock();
+  // Not closed first: the window is left as it is (see End).
+  ForgetContext();
+  G().textureOwner.reset();
+  for (const auto& backend : {owner, G().driver, G().glBackend, G().override}) {
+    if (backend) {
+      backend->End();
+    }
+  }
 }
 TGraphicsContextPtr CurrentGraphics() {
   return G().context;

@@ -52,9 +52,9 @@ class TSdlRendererBackend final : public TWindowBackend {
  public:
   explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
 
-  ~TSdlRendererBackend() override {
-    // The renderer and its textures go with the program, as the OpenGL context does.
-  }
+  // The renderer and its textures stay until End, at the program's end, as the OpenGL context
+  // does.
+  ~TSdlRendererBackend() override = default;
 
   bool Open(int width, int height, int depth, int hertz, int) override {
     ForgetFailure();
@@ -273,6 +273,20 @@ class TSdlRendererBackend final : public TWindowBackend {
       _shownHeight = _shown ? _height : 0;
     }
     return _shown != nullptr;
+  }
+
+  // The renderer destroys its textures with it, and with the last renderer the device stops its
+  // own threads.
+  void DestroyDevice() override {
+    if (_renderer) {
+      SDL_DestroyRenderer(_renderer);
+    }
+    _renderer = nullptr;
+    _target = _frame = _shown = _batchTexture = nullptr;
+    _targetWidth = _targetHeight = _shownWidth = _shownHeight = _frameWidth = _frameHeight = 0;
+    _textures.clear();
+    _batch.clear();
+    _indices.clear();
   }
 
   // Scales the frame into the window-sized picture.

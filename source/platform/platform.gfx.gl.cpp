@@ -27,7 +27,7 @@
 // smaller still takes a grid of such samples across the pixel.
 //
 // Closing the graphics only hides the window; opening again resizes it. The context, and with it
-// every texture, outlives any number of reopenings.
+// every texture, outlives any number of reopenings, until the program's end destroys it.
 
 #include <SDL.h>
 
@@ -574,6 +574,19 @@ class TOpenGLBackend final : public TWindowBackend {
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     return true;
+  }
+
+  // Every GL object, textures included, goes with the context.
+  void DestroyDevice() override {
+    if (_context) {
+      SDL_GL_DeleteContext(_context);
+    }
+    _context = nullptr;
+    _steps.clear();
+    _vertices.clear();
+    _shownSteps.clear();
+    _shownVertices.clear();
+    _drawn = 0;
   }
 
   // Scales the frame onto the window's picture (see the top of this file).

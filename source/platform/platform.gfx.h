@@ -60,6 +60,10 @@ bool OpenWindowPlacement(TWindowPlacement& placement);
 const std::string& GraphicsFailure();
 void CloseGraphics();
 void EndGraphics();  // the same: closes every graphics
+// The program's end: destroys every device, context and texture made, so that no driver's
+// thread is still at work when the process ends; the window goes with the process. Images that
+// die afterwards release nothing; no graphics open or draw afterwards.
+void ShutDownGraphics();
 TGraphicsContextPtr CurrentGraphics();
 // Drawable size in pixels; 0 while closed. Depth is 0 for a window.
 int GraphicsWidth();

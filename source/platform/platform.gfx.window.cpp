@@ -20,6 +20,18 @@ void TWindowBackend::Close() {
   _open = false;
 }
 
+// The window itself stays, shown or not, until the process ends: hiding or destroying a window
+// waits for the window manager to let it go, and Wine waits two seconds for one that never
+// answers (as on a display without one).
+void TWindowBackend::End() {
+  if (_window == nullptr) {
+    return;
+  }
+  DestroyDevice();
+  _open = false;
+  _released.clear();
+}
+
 TPixmapPtr TWindowBackend::Grab(const TPixelRect& rect) {
   if (!_open) {
     return nullptr;

@@ -25,6 +25,7 @@ const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted);
 class TWindowBackend : public TDrawBackend {
  public:
   void Close() override;
+  void End() override;
   int Width() const override { return _open ? _width : 0; }
   int Height() const override { return _open ? _height : 0; }
   TPixmapPtr Grab(const TPixelRect& rect) override;
@@ -52,6 +53,9 @@ class TWindowBackend : public TDrawBackend {
   virtual void Flush() = 0;
   // Scales the frame picture onto the window's picture.
   virtual void Compose() = 0;
+  // Destroys what the driver made in the window (its renderer or GL context, and with it every
+  // texture); the window itself goes after.
+  virtual void DestroyDevice() = 0;
   // The window's pixels in `rect` (inside the window) into a pixmap of its size, as R, G, B and
   // any alpha; false when they cannot be read.
   virtual bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) = 0;

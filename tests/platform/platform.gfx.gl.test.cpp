@@ -13,6 +13,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.gl.h"
 #include "platform/platform.input.h"
+#include "platform/platform.shutdown.h"
 #include "support/test.support.h"
 
 #ifdef __SANITIZE_ADDRESS__
@@ -663,6 +664,27 @@ INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Offscreen" : "AsTheWindowAllows";
                          });
+
+// The program's end destroys the window, the context and every texture while images still
+// live; they die after it, as the program's static ones do, and must then release nothing, nor
+// touch GL. In a child process: nothing opens after the end.
+TEST(GlEnd, ImagesThatOutliveThePlatformsEndDieQuietly) {
+  if (!Graphics(64, 48)) GTEST_SKIP() << "no display";
+  CloseGraphics();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!Graphics(64, 48)) std::exit(3);
+        TImagePtr image = LoadImage(TPixmap::Create(8, 8, PF_RGBA8888), 0);
+        DrawImage(image, 4, 4);
+        Flip(0);
+        TCapturedConsole console;
+        EndPlatform();
+        image.reset();
+        std::exit(console.Lines().empty() && GraphicsWidth() == 0 ? 7 : 4);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
 
 #ifndef NDEBUG
 TEST_F(GlDrawing, DebugBuildsReportGlErrorsWithCallFileAndLine) {

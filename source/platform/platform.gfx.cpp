@@ -461,6 +461,7 @@ void ShutDownGraphics() {
     }
   }
 }
+
 TGraphicsContextPtr CurrentGraphics() {
   return G().context;
 }

@@ -282,11 +282,7 @@ class TSdlRendererBackend final : public TWindowBackend {
       SDL_DestroyRenderer(_renderer);
     }
     _renderer = nullptr;
-    _target = _frame = _shown = _batchTexture = nullptr;
-    _targetWidth = _targetHeight = _shownWidth = _shownHeight = _frameWidth = _frameHeight = 0;
     _textures.clear();
-    _batch.clear();
-    _indices.clear();
   }
 
   // Scales the frame into the window-sized picture.

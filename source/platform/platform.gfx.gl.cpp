@@ -582,11 +582,6 @@ class TOpenGLBackend final : public TWindowBackend {
       SDL_GL_DeleteContext(_context);
     }
     _context = nullptr;
-    _steps.clear();
-    _vertices.clear();
-    _shownSteps.clear();
-    _shownVertices.clear();
-    _drawn = 0;
   }
 
   // Scales the frame onto the window's picture (see the top of this file).

@@ -54,7 +54,7 @@ class TWindowBackend : public TDrawBackend {
   // Scales the frame picture onto the window's picture.
   virtual void Compose() = 0;
   // Destroys what the driver made in the window (its renderer or GL context, and with it every
-  // texture); the window itself goes after.
+  // texture); the window itself stays (see End).
   virtual void DestroyDevice() = 0;
   // The window's pixels in `rect` (inside the window) into a pixmap of its size, as R, G, B and
   // any alpha; false when they cannot be read.

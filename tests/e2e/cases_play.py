@@ -163,7 +163,8 @@ def world_minutes_pass(game, minutes):
 
 def case_sold_desks_make_no_points(game):
     """Both starting computers sold while their workers sit at them: once the second is sold, no
-    "create production" line follows in the next world hour (there is no desk left to work at)."""
+    "create production" line follows in the next world hour (there is no desk left to work at),
+    which passes at the second speed (three times the first)."""
     game.prepare_folder(settings=MARKED_SETTINGS)
     game.start()
     start_new_game(game)
@@ -177,6 +178,7 @@ def case_sold_desks_make_no_points(game):
         game.click(BUY_OR_SELL)
         wait_until("desk #%d sold" % (number + 1),
                    lambda: game.stdout().count("device sold: Computer#1") > number)
+    game.tap("2")
     world_minutes_pass(game, 60)
     after_sale = game.stdout().rsplit("device sold: Computer#1", 1)[1]
     check("create production" not in after_sale, "points made after the sale:\n" + after_sale)

@@ -90,7 +90,9 @@ def clock_and_date_agree(game):
     """The HUD's clock and date, read off one picture once the clock has passed 00:48, tell the
     same world time: on the first world day of 1985 the day of the month moves on every 48
     world minutes of the clock. (At the very start of such a day the date may still name the
-    day before.)"""
+    day before.) The second speed (three times the first) brings the clock there sooner and
+    still leaves most of the first day; the first speed is back after the check."""
+    game.tap("2")
     seen = [("", "")]
 
     def reads(picture):
@@ -103,6 +105,7 @@ def clock_and_date_agree(game):
         game.wait_for_picture("the clock past 00:48 and the date", reads)
     except Failure:
         raise Failure("the clock and the date: read %r" % (seen[0],))
+    game.tap("1")
     clock, date = seen[0]
     minutes = int(clock[:2]) * 60 + int(clock[3:])
     day = minutes // 48 + 1

@@ -7,6 +7,7 @@ guards against a hang (HANG); a case that cannot run somewhere raises Skip.
 """
 
 import contextlib
+import fcntl
 import os
 import re
 import shutil
@@ -70,6 +71,9 @@ class Game:
         # Where the program writes its log: the folder it runs in, the usual name unless a case
         # made the program take another.
         self.log_path = os.path.join(workdir, "log.app.txt")
+        self.prefix_lock = None
+        if build == "windows":
+            self.take_wine_prefix()
 
     # --- set-up ---------------------------------------------------------------------------
 
@@ -275,6 +279,19 @@ class Game:
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
+    def take_wine_prefix(self):
+        """The Wine prefix ctest handed to this case ("id:wine_e2e_2,slots:1" names a folder beside
+        the default one), held for the whole case: a case run without ctest's hand-out uses the
+        default prefix and waits here while another case uses it."""
+        prefix = self.env.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        handed = self.env.get("CTEST_RESOURCE_GROUP_0_WINEPREFIX")
+        if handed:
+            name = dict(item.split(":", 1) for item in handed.split(","))["id"]
+            prefix = self.env["WINEPREFIX"] = os.path.join(os.path.dirname(prefix), name)
+        os.makedirs(prefix, exist_ok=True)
+        self.prefix_lock = open(os.path.join(prefix, ".e2e-case"), "w")
+        fcntl.flock(self.prefix_lock, fcntl.LOCK_EX)
+
     def end_wine(self):
         """Wine's server outlives its programs for a while, still tied to the X server it began
         with; the next case must not meet it."""
@@ -292,3 +309,5 @@ class Game:
                     pass
                 proc.wait()
         self.end_wine()
+        if self.prefix_lock is not None:
+            self.prefix_lock.close()

@@ -723,24 +723,15 @@ class TOpenGLBackend final : public TWindowBackend {
       return;
     }
     _composed = false;
-    // The vertices of all these steps go up in one store; a fresh one each time lets the driver
-    // keep drawing from the old one meanwhile.
-    size_t base = _vertices.size(), mostQuads = 0;
-    for (size_t i = _drawn; i < _steps.size(); ++i) {
-      if (!_steps[i].clear) {
-        base = std::min(base, _steps[i].first);
-        mostQuads = std::max(mostQuads, _steps[i].quads);
-      }
-    }
+    const size_t mostQuads = StoreVertices();
     if (mostQuads > 0) {
       EnsureQuadIndices(mostQuads);
-      const auto bytes = static_cast<GLsizeiptr>((_vertices.size() - base) * sizeof(TVertex));
-      GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, _vertices.data() + base, GL_STREAM_DRAW));
     }
     for (; _drawn < _steps.size(); ++_drawn) {
       const TFrameStep& step = _steps[_drawn];
       const TPixelRect clip = Intersection(step.clip, _limit);
-      if (clip.width <= 0 || clip.height <= 0) {
+      const TQuadRun& run = _runs[_drawn];
+      if (clip.width <= 0 || clip.height <= 0 || (!step.clear && run.quads == 0)) {
         continue;
       }
       ApplyClip(clip);
@@ -756,11 +747,83 @@ class TOpenGLBackend final : public TWindowBackend {
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, step.texture));
         _boundTexture = step.texture;
       }
-      GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(step.quads * 6),
-                                        GL_UNSIGNED_INT, nullptr,
-                                        static_cast<GLint>(step.first - base)));
+      GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6),
+                                        GL_UNSIGNED_INT, nullptr, static_cast<GLint>(run.first)));
       ++_drawCalls;
     }
+  }
+
+  // Puts the vertices of the steps not drawn yet into one store (a fresh one each time lets the
+  // driver keep drawing from the old one meanwhile) and notes in `_runs` where each step's quads
+  // start in it and how many there are. Where only a part of the picture is drawn again, only
+  // the quads that reach into it go in: software renderers set up every triangle they are given,
+  // also those that the clip then throws away, and most of a frame lies outside what changed.
+  // The most quads of one step.
+  size_t StoreVertices() {
+    _runs.resize(_steps.size());
+    size_t mostQuads = 0;
+    if (SameRect(_limit, kWhole)) {
+      size_t base = _vertices.size();
+      for (size_t i = _drawn; i < _steps.size(); ++i) {
+        if (!_steps[i].clear) {
+          base = std::min(base, _steps[i].first);
+        }
+      }
+      for (size_t i = _drawn; i < _steps.size(); ++i) {
+        const TFrameStep& step = _steps[i];
+        _runs[i] = step.clear ? TQuadRun{} : TQuadRun{step.first - base, step.quads};
+        mostQuads = std::max(mostQuads, _runs[i].quads);
+      }
+      if (mostQuads > 0) {
+        UploadVertices(_vertices.data() + base, _vertices.size() - base);
+      }
+      return mostQuads;
+    }
+    _reaching.clear();
+    for (size_t i = _drawn; i < _steps.size(); ++i) {
+      const TFrameStep& step = _steps[i];
+      const TPixelRect clip = Intersection(step.clip, _limit);
+      _runs[i] = TQuadRun{_reaching.size(), 0};
+      if (step.clear || clip.width <= 0 || clip.height <= 0) {
+        continue;
+      }
+      const TVertex* quad = _vertices.data() + step.first;
+      for (size_t q = 0; q < step.quads; ++q, quad += 4) {
+        if (Reaches(quad, clip)) {
+          _reaching.insert(_reaching.end(), quad, quad + 4);
+          ++_runs[i].quads;
+        }
+      }
+      mostQuads = std::max(mostQuads, _runs[i].quads);
+    }
+    if (mostQuads > 0) {
+      UploadVertices(_reaching.data(), _reaching.size());
+    }
+    return mostQuads;
+  }
+
+  void UploadVertices(const TVertex* vertices, size_t count) {
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(TVertex)),
+                          vertices, GL_STREAM_DRAW));
+  }
+
+  // Whether the quad may cover a pixel of `clip`. A quad with a coordinate that is not a number
+  // is left to the driver, as before.
+  static bool Reaches(const TVertex* quad, const TPixelRect& clip) {
+    for (int k = 0; k < 4; ++k) {
+      if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
+        return true;
+      }
+    }
+    float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
+    for (int k = 1; k < 4; ++k) {
+      x0 = std::min(x0, quad[k].x), x1 = std::max(x1, quad[k].x);
+      y0 = std::min(y0, quad[k].y), y1 = std::max(y1, quad[k].y);
+    }
+    const auto left = static_cast<float>(clip.x), top = static_cast<float>(clip.y);
+    const auto right = static_cast<float>(clip.x + clip.width);
+    const auto bottom = static_cast<float>(clip.y + clip.height);
+    return !(x1 <= left || x0 >= right || y1 <= top || y0 >= bottom);
   }
 
   // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
@@ -888,6 +951,13 @@ class TOpenGLBackend final : public TWindowBackend {
   // The frame in the making (steps before `_drawn` are drawn) and the one shown last.
   std::vector<TFrameStep> _steps, _shownSteps;
   std::vector<TVertex> _vertices, _shownVertices;
+  // Where the quads of each step start in the vertex store sent, and how many were sent.
+  struct TQuadRun {
+    size_t first = 0, quads = 0;
+  };
+  std::vector<TQuadRun> _runs;
+  // The quads that reach into the part of the picture drawn again.
+  std::vector<TVertex> _reaching;
   size_t _drawn = 0;
   // Drawing the steps touches only this part of the picture (all of it but while a flip draws
   // only what changed).

@@ -555,7 +555,9 @@ TEST_P(GlFrameTargets, AVirtualResolutionIsDrawnWholeAndScaledOnce) {
 // A frame equal to the one shown is neither drawn nor swapped, and a grab still reads it; a
 // frame in which something moved is drawn again where it moved, and comes out as the whole frame
 // drawn anew (which the window system asking for the picture again brings about), in window
-// pixels and in a picture scaled onto the window.
+// pixels and in a picture scaled onto the window. The squares around the moving one, drawn in
+// the same batch before it, lie outside the part drawn again, across its edge and inside it; a
+// batch of another blend mode follows.
 TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
   const auto drawCalls = [] { return GetGraphicsDriver()->LastFrameDrawCalls(); };
   const auto frame = [](float squareX) {
@@ -565,9 +567,17 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
     SetColor(255, 0, 0);
     SetAlpha(0.75f);
     DrawRect(0, 0, 100, 150);
+    SetColor(0, 255, 0);
+    for (float x = 0; x < 200; x += 25) {
+      DrawRect(x, 45, 10, 10);
+      DrawRect(x, 120, 10, 10);
+    }
     SetColor(0, 0, 255);
     SetAlpha(1);
     DrawRect(squareX, 10, 40, 40);
+    SetBlend(LIGHTBLEND);
+    SetColor(0, 80, 0);
+    DrawRect(60, 20, 10, 10);
     Flip(0);
   };
   // A point given in drawing units.

@@ -172,6 +172,25 @@ struct TFrameStep {
   }
 };
 
+// The box around a quad's corners, in `box`; false when a coordinate is not a number.
+struct TQuadBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+bool QuadBox(const TVertex* quad, TQuadBox& box) {
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
+      return false;
+    }
+  }
+  box = {quad[0].x, quad[0].y, quad[0].x, quad[0].y};
+  for (int k = 1; k < 4; ++k) {
+    box.x0 = std::min(box.x0, quad[k].x), box.x1 = std::max(box.x1, quad[k].x);
+    box.y0 = std::min(box.y0, quad[k].y), box.y1 = std::max(box.y1, quad[k].y);
+  }
+  return true;
+}
+
 // No limit to the area drawn.
 constexpr TPixelRect kWhole{0, 0, 1 << 30, 1 << 30};
 
@@ -810,20 +829,14 @@ class TOpenGLBackend final : public TWindowBackend {
   // Whether the quad may cover a pixel of `clip`. A quad with a coordinate that is not a number
   // is left to the driver, as before.
   static bool Reaches(const TVertex* quad, const TPixelRect& clip) {
-    for (int k = 0; k < 4; ++k) {
-      if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
-        return true;
-      }
-    }
-    float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
-    for (int k = 1; k < 4; ++k) {
-      x0 = std::min(x0, quad[k].x), x1 = std::max(x1, quad[k].x);
-      y0 = std::min(y0, quad[k].y), y1 = std::max(y1, quad[k].y);
+    TQuadBox box;
+    if (!QuadBox(quad, box)) {
+      return true;
     }
     const auto left = static_cast<float>(clip.x), top = static_cast<float>(clip.y);
     const auto right = static_cast<float>(clip.x + clip.width);
     const auto bottom = static_cast<float>(clip.y + clip.height);
-    return !(x1 <= left || x0 >= right || y1 <= top || y0 >= bottom);
+    return !(box.x1 <= left || box.x0 >= right || box.y1 <= top || box.y0 >= bottom);
   }
 
   // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
@@ -846,16 +859,15 @@ class TOpenGLBackend final : public TWindowBackend {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
     const auto include = [&](const TVertex* quad) {
-      for (int k = 0; k < 4; ++k) {
-        if (!std::isfinite(quad[k].x) || !std::isfinite(quad[k].y)) {
-          return false;
-        }
-        x0 = any ? std::min(x0, quad[k].x) : quad[k].x;
-        y0 = any ? std::min(y0, quad[k].y) : quad[k].y;
-        x1 = any ? std::max(x1, quad[k].x) : quad[k].x;
-        y1 = any ? std::max(y1, quad[k].y) : quad[k].y;
-        any = true;
+      TQuadBox box;
+      if (!QuadBox(quad, box)) {
+        return false;
       }
+      x0 = any ? std::min(x0, box.x0) : box.x0;
+      y0 = any ? std::min(y0, box.y0) : box.y0;
+      x1 = any ? std::max(x1, box.x1) : box.x1;
+      y1 = any ? std::max(y1, box.y1) : box.y1;
+      any = true;
       return true;
     };
     // Both frames step by step, `used` quads into the current step of each.

@@ -562,14 +562,22 @@ float VirtualResolutionHeight() {
   return G().virtualH;
 }
 
-float VirtualMouseX() {
+float VirtualX(int windowX) {
   const int w = GraphicsWidth();
-  return w > 0 ? static_cast<float>(MouseX()) * G().virtualW / static_cast<float>(w) : 0.0f;
+  return w > 0 ? static_cast<float>(windowX) * G().virtualW / static_cast<float>(w) : 0.0f;
+}
+
+float VirtualY(int windowY) {
+  const int h = GraphicsHeight();
+  return h > 0 ? static_cast<float>(windowY) * G().virtualH / static_cast<float>(h) : 0.0f;
+}
+
+float VirtualMouseX() {
+  return VirtualX(MouseX());
 }
 
 float VirtualMouseY() {
-  const int h = GraphicsHeight();
-  return h > 0 ? static_cast<float>(MouseY()) * G().virtualH / static_cast<float>(h) : 0.0f;
+  return VirtualY(MouseY());
 }
 
 void SetColor(int red, int green, int blue) {

@@ -90,6 +90,9 @@ void ShowMouse();
 void SetVirtualResolution(float width, float height);
 float VirtualResolutionWidth();
 float VirtualResolutionHeight();
+// A point of the window (window pixels) in virtual units; the pointer's.
+float VirtualX(int windowX);
+float VirtualY(int windowY);
 float VirtualMouseX();
 float VirtualMouseY();
 

@@ -84,6 +84,7 @@ struct TPressState {
 struct TInput {
   std::array<TPressState, 256> keys;
   std::array<TPressState, 4> buttons;
+  std::array<TMousePoint, 4> pressPoints, releasePoints;
   std::deque<int> chars;
   int mouseX = 0, mouseY = 0, wheel = 0;
   bool focusLost = false, minimised = false, terminate = false;
@@ -289,11 +290,12 @@ void ButtonEvent(int button, bool pressed) {
     return;
   }
   TInput& in = In();
-  auto& state = in.buttons[static_cast<size_t>(button)];
+  const auto b = static_cast<size_t>(button);
+  (pressed ? in.pressPoints : in.releasePoints)[b] = TMousePoint{in.mouseX, in.mouseY};
   if (pressed) {
-    state.Press(in.pollTime);
+    in.buttons[b].Press(in.pollTime);
   } else {
-    state.Release(in.pollTime);
+    in.buttons[b].Release(in.pollTime);
   }
 }
 
@@ -471,6 +473,14 @@ int MouseHeldTime(int button) {
     return 0;
   }
   return In().buttons[static_cast<size_t>(button)].heldTime;
+}
+
+TMousePoint MousePressPoint(int button) {
+  return button < 1 || button > 3 ? TMousePoint{} : In().pressPoints[static_cast<size_t>(button)];
+}
+
+TMousePoint MouseReleasePoint(int button) {
+  return button < 1 || button > 3 ? TMousePoint{} : In().releasePoints[static_cast<size_t>(button)];
 }
 
 int MouseHit(int button) {

@@ -65,6 +65,15 @@ int MouseHit(int button);
 // the press and the release (0 when one poll took in both, or before any release). It tells a
 // long press from a short one however late the reader looks.
 int MouseHeldTime(int button);
+// Where the pointer was (window pixels) when the button last went down and when it last came up.
+// A reader that looks after the pointer moved on still places the press and the click where the
+// player made them.
+struct TMousePoint {
+  int x = 0;
+  int y = 0;
+};
+TMousePoint MousePressPoint(int button);
+TMousePoint MouseReleasePoint(int button);
 void FlushMouse();
 
 // True while the window has no focus or is minimised.

@@ -548,13 +548,19 @@ void TVirtualGfx::SetupVirtualGraphicsArea() {
 }
 
 float TVirtualGfx::VMouseX() {
-  const float x = VirtualMouseX() - static_cast<float>(vxoff);
-  return std::clamp(x, 0.0f, static_cast<float>(vwidth - 1));
+  return InAreaX(VirtualMouseX());
 }
 
 float TVirtualGfx::VMouseY() {
-  const float y = VirtualMouseY() - static_cast<float>(vyoff);
-  return std::clamp(y, 0.0f, static_cast<float>(vheight - 1));
+  return InAreaY(VirtualMouseY());
+}
+
+float TVirtualGfx::InAreaX(float virtualX) const {
+  return std::clamp(virtualX - static_cast<float>(vxoff), 0.0f, static_cast<float>(vwidth - 1));
+}
+
+float TVirtualGfx::InAreaY(float virtualY) const {
+  return std::clamp(virtualY - static_cast<float>(vyoff), 0.0f, static_cast<float>(vheight - 1));
 }
 
 int TVirtualGfx::VirtualWidth() {
@@ -587,6 +593,12 @@ float VMouseX() {
 }
 float VMouseY() {
   return TVirtualGfx::getInstance()->VMouseY();
+}
+float VWindowX(int windowX) {
+  return TVirtualGfx::getInstance()->InAreaX(VirtualX(windowX));
+}
+float VWindowY(int windowY) {
+  return TVirtualGfx::getInstance()->InAreaY(VirtualY(windowY));
 }
 int VirtualWidth() {
   return TVirtualGfx::getInstance()->VirtualWidth();

@@ -136,6 +136,9 @@ class TVirtualGfx : public TObject {
   static void SetupVirtualGraphicsArea();
   virtual float VMouseX();
   virtual float VMouseY();
+  // A point in virtual units (as the platform gives it) in the designed picture, clamped to it.
+  float InAreaX(float virtualX) const;
+  float InAreaY(float virtualY) const;
   virtual int VirtualWidth();
   virtual int VirtualHeight();
   // Window pixels of a rectangle of the designed picture; cut to the window.
@@ -146,6 +149,10 @@ void InitVirtualGraphics();
 void SetVirtualGraphics(int width, int height, bool monitorStretch = false);
 float VMouseX();
 float VMouseY();
+// A point of the window (window pixels) in the designed picture, as VMouseX and VMouseY give the
+// pointer's.
+float VWindowX(int windowX);
+float VWindowY(int windowY);
 int VirtualWidth();
 int VirtualHeight();
 TPixmapPtr VirtualGrabPixmap(int x, int y, int width, int height);

@@ -18,6 +18,15 @@ void ResetMouseManagerForTests() {
 
 using namespace InputStatus;
 
+namespace {
+
+// A point of the window in the designed picture.
+TVec2DPtr PointOf(const TMousePoint& point) {
+  return std::make_shared<TVec2D>()->Init(VWindowX(point.x), VWindowY(point.y));
+}
+
+}  // namespace
+
 int32_t TMouseManager::ResetKey(int32_t button) {
   if (Valid(_keyStatus, button)) {
     const size_t b = At(button);
@@ -197,9 +206,12 @@ void TMouseManager::UpdateKey(int32_t button) {
   // Only a normal button takes in its presses: the platform counts them until asked.
   _keyStatus[b] = InputStatus::Next(was, was == kNormal && MouseHit(button) > 0, held);
   if (_keyStatus[b] == kHit) {  // a new press
-    _lastHitPosition[b] =
-        _hitPosition[b] ? _hitPosition[b] : std::make_shared<TVec2D>()->Init(x, y);
-    _hitPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
+    const TVec2DPtr pressed = PointOf(MousePressPoint(button));
+    _lastHitPosition[b] = _hitPosition[b] ? _hitPosition[b] : pressed;
+    _hitPosition[b] = pressed;
+    if (!_eventPosition) {
+      _eventPosition = pressed;
+    }
     // A press away from the sequence's last one is a click somewhere else, not the next click
     // of a double click: it starts a sequence of its own, with its own click position
     // (otherwise quick clicks on two widgets would both land on the first).
@@ -216,8 +228,12 @@ void TMouseManager::UpdateKey(int32_t button) {
       _keyHitTime[b] = 0;
     } else {
       _keyClicked[b] = 1;
+      const TVec2DPtr released = PointOf(MouseReleasePoint(button));
       if (!_clickPosition[b]) {
-        _clickPosition[b] = std::make_shared<TVec2D>()->Init(x, y);
+        _clickPosition[b] = released;
+      }
+      if (!_eventPosition) {
+        _eventPosition = released;
       }
       // How long the button was held comes from the platform, which took in the press and the
       // release as they happened: the updates between them can be late on a busy machine, and a
@@ -278,9 +294,18 @@ void TMouseManager::Update() {
     }
   }
 
-  // New vectors each update, so a caller that kept GetPosition() keeps that update's position.
-  currentPos = std::make_shared<TVec2D>()->Init(x, y);
+  _eventPosition = nullptr;
   for (int32_t button = 1; button < kButtonCount; ++button) {
     UpdateKey(button);
   }
+  // An update that takes in a press or a click sees the pointer where that was made, though the
+  // pointer may have moved on since (the update came late, or a release is handled an update
+  // after it was seen): all that judges the click by the pointer (hover, the office, the HUD)
+  // then agrees with where the player made it.
+  if (_eventPosition) {
+    x = _eventPosition->x;
+    y = _eventPosition->y;
+  }
+  // New vectors each update, so a caller that kept GetPosition() keeps that update's position.
+  currentPos = std::make_shared<TVec2D>()->Init(x, y);
 }

@@ -93,6 +93,8 @@ class TMouseManager : public TObject {
   std::array<TVec2DPtr, kButtonCount> _hitPosition;
   std::array<TVec2DPtr, kButtonCount> _lastHitPosition;
   std::array<TVec2DPtr, kButtonCount> _clickPosition;
+  // Where the first press or click this update takes in was made; none when it takes in neither.
+  TVec2DPtr _eventPosition;
   std::array<int32_t, kButtonCount> _keyStatus{};
   // Application time when the button went down; 0 = not down.
   std::array<int64_t, kButtonCount> _keyDownTime{};

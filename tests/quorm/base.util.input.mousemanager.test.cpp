@@ -122,6 +122,54 @@ TEST_F(MouseManagerTest, AClickBetweenPollsIsSeenHoweverManyPollsLieBetweenUpdat
   }
 }
 
+// A quick click whose press and release one poll took in shows as held until the next poll; a
+// busy machine can run several updates before it, and the pointer may move on meanwhile. The
+// press and the click count where they were made, and the updates that take them in show the
+// pointer there, so that all that is judged by the pointer (hover, the office, the HUD) agrees.
+TEST_F(MouseManagerTest, PressesAndClicksCountWhereTheyWereMadeHoweverLateTheirUpdate) {
+  auto& m = *MOUSEMANAGER;
+  InjectMousePosition(100, 50);
+  InjectMouseButton(1, true);
+  InjectMouseButton(1, false);
+  PollSystem();
+  InjectMousePosition(400, 300);  // moved on before the update
+  m.Update();
+  EXPECT_TRUE(m.isHit(1));
+  EXPECT_EQ(m.GetHitPosition(1)->x, 200);
+  EXPECT_EQ(m.x, 200);
+  EXPECT_EQ(m.y, 100);
+  m.Update();  // no poll came: still held, the pointer where it is now
+  EXPECT_EQ(m.x, 800);
+  Tick();
+  EXPECT_TRUE(m.isUp(1));
+  Tick();
+  ASSERT_TRUE(m.isClicked(1));
+  EXPECT_EQ(m.GetClickPosition(1)->x, 200);
+  EXPECT_EQ(m.GetX(), 200);
+  Tick();
+  EXPECT_EQ(m.GetX(), 800);
+
+  // A held press released elsewhere: the click is where the release was, though the update that
+  // reports it comes after the pointer moved on.
+  clock.Advance(300);  // the last sequence has closed
+  Tick();
+  InjectMousePosition(100, 50);
+  InjectMouseButton(1, true);
+  Tick();
+  Tick();
+  InjectMousePosition(110, 50);
+  InjectMouseButton(1, false);
+  Tick();
+  EXPECT_TRUE(m.isUp(1));
+  InjectMousePosition(400, 300);
+  Tick();
+  ASSERT_TRUE(m.isClicked(1));
+  EXPECT_EQ(m.GetClickPosition(1)->x, 220);
+  EXPECT_EQ(m.x, 220);
+  Tick();
+  EXPECT_EQ(m.x, 800);
+}
+
 TEST_F(MouseManagerTest, PressesWithin250MsCountAsOneSequence) {
   struct Row {
     int taps;

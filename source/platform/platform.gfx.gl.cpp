@@ -806,9 +806,12 @@ class TOpenGLBackend final : public TWindowBackend {
       if (step.clear || clip.width <= 0 || clip.height <= 0) {
         continue;
       }
+      const TQuadBox clipBox{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                             static_cast<float>(clip.x + clip.width),
+                             static_cast<float>(clip.y + clip.height)};
       const TVertex* quad = _vertices.data() + step.first;
       for (size_t q = 0; q < step.quads; ++q, quad += 4) {
-        if (Reaches(quad, clip)) {
+        if (Reaches(quad, clipBox)) {
           _reaching.insert(_reaching.end(), quad, quad + 4);
           ++_runs[i].quads;
         }
@@ -826,17 +829,14 @@ class TOpenGLBackend final : public TWindowBackend {
                           vertices, GL_STREAM_DRAW));
   }
 
-  // Whether the quad may cover a pixel of `clip`. A quad with a coordinate that is not a number
-  // is left to the driver, as before.
-  static bool Reaches(const TVertex* quad, const TPixelRect& clip) {
+  // Whether the quad may cover a pixel of the clip's box. A quad with a coordinate that is not a
+  // number is left to the driver, as before.
+  static bool Reaches(const TVertex* quad, const TQuadBox& clip) {
     TQuadBox box;
     if (!QuadBox(quad, box)) {
       return true;
     }
-    const auto left = static_cast<float>(clip.x), top = static_cast<float>(clip.y);
-    const auto right = static_cast<float>(clip.x + clip.width);
-    const auto bottom = static_cast<float>(clip.y + clip.height);
-    return !(box.x1 <= left || box.x0 >= right || box.y1 <= top || box.y0 >= bottom);
+    return !(box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1);
   }
 
   // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False

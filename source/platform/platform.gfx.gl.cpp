@@ -14,11 +14,12 @@
 // (a grab, a texture upload, another target, the flip): one vertex upload, one draw call a batch.
 // A frame whose steps are those of the frame shown last, and whose result does not depend on the
 // picture under it (it starts by clearing the whole picture, or it blends nothing), differs from
-// the picture shown only where its quads differ from the last frame's. Only that area is drawn
-// again (and scaled onto the window); a frame with no such quad draws and swaps nothing, and the
-// window keeps showing its picture. Any other frame, the window system asking for the picture
-// anew (exposure, a new size, restoring) and every new opening draw the whole picture. An idle
-// screen thus costs next to nothing, and a few walking figures little more.
+// the picture shown only where its quads differ from the last frame's. Only the bounds of those
+// quads are drawn again, and only their own boxes are scaled onto the window (figures walking far
+// apart have bounds of much of the picture); a frame with no such quad draws and swaps nothing,
+// and the window keeps showing its picture. Any other frame, the window system asking for the
+// picture anew (exposure, a new size, restoring) and every new opening draw the whole picture. An
+// idle screen thus costs next to nothing, and a few walking figures little more.
 //
 // A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
 // goes into a picture of its own size; showing or grabbing it scales it once onto the window's
@@ -201,6 +202,53 @@ TPixelRect Intersection(const TPixelRect& a, const TPixelRect& b) {
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+int64_t Area(const TPixelRect& r) {
+  return static_cast<int64_t>(r.width) * r.height;
+}
+
+TPixelRect Bounds(const TPixelRect& a, const TPixelRect& b) {
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+// Most parts a changed area is kept as; past that, parts are merged though it costs pixels.
+constexpr size_t kMostChangedParts = 32;
+
+// Adds `rect` to the parts of a changed area. Two parts become one where their bounds cover no
+// more pixels than the two do apart; at the most parts, `rect` joins the part it grows least.
+void AddChangedPart(std::vector<TPixelRect>& parts, TPixelRect rect) {
+  if (rect.width <= 0 || rect.height <= 0) {
+    return;
+  }
+  for (size_t k = 0; k < parts.size();) {
+    const TPixelRect both = Bounds(parts[k], rect);
+    if (Area(both) <= Area(parts[k]) + Area(rect)) {
+      rect = both;
+      parts[k] = parts.back();
+      parts.pop_back();
+      // The larger part may now take in parts it did not before.
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+  if (parts.size() == kMostChangedParts) {
+    size_t cheapest = 0;
+    for (size_t k = 1; k < parts.size(); ++k) {
+      if (Area(Bounds(parts[k], rect)) - Area(parts[k]) <
+          Area(Bounds(parts[cheapest], rect)) - Area(parts[cheapest])) {
+        cheapest = k;
+      }
+    }
+    rect = Bounds(parts[cheapest], rect);
+    parts[cheapest] = parts.back();
+    parts.pop_back();
+  }
+  parts.push_back(rect);
+}
+
 // Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
 bool gForceOffscreen = false;
 TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
@@ -262,8 +310,8 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     const unsigned exposures = WindowExposures();
     TPixelRect changed = kWhole;
-    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn && ChangedArea(changed) &&
-        (changed.width == 0 || changed.height == 0)) {
+    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn &&
+        ChangedArea(changed, _changedParts) && (changed.width == 0 || changed.height == 0)) {
       // The window shows this very picture already.
       _steps.clear();
       _vertices.clear();
@@ -607,22 +655,34 @@ class TOpenGLBackend final : public TWindowBackend {
   void Compose() override {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    // Where only parts of the frame changed, only the window pixels whose samples reach into
+    // them are drawn again, part by part: the bounds of parts far apart can be most of the
+    // window, and a software renderer shades every pixel of what it is given.
+    _composeQuads.clear();
+    const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
+    const auto addQuad = [&](int left, int top, int right, int bottom) {
+      const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
+      const auto x1 = static_cast<float>(right), y1 = static_cast<float>(bottom);
+      // The frame's top row is the texture's last.
+      _composeQuads.insert(_composeQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
+                                                 {x1, y0, x1 / w, 1 - y0 / h, ~0u},
+                                                 {x1, y1, x1 / w, 1 - y1 / h, ~0u},
+                                                 {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
+    };
     if (SameRect(_limit, kWhole)) {
-      GL_CHECK(glDisable(GL_SCISSOR_TEST));
+      addQuad(0, 0, _width, _height);
     } else {
-      // The window pixels whose samples reach into the changed part of the frame.
       const auto windowX = [&](int x) { return static_cast<int64_t>(x) * _width / _frameWidth; };
       const auto windowY = [&](int y) { return static_cast<int64_t>(y) * _height / _frameHeight; };
-      const auto left = static_cast<int>(std::max<int64_t>(0, windowX(_limit.x) - 1));
-      const auto top = static_cast<int>(std::max<int64_t>(0, windowY(_limit.y) - 1));
-      const auto right =
-          static_cast<int>(std::min<int64_t>(_width, windowX(_limit.x + _limit.width) + 2));
-      const auto bottom =
-          static_cast<int>(std::min<int64_t>(_height, windowY(_limit.y + _limit.height) + 2));
-      GL_CHECK(glScissor(left, _height - bottom, right - left, bottom - top));
+      for (const TPixelRect& part : _changedParts) {
+        addQuad(static_cast<int>(std::max<int64_t>(0, windowX(part.x) - 1)),
+                static_cast<int>(std::max<int64_t>(0, windowY(part.y) - 1)),
+                static_cast<int>(std::min<int64_t>(_width, windowX(part.x + part.width) + 2)),
+                static_cast<int>(std::min<int64_t>(_height, windowY(part.y + part.height) + 2)));
+      }
     }
     ApplyBlend(SOLIDBLEND);
-    const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
     // One sample for each two frame pixels a window pixel spans, rounded up.
     const auto taps = [](int frame, int window) {
       return std::max(1, (frame + 2 * window - 1) / (2 * window));
@@ -641,13 +701,13 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _frameTexture));
     _boundTexture = _frameTexture;
-    // The frame's top row is the texture's last.
-    const TVertex corners[4] = {
-        {0, 0, 0, 1, ~0u}, {w, 0, 1, 1, ~0u}, {w, h, 1, 0, ~0u}, {0, h, 0, 0, ~0u}};
-    EnsureQuadIndices(1);
-    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW));
-    GL_CHECK(glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr));
-    ++_drawCalls;
+    if (const size_t quads = _composeQuads.size() / 4; quads > 0) {
+      EnsureQuadIndices(quads);
+      UploadVertices(_composeQuads.data(), _composeQuads.size());
+      GL_CHECK(
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
+      ++_drawCalls;
+    }
     GL_CHECK(glUseProgram(_program));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     _composed = true;
@@ -839,13 +899,15 @@ class TOpenGLBackend final : public TWindowBackend {
     return !(box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1);
   }
 
-  // Where drawing this frame would change the picture shown, in `area` (empty: nowhere). False
-  // when the whole picture must be drawn: the frame has another number of quads or other clears
-  // than the last, or its result depends on the picture drawn over (it neither clears the whole
-  // picture first nor draws without blending), so that it cannot be drawn over itself. Quads are
-  // compared in drawing order, each with its texture, blend mode and clip: every pixel outside
-  // those that differ sees the same quads in the same order as in the picture shown.
-  bool ChangedArea(TPixelRect& area) const {
+  // Where drawing this frame would change the picture shown: its bounds in `area` (empty:
+  // nowhere) and, in `parts`, the boxes of the quads that differ (merged where that costs no
+  // pixels, at most kMostChangedParts of them). False when the whole picture must be drawn: the
+  // frame has another number of quads or other clears than the last, or its result depends on
+  // the picture drawn over (it neither clears the whole picture first nor draws without
+  // blending), so that it cannot be drawn over itself. Quads are compared in drawing order, each
+  // with its texture, blend mode and clip: every pixel outside those that differ sees the same
+  // quads in the same order as in the picture shown.
+  bool ChangedArea(TPixelRect& area, std::vector<TPixelRect>& parts) const {
     if (_vertices.size() != _shownVertices.size()) {
       return false;
     }
@@ -856,18 +918,21 @@ class TOpenGLBackend final : public TWindowBackend {
         })) {
       return false;
     }
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
+    parts.clear();
+    // A pixel on the border, however little of it a quad covers, is drawn again.
+    const auto pixel = [](float value, int limit) {
+      return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
     const auto include = [&](const TVertex* quad) {
       TQuadBox box;
       if (!QuadBox(quad, box)) {
         return false;
       }
-      x0 = any ? std::min(x0, box.x0) : box.x0;
-      y0 = any ? std::min(y0, box.y0) : box.y0;
-      x1 = any ? std::max(x1, box.x1) : box.x1;
-      y1 = any ? std::max(y1, box.y1) : box.y1;
-      any = true;
+      const int left = pixel(std::floor(box.x0) - 1, _drawWidth);
+      const int top = pixel(std::floor(box.y0) - 1, _drawHeight);
+      const int right = pixel(std::ceil(box.x1) + 1, _drawWidth);
+      const int bottom = pixel(std::ceil(box.y1) + 1, _drawHeight);
+      AddChangedPart(parts, {left, top, right - left, bottom - top});
       return true;
     };
     // Both frames step by step, `used` quads into the current step of each.
@@ -914,19 +979,10 @@ class TOpenGLBackend final : public TWindowBackend {
       usedI += run;
       usedJ += run;
     }
-    if (!any) {
-      area = TPixelRect{};
-      return true;
+    area = TPixelRect{};
+    for (const TPixelRect& part : parts) {
+      area = Area(area) == 0 ? part : Bounds(area, part);
     }
-    // A pixel on the border, however little of it a quad covers, is drawn again.
-    const auto pixel = [](float value, int limit) {
-      return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
-    };
-    const int left = pixel(std::floor(x0) - 1, _drawWidth);
-    const int top = pixel(std::floor(y0) - 1, _drawHeight);
-    const int right = pixel(std::ceil(x1) + 1, _drawWidth);
-    const int bottom = pixel(std::ceil(y1) + 1, _drawHeight);
-    area = TPixelRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
     return true;
   }
 
@@ -970,6 +1026,10 @@ class TOpenGLBackend final : public TWindowBackend {
   std::vector<TQuadRun> _runs;
   // The quads that reach into the part of the picture drawn again.
   std::vector<TVertex> _reaching;
+  // What changed of the frame while only a part is drawn again (see ChangedArea), and the quads
+  // that scale it onto the window.
+  std::vector<TPixelRect> _changedParts;
+  std::vector<TVertex> _composeQuads;
   size_t _drawn = 0;
   // Drawing the steps touches only this part of the picture (all of it but while a flip draws
   // only what changed).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -461,6 +462,32 @@ class GlFrameTargets : public ::testing::TestWithParam<bool> {
     auto grab = GrabPixmap(x, y, 1, 1);
     return grab ? grab->ReadPixel(0, 0) : 0;
   }
+  // How many window pixels of the picture shown differ from the same frame drawn whole, which
+  // the window system asking for the picture again brings about.
+  static int OffFromTheWholeFrame(const std::function<void()>& frame) {
+    const auto width = GraphicsWidth(), height = GraphicsHeight();
+    auto drawnAgain = GrabPixmap(0, 0, width, height);
+    InjectWindowExposed();
+    PollSystem();
+    frame();
+    EXPECT_GT(GetGraphicsDriver()->LastFrameDrawCalls(), 0);
+    auto whole = GrabPixmap(0, 0, width, height);
+    int off = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) off += drawnAgain->ReadPixel(x, y) != whole->ReadPixel(x, y);
+    }
+    return off;
+  }
+  // Repeats the frame until the window system has asked for the new window's picture (at some
+  // point after it opened) and the frame draws nothing any more.
+  static void SettleOn(const std::function<void()>& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    do {
+      frame();
+    } while (GetGraphicsDriver()->LastFrameDrawCalls() != 0 &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+    EXPECT_EQ(GetGraphicsDriver()->LastFrameDrawCalls(), 0);
+  }
 };
 
 TEST_P(GlFrameTargets, GrabsReadTheFrameInTheMakingAndTheFrameJustShown) {
@@ -586,18 +613,7 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
                  static_cast<int>(y * GraphicsHeight() / VirtualResolutionHeight()));
   };
   const auto asWhenDrawnWhole = [&](float squareX) {
-    const auto width = GraphicsWidth(), height = GraphicsHeight();
-    auto drawnAgain = GrabPixmap(0, 0, width, height);
-    InjectWindowExposed();
-    PollSystem();
-    frame(squareX);
-    EXPECT_GT(drawCalls(), 0);
-    auto whole = GrabPixmap(0, 0, width, height);
-    int off = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) off += drawnAgain->ReadPixel(x, y) != whole->ReadPixel(x, y);
-    }
-    return off;
+    return OffFromTheWholeFrame([&] { frame(squareX); });
   };
   for (const bool scaled : {false, true}) {
     SCOPED_TRACE(scaled ? "scaled" : "window pixels");
@@ -611,14 +627,7 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
     EXPECT_GT(drawCalls(), 0);
     const uint32_t red = at(50, 100);
     EXPECT_EQ(at(30, 30), kBlue);
-    // The window system asks for the new window's picture (it showed, it was exposed) at some
-    // point after it opened; after that a repeated frame draws nothing.
-    const auto start = std::chrono::steady_clock::now();
-    do {
-      frame(10);
-    } while (drawCalls() != 0 &&
-             std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
-    EXPECT_EQ(drawCalls(), 0);
+    SettleOn([&] { frame(10); });
     EXPECT_EQ(at(30, 30), kBlue);
     EXPECT_EQ(at(50, 100), red);
 
@@ -629,6 +638,35 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
     EXPECT_EQ(asWhenDrawnWhole(130), 0);
     frame(77.3f);  // across the edge of the red, at a fraction of a pixel
     EXPECT_EQ(asWhenDrawnWhole(77.3f), 0);
+  }
+}
+
+// Things that change far apart from each other, more of them than the changed area is kept in
+// parts, come out as the whole frame drawn anew, in window pixels and scaled onto the window.
+TEST_P(GlFrameTargets, ChangesFarApartComeOutAsTheWholeFrame) {
+  const auto frame = [](int step) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    for (int i = 0; i < 48; ++i) {
+      SetColor(40 + i * 4, 255 - i * 4, i % 2 * 255);
+      DrawRect(static_cast<float>(i % 8 * 37 + (i + step) % 3 * 2.5f),
+               static_cast<float>(i / 8 * 37 + 0.5f * step), 9, 7);
+    }
+    Flip(0);
+  };
+  for (const bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled ? "scaled" : "window pixels");
+    ASSERT_TRUE(Graphics(200, 150));
+    ResetDrawState();
+    if (scaled) {
+      SetVirtualResolution(300, 225);
+      SetViewport(0, 0, 300, 225);
+    }
+    SettleOn([&] { frame(0); });
+    for (int step = 1; step <= 3; ++step) {
+      frame(step);
+      EXPECT_EQ(OffFromTheWholeFrame([&] { frame(step); }), 0) << "step " << step;
+    }
   }
 }
 

@@ -47,7 +47,9 @@ def case_play_loop(game):
     wait_for_text(game, "the money", MONEY_SLOT, re.escape(money_text(19000)), digits=True)
 
     # The first starting employee works from the new game's first hour at the first desk.
-    with game.expect_line("open"):
+    # The line comes when the list opens, the picture with it at a later frame: the list's
+    # picture, for the change when it closes, is the one that shows it.
+    with game.expect_line("open"), game.expect_change("the employees list", EMPLOYEES_LIST):
         game.click(EMPLOYEES_BUTTON)
     employees = game.wait_for_picture("the employees list", lambda p: True, settled=True)
     with game.expect_change("the employee's datasheet", DATASHEET):

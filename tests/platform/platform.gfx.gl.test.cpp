@@ -462,6 +462,15 @@ class GlFrameTargets : public ::testing::TestWithParam<bool> {
     auto grab = GrabPixmap(x, y, 1, 1);
     return grab ? grab->ReadPixel(0, 0) : 0;
   }
+  // A window of 200 x 150 pixels, drawn in them or, `scaled`, in 300 x 225 units.
+  static void Open(bool scaled) {
+    ASSERT_TRUE(Graphics(200, 150));
+    ResetDrawState();
+    if (scaled) {
+      SetVirtualResolution(300, 225);
+      SetViewport(0, 0, 300, 225);
+    }
+  }
   // How many window pixels of the picture shown differ from the same frame drawn whole, which
   // the window system asking for the picture again brings about.
   static int OffFromTheWholeFrame(const std::function<void()>& frame) {
@@ -617,12 +626,7 @@ TEST_P(GlFrameTargets, AFrameDrawsOnlyWhatDiffersFromTheOneShown) {
   };
   for (const bool scaled : {false, true}) {
     SCOPED_TRACE(scaled ? "scaled" : "window pixels");
-    ASSERT_TRUE(Graphics(200, 150));
-    ResetDrawState();
-    if (scaled) {
-      SetVirtualResolution(300, 225);
-      SetViewport(0, 0, 300, 225);
-    }
+    ASSERT_NO_FATAL_FAILURE(Open(scaled));
     frame(10);
     EXPECT_GT(drawCalls(), 0);
     const uint32_t red = at(50, 100);
@@ -656,12 +660,7 @@ TEST_P(GlFrameTargets, ChangesFarApartComeOutAsTheWholeFrame) {
   };
   for (const bool scaled : {false, true}) {
     SCOPED_TRACE(scaled ? "scaled" : "window pixels");
-    ASSERT_TRUE(Graphics(200, 150));
-    ResetDrawState();
-    if (scaled) {
-      SetVirtualResolution(300, 225);
-      SetViewport(0, 0, 300, 225);
-    }
+    ASSERT_NO_FATAL_FAILURE(Open(scaled));
     SettleOn([&] { frame(0); });
     for (int step = 1; step <= 3; ++step) {
       frame(step);

@@ -216,12 +216,10 @@ TPixelRect Bounds(const TPixelRect& a, const TPixelRect& b) {
 // Most parts a changed area is kept as; past that, parts are merged though it costs pixels.
 constexpr size_t kMostChangedParts = 32;
 
-// Adds `rect` to the parts of a changed area. Two parts become one where their bounds cover no
-// more pixels than the two do apart; at the most parts, `rect` joins the part it grows least.
+// Adds `rect` (not empty) to the parts of a changed area. Two parts become one where their bounds
+// cover no more pixels than the two do apart; at the most parts, `rect` joins the part it grows
+// least.
 void AddChangedPart(std::vector<TPixelRect>& parts, TPixelRect rect) {
-  if (rect.width <= 0 || rect.height <= 0) {
-    return;
-  }
   for (size_t k = 0; k < parts.size();) {
     const TPixelRect both = Bounds(parts[k], rect);
     if (Area(both) <= Area(parts[k]) + Area(rect)) {
@@ -311,7 +309,8 @@ class TOpenGLBackend final : public TWindowBackend {
     const unsigned exposures = WindowExposures();
     TPixelRect changed = kWhole;
     if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn &&
-        ChangedArea(changed, _changedParts) && (changed.width == 0 || changed.height == 0)) {
+        ChangedArea(changed, _scaled ? &_changedParts : nullptr) &&
+        (changed.width == 0 || changed.height == 0)) {
       // The window shows this very picture already.
       _steps.clear();
       _vertices.clear();
@@ -900,14 +899,15 @@ class TOpenGLBackend final : public TWindowBackend {
   }
 
   // Where drawing this frame would change the picture shown: its bounds in `area` (empty:
-  // nowhere) and, in `parts`, the boxes of the quads that differ (merged where that costs no
-  // pixels, at most kMostChangedParts of them). False when the whole picture must be drawn: the
-  // frame has another number of quads or other clears than the last, or its result depends on
-  // the picture drawn over (it neither clears the whole picture first nor draws without
-  // blending), so that it cannot be drawn over itself. Quads are compared in drawing order, each
-  // with its texture, blend mode and clip: every pixel outside those that differ sees the same
-  // quads in the same order as in the picture shown.
-  bool ChangedArea(TPixelRect& area, std::vector<TPixelRect>& parts) const {
+  // nowhere) and, where `parts` is given (a scaled frame, whose parts are scaled onto the window
+  // one by one), the boxes of the quads that differ (merged where that costs no pixels, at most
+  // kMostChangedParts of them). False when the whole picture must be drawn: the frame has another
+  // number of quads or other clears than the last, or its result depends on the picture drawn
+  // over (it neither clears the whole picture first nor draws without blending), so that it
+  // cannot be drawn over itself. Quads are compared in drawing order, each with its texture,
+  // blend mode and clip: every pixel outside those that differ sees the same quads in the same
+  // order as in the picture shown.
+  bool ChangedArea(TPixelRect& area, std::vector<TPixelRect>* parts) const {
     if (_vertices.size() != _shownVertices.size()) {
       return false;
     }
@@ -918,7 +918,10 @@ class TOpenGLBackend final : public TWindowBackend {
         })) {
       return false;
     }
-    parts.clear();
+    if (parts) {
+      parts->clear();
+    }
+    TPixelRect bounds;
     // A pixel on the border, however little of it a quad covers, is drawn again.
     const auto pixel = [](float value, int limit) {
       return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
@@ -932,7 +935,14 @@ class TOpenGLBackend final : public TWindowBackend {
       const int top = pixel(std::floor(box.y0) - 1, _drawHeight);
       const int right = pixel(std::ceil(box.x1) + 1, _drawWidth);
       const int bottom = pixel(std::ceil(box.y1) + 1, _drawHeight);
-      AddChangedPart(parts, {left, top, right - left, bottom - top});
+      // Nothing of a quad off the picture is drawn.
+      if (right > left && bottom > top) {
+        const TPixelRect rect{left, top, right - left, bottom - top};
+        bounds = Area(bounds) == 0 ? rect : Bounds(bounds, rect);
+        if (parts) {
+          AddChangedPart(*parts, rect);
+        }
+      }
       return true;
     };
     // Both frames step by step, `used` quads into the current step of each.
@@ -979,10 +989,7 @@ class TOpenGLBackend final : public TWindowBackend {
       usedI += run;
       usedJ += run;
     }
-    area = TPixelRect{};
-    for (const TPixelRect& part : parts) {
-      area = Area(area) == 0 ? part : Bounds(area, part);
-    }
+    area = bounds;
     return true;
   }
 

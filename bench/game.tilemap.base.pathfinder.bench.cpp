@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "game.tilemap.base.pathfinder.h"
+#include "game/game.tilemap.base.pathfinder.h"
 
 namespace {
 

@@ -24,12 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "game.app.h"
-#include "game.buildingmap.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.init.h"
-#include "game.world.worldtime.h"
+#include "game/game.app.h"
+#include "game/game.buildingmap.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.init.h"
+#include "game/game.world.worldtime.h"
+#include "game/screens.ingame.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.system.h"
@@ -38,7 +39,6 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
-#include "screens.ingame.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <exception>
 #include <string>
 
-#include "game.app.h"
-#include "game.init.h"
+#include "game/game.app.h"
+#include "game/game.init.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"

@@ -1,11 +1,14 @@
-#include "game.app.h"
+#include "game/game.app.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "game.assets.h"
-#include "game.gameconfig.h"
-#include "game.init.h"
+#include "game/game.assets.h"
+#include "game/game.gameconfig.h"
+#include "game/game.init.h"
+#include "game/screens.gameover.h"
+#include "game/screens.ingame.h"
+#include "game/screens.startscreen.h"
 #include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
@@ -23,9 +26,6 @@
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.logger.h"
-#include "screens.gameover.h"
-#include "screens.ingame.h"
-#include "screens.startscreen.h"
 
 QUORM_REGISTER_CLASS(TMyApp)
 

@@ -1,11 +1,11 @@
-#include "game.assets.h"
+#include "game/game.assets.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "game.gameconfig.h"
-#include "game.tilemap.tileextractor.h"
+#include "game/game.gameconfig.h"
+#include "game/game.tilemap.tileextractor.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.imagehelper.h"

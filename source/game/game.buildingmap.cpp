@@ -1,8 +1,8 @@
-#include "game.buildingmap.h"
+#include "game/game.buildingmap.h"
 
 #include <algorithm>
 
-#include "game.gameconstants.h"
+#include "game/game.gameconstants.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.mathhelper.h"

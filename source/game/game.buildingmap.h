@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "game.mapitems.h"
-#include "game.tilemap.base.map.h"
+#include "game/game.mapitems.h"
+#include "game/game.tilemap.base.map.h"
 
 class TBuildingSpot;
 class TBuildingTileMap;

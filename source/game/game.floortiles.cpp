@@ -1,9 +1,9 @@
-#include "game.floortiles.h"
+#include "game/game.floortiles.h"
 
 #include <cmath>
 
-#include "game.buildingmap.h"
-#include "game.mapitems.h"
+#include "game/game.buildingmap.h"
+#include "game/game.mapitems.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game.tilemap.base.entity.h"
-#include "game.tilemap.base.tile.h"
+#include "game/game.tilemap.base.entity.h"
+#include "game/game.tilemap.base.tile.h"
 #include "quorm/base.framework.entity.h"
 #include "quorm/base.util.color.h"
 

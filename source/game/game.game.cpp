@@ -1,13 +1,13 @@
-#include "game.game.h"
+#include "game/game.game.h"
 
 #include <algorithm>
 
-#include "common.misc.helper.h"
-#include "game.floortiles.h"
-#include "game.gameconfig.h"
-#include "game.gameconstants.h"
-#include "game.mapitems.h"
-#include "game.world.worldtime.h"
+#include "game/common.misc.helper.h"
+#include "game/game.floortiles.h"
+#include "game/game.gameconfig.h"
+#include "game/game.gameconstants.h"
+#include "game/game.mapitems.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game.game.officemap.h"
-#include "game.person.h"
-#include "game.production.h"
-#include "game.productiondevices.h"
+#include "game/game.game.officemap.h"
+#include "game/game.person.h"
+#include "game/game.production.h"
+#include "game/game.productiondevices.h"
 #include "quorm/base.util.event.h"
 
 class TGame;

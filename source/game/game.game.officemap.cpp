@@ -1,9 +1,9 @@
-#include "game.game.officemap.h"
+#include "game/game.game.officemap.h"
 
-#include "game.buildingmap.h"
-#include "game.floortiles.h"
-#include "game.mapitems.h"
-#include "game.productiondevices.h"
+#include "game/game.buildingmap.h"
+#include "game/game.floortiles.h"
+#include "game/game.mapitems.h"
+#include "game/game.productiondevices.h"
 
 bool TGameOfficeMap::FindDeviceItemByDeviceGUID(const std::string& deviceGUID,
                                                 TGameDeviceItemInfo& out) {

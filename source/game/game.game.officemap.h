@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game.tilemap.base.map.h"
+#include "game/game.tilemap.base.map.h"
 
 class TProductionDevice;
 

@@ -1,13 +1,13 @@
-#include "game.init.h"
+#include "game/game.init.h"
 
-#include "common.misc.datasheet.h"
-#include "game.assets.h"
-#include "game.game.h"
-#include "game.person.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.assets.h"
+#include "game/game.game.h"
+#include "game/game.person.h"
+#include "game/screens.ingame.h"
 #include "quorm/base.framework.init.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.util.registry.spriteloader.h"
-#include "screens.ingame.h"
 
 void InitVornixGame() {
   // Persons find their avatars among the registry's sprites (the resource files name them); set

@@ -1,9 +1,9 @@
-#include "game.mapitems.h"
+#include "game/game.mapitems.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game.productiondevices.h"
+#include "game/game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "game.tilemap.base.entity.h"
+#include "game/game.tilemap.base.entity.h"
 #include "quorm/base.util.event.h"
 
 class TProductionDevice;

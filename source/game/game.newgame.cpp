@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.personunit.h"
-#include "game.world.worldtime.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.personunit.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.persongenerator.h"
 #include "quorm/base.util.random.h"

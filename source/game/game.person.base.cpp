@@ -1,11 +1,11 @@
-#include "game.person.base.h"
+#include "game/game.person.base.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.event.h"

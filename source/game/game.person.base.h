@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "game.production.h"
-#include "game.productiondevices.h"
+#include "game/game.production.h"
+#include "game/game.productiondevices.h"
 #include "quorm/base.framework.entity.h"
 #include "quorm/base.util.data.h"
 

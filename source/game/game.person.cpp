@@ -1,4 +1,4 @@
-#include "game.person.h"
+#include "game/game.person.h"
 
 QUORM_REGISTER_CLASS(TPerson)
 

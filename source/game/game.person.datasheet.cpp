@@ -1,14 +1,14 @@
-#include "game.person.datasheet.h"
+#include "game/game.person.datasheet.h"
 
 #include <algorithm>
 #include <string>
 
-#include "common.misc.datasheet.h"
-#include "common.misc.helper.h"
-#include "game.gameconstants.h"
-#include "game.production.h"
-#include "game.productiondevices.h"
-#include "game.world.worldtime.h"
+#include "game/common.misc.datasheet.h"
+#include "game/common.misc.helper.h"
+#include "game/game.gameconstants.h"
+#include "game/game.production.h"
+#include "game/game.productiondevices.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.bitmapfont.h"

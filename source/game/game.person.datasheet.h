@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "game.person.h"
+#include "game/game.person.h"
 #include "platform/platform.object.h"
 #include "quorm/base.gfx.gui.button.h"
 #include "quorm/base.util.color.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game.person.base.h"
+#include "game/game.person.base.h"
 
 class TPersonDatasheet;
 

@@ -1,14 +1,14 @@
-#include "game.personunit.h"
+#include "game/game.personunit.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.tilemap.base.map.h"
-#include "game.world.worldtime.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.tilemap.base.map.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.mathhelper.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game.mapitems.h"
-#include "game.person.h"
+#include "game/game.mapitems.h"
+#include "game/game.person.h"
 #include "quorm/base.gfx.spriteframeanimation.h"
 #include "quorm/base.util.event.h"
 

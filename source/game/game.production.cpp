@@ -1,7 +1,7 @@
-#include "game.production.h"
+#include "game/game.production.h"
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.numeric.h"
 
 QUORM_REGISTER_CLASS(TProductionCompetition)

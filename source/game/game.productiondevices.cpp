@@ -1,7 +1,7 @@
-#include "game.productiondevices.h"
+#include "game/game.productiondevices.h"
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.util.event.h"
 

@@ -1,4 +1,4 @@
-#include "game.tilemap.base.entity.h"
+#include "game/game.tilemap.base.entity.h"
 
 #include "platform/platform.numeric.h"
 

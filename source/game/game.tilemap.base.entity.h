@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game.tilemap.base.grid.h"
-#include "game.tilemap.base.pathfinder.h"
+#include "game/game.tilemap.base.grid.h"
+#include "game/game.tilemap.base.pathfinder.h"
 #include "quorm/base.framework.entity.h"
 
 class TTileMapEntity;

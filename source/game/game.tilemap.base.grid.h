@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "game.tilemap.base.tile.h"
+#include "game/game.tilemap.base.tile.h"
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
 #include "quorm/base.util.vector.h"

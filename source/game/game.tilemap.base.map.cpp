@@ -1,4 +1,4 @@
-#include "game.tilemap.base.map.h"
+#include "game/game.tilemap.base.map.h"
 
 #include <algorithm>
 #include <limits>

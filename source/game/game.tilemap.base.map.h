@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game.tilemap.base.entity.h"
-#include "game.tilemap.base.grid.h"
-#include "game.tilemap.base.pathfinder.h"
-#include "game.tilemap.base.tile.h"
+#include "game/game.tilemap.base.entity.h"
+#include "game/game.tilemap.base.grid.h"
+#include "game/game.tilemap.base.pathfinder.h"
+#include "game/game.tilemap.base.tile.h"
 #include "platform/platform.object.h"
 #include "quorm/base.util.vector.h"
 

@@ -1,4 +1,4 @@
-#include "game.tilemap.base.pathfinder.h"
+#include "game/game.tilemap.base.pathfinder.h"
 
 #include <algorithm>
 #include <cstdlib>

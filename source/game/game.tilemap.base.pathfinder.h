@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "game.tilemap.base.grid.h"
+#include "game/game.tilemap.base.grid.h"
 #include "platform/platform.object.h"
 
 class TTileMapAStarPathFinderStep;

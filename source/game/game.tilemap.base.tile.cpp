@@ -1,4 +1,4 @@
-#include "game.tilemap.base.tile.h"
+#include "game/game.tilemap.base.tile.h"
 
 QUORM_REGISTER_CLASS(TTileMapTile)
 

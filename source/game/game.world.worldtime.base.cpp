@@ -1,4 +1,4 @@
-#include "game.world.worldtime.base.h"
+#include "game/game.world.worldtime.base.h"
 
 #include <algorithm>
 

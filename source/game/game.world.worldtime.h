@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game.world.worldtime.base.h"
+#include "game/game.world.worldtime.base.h"
 
 class TWorldTime : public TWorldTimeBase {
   QUORM_CLASS(TWorldTime, TWorldTimeBase)

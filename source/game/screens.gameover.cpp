@@ -1,10 +1,10 @@
-#include "screens.gameover.h"
+#include "game/screens.gameover.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "game.assets.h"
-#include "game.game.h"
+#include "game/game.assets.h"
+#include "game/game.game.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.framework.app.h"
 #include "quorm/base.gfx.bitmapfont.h"

@@ -1,10 +1,11 @@
-#include "screens.ingame.h"
+#include "game/screens.ingame.h"
 
-#include "game.assets.h"
-#include "game.game.h"
-#include "game.game.officemap.h"
-#include "game.gametime.h"
-#include "game.personunit.h"
+#include "game/game.assets.h"
+#include "game/game.game.h"
+#include "game/game.game.officemap.h"
+#include "game/game.gametime.h"
+#include "game/game.personunit.h"
+#include "game/screens.ingame.widgets.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
@@ -13,7 +14,6 @@
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
-#include "screens.ingame.widgets.h"
 
 QUORM_REGISTER_CLASS(TScreenInGame)
 

@@ -1,17 +1,17 @@
-#include "screens.ingame.devicesheet.h"
+#include "game/screens.ingame.devicesheet.h"
 
 #include <string>
 #include <utility>
 
-#include "common.misc.helper.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.productiondevices.h"
+#include "game/common.misc.helper.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.productiondevices.h"
+#include "game/screens.ingame.sheetframe.h"
+#include "game/screens.ingame.widgets.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.util.localization.h"
-#include "screens.ingame.sheetframe.h"
-#include "screens.ingame.widgets.h"
 
 QUORM_REGISTER_CLASS_WITH(TInGameDeviceSheet, [](TTypeInfo& t) {
   t.Method("OnClickProductionDeviceSellButton",

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game.buildingmap.h"
-#include "game.person.h"
+#include "game/game.buildingmap.h"
+#include "game/game.person.h"
 
 class TInGameGameAccess {
  public:

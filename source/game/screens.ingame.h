@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "common.misc.datasheet.h"
-#include "game.buildingmap.h"
-#include "game.mapitems.h"
-#include "game.person.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.buildingmap.h"
+#include "game/game.mapitems.h"
+#include "game/game.person.h"
+#include "game/screens.ingame.devicesheet.h"
+#include "game/screens.ingame.gameaccess.h"
+#include "game/screens.ingame.hud.h"
+#include "game/screens.ingame.personlists.h"
+#include "game/screens.ingame.spotsheet.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.lowerstring.h"
-#include "screens.ingame.devicesheet.h"
-#include "screens.ingame.gameaccess.h"
-#include "screens.ingame.hud.h"
-#include "screens.ingame.personlists.h"
-#include "screens.ingame.spotsheet.h"
 
 class TScreenInGame : public TScreen, private TInGameGameAccess {
   QUORM_CLASS(TScreenInGame, TScreen)

@@ -1,11 +1,11 @@
-#include "screens.ingame.hud.h"
+#include "game/screens.ingame.hud.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"

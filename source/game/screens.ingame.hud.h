@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common.misc.datasheet.h"
+#include "game/common.misc.datasheet.h"
 #include "quorm/base.util.color.h"
 
 class TInGameHud {

@@ -1,8 +1,9 @@
-#include "screens.ingame.personlists.h"
+#include "game/screens.ingame.personlists.h"
 
-#include "common.misc.helper.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
+#include "game/common.misc.helper.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/screens.ingame.widgets.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
@@ -11,7 +12,6 @@
 #include "quorm/base.util.data.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.localization.h"
-#include "screens.ingame.widgets.h"
 
 QUORM_REGISTER_CLASS_WITH(TInGamePersonLists, [](TTypeInfo& t) {
   t.Method("OnClickPersonDatasheetFire", &TInGamePersonLists::OnClickPersonDatasheetFire);

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "common.misc.datasheet.h"
-#include "game.person.datasheet.h"
-#include "game.person.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.person.datasheet.h"
+#include "game/game.person.h"
+#include "game/screens.ingame.gameaccess.h"
 #include "quorm/base.gfx.gui.button.h"
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.color.h"
 #include "quorm/base.util.event.h"
-#include "screens.ingame.gameaccess.h"
 
 class TInGamePersonLists : public TObject {
   QUORM_CLASS(TInGamePersonLists, TObject)

@@ -1,8 +1,8 @@
-#include "screens.ingame.sheetframe.h"
+#include "game/screens.ingame.sheetframe.h"
 
-#include "common.misc.helper.h"
-#include "game.gameconstants.h"
-#include "game.productiondevices.h"
+#include "game/common.misc.helper.h"
+#include "game/game.gameconstants.h"
+#include "game/game.productiondevices.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.util.localization.h"

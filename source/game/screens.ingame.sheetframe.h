@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common.misc.datasheet.h"
+#include "game/common.misc.datasheet.h"
 #include "quorm/base.gfx.gui.h"
 
 struct TSheetFrame {

@@ -1,10 +1,12 @@
-#include "screens.ingame.spotsheet.h"
+#include "game/screens.ingame.spotsheet.h"
 
 #include <string>
 
-#include "common.misc.helper.h"
-#include "game.gameconstants.h"
-#include "game.productiondevices.h"
+#include "game/common.misc.helper.h"
+#include "game/game.gameconstants.h"
+#include "game/game.productiondevices.h"
+#include "game/screens.ingame.sheetframe.h"
+#include "game/screens.ingame.widgets.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"
 #include "quorm/base.gfx.sprite.h"
@@ -12,8 +14,6 @@
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.mathhelper.h"
 #include "quorm/base.util.registry.spriteloader.h"
-#include "screens.ingame.sheetframe.h"
-#include "screens.ingame.widgets.h"
 
 QUORM_REGISTER_CLASS_WITH(TInGameSpotSheet, [](TTypeInfo& t) {
   t.Method("OnClickBuildingSpotProductionBuyButton",

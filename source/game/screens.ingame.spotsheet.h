@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "common.misc.datasheet.h"
-#include "game.buildingmap.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.buildingmap.h"
+#include "game/screens.ingame.gameaccess.h"
 #include "quorm/base.gfx.gui.button.h"
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.event.h"
-#include "screens.ingame.gameaccess.h"
 
 class TInGameSpotSheet : public TObject {
   QUORM_CLASS(TInGameSpotSheet, TObject)

@@ -1,4 +1,4 @@
-#include "screens.ingame.widgets.h"
+#include "game/screens.ingame.widgets.h"
 
 #include "platform/platform.gfx.h"
 #include "platform/platform.numeric.h"

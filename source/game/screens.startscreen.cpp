@@ -1,8 +1,8 @@
-#include "screens.startscreen.h"
+#include "game/screens.startscreen.h"
 
 #include <algorithm>
 
-#include "game.assets.h"
+#include "game/game.assets.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.framework.app.h"
 #include "quorm/base.gfx.bitmapfont.h"

@@ -1,4 +1,4 @@
-#include "common.misc.datasheet.h"
+#include "game/common.misc.datasheet.h"
 
 #include <gtest/gtest.h>
 

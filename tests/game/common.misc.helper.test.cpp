@@ -1,4 +1,4 @@
-#include "common.misc.helper.h"
+#include "game/common.misc.helper.h"
 
 #include <gtest/gtest.h>
 

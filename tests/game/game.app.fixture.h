@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "common.misc.datasheet.h"
-#include "game.app.h"
-#include "game.assets.h"
-#include "game.game.h"
-#include "game.gameconfig.h"
-#include "game.init.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.app.h"
+#include "game/game.assets.h"
+#include "game/game.game.h"
+#include "game/game.gameconfig.h"
+#include "game/game.init.h"
+#include "game/screens.gameover.h"
 #include "platform/platform.audio.h"
 #include "platform/platform.input.h"
 #include "platform/platform.system.h"
@@ -36,7 +37,6 @@
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.registry.spriteloader.h"
 #include "quorm/base.util.time.h"
-#include "screens.gameover.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 

@@ -1,7 +1,7 @@
 // The application object without a window: command-line switches, what Prepare takes from the
 // settings, what ShutDown writes, and the screenshot file names.
 
-#include "game.app.h"
+#include "game/game.app.h"
 
 #include <gtest/gtest.h>
 

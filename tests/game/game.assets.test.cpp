@@ -1,7 +1,7 @@
 // The game's run-time files (the resource definition files, the pictures they and the asset
 // loader name, the English texts), the assets loaded from them, the sound source and the glyph
 // effects.
-#include "game.assets.h"
+#include "game/game.assets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game.buildingmap.h"
+#include "game/game.buildingmap.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game.assets.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.productiondevices.h"
+#include "game/game.assets.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.pixmap.h"

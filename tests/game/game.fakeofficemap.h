@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game.game.officemap.h"
-#include "game.productiondevices.h"
+#include "game/game.game.officemap.h"
+#include "game/game.productiondevices.h"
 #include "quorm/base.util.random.h"
 
 class TFakeSpot : public TObject {

@@ -1,10 +1,10 @@
-#include "game.floortiles.h"
+#include "game/game.floortiles.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game.buildingmap.h"
+#include "game/game.buildingmap.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.system.h"

@@ -1,4 +1,4 @@
-#include "game.game.h"
+#include "game/game.game.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "game.fakeofficemap.h"
-#include "game.gameconfig.h"
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconfig.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.input.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.framework.screen.h"

@@ -1,4 +1,4 @@
-#include "game.gameconfig.h"
+#include "game/game.gameconfig.h"
 
 #include <gtest/gtest.h>
 

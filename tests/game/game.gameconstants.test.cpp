@@ -1,4 +1,4 @@
-#include "game.gameconstants.h"
+#include "game/game.gameconstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game.gametime.h"
+#include "game/game.gametime.h"
 
 #include <gtest/gtest.h>
 

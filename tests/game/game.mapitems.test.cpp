@@ -1,4 +1,4 @@
-#include "game.mapitems.h"
+#include "game/game.mapitems.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "game.buildingmap.h"
-#include "game.productiondevices.h"
+#include "game/game.buildingmap.h"
+#include "game/game.productiondevices.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.bitmapfont.h"

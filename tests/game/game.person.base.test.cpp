@@ -1,9 +1,9 @@
-#include "game.person.base.h"
+#include "game/game.person.base.h"
 
 #include <gtest/gtest.h>
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.random.h"

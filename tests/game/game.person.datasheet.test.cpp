@@ -1,4 +1,4 @@
-#include "game.person.datasheet.h"
+#include "game/game.person.datasheet.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "common.misc.datasheet.h"
 #include "game.drawntext.h"
-#include "game.gameconstants.h"
-#include "game.production.h"
-#include "game.productiondevices.h"
 #include "game.sheetpictures.h"
-#include "game.world.worldtime.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.gameconstants.h"
+#include "game/game.production.h"
+#include "game/game.productiondevices.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"

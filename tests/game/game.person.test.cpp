@@ -1,4 +1,4 @@
-#include "game.person.h"
+#include "game/game.person.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "game.personunit.h"
+#include "game/game.personunit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game.fakeofficemap.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.util.random.h"
 #include "quorm/base.util.time.h"

@@ -1,9 +1,9 @@
-#include "game.production.h"
+#include "game/game.production.h"
 
 #include <gtest/gtest.h>
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "game.productiondevices.h"
+#include "game/game.productiondevices.h"
 
 #include <gtest/gtest.h>
 
-#include "game.gameconstants.h"
-#include "game.world.worldtime.h"
+#include "game/game.gameconstants.h"
+#include "game/game.world.worldtime.h"
 #include "quorm/base.util.event.h"
 #include "support/test.support.framework.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common.misc.datasheet.h"
+#include "game/common.misc.datasheet.h"
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.bitmapfont.h"

@@ -1,11 +1,11 @@
-#include "game.tilemap.base.entity.h"
+#include "game/game.tilemap.base.entity.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "game.tilemap.base.map.h"
+#include "game/game.tilemap.base.map.h"
 #include "quorm/base.util.deltatimer.h"
 #include "support/test.support.framework.h"
 

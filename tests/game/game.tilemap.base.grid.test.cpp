@@ -1,4 +1,4 @@
-#include "game.tilemap.base.grid.h"
+#include "game/game.tilemap.base.grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game.tilemap.tileextractor.h"
+#include "game/game.tilemap.tileextractor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game.world.worldtime.h"
+#include "game/game.world.worldtime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The game-over screen without a window: the picture's animation and Escape as a fresh hit only.
 
-#include "screens.gameover.h"
+#include "game/screens.gameover.h"
 
 #include <gtest/gtest.h>
 

@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "common.misc.datasheet.h"
 #include "game.app.fixture.h"
-#include "game.buildingmap.h"
 #include "game.drawntext.h"
-#include "game.floortiles.h"
-#include "game.gameconstants.h"
-#include "game.person.datasheet.h"
-#include "game.personunit.h"
-#include "game.productiondevices.h"
-#include "game.world.worldtime.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.buildingmap.h"
+#include "game/game.floortiles.h"
+#include "game/game.gameconstants.h"
+#include "game/game.person.datasheet.h"
+#include "game/game.personunit.h"
+#include "game/game.productiondevices.h"
+#include "game/game.world.worldtime.h"
+#include "game/screens.ingame.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.gui.list.selectlist.h"
 #include "quorm/base.util.mathhelper.h"
-#include "screens.ingame.h"
 
 namespace {
 

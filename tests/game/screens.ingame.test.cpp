@@ -1,4 +1,4 @@
-#include "screens.ingame.h"
+#include "game/screens.ingame.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "common.misc.datasheet.h"
 #include "game.drawntext.h"
-#include "game.game.h"
-#include "game.gameconstants.h"
-#include "game.person.datasheet.h"
-#include "game.productiondevices.h"
 #include "game.sheetpictures.h"
-#include "game.world.worldtime.h"
+#include "game/common.misc.datasheet.h"
+#include "game/game.game.h"
+#include "game/game.gameconstants.h"
+#include "game/game.person.datasheet.h"
+#include "game/game.productiondevices.h"
+#include "game/game.world.worldtime.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.gfx.bitmapfont.h"

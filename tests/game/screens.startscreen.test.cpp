@@ -1,7 +1,7 @@
 // The start screen without a window: its buttons and what their clicks do, the logo animation's
 // course and the held Escape.
 
-#include "screens.startscreen.h"
+#include "game/screens.startscreen.h"
 
 #include <gtest/gtest.h>
 

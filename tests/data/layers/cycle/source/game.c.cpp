@@ -1,3 +1,0 @@
-#include "game.c.h"
-
-#include "game.a.h"

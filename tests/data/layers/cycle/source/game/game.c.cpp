@@ -1,0 +1,3 @@
+#include "game/game.c.h"
+
+#include "game/game.a.h"

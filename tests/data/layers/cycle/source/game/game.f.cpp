@@ -1,0 +1,3 @@
+#include "game/game.f.h"
+
+#include "game/game.e.h"

@@ -1,0 +1,4 @@
+#include "game/game.game.h"
+#include "game/game.personunit.h"
+
+void TGame::Initialize() {}

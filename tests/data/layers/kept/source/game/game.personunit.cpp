@@ -1,0 +1,3 @@
+#include "game/game.personunit.h"
+
+#include "game/game.game.h"

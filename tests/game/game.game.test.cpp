@@ -602,6 +602,19 @@ TEST_F(GameTest, ContractedProductionDrawsAndEndedProductionPays) {
   ASSERT_EQ(game->doneProduction.size(), 1u);
   EXPECT_EQ(game->doneProduction[0], production);
   EXPECT_EQ(game->currentProduction->name, "Project 2");
+
+  // A running contract whose every requirement is met is fulfilled; the game earns its profit.
+  auto second = game->currentProduction;
+  second->contract->Start();
+  second->contract->profit = 1200;
+  second->contract->penalty = 500;
+  second->productionPoints = second->contract->requiredProductionPoints;
+  game->Update();
+  EXPECT_EQ(second->contract->fulfilled, 1);
+  EXPECT_EQ(game->money, 25700);
+  ASSERT_EQ(game->doneProduction.size(), 2u);
+  EXPECT_EQ(game->doneProduction[1], second);
+  EXPECT_EQ(game->currentProduction->name, "Project 3");
 }
 
 }  // namespace

@@ -282,6 +282,32 @@ TEST(Pixmap, RefusedPicturesSayWhyAndHowLarge) {
   EXPECT_EQ(ok->ReadPixel(1, 1), 0u);  // decoded pixels, not whatever the memory held
 }
 
+// A side of exactly the limit is drawable and loads, both ways round; one pixel more is refused.
+TEST(Pixmap, PicturesAtTheSideLimitLoadAndOnePixelMoreIsRefused) {
+  TTempFolder folder;
+  const struct {
+    int width, height;
+    bool loads;
+  } cases[] = {
+      {kMaxPictureSide, 1, true},
+      {1, kMaxPictureSide, true},
+      {kMaxPictureSide + 1, 1, false},
+      {1, kMaxPictureSide + 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Path("side.png").string();
+    ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(c.width, c.height, PF_RGBA8888), path));
+    TPictureInfo info;
+    const auto loaded = LoadPixmap(path, &info);
+    ASSERT_EQ(loaded != nullptr, c.loads) << c.width << " x " << c.height;
+    EXPECT_EQ(info.problem, c.loads ? TPictureInfo::NONE : TPictureInfo::TOO_LARGE);
+    if (loaded) {
+      EXPECT_EQ(loaded->Width(), c.width);
+      EXPECT_EQ(loaded->Height(), c.height);
+    }
+  }
+}
+
 // A progressive JPEG that repeats its last scan: 8 x 8 pixels and a few kilobytes, but each scan
 // is a pass over the whole picture, so the work is bounded by the count of scans. The same
 // picture cut after its own scans loads; one with the most scans allowed would too.

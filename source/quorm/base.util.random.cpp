@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,23 +13,11 @@ int32_t MersenneSeed = 0;
 
 namespace {
 
-// The reference MT19937 state; index 625 marks a generator that was never seeded.
-constexpr int kWords = 624;
-constexpr int kOffset = 397;
-constexpr uint32_t kMatrix = 0x9908b0dfU;
-constexpr uint32_t kUpperMask = 0x80000000U;
-constexpr uint32_t kLowerMask = 0x7fffffffU;
-constexpr int kUnseeded = kWords + 1;
-
-uint32_t state[kWords];
-int stateIndex = kUnseeded;
-
-void Twist() {
-  for (int i = 0; i < kWords; ++i) {
-    const uint32_t y = (state[i] & kUpperMask) | (state[(i + 1) % kWords] & kLowerMask);
-    state[i] = state[(i + kOffset) % kWords] ^ (y >> 1) ^ ((y & 1U) ? kMatrix : 0U);
-  }
-  stateIndex = 0;
+// Made at the first draw or seeding, with std::mt19937's default seed 5489, so a generator
+// nobody seeded gives the reference sequence, whichever unit draws first as the program starts.
+std::mt19937& Engine() {
+  static std::mt19937 engine;
+  return engine;
 }
 
 std::string Quoted(int32_t value) {
@@ -44,26 +33,11 @@ int32_t RandSpan(int32_t lo, int32_t hi) {
 }  // namespace
 
 void mt_SeedRand(uint32_t seed) {
-  state[0] = seed;
-  for (uint32_t i = 1; i < kWords; ++i) {
-    state[i] = 1812433253U * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
-  }
-  stateIndex = kWords;
+  Engine().seed(seed);
 }
 
 uint32_t mt_Rand32() {
-  if (stateIndex >= kWords) {
-    if (stateIndex == kUnseeded) {
-      mt_SeedRand(5489U);
-    }
-    Twist();
-  }
-  uint32_t y = state[stateIndex++];
-  y ^= y >> 11;
-  y ^= (y << 7) & 0x9d2c5680U;
-  y ^= (y << 15) & 0xefc60000U;
-  y ^= y >> 18;
-  return y;
+  return static_cast<uint32_t>(Engine()());
 }
 
 uint32_t mt_RandMax(uint32_t n) {
@@ -188,6 +162,6 @@ int32_t WeightedRandRange(int32_t lo, int32_t hi, float weight, float strength) 
 }
 
 void ResetMersenneTwister() {
-  stateIndex = kUnseeded;
+  Engine().seed(std::mt19937::default_seed);
   MersenneSeed = 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The framework's random source: one global Mersenne Twister (MT19937, 32-bit) and the draws
+// The framework's random source: one global Mersenne Twister (std::mt19937) and the draws
 // built on it. The person generator and the game rules share its sequence. Nothing seeds it, so
 // every run starts from the default seed 5489 and repeats itself. Ranges come from a plain
 // modulo of the 32-bit output, so a given seed always gives the same results.

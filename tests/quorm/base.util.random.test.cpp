@@ -36,6 +36,11 @@ TEST_F(RandomSource, FreshGeneratorGivesTheReferenceSequence) {
   EXPECT_EQ(Rand32(), static_cast<int32_t>(3890346734U));
   ResetMersenneTwister();
   EXPECT_EQ(Rand32(), static_cast<int32_t>(3499211612U - 4294967296LL));
+  // Past the state's renewals: the 10000th output of the reference generator.
+  for (int i = 2; i < 10000; ++i) {
+    mt_Rand32();
+  }
+  EXPECT_EQ(mt_Rand32(), 4123659995U);
 }
 
 TEST_F(RandomSource, SeedingRestartsTheSequence) {

@@ -72,6 +72,7 @@ class Game:
         # made the program take another.
         self.log_path = os.path.join(workdir, "log.app.txt")
         self.prefix_lock = None
+        self.wine_steps = []
         if build == "windows":
             self.take_wine_prefix()
 
@@ -122,13 +123,15 @@ class Game:
         self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True)
+        self.started_at = time.monotonic()
         if wait_for_window:
             self.window = wait_until("the window", self.find_window)
             # Keyboard focus follows the pointer while no window manager runs.
             self.x("mousemove", "--window", self.window, "10", "10")
 
     def find_window(self):
-        check(self.process.poll() is None, "the program ended early:\n" + self.stderr_as_written())
+        code = self.process.poll()
+        check(code is None, "the program ended early: " + ("" if code is None else ended(code)))
         found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
         return found.split()[0] if found else None
 
@@ -262,7 +265,38 @@ class Game:
         report = [line for line in self.stderr().splitlines()
                   if any(mark in line for mark in SANITIZER_MARKS)]
         check(not report, "sanitizer report:\n" + self.stderr())
-        check(code == status, "exit status %d, expected %d\nstderr:\n%s" % (code, status, self.stderr()))
+        check(code == status, "%s, expected %d\nstderr:\n%s" % (ended(code), status, self.stderr()))
+
+    # --- evidence -------------------------------------------------------------------------------
+
+    def evidence(self):
+        """What names the cause of a program that ended early or did not end as expected: how it
+        ended, whether it reached its first log line, its stderr as written and, for the Windows
+        program, the Wine side (kept in wine.txt in the working folder too, beside stderr.txt)."""
+        code = self.process.poll() if self.process is not None else None
+        lines = ["how the program ended: " + ("still running" if code is None else ended(code)),
+                 "its log: " + ("%d lines" % len(self.lines("log")) if os.path.isfile(self.log_path)
+                                else "none (it never reached its first log line)")]
+        if self.build == "windows":
+            wine = self.wine_evidence()
+            self.write("wine.txt", wine.encode())
+            lines.append(wine + "(also in wine.txt)")
+        lines.append("stderr as written:\n" + (self.stderr_as_written() if self.process else ""))
+        return "\n".join(lines)
+
+    def wine_evidence(self):
+        prefix = self.env["WINEPREFIX"]
+        server = wine_server(prefix)
+        text = ["Wine prefix: " + prefix,
+                "its Wine server: " + ("running, pid %d" % server if server else "not running"),
+                "Wine's own lines in stderr.txt (WINEDEBUG=%s):" % self.env.get("WINEDEBUG", "")]
+        text += ["  " + line for line in self.stderr_as_written().splitlines() if wine_line(line)]
+        text.append("the session's steps:")
+        text += ["  " + step for step in self.wine_steps]
+        text.append("what the session's steps, the server and Wine's services said (wine-session.txt):")
+        if os.path.isfile(self.path("wine-session.txt")):
+            text += ["  " + line for line in self.read("wine-session.txt").decode(errors="replace").splitlines()]
+        return "\n".join(text) + "\n"
 
     # --- the end ------------------------------------------------------------------------------
 
@@ -273,11 +307,21 @@ class Game:
         could then open a window. A console command makes the desktop first, from one thread;
         the program then joins a running session, as it mostly does on a player's machine. The
         server stays until end_wine ends it."""
-        subprocess.run(["wineserver", "-p"], env=self.env, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=HANG,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        self.wine_step(["wineserver", "-p"])
+        self.wine_step(["wine", "cmd", "/c", "exit"])
+
+    def wine_step(self, command):
+        """Runs a step of the Wine session; how it ended goes into the evidence, what it said into
+        wine-session.txt. A file, not a pipe: the server and Wine's services, started by such a
+        step, keep its output open for the whole session, so their own lines land there too."""
+        began = time.monotonic()
+        with open(self.path("wine-session.txt"), "ab") as output:
+            output.write(("$ %s\n" % " ".join(command)).encode())
+            output.flush()
+            code = subprocess.run(command, env=self.env, timeout=HANG, stdin=subprocess.DEVNULL,
+                                  stdout=output, stderr=output).returncode
+        self.wine_steps.append("%s: %s after %.1f s" % (" ".join(command), ended(code),
+                                                       time.monotonic() - began))
 
     def take_wine_prefix(self):
         """The Wine prefix ctest handed to this case ("id:wine_e2e_2,slots:1" names a folder beside
@@ -296,9 +340,8 @@ class Game:
         """Wine's server outlives its programs for a while, still tied to the X server it began
         with; the next case must not meet it."""
         if self.build == "windows":
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+            self.wine_step(["wineserver", "-k"])
+            self.wine_step(["wineserver", "-w"])
 
     def finish(self):
         for proc in (self.process, self.xvfb):
@@ -311,3 +354,37 @@ class Game:
         self.end_wine()
         if self.prefix_lock is not None:
             self.prefix_lock.close()
+
+
+def ended(code):
+    """A process's end as its exit status says: a number, or the signal that killed it."""
+    if code < 0:
+        return "killed by %s" % signal.Signals(-code).name
+    return "exit status %d" % code
+
+
+def wine_line(line):
+    """One of Wine's own lines: a debug channel's, or the loader's and server's, which they print
+    whatever WINEDEBUG says ("wine: ...", "wineserver: ...")."""
+    return bool(WINE_DIAGNOSTIC.match(line)) or line.startswith(("wine:", "wineserver:"))
+
+
+def wine_server(prefix):
+    """The pid of the Wine server that serves `prefix`, or None. The server works in a folder
+    named after the prefix folder's device and inode, and finds a running one of its own by it."""
+    try:
+        info = os.stat(prefix)
+    except OSError:
+        return None
+    folder = "/tmp/.wine-%d/server-%x-%x" % (os.getuid(), info.st_dev, info.st_ino)
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().strip() != "wineserver":
+                    continue
+            if os.readlink("/proc/%s/cwd" % pid) == folder:
+                return int(pid)
+        except OSError:
+            continue
+    return None
+

@@ -122,7 +122,6 @@ class Game:
         self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True)
-        self.started_at = time.monotonic()
         if wait_for_window:
             self.window = wait_until("the window", self.find_window)
             # Keyboard focus follows the pointer while no window manager runs.
@@ -373,6 +372,7 @@ class Game:
         if self.xvfb is not None and self.xvfb.poll() is None:
             self.xvfb.kill()
             self.xvfb.wait()
+
 
 def ended(code):
     """A process's end as its exit status says: a number, or the signal that killed it."""

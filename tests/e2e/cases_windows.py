@@ -7,7 +7,7 @@ import shutil
 import subprocess
 from xml.etree import ElementTree
 
-from harness import SETTINGS, TITLE, Skip, check, wait_until
+from harness import SETTINGS, TITLE, Failure, Skip, check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, read_whole_text
 from steps import (DEFAULT_SETTINGS, require_windows, settings_lines, sized_settings, start_screen,
                    window_on_the_area)
@@ -204,3 +204,29 @@ def case_windows_imports(game):
           "DPI settings %r" % settings)
     systems = [element.get("Id") for element in manifest.iter() if element.tag.endswith("}supportedOS")]
     check(systems == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], "supported systems %r" % systems)
+
+
+def case_windows_early_end_explained(game):
+    """A program that Wine's loader fails before it runs (a DLL it imports missing) ends the
+    case with what names the cause: how the wine process ended, that the program never logged,
+    the case's Wine prefix and whether its server ran, and the loader's own lines, also kept in
+    wine.txt in the working folder."""
+    require_windows(game)
+    game.env["WINEDLLOVERRIDES"] = "winmm=d"
+    game.prepare_folder()
+    try:
+        game.start()
+    except Failure as failure:
+        check(str(failure).startswith("the program ended early: exit status "), str(failure))
+    else:
+        raise Failure("the program opened its window without winmm.dll")
+    evidence = game.evidence()
+    for line in ("how the program ended: exit status ",
+                 "its log: none (it never reached its first log line)",
+                 "Wine prefix: " + game.wine_prefix,
+                 "its Wine server: running, pid ",
+                 "wine cmd /c exit: exit status 0"):
+        check(line in evidence, "not said: %s\n%s" % (line, evidence))
+    loader = [line for line in evidence.splitlines() if ":err:module:" in line and "winmm.dll" in line.lower()]
+    check(loader, "no loader line on winmm.dll:\n" + evidence)
+    check(game.read("wine.txt").decode() in evidence, "wine.txt differs:\n" + game.read("wine.txt").decode())

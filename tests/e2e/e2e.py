@@ -97,7 +97,7 @@ def main():
     except Exception:
         traceback.print_exc()
         if game.process is not None:
-            print("--- stdout\n" + game.stdout() + "--- stderr\n" + game.stderr_as_written() + "--- log\n" + game.log())
+            print("--- stdout\n" + game.stdout() + "--- " + game.evidence() + "--- log\n" + game.log())
             # What the window showed when the case failed, beside the log.
             if game.process.poll() is None:
                 try:

@@ -7,7 +7,6 @@ guards against a hang (HANG); a case that cannot run somewhere raises Skip.
 """
 
 import contextlib
-import fcntl
 import os
 import re
 import shutil
@@ -71,9 +70,11 @@ class Game:
         # Where the program writes its log: the folder it runs in, the usual name unless a case
         # made the program take another.
         self.log_path = os.path.join(workdir, "log.app.txt")
-        self.prefix_lock = None
+        self.wine_steps = []
+        self.wine_prefix = None
+        self.wine_session = False
         if build == "windows":
-            self.take_wine_prefix()
+            self.make_wine_prefix()
 
     # --- set-up ---------------------------------------------------------------------------
 
@@ -114,8 +115,7 @@ class Game:
             self.start_display()
         if command is None:
             command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
-        self.end_wine()
-        if self.build == "windows" and "DISPLAY" in self.env:
+        if self.build == "windows" and "DISPLAY" in self.env and not self.wine_session:
             self.start_wine_session()
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
@@ -128,7 +128,8 @@ class Game:
             self.x("mousemove", "--window", self.window, "10", "10")
 
     def find_window(self):
-        check(self.process.poll() is None, "the program ended early:\n" + self.stderr_as_written())
+        code = self.process.poll()
+        check(code is None, "the program ended early: " + ("" if code is None else ended(code)))
         found = self.x_output("search", "--onlyvisible", "--name", "^" + TITLE + "$")
         return found.split()[0] if found else None
 
@@ -212,6 +213,8 @@ class Game:
                        if not WINE_DIAGNOSTIC.match(line))
 
     def stderr_as_written(self):
+        if self.process is None:
+            return ""
         self.err.flush()
         with open(self.path("stderr.txt"), errors="replace") as f:
             return f.read()
@@ -262,52 +265,172 @@ class Game:
         report = [line for line in self.stderr().splitlines()
                   if any(mark in line for mark in SANITIZER_MARKS)]
         check(not report, "sanitizer report:\n" + self.stderr())
-        check(code == status, "exit status %d, expected %d\nstderr:\n%s" % (code, status, self.stderr()))
+        check(code == status, "%s, expected %d\nstderr:\n%s" % (ended(code), status, self.stderr()))
+
+    # --- evidence -------------------------------------------------------------------------------
+
+    def evidence(self):
+        """What names the cause of a program that ended early or did not end as expected: how it
+        ended, whether it reached its first log line, its stderr as written and, for the Windows
+        program, the Wine side (kept in wine.txt in the working folder too, beside stderr.txt)."""
+        code = self.process.poll() if self.process is not None else None
+        lines = ["how the program ended: " + ("still running" if code is None else ended(code)),
+                 "its log: " + ("%d lines" % len(self.lines("log")) if os.path.isfile(self.log_path)
+                                else "none (it never reached its first log line)")]
+        if self.build == "windows":
+            wine = self.wine_evidence()
+            self.write("wine.txt", wine.encode())
+            lines.append(wine + "(also in wine.txt)")
+        lines.append("stderr as written:\n" + self.stderr_as_written())
+        return "\n".join(lines)
+
+    def wine_evidence(self):
+        prefix = self.wine_prefix
+        server = wine_server(prefix)
+        text = ["Wine prefix: " + prefix,
+                "its Wine server: " + ("running, pid %d" % server if server else "not running"),
+                "Wine's own lines in stderr.txt (WINEDEBUG=%s):" % self.env.get("WINEDEBUG", "")]
+        text += ["  " + line for line in self.stderr_as_written().splitlines() if wine_line(line)]
+        text.append("the session's steps:")
+        text += ["  " + step for step in self.wine_steps]
+        text.append("what the session's steps, the server and Wine's services said (wine-session.txt):")
+        if os.path.isfile(self.path("wine-session.txt")):
+            text += ["  " + line for line in self.read("wine-session.txt").decode(errors="replace").splitlines()]
+        return "\n".join(text) + "\n"
 
     # --- the end ------------------------------------------------------------------------------
 
-    def start_wine_session(self):
-        """A Wine session on the case's display with its desktop already up. In a new session
-        the program's own first windows start the desktop process, and now and then one of its
-        threads was told that process had failed to start and got no display driver: no renderer
-        could then open a window. A console command makes the desktop first, from one thread;
-        the program then joins a running session, as it mostly does on a player's machine. The
-        server stays until end_wine ends it."""
-        subprocess.run(["wineserver", "-p"], env=self.env, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=HANG,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+    def make_wine_prefix(self):
+        """The case's own Wine prefix, in its working folder: a linked copy of the one WINEPREFIX
+        names (the tree's, made once and never run in), with the registry files copied, since Wine
+        rewrites those in place. No case meets another's server or processes, whatever ran
+        before it or runs beside it."""
+        template = self.env.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        check(os.path.isfile(os.path.join(template, "system.reg")),
+              "no Wine prefix at %s (scripts/build-windows makes it)" % template)
+        prefix = self.path("wine")
+        shutil.copytree(template, prefix, symlinks=True, copy_function=link_or_copy)
+        for name in os.listdir(template):
+            if name.endswith(".reg"):
+                os.remove(os.path.join(prefix, name))
+                shutil.copy2(os.path.join(template, name), prefix)
+        self.wine_prefix = self.env["WINEPREFIX"] = prefix
 
-    def take_wine_prefix(self):
-        """The Wine prefix ctest handed to this case ("id:wine_e2e_2,slots:1" names a folder beside
-        the default one), held for the whole case: a case run without ctest's hand-out uses the
-        default prefix and waits here while another case uses it."""
-        prefix = self.env.get("WINEPREFIX", os.path.expanduser("~/.wine"))
-        handed = self.env.get("CTEST_RESOURCE_GROUP_0_WINEPREFIX")
-        if handed:
-            name = dict(item.split(":", 1) for item in handed.split(","))["id"]
-            prefix = self.env["WINEPREFIX"] = os.path.join(os.path.dirname(prefix), name)
-        os.makedirs(prefix, exist_ok=True)
-        self.prefix_lock = open(os.path.join(prefix, ".e2e-case"), "w")
-        fcntl.flock(self.prefix_lock, fcntl.LOCK_EX)
+    def start_wine_session(self):
+        """The case's Wine session on its display, with its desktop already up, lasting until
+        end_wine. In a new session the program's own first windows start the desktop process,
+        and now and then one of its threads was told that process had failed to start and got no
+        display driver: no renderer could then open a window. A console command makes the desktop
+        first, from one thread; the program then joins a running session, as it mostly does on a
+        player's machine. The server is persistent: it stays when that command ends."""
+        self.wine_session = True
+        for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
+            code = self.wine_step(command)
+            if code != 0:
+                raise Failure("Wine's session did not start: %s gave %s\n%s"
+                              % (" ".join(command), ended(code), self.wine_evidence()))
+
+    def wine_step(self, command):
+        """Runs a step of the Wine session; how it ended goes into the evidence, what it said into
+        wine-session.txt. A file, not a pipe: the server and Wine's services, started by such a
+        step, keep its output open for the whole session, so their own lines land there too."""
+        began = time.monotonic()
+        with open(self.path("wine-session.txt"), "ab") as output:
+            output.write(("$ %s\n" % " ".join(command)).encode())
+            output.flush()
+            code = subprocess.run(command, env=self.env, timeout=HANG, stdin=subprocess.DEVNULL,
+                                  stdout=output, stderr=output).returncode
+        self.wine_steps.append("%s: %s after %.1f s" % (" ".join(command), ended(code),
+                                                       time.monotonic() - began))
+        return code
 
     def end_wine(self):
-        """Wine's server outlives its programs for a while, still tied to the X server it began
-        with; the next case must not meet it."""
-        if self.build == "windows":
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+        """Ends the case's Wine session whole, before its X server goes: the server with the
+        processes it serves, then every process still started in the prefix (one being started as
+        the server went would start a server of its own, and could open its windows on a later
+        case's X server of the same display number); then the server's folder."""
+        prefix = self.wine_prefix
+        server = wine_server(prefix)
+        # The server's folder, named after the prefix's device and inode, would stay behind.
+        folder = os.readlink("/proc/%d/cwd" % server) if server else None
+        self.wine_step(["wineserver", "-k"])
+        wait_until("the end of the Wine prefix's processes",
+                   lambda: not kill_all(prefix_processes(prefix)))
+        self.wine_step(["wineserver", "-w"])
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def finish(self):
-        for proc in (self.process, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                try:
-                    os.killpg(proc.pid, signal.SIGKILL) if proc is self.process else proc.kill()
-                except ProcessLookupError:
-                    pass
-                proc.wait()
-        self.end_wine()
-        if self.prefix_lock is not None:
-            self.prefix_lock.close()
+        if self.process is not None and self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+        if self.wine_prefix is not None:
+            self.end_wine()
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
+
+
+def ended(code):
+    """A process's end as its exit status says: a number, or the signal that killed it."""
+    if code < 0:
+        return "killed by %s" % signal.Signals(-code).name
+    return "exit status %d" % code
+
+
+def wine_line(line):
+    """One of Wine's own lines: a debug channel's, or the loader's and server's, which they print
+    whatever WINEDEBUG says ("wine: ...", "wineserver: ...")."""
+    return bool(WINE_DIAGNOSTIC.match(line)) or line.startswith(("wine:", "wineserver:"))
+
+
+def link_or_copy(source, target):
+    """A hard link where both lie on one file system, else a copy."""
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
+def wine_server(prefix):
+    """The pid of the Wine server that serves `prefix`, or None."""
+    servers = [pid for pid in prefix_processes(prefix) if process_name(pid).startswith("wineserver")]
+    return servers[0] if servers else None
+
+
+def process_name(pid):
+    """The process's name ("wineserver64": Debian's wineserver runs the one of its width)."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def prefix_processes(prefix):
+    """The running processes whose environment names `prefix` as their Wine prefix."""
+    mark = b"\0WINEPREFIX=" + prefix.encode() + b"\0"
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark in b"\0" + f.read():
+                    found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+def kill_all(pids):
+    """SIGKILL to each of `pids` still there; gives back those it reached."""
+    reached = []
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+            reached.append(pid)
+        except ProcessLookupError:
+            pass
+    return reached

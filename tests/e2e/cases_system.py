@@ -86,6 +86,23 @@ def case_window_destroyed_from_outside(game):
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
 
+def case_sound_configuration_that_blocks(game):
+    """ALSA_CONFIG_PATH naming a named pipe, which the sound library would wait on for ever: the
+    start screen comes, the log says why the ALSA engine was not opened, and the close request
+    ends the program normally."""
+    require_posix(game)
+    game.prepare_folder()
+    os.mkfifo(game.path("asound.pipe"))
+    game.env["ALSA_CONFIG_PATH"] = game.path("asound.pipe")
+    game.start()
+    start_screen(game)
+    line = ('ALSA_CONFIG_PATH names "%s", which is no regular file: the ALSA engine is not opened.'
+            % game.path("asound.pipe"))
+    check(game.count_lines(line, source="log") >= 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
 def case_console_reader_gone(game):
     """`vornix | head -1`: once the console's reader is gone, the console lines are lost, the log
     says so once, and the program plays on and ends normally."""
@@ -208,3 +225,23 @@ def case_screenshot_short_of_memory(game):
     game.request_close()
     game.expect_exit(0)
     check(game.stderr() == "", "stderr:\n" + game.stderr())
+
+
+def case_out_of_memory_at_start(game):
+    """Memory runs short while the start loads the game's pictures (the address space limited
+    from outside, once the window is open, to a little more than the program uses): the program
+    ends with status 1 and one line that says why."""
+    require_posix(game)
+    if game.build == "asan":
+        raise Skip("the sanitizer program reserves terabytes of address space")
+    game.prepare_folder()
+    game.start(wait_for_window=False)
+    game.wait_for_line("Initialized virtual graphics (for optional letterboxes).", source="log")
+    pid = game.process.pid
+    game.send_signal(signal.SIGSTOP)
+    hard = resource.prlimit(pid, resource.RLIMIT_AS)[1]
+    resource.prlimit(pid, resource.RLIMIT_AS, (address_space_bytes(pid) + (4 << 20), hard))
+    game.send_signal(signal.SIGCONT)
+    game.expect_exit(1)
+    check(game.stderr().splitlines() == ["Vornix ran out of memory and has to stop."],
+          "stderr:\n" + game.stderr())

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   AttachParentConsole();
   int status = 0;
   try {
+    RequireThreads();
     SetAppArgs(argc, argv);
     InitVornixGame();
     InitGameAppValues();

@@ -1,8 +1,13 @@
 #include "platform/platform.system.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -75,6 +80,40 @@ void SetMilliSecsSource(std::function<int32_t()> source) {
 }
 void SetDelayHandler(std::function<void(int32_t)> handler) {
   DelayHandler() = std::move(handler);
+}
+
+void RequireThreads() {
+  const unsigned wanted = std::max(1u, std::thread::hardware_concurrency()) + 2;
+  std::vector<std::thread> threads;
+  threads.reserve(wanted);
+  std::mutex lock;
+  std::condition_variable released;
+  bool done = false;
+  std::string refusal;
+  // They all live at once, as the driver's would: each waits until the last one is made.
+  try {
+    for (unsigned i = 0; i < wanted; ++i) {
+      threads.emplace_back([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait(guard, [&] { return done; });
+      });
+    }
+  } catch (const std::system_error& error) {
+    refusal = error.what();
+  }
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    done = true;
+  }
+  released.notify_all();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  if (!refusal.empty()) {
+    throw std::runtime_error("Vornix cannot make the threads it needs (" + refusal +
+                             "): the limit of processes (ulimit -u) or the container's is "
+                             "reached.");
+  }
 }
 
 int32_t Rand(int32_t min, int32_t max) {

@@ -38,6 +38,12 @@ void AttachParentConsole();
 // nothing on Windows, which has none of this.
 void PrepareProcess();
 
+// Makes as many threads at once as the graphics driver and the sound output will (one a core, and
+// two), and throws std::runtime_error with a line for the player when the system refuses one (a
+// limit of processes, `ulimit -u`, or a container's): a driver that cannot make its threads
+// would wait for them for ever. main() calls it before anything starts.
+void RequireThreads();
+
 // A request to end from outside (SIGTERM, SIGINT or SIGHUP; PrepareProcess sets them up; nothing
 // on Windows, where Ctrl-C comes as the close request). EndRequested says whether one came and,
 // when it did, marks it as taken: a long task that asks between its steps ends the start in time.

@@ -103,6 +103,26 @@ def case_sound_configuration_that_blocks(game):
     game.expect_exit(0)
 
 
+def case_no_thread_allowed(game):
+    """With no thread allowed (a limit of processes of 1, as a container's pid limit can set), the
+    start ends with status 1 and one line that says why, instead of waiting for ever inside the
+    graphics driver. The limit counts a user's processes and does not bind root: the program runs
+    as the user nobody."""
+    require_posix(game)
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise Skip("needs root and setpriv to start the program as another user")
+    game.prepare_folder()
+    os.chmod(game.dir, 0o777)
+    # LeakSanitizer's check at the end stops the program's threads from a thread of its own.
+    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "bash", "-c",
+                'ulimit -u 1 && exec "$0"', game.program], wait_for_window=False)
+    game.expect_exit(1)
+    line = ("Vornix cannot make the threads it needs (Resource temporarily unavailable): the limit "
+            "of processes (ulimit -u) or the container's is reached.")
+    check(game.stderr().splitlines() == [line], "stderr:\n" + game.stderr())
+
+
 def case_console_reader_gone(game):
     """`vornix | head -1`: once the console's reader is gone, the console lines are lost, the log
     says so once, and the program plays on and ends normally."""

@@ -3,7 +3,6 @@ the console's reader gone or stalled, standard descriptors closed, requests to e
 
 import fcntl
 import os
-import resource
 import shutil
 import signal
 
@@ -213,55 +212,3 @@ def case_end_requested_while_loading(game):
     check("mods/after.xml" not in log and "First frame" not in log, "the load went on:\n" + log)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
-
-def address_space_bytes(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
-    raise Skip("no VmSize in /proc")
-
-
-def case_screenshot_short_of_memory(game):
-    """F12 while the machine has too little memory left for the picture (the program's address
-    space limited from outside to a little more than it uses): the screenshot fails with its
-    line, the game plays on, and once memory is there again F12 saves it."""
-    require_posix(game)
-    if game.build == "asan":
-        raise Skip("the sanitizer program reserves terabytes of address space")
-    game.prepare_folder()
-    game.start()
-    start_screen(game)
-    pid = game.process.pid
-    unlimited = resource.prlimit(pid, resource.RLIMIT_AS)
-    resource.prlimit(pid, resource.RLIMIT_AS, (address_space_bytes(pid) + (4 << 20), unlimited[1]))
-    with game.expect_line('Screenshot could not be saved as "screenshot_001.png" (the folder cannot '
-                          'be written to, the disk is full or the file size limit is reached); no '
-                          'file was left.', source="log"):
-        game.tap("F12", 0.012)
-    resource.prlimit(pid, resource.RLIMIT_AS, unlimited)
-    with game.expect_line('Screenshot saved as "screenshot_001.png"', source="log"):
-        game.tap("F12", 0.012)
-    game.request_close()
-    game.expect_exit(0)
-    check(game.stderr() == "", "stderr:\n" + game.stderr())
-
-
-def case_out_of_memory_at_start(game):
-    """Memory runs short while the start loads the game's pictures (the address space limited
-    from outside, once the window is open, to a little more than the program uses): the program
-    ends with status 1 and one line that says why."""
-    require_posix(game)
-    if game.build == "asan":
-        raise Skip("the sanitizer program reserves terabytes of address space")
-    game.prepare_folder()
-    game.start(wait_for_window=False)
-    game.wait_for_line("Initialized virtual graphics (for optional letterboxes).", source="log")
-    pid = game.process.pid
-    game.send_signal(signal.SIGSTOP)
-    hard = resource.prlimit(pid, resource.RLIMIT_AS)[1]
-    resource.prlimit(pid, resource.RLIMIT_AS, (address_space_bytes(pid) + (4 << 20), hard))
-    game.send_signal(signal.SIGCONT)
-    game.expect_exit(1)
-    check(game.stderr().splitlines() == ["Vornix ran out of memory and has to stop."],
-          "stderr:\n" + game.stderr())

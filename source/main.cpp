@@ -1,4 +1,5 @@
 #include <exception>
+#include <new>
 #include <string>
 
 #include "game/game.app.h"
@@ -26,6 +27,13 @@ std::string FatalErrorText(const std::string& reason) {
   return text;
 }
 
+// The program is ending: its window goes before the message box that says why.
+int StopWith(const std::string& reason) {
+  CloseGraphics();
+  NotifyFatalError(reason, FatalErrorText(reason));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,17 +41,17 @@ int main(int argc, char** argv) {
   AttachParentConsole();
   int status = 0;
   try {
+    RequireThreads();
     SetAppArgs(argc, argv);
     InitVornixGame();
     InitGameAppValues();
     TMyApp app;
     app.SetTitle("Vornix v0.11");
     app.Run();
+  } catch (const std::bad_alloc&) {
+    status = StopWith("Vornix ran out of memory and has to stop.");
   } catch (const std::exception& e) {
-    // The program is ending: its window goes before the message box that says why.
-    CloseGraphics();
-    NotifyFatalError(e.what(), FatalErrorText(e.what()));
-    status = 1;
+    status = StopWith(e.what());
   }
   // However the loop ended: the objects that hold widgets, listeners and pictures go while the
   // managers they call still live (static destruction would take those in any order).

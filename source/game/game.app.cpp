@@ -1,5 +1,6 @@
 #include "game/game.app.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -233,11 +234,17 @@ int TMyApp::SaveScreenshot() {
   const std::string fileName = NextScreenshotFileName();
   const auto graphics = GetGraphicsManager();
   bool saved = false;
-  if (const TPixmapPtr grabbed =
-          VirtualGrabPixmap(0, 0, graphics->GetWidth(), graphics->GetHeight())) {
-    if (const TPixmapPtr rgb = grabbed->Convert(PF_RGB888)) {
-      saved = SavePixmapPNG(*rgb, fileName, 5);
+  // The picture and its file take tens of megabytes at once: where the machine has too little
+  // memory left for them, the screenshot fails and the game goes on.
+  try {
+    if (const TPixmapPtr grabbed =
+            VirtualGrabPixmap(0, 0, graphics->GetWidth(), graphics->GetHeight())) {
+      if (const TPixmapPtr rgb = grabbed->Convert(PF_RGB888)) {
+        saved = SavePixmapPNG(*rgb, fileName, 5);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    TLogger::Log("App.SaveScreenshot", "Too little memory for the screenshot.", LOG_WRN, false);
   }
   // Only a picture that lies whole under its name is reported as saved.
   if (saved) {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #ifdef __linux__
 #include <alsa/error.h>
+#include <sys/stat.h>
 #endif
 
 #include "platform/platform.audio.mediafoundation.h"
@@ -890,6 +892,40 @@ void PassAudioMessages() {
 
 namespace {
 
+void QueueAudioMessage(std::string line) {
+  TAudioMessages& messages = Messages();
+  const std::lock_guard<std::mutex> guard(messages.lock);
+  messages.queue.push_back(std::move(line));
+}
+
+// libasound reads the files that ALSA_CONFIG_PATH names (separated by colons or blanks) whole,
+// at the first use of a device, on the thread that opens it: a pipe there holds the start for
+// ever and /dev/zero grows the process without end. Named ones that are anything but regular
+// files keep the ALSA engine shut, with a line; an engine that does not read them may still play.
+bool AlsaMayOpen() {
+#ifdef __linux__
+  const char* const named = std::getenv("ALSA_CONFIG_PATH");
+  const std::string list = named != nullptr ? named : "";
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t end = std::min(list.find_first_of(": ", start), list.size());
+    const std::string path = list.substr(start, end - start);
+    struct stat info {};
+    if (!path.empty() && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      QueueAudioMessage("ALSA_CONFIG_PATH names \"" + path +
+                        "\", which is no regular file: the ALSA engine is not opened.");
+      return false;
+    }
+    start = end + 1;
+  }
+#endif
+  return true;
+}
+
+bool OpenEngine(RtAudio::Api api) {
+  return (api != RtAudio::LINUX_ALSA || AlsaMayOpen()) && OpenDevice(api);
+}
+
 bool StartOutput(TAudioKit& kit) {
   const TEngineApi* engine = FindEngine(kit.engine);
   if (engine == nullptr) {
@@ -899,18 +935,16 @@ bool StartOutput(TAudioKit& kit) {
     return kit.probe(engine->name);
   }
   if (engine->api != RtAudio::UNSPECIFIED) {
-    return IsCompiled(engine->api) && OpenDevice(engine->api);
+    return IsCompiled(engine->api) && OpenEngine(engine->api);
   }
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   for (RtAudio::Api api : apis) {
     if (api == RtAudio::WINDOWS_WASAPI && !WasapiResamplerMissing().empty()) {
-      TAudioMessages& messages = Messages();
-      const std::lock_guard<std::mutex> guard(messages.lock);
-      messages.queue.push_back("WASAPI left out: " + WasapiResamplerMissing() + " is missing.");
+      QueueAudioMessage("WASAPI left out: " + WasapiResamplerMissing() + " is missing.");
       continue;
     }
-    if (api != RtAudio::RTAUDIO_DUMMY && OpenDevice(api)) {
+    if (api != RtAudio::RTAUDIO_DUMMY && OpenEngine(api)) {
       return true;
     }
   }

@@ -19,6 +19,9 @@ bool InitSdlSubsystem(uint32_t flags) {
     return true;
   }
 #ifndef _WIN32
+  // The program's own handlers take SIGTERM, SIGINT and SIGHUP (PrepareProcess), also while SDL
+  // is not up yet.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Outside a Wayland session SDL would try Wayland after X11 fails, and libwayland then prints
   // its own complaint before ours when there is no display at all. A driver the user chose
   // (SDL_VIDEODRIVER) still wins: SDL keeps the environment's value over this one.
@@ -87,7 +90,7 @@ struct TInput {
   std::array<TMousePoint, 4> pressPoints, releasePoints;
   std::deque<int> chars;
   int mouseX = 0, mouseY = 0, wheel = 0;
-  bool focusLost = false, minimised = false, terminate = false;
+  bool focusLost = false, minimised = false, terminate = false, windowLost = false;
   // MilliSecs() when the current poll began: every event one poll takes in counts as seen then,
   // so a press and release pumped together were held 0 ms.
   int32_t pollTime = 0;
@@ -409,6 +412,13 @@ void PollSystem() {
         break;
     }
   }
+#ifndef _WIN32
+  // Another client destroyed the window: the program ends as on the close request.
+  if (!in.windowLost && WindowDestroyedFromOutside(SDL_GL_GetCurrentWindow())) {
+    in.windowLost = true;
+    in.terminate = true;
+  }
+#endif
 }
 
 bool KeyDown(int key) {
@@ -500,8 +510,15 @@ void FlushMouse() {
 bool AppSuspended() {
   return In().focusLost || In().minimised;
 }
+bool WindowLost() {
+  return In().windowLost;
+}
+
 bool AppTerminate() {
-  return In().terminate;
+  // Whoever asks here asks again soon: a request to end from outside need not be answered
+  // within a second any more.
+  EndRequestsPolled();
+  return In().terminate || EndRequested();
 }
 
 namespace {

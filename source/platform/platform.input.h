@@ -78,8 +78,12 @@ void FlushMouse();
 
 // True while the window has no focus or is minimised.
 bool AppSuspended();
-// True once the user asked to close the window (it stays set).
+// True once the user asked to close the window, or a request to end came from outside (SIGTERM,
+// SIGINT, SIGHUP), or the window was destroyed by another program (it stays set).
 bool AppTerminate();
+// True once the window was destroyed by another program (a window manager's forced close); the
+// end then goes as on a close request.
+bool WindowLost();
 // How often the window system asked for the window's picture anew (shown, exposed, resized,
 // restored): a running total, which a poll advances. A driver that skips frames equal to the last
 // one draws again when it has moved.

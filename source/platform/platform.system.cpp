@@ -1,8 +1,13 @@
 #include "platform/platform.system.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -11,6 +16,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +82,40 @@ void SetDelayHandler(std::function<void(int32_t)> handler) {
   DelayHandler() = std::move(handler);
 }
 
+void RequireThreads() {
+  const unsigned wanted = std::max(1u, std::thread::hardware_concurrency()) + 2;
+  std::vector<std::thread> threads;
+  threads.reserve(wanted);
+  std::mutex lock;
+  std::condition_variable released;
+  bool done = false;
+  std::string refusal;
+  // They all live at once, as the driver's would: each waits until the last one is made.
+  try {
+    for (unsigned i = 0; i < wanted; ++i) {
+      threads.emplace_back([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait(guard, [&] { return done; });
+      });
+    }
+  } catch (const std::system_error& error) {
+    refusal = error.what();
+  }
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    done = true;
+  }
+  released.notify_all();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  if (!refusal.empty()) {
+    throw std::runtime_error("Vornix cannot make the threads it needs (" + refusal +
+                             "): the limit of processes (ulimit -u) or the container's is "
+                             "reached.");
+  }
+}
+
 int32_t Rand(int32_t min, int32_t max) {
   if (min > max) std::swap(min, max);
   const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(max) - min) + 1;
@@ -84,6 +125,8 @@ int32_t Rand(int32_t min, int32_t max) {
 void ResetRand() {
   randState = kRandStart;
 }
+
+#ifdef _WIN32
 
 bool Print(std::string_view line) {
   const auto& sink = ConsoleSink();
@@ -98,11 +141,150 @@ bool Print(std::string_view line) {
   return std::fflush(stdout) == 0 && written;
 }
 
+#else
+
+bool Print(std::string_view line) {
+  const auto& sink = ConsoleSink();
+  if (sink) {
+    sink(std::string(line));
+    return true;
+  }
+  // Written past the C library's buffer, in one call where it fits the pipe's atomic size: a
+  // console that cannot take the line now (PrepareProcess made it one that does not wait) loses
+  // it whole, where a buffer would keep a piece for later. A line cut by a full console is ended
+  // before the next one, so that one starts on a line of its own.
+  static bool lineCut = false;
+  std::string text;
+  text.reserve(line.size() + 2);
+  if (lineCut) {
+    text += '\n';
+  }
+  text.append(line);
+  text += '\n';
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  if (done > 0) {
+    lineCut = done < text.size();
+  }
+  return done == text.size();
+}
+
+#endif
+
 #ifdef _WIN32
 
 void PrepareProcess() {}
 
+// Ctrl-C in the console reaches the Windows program as the window's close request (SDL's).
+bool EndRequested() {
+  return false;
+}
+
+void EndRequestsPolled() {}
+
 #else
+
+namespace {
+
+// A console that is a pipe or a terminal holds a write while its reader does not read (a pager,
+// a terminal paused with Ctrl-S, a stuck log collector), and the game with it. The stream is
+// opened once more, through /proc, as a description of the program's own that does not wait:
+// the starter's description of the same pipe or terminal (a shell's) keeps waiting, as its owner
+// expects. A file or the null device never waits for a reader; a socket, which /proc cannot open,
+// and a pipe whose reader is gone keep what they are.
+void StopWaitingForReader(int standard) {
+  struct stat info {};
+  if (fstat(standard, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+    return;
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(standard);
+  const int reopened = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (reopened < 0) {
+    return;
+  }
+  dup2(reopened, standard);
+  close(reopened);
+}
+
+// A request to end from outside: SIGTERM (a session's or a service's end), SIGINT (Ctrl-C) and
+// SIGHUP (the terminal closed). The handler only notes it; the game's loop takes it as a close
+// request, and a long task (a resource load) asks for it between its steps. Before the loop runs,
+// the start can also sit where nobody asks (a driver, a device that stalls): when no one has
+// taken the request a second after it came, the program ends there, without its normal end.
+volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t endTaken = 0;
+volatile std::sig_atomic_t loopPolls = 0;
+
+constexpr long kUnansweredEndMicroseconds = 1000000;
+
+extern "C" void NoteEndRequest(int number) {
+  if (endSignal != 0) {
+    return;
+  }
+  endSignal = number;
+  if (loopPolls == 0) {
+    itimerval backstop{};
+    backstop.it_value.tv_sec = kUnansweredEndMicroseconds / 1000000;
+    backstop.it_value.tv_usec = kUnansweredEndMicroseconds % 1000000;
+    setitimer(ITIMER_REAL, &backstop, nullptr);
+  }
+}
+
+extern "C" void EndUnansweredRequest(int) {
+  if (endTaken != 0 || loopPolls != 0) {
+    return;
+  }
+  static const char kLine[] =
+      "Vornix was asked to end while it was starting and could not answer; it ends at once, "
+      "without saving its settings.\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(1);
+}
+
+void CatchEndRequests() {
+  struct sigaction backstop {};
+  backstop.sa_handler = EndUnansweredRequest;
+  sigemptyset(&backstop.sa_mask);
+  backstop.sa_flags = SA_RESTART;
+  sigaction(SIGALRM, &backstop, nullptr);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction before {};
+    sigaction(number, nullptr, &before);
+    // A program started to ignore these (`nohup`, a shell's background job for Ctrl-C) keeps
+    // ignoring them, as its starter asked.
+    if (number != SIGTERM && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction note {};
+    note.sa_handler = NoteEndRequest;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = SA_RESTART;
+    sigaction(number, &note, nullptr);
+  }
+}
+
+}  // namespace
+
+bool EndRequested() {
+  if (endSignal == 0) {
+    return false;
+  }
+  endTaken = 1;
+  return true;
+}
+
+void EndRequestsPolled() {
+  loopPolls = 1;
+}
 
 void PrepareProcess() {
   for (int standard = 0; standard <= 2; ++standard) {
@@ -118,6 +300,9 @@ void PrepareProcess() {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  StopWaitingForReader(STDOUT_FILENO);
+  StopWaitingForReader(STDERR_FILENO);
+  CatchEndRequests();
 }
 
 #endif

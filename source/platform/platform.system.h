@@ -33,11 +33,30 @@ void AttachParentConsole();
 // null device: otherwise the first file or display connection opened takes their numbers, and
 // console lines would be written into it. A write to a pipe whose reader is gone (`| head`) or
 // past the file size limit (`ulimit -f`) then fails as that write, with its error, instead of
-// ending the program by a signal. Does nothing on Windows, which has neither.
+// ending the program by a signal. Standard output and error, when pipes or terminals, are made not
+// to wait for a reader that stops reading: a line that cannot be written at once is lost. Does
+// nothing on Windows, which has none of this.
 void PrepareProcess();
 
-// One line to standard output (a line break is added); false when it could not be written (a
-// closed pipe, a full disk). The line is lost then: the console is never waited for.
+// Makes as many threads at once as the graphics driver and the sound output will (one a core, and
+// two), and throws std::runtime_error with a line for the player when the system refuses one (a
+// limit of processes, `ulimit -u`, or a container's): a driver that cannot make its threads
+// would wait for them for ever. main() calls it before anything starts.
+void RequireThreads();
+
+// A request to end from outside (SIGTERM, SIGINT or SIGHUP; PrepareProcess sets them up; nothing
+// on Windows, where Ctrl-C comes as the close request). EndRequested says whether one came and,
+// when it did, marks it as taken: a long task that asks between its steps ends the start in time.
+// Until the loop polls (EndRequestsPolled, from then on for good), a request that nobody takes
+// within a second ends the process at once with status 1 and a line on standard error: a start
+// held by a driver or a device that stalls cannot hold a request to end.
+[[nodiscard]] bool EndRequested();
+void EndRequestsPolled();
+// Thrown by a long task that stops for a request to end; the program then takes its normal end.
+struct TEndRequest {};
+
+// One line to standard output (a line break is added); false when it could not be written now (a
+// closed or full pipe, a full disk). The line is lost then: the console is never waited for.
 bool Print(std::string_view line);
 // Send console lines somewhere else (an empty function restores standard output).
 void SetConsoleSink(std::function<void(const std::string&)> sink);

@@ -1,5 +1,9 @@
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "platform/platform.sdl.h"
 
@@ -16,8 +20,36 @@ int EndOnLostDisplay(Display*) {
   _exit(1);
 }
 
+// The last window or drawable an X request met as gone. Set from whichever thread made the
+// request (the GL driver has threads of its own); read by the event poll.
+std::atomic<unsigned long> goneResource{0};
+
+// Xlib's own handler prints the error and ends the process with status 1; SDL's, set before this
+// one, only passes the error on to it. An error is the answer to one request, and the connection
+// stays good: the one that matters is a window that another client destroyed (a window
+// manager's forced close, `xdotool windowclose`), which the poll then takes as a close request.
+// Nothing else the program asks of the server is lost for good, and none is worth its end.
+int NoteXError(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    goneResource = error->resourceid;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void HandleLostDisplay() {
   XSetIOErrorHandler(EndOnLostDisplay);
+  XSetErrorHandler(NoteXError);
+}
+
+bool WindowDestroyedFromOutside(SDL_Window* window) {
+  const unsigned long gone = goneResource;
+  if (gone == 0 || window == nullptr) {
+    return false;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+         info.info.x11.window == gone;
 }

@@ -124,14 +124,25 @@ int TApp::Prepare() {
 }
 
 int TApp::Run() {
-  Prepare();
-  EventManager->Init();
-  Start();
-  // The test follows the pass, so at least one pass runs.
-  do {
-    GetDeltaTimer().Loop();
-    EventManager->update(0);
-  } while (!AppTerminate() && exitApp == 0);
+  try {
+    Prepare();
+    EventManager->Init();
+    Start();
+    // The test follows the pass, so at least one pass runs.
+    do {
+      GetDeltaTimer().Loop();
+      EventManager->update(0);
+    } while (!AppTerminate() && exitApp == 0);
+    if (WindowLost()) {
+      TLogger::Log("TApp.Run",
+                   "The window was destroyed by another program; Vornix ends as on a close "
+                   "request.",
+                   LOG_WRN);
+    }
+  } catch (const TEndRequest&) {
+    // A long task (the start's loading) stopped for a request to end; the end is the normal one.
+    TLogger::Log("TApp.Run", "Asked to end while loading; the loading stops here.", LOG_WRN);
+  }
   ShutDown();
   return 0;
 }

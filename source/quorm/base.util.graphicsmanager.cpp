@@ -79,6 +79,9 @@ TGraphicsContextPtr OpenRenderer(const std::string& name, std::shared_ptr<TDrawB
 
 // Without a known display a window is still kept to a size whose pictures fit in memory.
 constexpr int kLargestWindowSide = 8192;
+// A sixth of the designed picture each way.
+constexpr int kSmallestWindowWidth = 320;
+constexpr int kSmallestWindowHeight = 180;
 
 }  // namespace
 
@@ -101,6 +104,18 @@ void LimitWindowSize(int& width, int& height) {
     maxHeight = std::min(maxHeight, 2 * desktopHeight);
     limit = "twice the display's " + std::to_string(desktopWidth) + " x " +
             std::to_string(desktopHeight);
+  }
+  // Below this the picture is a smudge, and a window of a pixel or two is lost on the screen (a
+  // settings file edited by hand, a window once dragged that small).
+  if (width < kSmallestWindowWidth || height < kSmallestWindowHeight) {
+    const int raisedWidth = std::max(width, kSmallestWindowWidth);
+    const int raisedHeight = std::max(height, kSmallestWindowHeight);
+    Log("Window size " + Size(width, height) + " is smaller than the smallest window of " +
+            Size(kSmallestWindowWidth, kSmallestWindowHeight) + "; the window opens at " +
+            Size(raisedWidth, raisedHeight) + ".",
+        LOG_WRN);
+    width = raisedWidth;
+    height = raisedHeight;
   }
   const int texture = MaxTextureSize();
   if (texture > 0 && (texture < maxWidth || texture < maxHeight)) {

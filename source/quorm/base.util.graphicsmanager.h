@@ -92,8 +92,9 @@ struct TRendererDriver {
 // Opens the requested renderer, or the first other one of the table that works; `renderer`
 // becomes the id that was opened. Null when none opens. The Windows build passes its four
 // drivers (DirectX 11, 9, 7, OpenGL); the decision logic is the same everywhere.
-// Cuts a window size to the display and the largest texture side (in full screen too) and logs
-// when it does; InitGraphics applies it to the window size fields before opening.
+// Cuts a window size to the display and the largest texture side (in full screen too), raises it
+// to the smallest window of 320 x 180, and logs when it does either; InitGraphics applies it to the
+// window size fields before opening.
 void LimitWindowSize(int& width, int& height);
 
 TGraphicsContextPtr InitGraphicsWithFallback(int& renderer, int width, int height, int depth,

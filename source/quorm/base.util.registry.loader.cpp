@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
@@ -196,6 +197,9 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   if (forceDirectLoading) {
     const auto queue = TRegistryUnloadedResourceCollection::GetInstance();
     while (!queue->FinishedLoading()) {
+      if (EndRequested()) {
+        throw TEndRequest{};
+      }
       queue->Update();
     }
   }
@@ -222,6 +226,10 @@ void TRegistryLoader::LoadSingleResourceFromXML(xmlNodePtr node, const std::stri
                                                 const std::shared_ptr<TData>& extraConfig) {
   if (!node) {
     return;
+  }
+  // A load of thousands of definitions takes seconds: a request to end must not wait for it.
+  if (EndRequested()) {
+    throw TEndRequest{};
   }
   std::string type = TXmlHelper::FindValue(node, "type");
   if (type.empty()) {

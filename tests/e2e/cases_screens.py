@@ -4,7 +4,7 @@ a taskbar, the window buttons on a small screen."""
 from harness import SETTINGS, Skip, check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, MONEY_SLOT,
-                   SMALL_WINDOW, placements, rest_mouse, settings_lines, sized_settings,
+                   SMALL_WINDOW, faded_in_line, placements, rest_mouse, settings_lines, sized_settings,
                    start_new_game, start_screen, vm_peak_kib, window_on_the_area, window_place,
                    window_placement)
 
@@ -28,6 +28,24 @@ def case_window_larger_than_display(game):
     game.request_close()
     game.expect_exit(0)
     check(b'<screen_width value="16384"/>' in game.read(SETTINGS), "settings changed")
+
+
+def case_window_smaller_than_smallest(game):
+    """A window of 1 x 1 in the settings opens at the smallest window of 320 x 180, with a log
+    line; the settings keep the user's numbers."""
+    game.prepare_folder(settings=sized_settings(1, 1))
+    game.start()
+    # The start screen's picture is a smudge at that size: its log line says it is up.
+    game.wait_for_line(faded_in_line("startscreen"), source="log")
+    check(game.window_size() == (320, 180), "window %r" % (game.window_size(),))
+    line = ("Window size 1 x 1 is smaller than the smallest window of 320 x 180; the window opens "
+            "at 320 x 180.")
+    check(line in game.log(), "not logged: " + line)
+    game.request_close()
+    game.expect_exit(0)
+    saved = game.read(SETTINGS)
+    check(b'<screen_width value="1"/>' in saved and b'<screen_height value="1"/>' in saved,
+          "settings file:\n" + saved.decode())
 
 
 def case_full_screen_larger_than_display(game):

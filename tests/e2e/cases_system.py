@@ -1,11 +1,17 @@
 """The process's surroundings: a file size limit, the working folder removed, the display lost,
-the console's reader gone, standard descriptors closed."""
+the console's reader gone or stalled, standard descriptors closed, requests to end by signal."""
 
+import fcntl
 import os
 import shutil
+import signal
 
-from harness import REPO, check, wait_until
-from steps import open_applicants, require_posix, start_new_game, start_screen
+from harness import REPO, SETTINGS, Skip, check, wait_until
+from steps import (DEFAULT_SETTINGS, add_resources, open_applicants, require_posix,
+                   settings_lines, start_new_game, start_screen)
+
+CONSOLE_NOTE = "The console cannot be written to; its lines go to the log file only."
+F_SETPIPE_SZ = 1031
 
 
 def console_has(game, text):
@@ -64,6 +70,58 @@ def case_display_lost(game):
           "stderr:\n" + game.stderr())
 
 
+def case_window_destroyed_from_outside(game):
+    """Another X client destroys the game's window (a window manager's forced close, `xdotool
+    windowclose`): the program ends as on a close request, with the log's line, the settings
+    written and status 0, without a crash."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start()
+    start_new_game(game)
+    game.x("windowclose", game.window)
+    game.expect_exit(0)
+    line = "The window was destroyed by another program; Vornix ends as on a close request."
+    check(game.count_lines(line, source="log") == 1, "log:\n" + game.log())
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_sound_configuration_that_blocks(game):
+    """ALSA_CONFIG_PATH naming a named pipe, which the sound library would wait on for ever: the
+    start screen comes, the log says why the ALSA engine was not opened, and the close request
+    ends the program normally."""
+    require_posix(game)
+    game.prepare_folder()
+    os.mkfifo(game.path("asound.pipe"))
+    game.env["ALSA_CONFIG_PATH"] = game.path("asound.pipe")
+    game.start()
+    start_screen(game)
+    line = ('ALSA_CONFIG_PATH names "%s", which is no regular file: the ALSA engine is not opened.'
+            % game.path("asound.pipe"))
+    check(game.count_lines(line, source="log") >= 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_no_thread_allowed(game):
+    """With no thread allowed (a limit of processes of 1, as a container's pid limit can set), the
+    start ends with status 1 and one line that says why, instead of waiting for ever inside the
+    graphics driver. The limit counts a user's processes and does not bind root: the program runs
+    as the user nobody."""
+    require_posix(game)
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise Skip("needs root and setpriv to start the program as another user")
+    game.prepare_folder()
+    os.chmod(game.dir, 0o777)
+    # LeakSanitizer's check at the end stops the program's threads from a thread of its own.
+    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "bash", "-c",
+                'ulimit -u 1 && exec "$0"', game.program], wait_for_window=False)
+    game.expect_exit(1)
+    line = ("Vornix cannot make the threads it needs (Resource temporarily unavailable): the limit "
+            "of processes (ulimit -u) or the container's is reached.")
+    check(game.stderr().splitlines() == [line], "stderr:\n" + game.stderr())
+
+
 def case_console_reader_gone(game):
     """`vornix | head -1`: once the console's reader is gone, the console lines are lost, the log
     says so once, and the program plays on and ends normally."""
@@ -76,8 +134,7 @@ def case_console_reader_gone(game):
     # A line after head's end: the console fails for it, if not before.
     game.tap("F12", 0.012)
     game.wait_for_line('Screenshot saved as "screenshot_001.png"', source="log")
-    check(game.count_lines("The console cannot be written to; its lines go to the log file only.",
-                           source="log") == 1, "log:\n" + game.log())
+    check(game.count_lines(CONSOLE_NOTE, source="log") == 1, "log:\n" + game.log())
     check(len(game.lines()) == 1, "console:\n" + game.stdout())
     game.request_close()
     game.expect_exit(0)
@@ -94,3 +151,64 @@ def case_closed_descriptors(game):
     game.expect_exit(0)
     check(game.stdout() == "", "console:\n" + game.stdout())
     check("App Log v1.0" in game.log(), "log:\n" + game.log())
+
+
+def case_console_reader_stalls(game):
+    """Standard output a pipe whose reader stays but stops reading (a pager, a paused terminal, a
+    stuck log collector), here one of a single page that is full from the start: console lines
+    are dropped with the log's note, the game plays on (F12 saves its screenshot) and SIGTERM
+    ends it normally, with the settings written."""
+    require_posix(game)
+    game.prepare_folder()
+    os.mkfifo(game.path("console"))
+    reader = os.open(game.path("console"), os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        size = fcntl.fcntl(reader, F_SETPIPE_SZ, 4096)
+        with open(game.path("console"), "wb") as writer:
+            writer.write(b"-" * size)
+        game.start(["bash", "-c", 'exec "$0" > console', game.program])
+        start_screen(game)
+        game.wait_for_line(CONSOLE_NOTE, source="log")
+        with game.expect_line('Screenshot saved as "screenshot_001.png"', source="log"):
+            game.tap("F12", 0.012)
+        game.send_signal(signal.SIGTERM)
+        game.expect_exit(0)
+    finally:
+        os.close(reader)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_hangup_ends_normally(game):
+    """SIGHUP (the terminal closed, the session ended) is a request to end like SIGTERM: the
+    normal end, with the settings written and status 0."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start()
+    start_screen(game)
+    game.send_signal(signal.SIGHUP)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_end_requested_while_loading(game):
+    """SIGTERM in the middle of a long load (a thousand font definitions) stops the load: the
+    program takes its normal end (the settings written, status 0) without showing the start
+    screen. The program is stopped while the signal is sent, so the load is surely not over when
+    the handler runs."""
+    require_posix(game)
+    game.prepare_folder()
+    # A missing include before the fonts and one after them: each leaves a line in the log.
+    add_resources(game, "fonts.xml", ['<file url="mods/before.xml"/>'] + [
+        '<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk%s.ttf" size="%d"/>'
+        % (i, "b" if i % 2 else "", 8 + i // 2) for i in range(1000)] + ['<file url="mods/after.xml"/>'])
+    game.start(wait_for_window=False)
+    game.wait_for_line("file 'mods/before.xml' not found or invalid.", source="log")
+    game.send_signal(signal.SIGSTOP)
+    game.send_signal(signal.SIGTERM)
+    game.send_signal(signal.SIGCONT)
+    game.expect_exit(0)
+    log = game.log()
+    check("Asked to end while loading; the loading stops here." in log, "log:\n" + log)
+    check("mods/after.xml" not in log and "First frame" not in log, "the load went on:\n" + log)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+

@@ -392,6 +392,30 @@ TEST_F(AudioKit, AutomaticSucceedsOnlyWithALiveOutput) {
 }
 
 #ifdef __linux__
+// libasound would read a named pipe for ever and /dev/zero without end: such a name keeps the
+// ALSA engine shut with a line, a list included (colons or blanks between the names).
+TEST_F(AudioKit, AlsaStaysShutWhenItsConfigurationNamesNoRegularFile) {
+  SetAudioEngineProbe({});
+  const std::string pipe = folder.Path("asound.pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string plain = folder.Write("asound.conf", "").string();
+  std::vector<std::string> lines;
+  SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
+  for (const auto& [named, refused] : std::vector<std::pair<std::string, std::string>>{
+           {"/dev/zero", "/dev/zero"},
+           {plain + ":" + pipe, pipe},
+           {plain + " " + folder.Path().string(), folder.Path().string()}}) {
+    setenv("ALSA_CONFIG_PATH", named.c_str(), 1);
+    TRtAudioDriver::Init("LINUX_ALSA");
+    EXPECT_FALSE(SetAudioDriver("RtAudio")) << named;
+    EXPECT_EQ(lines.empty() ? "" : lines.back(),
+              "ALSA_CONFIG_PATH names \"" + refused +
+                  "\", which is no regular file: the ALSA engine is not opened.");
+  }
+  unsetenv("ALSA_CONFIG_PATH");
+  SetAudioMessageSink(nullptr);
+}
+
 // A real libasound failure: its message reaches the sink, whole, and nothing reaches stderr.
 TEST(AudioMessages, LibasoundMessagesGoToTheSinkNotToStderr) {
   std::vector<std::string> lines;

@@ -85,6 +85,28 @@ TEST_F(GraphicsManagerTest, LetterboxPlacesTheDesignedPicture) {
   }
 }
 
+TEST_F(GraphicsManagerTest, TooSmallWindowsOpenAtTheSmallestWindowWithALine) {
+  struct TCase {
+    int width, height, expectedWidth, expectedHeight;
+  };
+  for (const TCase c : {TCase{1, 1, 320, 180}, TCase{319, 720, 320, 720},
+                        TCase{1280, 179, 1280, 180}, TCase{320, 180, 320, 180}}) {
+    InitLogger();
+    int width = c.width, height = c.height;
+    LimitWindowSize(width, height);
+    EXPECT_EQ(width, c.expectedWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(height, c.expectedHeight) << c.width << " x " << c.height;
+    const bool raised = c.width != c.expectedWidth || c.height != c.expectedHeight;
+    const std::string line =
+        "Window size " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+        " is smaller than the smallest window of 320 x 180; the window opens "
+        "at " +
+        std::to_string(c.expectedWidth) + " x " + std::to_string(c.expectedHeight) + ".";
+    const auto messages = Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), line), raised ? 1 : 0) << line;
+  }
+}
+
 TEST_F(GraphicsManagerTest, InitGraphicsLogsSetsStateAndBlanksTheBuffers) {
   SetClsColor(10, 20, 30);
   auto gm = Open(960, 540);

@@ -3,8 +3,10 @@
 // back buffer that holds the frame shown last, 0 for one whose contents are undefined. A copying
 // swap keeps the frame; a flipping one (usual for a full-screen window on a hardware driver, or
 // when a compositor unredirects the window) leaves the frame before last, and the two may change
-// with the swap interval or the window's mode, so the age is asked for every frame. Kept apart
-// from the OpenGL backend: Xlib's headers define names such as None and Bool as macros.
+// with the swap interval or the window's mode, so the age is asked for every frame. Where no age
+// is told, GLX_MESA_copy_sub_buffer (software renderers have it) copies parts of the back buffer
+// to the window without a swap, whatever the rest of the back buffer holds. Kept apart from the
+// OpenGL backend: Xlib's headers define names such as None and Bool as macros.
 
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,7 @@ namespace {
 enum class TAgeQuery { Unknown, Glx, Egl, Nothing };
 TAgeQuery gQuery = TAgeQuery::Unknown;
 int gForcedAge = -1;
+bool gSubBuffer = false, gNoSubBuffer = false;
 
 #ifndef _WIN32
 // The window system the current context belongs to, where it can tell the buffer age.
@@ -45,11 +48,17 @@ void FindBufferAgeQuery() {
   if (const char* forced = std::getenv("VORNIX_GL_BUFFER_AGE")) {
     gForcedAge = std::atoi(forced);
   }
+  if (const char* subBuffer = std::getenv("VORNIX_GL_SUB_BUFFER")) {
+    gNoSubBuffer = std::string(subBuffer) == "0";
+  }
 #ifdef _WIN32
   // WGL has no such query.
   gQuery = TAgeQuery::Nothing;
 #else
   gQuery = FindQuery();
+  Display* display = gQuery == TAgeQuery::Egl ? nullptr : glXGetCurrentDisplay();
+  gSubBuffer = display && epoxy_has_glx(display) &&
+               epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer");
 #endif
 }
 
@@ -85,4 +94,20 @@ bool CanTellBufferAge() {
 
 void ForceGlBufferAge(int age) {
   gForcedAge = age;
+}
+
+void ForceGlNoSubBufferCopy(bool none) {
+  gNoSubBuffer = none;
+}
+
+bool CanCopySubBuffer() {
+  return gSubBuffer && !gNoSubBuffer;
+}
+
+void CopySubBuffer(int x, int y, int width, int height) {
+#ifndef _WIN32
+  glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, width, height);
+#else
+  (void)x, (void)y, (void)width, (void)height;
+#endif
 }

@@ -253,11 +253,19 @@ class TOpenGLBackend final : public TWindowBackend {
       _swapInterval = interval;
     }
     // Only the boxes that changed go into a back buffer that holds the frame shown last, as the
-    // window system says for this very frame; any other gets the whole picture.
-    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && dw == _width &&
-                       dh == _height && BackBufferAge() == 1;
-    CopyToWindow(boxes ? verdict.bounds : kWholePicture, dw, dh);
-    SDL_GL_SwapWindow(_window);
+    // window system says for this very frame, or onto the window without a swap; any other frame
+    // gets the whole picture.
+    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && dw == _width && dh == _height;
+    const int age = boxes ? BackBufferAge() : 0;
+    if (boxes && age != 1 && CanCopySubBuffer()) {
+      CopyToWindow(verdict.bounds, dw, dh);
+      for (const TPixelRect& box : _copiedBoxes) {
+        CopySubBuffer(box.x, _height - box.y - box.height, box.width, box.height);
+      }
+    } else {
+      CopyToWindow(boxes && age == 1 ? verdict.bounds : kWholePicture, dw, dh);
+      SDL_GL_SwapWindow(_window);
+    }
     if (BufferAgeForced() && BackBufferAge() != 1) {
       SpoilBackBuffer();
     }
@@ -448,30 +456,48 @@ class TOpenGLBackend final : public TWindowBackend {
 
   // Copies the off-screen picture into the window's back buffer: all of it, or the part `limit`
   // (of the last composed boxes, for a scaled frame) where the window has the picture's size.
+  // Drawn as textured quads by the drawing program: Mesa's software renderer draws that several
+  // times faster than it blits a framebuffer.
   void CopyToWindow(const TPixelRect& limit, int windowWidth, int windowHeight) {
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
-    GL_CHECK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
-    if (SameRect(limit, kWholePicture)) {
-      GL_CHECK(glBlitFramebuffer(0, 0, _width, _height, 0, 0, windowWidth, windowHeight,
-                                 GL_COLOR_BUFFER_BIT, GL_NEAREST));
-      return;
-    }
+    GL_CHECK(glViewport(0, 0, windowWidth, windowHeight));
+    const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
+    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / w, 2.0f / h));
+    _copyQuads.clear();
+    _copiedBoxes.clear();
     const auto copy = [&](const TPixelRect& box) {
-      const TPixelRect part = Intersection(box, {0, 0, _width, _height});
+      const TPixelRect part = Intersection(box, {0, 0, windowWidth, windowHeight});
       if (part.width > 0 && part.height > 0) {
-        const int bottom = _height - part.y - part.height;
-        GL_CHECK(glBlitFramebuffer(part.x, bottom, part.x + part.width, bottom + part.height,
-                                   part.x, bottom, part.x + part.width, bottom + part.height,
-                                   GL_COLOR_BUFFER_BIT, GL_NEAREST));
+        _copiedBoxes.push_back(part);
+        const auto x0 = static_cast<float>(part.x), y0 = static_cast<float>(part.y);
+        const auto x1 = static_cast<float>(part.x + part.width);
+        const auto y1 = static_cast<float>(part.y + part.height);
+        // The picture's top row is the texture's last.
+        _copyQuads.insert(_copyQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
+                                             {x1, y0, x1 / w, 1 - y0 / h, ~0u},
+                                             {x1, y1, x1 / w, 1 - y1 / h, ~0u},
+                                             {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
       }
     };
-    if (_scaled) {
+    if (SameRect(limit, kWholePicture)) {
+      copy({0, 0, windowWidth, windowHeight});
+    } else if (_scaled) {
       for (const TPixelRect& box : _composedBoxes) {
         copy(box);
       }
     } else {
       copy(limit);
+    }
+    if (const size_t quads = _copyQuads.size() / 4; quads > 0) {
+      ApplyBlend(SOLIDBLEND);
+      GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
+      _boundTexture = _target;
+      EnsureQuadIndices(quads);
+      UploadVertices(_copyQuads.data(), _copyQuads.size());
+      GL_CHECK(
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
+      ++_drawCalls;
     }
   }
 
@@ -855,6 +881,9 @@ class TOpenGLBackend final : public TWindowBackend {
   std::vector<TVertex> _composeQuads;
   // The window pixels they cover.
   std::vector<TPixelRect> _composedBoxes;
+  // The quads that copy the off-screen picture into the window's back buffer, and their boxes.
+  std::vector<TVertex> _copyQuads;
+  std::vector<TPixelRect> _copiedBoxes;
   size_t _drawn = 0;
   // Drawing the steps touches only this part of the picture (all of it but while a flip draws
   // only what changed).

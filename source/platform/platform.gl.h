@@ -19,6 +19,12 @@ int BackBufferAge();
 // driver that does not keep it may. VORNIX_GL_BUFFER_AGE in the environment sets it as well.
 void ForceGlBufferAge(int age);
 bool BufferAgeForced();
+// Whether parts of the back buffer can be put on the window without a swap (whatever the rest of
+// it holds), and doing so for one, in GL's window coordinates (from the bottom left). Tests of a
+// window system without it: ForceGlNoSubBufferCopy, or VORNIX_GL_SUB_BUFFER=0.
+bool CanCopySubBuffer();
+void CopySubBuffer(int x, int y, int width, int height);
+void ForceGlNoSubBufferCopy(bool none);
 
 #ifdef NDEBUG
 #define GL_CHECK(call) call

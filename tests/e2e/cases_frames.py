@@ -68,12 +68,14 @@ def case_idle_screens_draw_nothing_whole(game):
     game.expect_exit(0)
 
 
-def case_a_back_buffer_that_keeps_nothing_shows_no_stale_pixel(game):
+def spoilt_back_buffer(game, part_copies):
     """A driver that leaves nothing of the frame shown in the back buffer (the test seam answers
-    the buffer-age query with 2 and spoils the back buffer after each swap): the office with its
-    staff walking and the applicants list opened show the whole of every frame."""
+    the buffer-age query with 2 and spoils the back buffer after each swap), with or without
+    copies of parts of it onto the window: the office with its staff walking and the applicants
+    list opened show the whole of every frame."""
     require_posix(game)
     game.env["VORNIX_GL_BUFFER_AGE"] = "2"
+    game.env["VORNIX_GL_SUB_BUFFER"] = "1" if part_copies else "0"
     game.prepare_folder()
     game.start()
     check_not_spoilt(start_screen(game), "the start screen")
@@ -88,3 +90,13 @@ def case_a_back_buffer_that_keeps_nothing_shows_no_stale_pixel(game):
     check(after["in part"] > before["in part"], "no frame was drawn in part: %r" % after)
     game.request_close()
     game.expect_exit(0)
+
+
+def case_a_back_buffer_that_keeps_nothing_shows_no_stale_pixel(game):
+    """Changed parts go onto the window without a swap (GLX_MESA_copy_sub_buffer, as under Xvfb)."""
+    spoilt_back_buffer(game, True)
+
+
+def case_a_back_buffer_that_keeps_nothing_gets_the_whole_frame(game):
+    """Without such copies every changed frame is copied whole into the back buffer."""
+    spoilt_back_buffer(game, False)

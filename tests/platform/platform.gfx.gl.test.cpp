@@ -501,17 +501,33 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
 
 // A grab reads the frame in the making, and after the flip the frame just shown, and the window
 // shows that frame, whether its back buffer holds the frame shown last (age 1: only what changed
-// is copied into it) or not (age 2, spoilt after each swap).
-class GlFrameTargets : public ::testing::TestWithParam<int> {
+// is copied into it) or not (age 2, spoilt after each swap: what changed goes onto the window
+// without a swap where that can be done, else the whole picture is copied and swapped).
+// The Windows build runs the same cases on Direct3D 9, which compares frames the same way.
+struct TFrameTarget {
+  const char* name;
+  std::shared_ptr<TDrawBackend> (*driver)();
+  int age;                // of the OpenGL window's back buffer
+  bool subBuffer = true;  // parts of the back buffer can be put on the window without a swap
+};
+
+class GlFrameTargets : public ::testing::TestWithParam<TFrameTarget> {
  protected:
   void SetUp() override {
-    ForceGlBufferAge(GetParam());
+    const std::shared_ptr<TDrawBackend> driver = GetParam().driver();
+    if (!driver) GTEST_SKIP() << GetParam().name << " is missing";
+    SetGraphicsDriver(driver);
+    ForceGlBufferAge(GetParam().age);
+    ForceGlNoSubBufferCopy(!GetParam().subBuffer);
     if (!Graphics(200, 150)) GTEST_SKIP() << "no display";
     ResetDrawState();
   }
   void TearDown() override {
     ForceGlBufferAge(-1);
+    ForceGlNoSubBufferCopy(false);
     ResetDrawState();
+    CloseGraphics();
+    SetGraphicsDriver(OpenGLDriver());
   }
   // How many pixels of the window as the X server shows it differ from the frame just shown as a
   // grab reads it (0 where the window cannot be read so).
@@ -790,9 +806,20 @@ TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
   EXPECT_EQ(Pixel(0, 0), kRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Age" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
+                         ::testing::Values(
+                             TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
+                             TFrameTarget{"OpenGLAge2", &OpenGLDriver, 2},
+                             TFrameTarget { "OpenGLAge2NoPartCopy", &OpenGLDriver, 2, false }
+#ifdef _WIN32
+                             // Direct3D 11's grabs read black under Wine, also of
+                             // a frame drawn whole: it is left out here.
+                             ,
+                             TFrameTarget{"Direct3D9", &Direct3D9Driver, -1}
+#endif
+                             ),
+                         [](const ::testing::TestParamInfo<TFrameTarget>& info) {
+                           return std::string(info.param.name);
                          });
 
 // The program's end destroys the window, the context and every texture while images still

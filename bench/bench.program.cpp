@@ -43,8 +43,8 @@ TProgramRun::TProgramRun(const std::string& program, const fs::path& folder) {
       _exit(127);
     }
     setenv("VORNIX_UNATTENDED", "1", 1);
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) {
-      (void)quiet;
+    if (FILE* console = std::freopen("console.txt", "w", stdout)) {
+      (void)console;
       dup2(STDOUT_FILENO, STDERR_FILENO);
     }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -93,6 +93,12 @@ double TProgramRun::CpuSeconds() const {
     }
   }
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void TProgramRun::Send(int signal) const {
+  if (_pid >= 0) {
+    kill(_pid, signal);
+  }
 }
 
 void TProgramRun::Stop() {

@@ -1,8 +1,8 @@
 #pragma once
 // The real program as the startup and idle benchmarks run it: started in a working folder of its
-// own beside the repository's assets and config, unattended, its console lines dropped (they
-// would mix with the benchmark's table). It runs as a child process, so these benchmarks run on
-// Linux only.
+// own beside the repository's assets and config, unattended, its console lines kept in the file
+// console.txt of that folder (they would mix with the benchmark's table). It runs as a child
+// process, so these benchmarks run on Linux only.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +26,8 @@ class TProgramRun {
   bool HasEnded(int* status = nullptr);
   // User plus system time of the process so far, in seconds.
   double CpuSeconds() const;
+  // Sends the process that signal.
+  void Send(int signal) const;
   // SIGTERM, then waits for the end.
   void Stop();
 

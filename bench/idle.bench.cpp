@@ -12,18 +12,23 @@
 //
 // 100 % is one core. With a software renderer every drawn frame is CPU time, so the figure
 // shows how many frames the program draws as much as what one costs; the machine's load
-// changes it.
+// changes it. Beside it stand the frames of the measured time: drawn whole, by reason (asked of
+// the program by SIGUSR1 before and after it, see RedrawCountsLine), drawn in part and not drawn
+// at all. A saving lost shows there as whole redraws of one reason.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench.program.h"
 
@@ -59,6 +64,48 @@ void WaitForLine(TProgramRun& program, const fs::path& log, const std::string& l
   }
 }
 
+// The program's counts of frames drawn whole by reason, in part and not at all, in the order of
+// its "Frames: ..." console line, which is what the columns are named after.
+constexpr std::array<const char*, 9> kFrameColumns = {"new_texture", "exposure",     "size",
+                                                      "blend_over",  "many_changes", "other_calls",
+                                                      "other",       "in_part",      "unchanged"};
+
+// The numbers of the `nth` (from 0) "Frames:" line of the console, once the program printed it;
+// the first number (all whole redraws) is left out.
+std::vector<double> FrameCounts(TProgramRun& program, const fs::path& console, size_t nth) {
+  const auto start = Clock::now();
+  for (;;) {
+    std::ifstream file(console);
+    std::string text;
+    size_t seen = 0;
+    while (std::getline(file, text)) {
+      if (text.rfind("Frames: ", 0) == 0 && seen++ == nth) {
+        std::vector<double> numbers;
+        for (size_t pos = 0; pos < text.size();) {
+          if (text[pos] >= '0' && text[pos] <= '9') {
+            size_t length = 0;
+            numbers.push_back(std::stod(text.substr(pos), &length));
+            pos += length;
+          } else {
+            ++pos;
+          }
+        }
+        if (numbers.size() != kFrameColumns.size() + 1) {
+          throw std::runtime_error("not a line of frame counts: " + text);
+        }
+        return {numbers.begin() + 1, numbers.end()};
+      }
+    }
+    if (program.HasEnded()) {
+      throw std::runtime_error("the program ended before it printed its frame counts");
+    }
+    if (Clock::now() - start > std::chrono::minutes(2)) {
+      throw std::runtime_error("no frame counts within two minutes");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Clicks a point of the designed 1920 x 1080 picture in a window of that size (the picture
 // fills the window: every size measured here has the designed shape).
 void ClickDesigned(int width, int height, const int point[2]) {
@@ -77,6 +124,7 @@ void BM_Idle(benchmark::State& state, bool office) {
   const double seconds = secondsText ? std::max(1.0, std::atof(secondsText)) : 5.0;
   fs::path folder;
   double cpuPercentSum = 0;
+  std::vector<double> frames(kFrameColumns.size());
   for (auto _ : state) {
     folder = FreshRunFolder("idle");
     std::ofstream(folder / "config" / "settings.xml")
@@ -91,11 +139,19 @@ void BM_Idle(benchmark::State& state, bool office) {
         WaitForLine(program, log, "Screen \"game\" faded in.");
       }
       std::this_thread::sleep_for(std::chrono::seconds(1));
+      const fs::path console = folder / "console.txt";
+      program.Send(SIGUSR1);
+      const std::vector<double> before = FrameCounts(program, console, 0);
       const double cpuBefore = program.CpuSeconds();
       const auto wallBefore = Clock::now();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       const double cpu = program.CpuSeconds() - cpuBefore;
       const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+      program.Send(SIGUSR1);
+      const std::vector<double> after = FrameCounts(program, console, 1);
+      for (size_t k = 0; k < frames.size(); ++k) {
+        frames[k] += after[k] - before[k];
+      }
       state.SetIterationTime(wall);
       cpuPercentSum += 100.0 * cpu / wall;
     } catch (const std::exception& e) {
@@ -106,6 +162,10 @@ void BM_Idle(benchmark::State& state, bool office) {
   fs::remove_all(folder);
   state.counters["cpu_percent"] =
       benchmark::Counter(cpuPercentSum, benchmark::Counter::kAvgIterations);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    state.counters[kFrameColumns[k]] =
+        benchmark::Counter(frames[k], benchmark::Counter::kAvgIterations);
+  }
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

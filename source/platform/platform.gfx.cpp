@@ -9,6 +9,7 @@
 
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.frame.h"
 #include "platform/platform.input.h"
 #include "platform/platform.unicode.h"
 
@@ -399,6 +400,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->flags = flags;
   G().context = context;
   G().active = G().driver;
+  AnswerRedrawCountsSignal();
   G().activeOwnsTextures = false;
   GeometryChanged();
   // A fresh window draws in its own pixels.
@@ -499,6 +501,7 @@ void Flip(int sync) {
   if (TDrawBackend* b = ActiveBackend()) {
     b->Flip(sync);
   }
+  PrintAskedRedrawCounts();
   PollSystem();
 }
 

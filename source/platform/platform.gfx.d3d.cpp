@@ -1,9 +1,15 @@
 // The Windows build's Direct3D 11 and Direct3D 9 drivers, both through SDL's renderer with its
 // "direct3d11" and "direct3d" backends. Like the OpenGL driver they draw into an off-screen
-// picture (a render-target texture) that Flip copies to the window, so a grab after the flip
-// reads the frame just shown, and they batch consecutive quads of one texture, blend mode and
-// clip rectangle into one indexed geometry call. Images keep their pixels on the CPU side; textures
-// are made on first use and renewed when a frame was changed.
+// picture (a render-target texture, kept across frames) that Flip copies to the window, so a grab
+// after the flip reads the frame just shown, and they draw consecutive quads of one texture, blend
+// mode and clip rectangle in one indexed geometry call. Images keep their pixels on the CPU side;
+// textures are made on first use and renewed when a frame was changed.
+//
+// A frame is kept until the flip and compared with the one shown (TFrameRecord), as the OpenGL
+// driver does: a frame equal to it is neither drawn nor presented, and the window keeps its
+// picture; one that differs in some quads is drawn again only within their bounds, into the
+// off-screen picture, which is then copied to the window whole (a swap chain's back buffer keeps
+// nothing across a present).
 //
 // Each driver owns its window while it is the open one. A driver that fails to open leaves no
 // window behind, so the renderer fallback can go on to the next one.
@@ -65,7 +71,10 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
       return false;
     }
+    const int oldWidth = _width, oldHeight = _height;
     ShowWindowAt(width, height, fullscreen, hertz);
+    _record.Redraw(_width != oldWidth || _height != oldHeight ? TRedrawReason::Size
+                                                              : TRedrawReason::Other);
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
     return ResizeTarget() ||
@@ -89,7 +98,16 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
-    Flush();
+    const TFrameVerdict verdict =
+        _record.Compare(_scaled ? _frameWidth : _width, _scaled ? _frameHeight : _height, false);
+    if (verdict.kind == TFrameVerdict::TKind::Same) {
+      _record.Drop();
+      _drawn = 0;
+      DestroyReleasedTextures();
+      FrameShown(sync);
+      return;
+    }
+    DrawSteps(verdict.kind == TFrameVerdict::TKind::Boxes ? verdict.bounds : kWholePicture);
     const int vsync = sync == 1 ? 1 : 0;
     if (vsync != _vsync) {
       SDL_RenderSetVSync(_renderer, vsync);
@@ -106,6 +124,8 @@ class TSdlRendererBackend final : public TWindowBackend {
     SDL_RenderPresent(_renderer);
     SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
+    _record.Shown();
+    _drawn = 0;
     DestroyReleasedTextures();
     FrameShown(sync);
   }
@@ -123,6 +143,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
+    _record.Redraw(TRedrawReason::Size);
     SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
     return true;
@@ -132,15 +153,9 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_open || clip.width <= 0 || clip.height <= 0) {
       return;
     }
-    Flush();
-    _composed = false;
-    // SDL's own clear ignores the clip rectangle; a filled rectangle keeps to the viewport.
-    ApplyClip(clip);
-    const SDL_Rect rect = ToSdl(clip);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>(red), static_cast<Uint8>(green),
-                           static_cast<Uint8>(blue), 255);
-    SDL_RenderFillRect(_renderer, &rect);
+    _record.Clear(static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+                      static_cast<uint32_t>(blue & 0xFF) << 16,
+                  clip);
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
@@ -152,30 +167,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (image && !texture) {
       return;
     }
-    if (!_batch.empty() &&
-        (texture != _batchTexture || blend != _batchBlend || !SameRect(clip, _batchClip))) {
-      Flush();
-    }
-    _batchTexture = texture;
-    _batchBlend = blend;
-    _batchClip = clip;
-    _composed = false;
-    // Each quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners.
-    for (size_t q = 0; q < quads; ++q) {
-      const int first = static_cast<int>(_batch.size());
-      for (const int corner : {0, 1, 2, 0, 2, 3}) {
-        _indices.push_back(first + corner);
-      }
-    }
-    for (size_t i = 0; i < quads * 4; ++i) {
-      const TVertex& v = vertices[i];
-      SDL_Vertex out;
-      out.position = {v.x, v.y};
-      out.color = {static_cast<Uint8>(v.rgba & 0xFF), static_cast<Uint8>(v.rgba >> 8 & 0xFF),
-                   static_cast<Uint8>(v.rgba >> 16 & 0xFF), static_cast<Uint8>(v.rgba >> 24)};
-      out.tex_coord = {v.u, v.v};
-      _batch.push_back(out);
-    }
+    _record.Draw(blend, clip, reinterpret_cast<uintptr_t>(texture), vertices, quads);
   }
 
  private:
@@ -332,7 +324,9 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (mine && !slot.dirty) {
       return found->second.texture;
     }
-    // The batch may still use the old pixels of this texture.
+    // A frame with new pixels is never the last one again; and the steps so far may still use
+    // the old pixels of this texture.
+    _record.Redraw(TRedrawReason::NewTexture);
     Flush();
     TPixmapPtr converted;
     const TPixmap& source = RgbaFrame(image, frame, converted);
@@ -353,22 +347,71 @@ class TSdlRendererBackend final : public TWindowBackend {
     return texture;
   }
 
+  // Something needs the frame's pixels before its flip, which then draws the whole frame: what
+  // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_batch.empty()) {
+    if (_drawn != _record.Steps().size()) {
+      _record.Redraw(TRedrawReason::Other);
+      DrawSteps(kWholePicture);
+    }
+  }
+
+  // Draws the steps of the frame not drawn yet, within `limit`: one geometry call a step.
+  void DrawSteps(const TPixelRect& limit) {
+    const std::vector<TFrameStep>& steps = _record.Steps();
+    const std::vector<TVertex>& vertices = _record.Vertices();
+    if (_drawn == steps.size()) {
       return;
     }
-    ApplyClip(_batchClip);
-    const SDL_BlendMode mode = SdlBlend(_batchBlend);
-    if (_batchTexture) {
-      SDL_SetTextureBlendMode(_batchTexture, mode);
-    } else {
-      SDL_SetRenderDrawBlendMode(_renderer, mode);
+    _composed = false;
+    for (; _drawn < steps.size(); ++_drawn) {
+      const TFrameStep& step = steps[_drawn];
+      const TPixelRect clip = Intersection(step.clip, limit);
+      if (clip.width <= 0 || clip.height <= 0) {
+        continue;
+      }
+      ApplyClip(clip);
+      if (step.clear) {
+        // SDL's own clear ignores the clip rectangle; a filled rectangle keeps to it.
+        const SDL_Rect rect = ToSdl(clip);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>(step.color & 0xFF),
+                               static_cast<Uint8>(step.color >> 8 & 0xFF),
+                               static_cast<Uint8>(step.color >> 16 & 0xFF), 255);
+        SDL_RenderFillRect(_renderer, &rect);
+        continue;
+      }
+      _batch.clear();
+      _indices.clear();
+      // Each quad is the triangles (0, 1, 2) and (0, 2, 3) of its corners.
+      for (size_t q = 0; q < step.quads; ++q) {
+        const int first = static_cast<int>(_batch.size());
+        for (const int corner : {0, 1, 2, 0, 2, 3}) {
+          _indices.push_back(first + corner);
+        }
+        for (int k = 0; k < 4; ++k) {
+          const TVertex& v = vertices[step.first + q * 4 + static_cast<size_t>(k)];
+          SDL_Vertex out;
+          out.position = {v.x, v.y};
+          out.color = {static_cast<Uint8>(v.rgba & 0xFF), static_cast<Uint8>(v.rgba >> 8 & 0xFF),
+                       static_cast<Uint8>(v.rgba >> 16 & 0xFF), static_cast<Uint8>(v.rgba >> 24)};
+          out.tex_coord = {v.u, v.v};
+          _batch.push_back(out);
+        }
+      }
+      // The texture key is the SDL texture itself.
+      auto* texture = reinterpret_cast<SDL_Texture*>(step.texture);
+      const SDL_BlendMode mode = SdlBlend(step.blend);
+      if (texture) {
+        SDL_SetTextureBlendMode(texture, mode);
+      } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+      }
+      SDL_RenderGeometry(_renderer, texture, _batch.data(), static_cast<int>(_batch.size()),
+                         _indices.data(), static_cast<int>(_indices.size()));
+      ++_drawCalls;
     }
-    SDL_RenderGeometry(_renderer, _batchTexture, _batch.data(), static_cast<int>(_batch.size()),
-                       _indices.data(), static_cast<int>(_indices.size()));
-    ++_drawCalls;
-    _batch.clear();
-    _indices.clear();
+    _record.Seal();
   }
 
   void DestroyReleasedTextures() {
@@ -396,11 +439,12 @@ class TSdlRendererBackend final : public TWindowBackend {
   std::unordered_map<uint32_t, TTexture> _textures;
   uint32_t _nextId = 1;
 
+  // The frame in the making (steps before `_drawn` are drawn) and the one shown last.
+  TFrameRecord _record;
+  size_t _drawn = 0;
+  // One step's geometry as SDL takes it.
   std::vector<SDL_Vertex> _batch;
   std::vector<int> _indices;
-  SDL_Texture* _batchTexture = nullptr;
-  int _batchBlend = SOLIDBLEND;
-  TPixelRect _batchClip;
 };
 
 // The driver when SDL was built with the renderer and the machine has its system library.

@@ -2,24 +2,20 @@
 // shader program, one vertex buffer into which all drawing is batched as quads, and one static
 // index buffer that turns every four vertices into two triangles.
 //
-// The picture of the last frame stays readable after the flip (screenshots read what was shown).
-// Where the window keeps its back buffer's pixels across a swap, as software renderers do, frames
-// are drawn straight into the back buffer and a grab reads it. Elsewhere (page-flipping hardware)
-// frames are drawn into an off-screen picture that the flip copies to the window; that copy is
-// cheap on such hardware. Which of the two holds is tried out whenever the window is opened at a
-// new size or mode.
+// Frames are drawn into an off-screen picture of the window's size, which stays readable after
+// the flip (screenshots read what was shown) and is copied into the window's back buffer before
+// each swap: only the boxes that changed where the window system says for that frame that the
+// back buffer holds the frame shown last (its buffer age is 1), else all of it. So a driver that
+// flips its buffers, or keeps nothing of them, never shows a stale pixel.
 //
 // A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
-// mode and clip rectangle) with all its vertices, and drawn only when something needs the pixels
-// (a grab, a texture upload, another target, the flip): one vertex upload, one draw call a batch.
-// A frame whose steps are those of the frame shown last, and whose result does not depend on the
-// picture under it (it starts by clearing the whole picture, or it blends nothing), differs from
-// the picture shown only where its quads differ from the last frame's. Only the bounds of those
-// quads are drawn again, and only their own boxes are scaled onto the window (figures walking far
-// apart have bounds of much of the picture); a frame with no such quad draws and swaps nothing,
-// and the window keeps showing its picture. Any other frame, the window system asking for the
-// picture anew (exposure, a new size, restoring) and every new opening draw the whole picture. An
-// idle screen thus costs next to nothing, and a few walking figures little more.
+// mode and clip rectangle, see TFrameRecord) with all its vertices, and drawn only when something
+// needs the pixels (a grab, a texture upload, another target, the flip): one vertex upload, one
+// draw call a batch. The record compares it with the frame shown last: where only some quads
+// differ, only their bounds are drawn again, and only their own boxes are scaled onto the window
+// (figures walking far apart have bounds of much of the picture); a frame with no such quad draws
+// and swaps nothing, and the window keeps showing its picture. An idle screen thus costs next to
+// nothing, and a few walking figures little more.
 //
 // A frame drawn at a size other than the window's (a virtual resolution, see the drawing layer)
 // goes into a picture of its own size; showing or grabbing it scales it once onto the window's
@@ -158,21 +154,6 @@ std::string FramebufferStatus() {
   return text;
 }
 
-// One step of a frame: a clear of `clip` to `color`, or `quads` quads from vertex `first` on.
-struct TFrameStep {
-  bool clear = false;
-  int blend = SOLIDBLEND;
-  uint32_t color = 0;
-  GLuint texture = 0;
-  TPixelRect clip;
-  size_t first = 0, quads = 0;
-
-  bool operator==(const TFrameStep& o) const {
-    return clear == o.clear && blend == o.blend && color == o.color && texture == o.texture &&
-           SameRect(clip, o.clip) && first == o.first && quads == o.quads;
-  }
-};
-
 // The box around a quad's corners, in `box`; false when a coordinate is not a number.
 struct TQuadBox {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -191,65 +172,6 @@ bool QuadBox(const TVertex* quad, TQuadBox& box) {
   }
   return true;
 }
-
-// No limit to the area drawn.
-constexpr TPixelRect kWhole{0, 0, 1 << 30, 1 << 30};
-
-TPixelRect Intersection(const TPixelRect& a, const TPixelRect& b) {
-  const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-  const int right = std::min(a.x + a.width, b.x + b.width);
-  const int bottom = std::min(a.y + a.height, b.y + b.height);
-  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
-int64_t Area(const TPixelRect& r) {
-  return static_cast<int64_t>(r.width) * r.height;
-}
-
-TPixelRect Bounds(const TPixelRect& a, const TPixelRect& b) {
-  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width);
-  const int bottom = std::max(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
-}
-
-// Most parts a changed area is kept as; past that, parts are merged though it costs pixels.
-constexpr size_t kMostChangedParts = 32;
-
-// Adds `rect` (not empty) to the parts of a changed area. Two parts become one where their bounds
-// cover no more pixels than the two do apart; at the most parts, `rect` joins the part it grows
-// least.
-void AddChangedPart(std::vector<TPixelRect>& parts, TPixelRect rect) {
-  for (size_t k = 0; k < parts.size();) {
-    const TPixelRect both = Bounds(parts[k], rect);
-    if (Area(both) <= Area(parts[k]) + Area(rect)) {
-      rect = both;
-      parts[k] = parts.back();
-      parts.pop_back();
-      // The larger part may now take in parts it did not before.
-      k = 0;
-    } else {
-      ++k;
-    }
-  }
-  if (parts.size() == kMostChangedParts) {
-    size_t cheapest = 0;
-    for (size_t k = 1; k < parts.size(); ++k) {
-      if (Area(Bounds(parts[k], rect)) - Area(parts[k]) <
-          Area(Bounds(parts[cheapest], rect)) - Area(parts[cheapest])) {
-        cheapest = k;
-      }
-    }
-    rect = Bounds(parts[cheapest], rect);
-    parts[cheapest] = parts.back();
-    parts.pop_back();
-  }
-  parts.push_back(rect);
-}
-
-// Test seam and report of the frame target (see platform.gl.h); one GL backend per program.
-bool gForceOffscreen = false;
-TGlFrameTarget gFrameTarget = TGlFrameTarget::Offscreen;
 
 class TOpenGLBackend final : public TWindowBackend {
  public:
@@ -280,12 +202,13 @@ class TOpenGLBackend final : public TWindowBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
+    _frame.Redraw(_width != _targetWidth || _height != _targetHeight ? TRedrawReason::Size
+                                                                     : TRedrawReason::Other);
     if (!PrepareTarget(fullscreen)) {
       return Failed("the off-screen picture", FramebufferStatus());
     }
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
-    _redraw = true;
     BindDrawTarget();
     return true;
   }
@@ -306,55 +229,49 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
-    const unsigned exposures = WindowExposures();
-    TPixelRect changed = kWhole;
-    if (!_redraw && _drawn == 0 && exposures == _exposuresDrawn &&
-        ChangedArea(changed, _scaled ? &_changedParts : nullptr) &&
-        (changed.width == 0 || changed.height == 0)) {
+    const TFrameVerdict verdict = _frame.Compare(_drawWidth, _drawHeight, _scaled);
+    if (verdict.kind == TFrameVerdict::TKind::Same) {
       // The window shows this very picture already.
-      _steps.clear();
-      _vertices.clear();
+      _frame.Drop();
+      _drawn = 0;
       DeleteReleasedTextures();
       FrameShown(sync);
       return;
     }
-    _limit = changed;
-    Flush();
+    _limit = verdict.kind == TFrameVerdict::TKind::Boxes ? verdict.bounds : kWholePicture;
+    DrawSteps();
     DeleteReleasedTextures();
     if (_scaled && !_composed) {
       Compose();
     }
-    _limit = kWhole;
+    _limit = kWholePicture;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    if (!_direct) {
-      GL_CHECK(glDisable(GL_SCISSOR_TEST));
-      GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
-      GL_CHECK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
-      GL_CHECK(
-          glBlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST));
-    }
     const int interval = sync == 1 ? 1 : 0;
     if (interval != _swapInterval) {
       SDL_GL_SetSwapInterval(interval);
       _swapInterval = interval;
     }
-    SDL_GL_SwapWindow(_window);
-    FrameShown(sync);
-    _exposuresDrawn = exposures;
-    _redraw = false;
-    _steps.swap(_shownSteps);
-    _vertices.swap(_shownVertices);
-    _steps.clear();
-    _vertices.clear();
-    _drawn = 0;
-    if (_direct && (dw != _width || dh != _height)) {
-      // The window did not take the picture's size after all: the off-screen picture scales
-      // each frame onto it.
-      UseOffscreenTarget();
-      _composed = false;
-      _redraw = true;
+    // Only the boxes that changed go into a back buffer that holds the frame shown last, as the
+    // window system says for this very frame, or onto the window without a swap; any other frame
+    // gets the whole picture.
+    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && dw == _width && dh == _height;
+    const int age = boxes ? BackBufferAge() : 0;
+    if (boxes && age != 1 && CanCopySubBuffer()) {
+      CopyToWindow(verdict.bounds, dw, dh);
+      for (const TPixelRect& box : _copiedBoxes) {
+        CopySubBuffer(box.x, _height - box.y - box.height, box.width, box.height);
+      }
+    } else {
+      CopyToWindow(boxes && age == 1 ? verdict.bounds : kWholePicture, dw, dh);
+      SDL_GL_SwapWindow(_window);
     }
+    if (BufferAgeForced() && BackBufferAge() != 1) {
+      SpoilBackBuffer();
+    }
+    FrameShown(sync);
+    _frame.Shown();
+    _drawn = 0;
     BindDrawTarget();
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
   }
@@ -374,7 +291,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
-    _redraw = true;
+    _frame.Redraw(TRedrawReason::Size);
     BindDrawTarget();
     return true;
   }
@@ -383,12 +300,9 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
-    TFrameStep step;
-    step.clear = true;
-    step.color = static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
-                 static_cast<uint32_t>(blue & 0xFF) << 16;
-    step.clip = clip;
-    _steps.push_back(step);
+    _frame.Clear(static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
+                     static_cast<uint32_t>(blue & 0xFF) << 16,
+                 clip);
   }
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
@@ -402,26 +316,14 @@ class TOpenGLBackend final : public TWindowBackend {
       const auto& slot = image->textures[static_cast<size_t>(frame)];
       texture = slot.id != 0 && !slot.dirty ? slot.id : UploadTexture(*image, frame);
     }
-    TFrameStep* last = _steps.size() > _drawn ? &_steps.back() : nullptr;
-    if (!last || last->clear || texture != last->texture || blend != last->blend ||
-        !SameRect(clip, last->clip)) {
-      TFrameStep step;
-      step.blend = blend;
-      step.texture = texture;
-      step.clip = clip;
-      step.first = _vertices.size();
-      _steps.push_back(step);
-      last = &_steps.back();
-    }
-    last->quads += quads;
-    _vertices.insert(_vertices.end(), corners, corners + quads * 4);
+    _frame.Draw(blend, clip, texture, corners, quads);
   }
 
  private:
   bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
     const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
     std::vector<uint8_t> rows(rowBytes * rect.height);
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _direct ? 0 : _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
@@ -473,6 +375,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     SDL_GL_SetSwapInterval(0);
     _swapInterval = 0;
+    FindBufferAgeQuery();
     SDL_StartTextInput();
     return true;
   }
@@ -530,59 +433,84 @@ class TOpenGLBackend final : public TWindowBackend {
     return true;
   }
 
-  // Decides where frames are drawn, for a new size or mode of the window, and starts with a
-  // black picture.
+  // Makes the off-screen picture for a new size or mode of the window, and starts with a black
+  // picture.
   bool PrepareTarget(bool fullscreen) {
-    if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen &&
-        gForceOffscreen == _targetForced) {
+    if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen) {
       return true;
     }
     Flush();
     _targetWidth = _width;
     _targetHeight = _height;
     _targetFullscreen = fullscreen;
-    _targetForced = gForceOffscreen;
+    // Both window buffers black, so that nothing of the window's earlier picture shows.
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-    GL_CHECK(glViewport(0, 0, _width, _height));
-    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / _width, 2.0f / _height));
-    _appliedClip = TPixelRect{-1, -1, -1, -1};
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
-    _direct = !gForceOffscreen && BackBufferKeepsFrames();
-    // Both window buffers black, so that nothing of the trial shows.
     GL_CHECK(glClearColor(0, 0, 0, 1));
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     SDL_GL_SwapWindow(_window);
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    gFrameTarget = _direct ? TGlFrameTarget::Window : TGlFrameTarget::Offscreen;
-    return _direct || UseOffscreenTarget();
+    return UseOffscreenTarget();
   }
 
-  // Whether the back buffer still holds the frame just shown after a swap, every time: three
-  // frames of different colours, each read back after its swap at two opposite corners (which
-  // also finds a drawable that did not take the window's size).
-  bool BackBufferKeepsFrames() {
-    const uint8_t shades[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
-    for (const auto& shade : shades) {
-      GL_CHECK(glClearColor(shade[0] / 255.0f, shade[1] / 255.0f, shade[2] / 255.0f, 1));
-      GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
-      SDL_GL_SwapWindow(_window);
-      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{_width - 1, _height - 1}}) {
-        uint8_t pixel[4] = {};
-        GL_CHECK(glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel));
-        if (pixel[0] != shade[0] || pixel[1] != shade[1] || pixel[2] != shade[2]) {
-          return false;
-        }
+  // Copies the off-screen picture into the window's back buffer: all of it, or the part `limit`
+  // (of the last composed boxes, for a scaled frame) where the window has the picture's size.
+  // Drawn as textured quads by the drawing program: Mesa's software renderer draws that several
+  // times faster than it blits a framebuffer.
+  void CopyToWindow(const TPixelRect& limit, int windowWidth, int windowHeight) {
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glViewport(0, 0, windowWidth, windowHeight));
+    const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
+    GL_CHECK(glUniform2f(_pixelToClip, 2.0f / w, 2.0f / h));
+    _copyQuads.clear();
+    _copiedBoxes.clear();
+    const auto copy = [&](const TPixelRect& box) {
+      const TPixelRect part = Intersection(box, {0, 0, windowWidth, windowHeight});
+      if (part.width > 0 && part.height > 0) {
+        _copiedBoxes.push_back(part);
+        const auto x0 = static_cast<float>(part.x), y0 = static_cast<float>(part.y);
+        const auto x1 = static_cast<float>(part.x + part.width);
+        const auto y1 = static_cast<float>(part.y + part.height);
+        // The picture's top row is the texture's last.
+        _copyQuads.insert(_copyQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
+                                             {x1, y0, x1 / w, 1 - y0 / h, ~0u},
+                                             {x1, y1, x1 / w, 1 - y1 / h, ~0u},
+                                             {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
       }
+    };
+    if (SameRect(limit, kWholePicture)) {
+      copy({0, 0, windowWidth, windowHeight});
+    } else if (_scaled) {
+      for (const TPixelRect& box : _composedBoxes) {
+        copy(box);
+      }
+    } else {
+      copy(limit);
     }
-    return true;
+    if (const size_t quads = _copyQuads.size() / 4; quads > 0) {
+      ApplyBlend(SOLIDBLEND);
+      GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
+      _boundTexture = _target;
+      EnsureQuadIndices(quads);
+      UploadVertices(_copyQuads.data(), _copyQuads.size());
+      GL_CHECK(
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr));
+      ++_drawCalls;
+    }
+  }
+
+  // What a driver that does not keep the back buffer across a swap may leave in it: anything.
+  void SpoilBackBuffer() {
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glClearColor(1, 0, 1, 1));
+    GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
   }
 
   // Frames go into an off-screen picture of the window's pixel size from now on.
   bool UseOffscreenTarget() {
-    _direct = false;
-    gFrameTarget = TGlFrameTarget::Offscreen;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           nullptr));
@@ -607,9 +535,7 @@ class TOpenGLBackend final : public TWindowBackend {
   void BindDrawTarget() {
     _drawWidth = _scaled ? _frameWidth : _width;
     _drawHeight = _scaled ? _frameHeight : _height;
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _scaled   ? _frameFramebuffer
-                                               : _direct ? 0
-                                                         : _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _scaled ? _frameFramebuffer : _framebuffer));
     GL_CHECK(glViewport(0, 0, _drawWidth, _drawHeight));
     GL_CHECK(glUniform2f(_pixelToClip, 2.0f / static_cast<float>(_drawWidth),
                          2.0f / static_cast<float>(_drawHeight)));
@@ -652,15 +578,17 @@ class TOpenGLBackend final : public TWindowBackend {
 
   // Scales the frame onto the window's picture (see the top of this file).
   void Compose() override {
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _direct ? 0 : _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     // Where only parts of the frame changed, only the window pixels whose samples reach into
     // them are drawn again, part by part: the bounds of parts far apart can be most of the
     // window, and a software renderer shades every pixel of what it is given.
     _composeQuads.clear();
+    _composedBoxes.clear();
     const auto w = static_cast<float>(_width), h = static_cast<float>(_height);
     const auto addQuad = [&](int left, int top, int right, int bottom) {
+      _composedBoxes.push_back({left, top, right - left, bottom - top});
       const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
       const auto x1 = static_cast<float>(right), y1 = static_cast<float>(bottom);
       // The frame's top row is the texture's last.
@@ -669,12 +597,12 @@ class TOpenGLBackend final : public TWindowBackend {
                                                  {x1, y1, x1 / w, 1 - y1 / h, ~0u},
                                                  {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
     };
-    if (SameRect(_limit, kWhole)) {
+    if (SameRect(_limit, kWholePicture)) {
       addQuad(0, 0, _width, _height);
     } else {
       const auto windowX = [&](int x) { return static_cast<int64_t>(x) * _width / _frameWidth; };
       const auto windowY = [&](int y) { return static_cast<int64_t>(y) * _height / _frameHeight; };
-      for (const TPixelRect& part : _changedParts) {
+      for (const TPixelRect& part : _frame.Parts()) {
         addQuad(static_cast<int>(std::max<int64_t>(0, windowX(part.x) - 1)),
                 static_cast<int>(std::max<int64_t>(0, windowY(part.y) - 1)),
                 static_cast<int>(std::min<int64_t>(_width, windowX(part.x + part.width) + 2)),
@@ -762,10 +690,10 @@ class TOpenGLBackend final : public TWindowBackend {
   // Makes the frame's texture, or renews it after the frame changed.
   GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    // The steps so far may still use the old pixels of this texture; and a frame with new
-    // pixels is never the last one again.
+    // A frame with new pixels is never the last one again; and the steps so far may still use
+    // the old pixels of this texture.
+    _frame.Redraw(TRedrawReason::NewTexture);
     Flush();
-    _redraw = true;
     if (slot.id == 0) {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
@@ -795,9 +723,19 @@ class TOpenGLBackend final : public TWindowBackend {
     return slot.id;
   }
 
-  // Draws the steps of the frame not drawn yet.
+  // Something needs the frame's pixels before its flip, which then draws the whole frame: what
+  // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_drawn == _steps.size()) {
+    if (_drawn != _frame.Steps().size()) {
+      _frame.Redraw(TRedrawReason::Other);
+      DrawSteps();
+    }
+  }
+
+  // Draws the steps of the frame not drawn yet, within `_limit`.
+  void DrawSteps() {
+    const std::vector<TFrameStep>& steps = _frame.Steps();
+    if (_drawn == steps.size()) {
       return;
     }
     _composed = false;
@@ -805,8 +743,8 @@ class TOpenGLBackend final : public TWindowBackend {
     if (mostQuads > 0) {
       EnsureQuadIndices(mostQuads);
     }
-    for (; _drawn < _steps.size(); ++_drawn) {
-      const TFrameStep& step = _steps[_drawn];
+    for (; _drawn < steps.size(); ++_drawn) {
+      const TFrameStep& step = steps[_drawn];
       const TPixelRect clip = Intersection(step.clip, _limit);
       const TQuadRun& run = _runs[_drawn];
       if (clip.width <= 0 || clip.height <= 0 || (!step.clear && run.quads == 0)) {
@@ -821,14 +759,16 @@ class TOpenGLBackend final : public TWindowBackend {
         continue;
       }
       ApplyBlend(step.blend);
-      if (_boundTexture != step.texture) {
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, step.texture));
-        _boundTexture = step.texture;
+      const auto texture = static_cast<GLuint>(step.texture);
+      if (_boundTexture != texture) {
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture));
+        _boundTexture = texture;
       }
       GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6),
                                         GL_UNSIGNED_INT, nullptr, static_cast<GLint>(run.first)));
       ++_drawCalls;
     }
+    _frame.Seal();
   }
 
   // Puts the vertices of the steps not drawn yet into one store (a fresh one each time lets the
@@ -838,28 +778,30 @@ class TOpenGLBackend final : public TWindowBackend {
   // also those that the clip then throws away, and most of a frame lies outside what changed.
   // The most quads of one step.
   size_t StoreVertices() {
-    _runs.resize(_steps.size());
+    const std::vector<TFrameStep>& steps = _frame.Steps();
+    const std::vector<TVertex>& vertices = _frame.Vertices();
+    _runs.resize(steps.size());
     size_t mostQuads = 0;
-    if (SameRect(_limit, kWhole)) {
-      size_t base = _vertices.size();
-      for (size_t i = _drawn; i < _steps.size(); ++i) {
-        if (!_steps[i].clear) {
-          base = std::min(base, _steps[i].first);
+    if (SameRect(_limit, kWholePicture)) {
+      size_t base = vertices.size();
+      for (size_t i = _drawn; i < steps.size(); ++i) {
+        if (!steps[i].clear) {
+          base = std::min(base, steps[i].first);
         }
       }
-      for (size_t i = _drawn; i < _steps.size(); ++i) {
-        const TFrameStep& step = _steps[i];
+      for (size_t i = _drawn; i < steps.size(); ++i) {
+        const TFrameStep& step = steps[i];
         _runs[i] = step.clear ? TQuadRun{} : TQuadRun{step.first - base, step.quads};
         mostQuads = std::max(mostQuads, _runs[i].quads);
       }
       if (mostQuads > 0) {
-        UploadVertices(_vertices.data() + base, _vertices.size() - base);
+        UploadVertices(vertices.data() + base, vertices.size() - base);
       }
       return mostQuads;
     }
     _reaching.clear();
-    for (size_t i = _drawn; i < _steps.size(); ++i) {
-      const TFrameStep& step = _steps[i];
+    for (size_t i = _drawn; i < steps.size(); ++i) {
+      const TFrameStep& step = steps[i];
       const TPixelRect clip = Intersection(step.clip, _limit);
       _runs[i] = TQuadRun{_reaching.size(), 0};
       if (step.clear || clip.width <= 0 || clip.height <= 0) {
@@ -868,7 +810,7 @@ class TOpenGLBackend final : public TWindowBackend {
       const TQuadBox clipBox{static_cast<float>(clip.x), static_cast<float>(clip.y),
                              static_cast<float>(clip.x + clip.width),
                              static_cast<float>(clip.y + clip.height)};
-      const TVertex* quad = _vertices.data() + step.first;
+      const TVertex* quad = vertices.data() + step.first;
       for (size_t q = 0; q < step.quads; ++q, quad += 4) {
         if (Reaches(quad, clipBox)) {
           _reaching.insert(_reaching.end(), quad, quad + 4);
@@ -898,101 +840,6 @@ class TOpenGLBackend final : public TWindowBackend {
     return !(box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1);
   }
 
-  // Where drawing this frame would change the picture shown: its bounds in `area` (empty:
-  // nowhere) and, where `parts` is given (a scaled frame, whose parts are scaled onto the window
-  // one by one), the boxes of the quads that differ (merged where that costs no pixels, at most
-  // kMostChangedParts of them). False when the whole picture must be drawn: the frame has another
-  // number of quads or other clears than the last, or its result depends on the picture drawn
-  // over (it neither clears the whole picture first nor draws without blending), so that it
-  // cannot be drawn over itself. Quads are compared in drawing order, each with its texture,
-  // blend mode and clip: every pixel outside those that differ sees the same quads in the same
-  // order as in the picture shown.
-  bool ChangedArea(TPixelRect& area, std::vector<TPixelRect>* parts) const {
-    if (_vertices.size() != _shownVertices.size()) {
-      return false;
-    }
-    const bool clearsAll = !_steps.empty() && _steps.front().clear &&
-                           SameRect(_steps.front().clip, {0, 0, _drawWidth, _drawHeight});
-    if (!clearsAll && std::any_of(_steps.begin(), _steps.end(), [](const TFrameStep& step) {
-          return !step.clear && step.blend != SOLIDBLEND;
-        })) {
-      return false;
-    }
-    if (parts) {
-      parts->clear();
-    }
-    TPixelRect bounds;
-    // A pixel on the border, however little of it a quad covers, is drawn again.
-    const auto pixel = [](float value, int limit) {
-      return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
-    };
-    const auto include = [&](const TVertex* quad) {
-      TQuadBox box;
-      if (!QuadBox(quad, box)) {
-        return false;
-      }
-      const int left = pixel(std::floor(box.x0) - 1, _drawWidth);
-      const int top = pixel(std::floor(box.y0) - 1, _drawHeight);
-      const int right = pixel(std::ceil(box.x1) + 1, _drawWidth);
-      const int bottom = pixel(std::ceil(box.y1) + 1, _drawHeight);
-      // Nothing of a quad off the picture is drawn.
-      if (right > left && bottom > top) {
-        const TPixelRect rect{left, top, right - left, bottom - top};
-        bounds = Area(bounds) == 0 ? rect : Bounds(bounds, rect);
-        if (parts) {
-          AddChangedPart(*parts, rect);
-        }
-      }
-      return true;
-    };
-    // Both frames step by step, `used` quads into the current step of each.
-    size_t i = 0, j = 0, usedI = 0, usedJ = 0;
-    const auto skipDrawn = [](const std::vector<TFrameStep>& steps, size_t& s, size_t& used) {
-      while (s < steps.size() && !steps[s].clear && used == steps[s].quads) {
-        ++s;
-        used = 0;
-      }
-    };
-    for (;;) {
-      skipDrawn(_steps, i, usedI);
-      skipDrawn(_shownSteps, j, usedJ);
-      if (i == _steps.size() || j == _shownSteps.size()) {
-        if (i != _steps.size() || j != _shownSteps.size()) {
-          return false;
-        }
-        break;
-      }
-      const TFrameStep& now = _steps[i];
-      const TFrameStep& shown = _shownSteps[j];
-      if (now.clear || shown.clear) {
-        if (!(now == shown)) {
-          return false;
-        }
-        ++i, ++j;
-        continue;
-      }
-      const size_t run = std::min(now.quads - usedI, shown.quads - usedJ);
-      const bool sameKind = now.texture == shown.texture && now.blend == shown.blend &&
-                            SameRect(now.clip, shown.clip);
-      for (size_t q = 0; q < run; ++q) {
-        const TVertex* a = &_vertices[now.first + (usedI + q) * 4];
-        const TVertex* b = &_shownVertices[shown.first + (usedJ + q) * 4];
-        // Bit for bit on purpose: a vertex that differs only as -0 from 0 is drawn again, which
-        // costs a redraw and never a stale picture.
-        static_assert(sizeof(TVertex) == 4 * sizeof(float) + sizeof(uint32_t), "no padding");
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-        if ((!sameKind || std::memcmp(a, b, 4 * sizeof(TVertex)) != 0) &&
-            !(include(a) && include(b))) {
-          return false;
-        }
-      }
-      usedI += run;
-      usedJ += run;
-    }
-    area = bounds;
-    return true;
-  }
-
   void DeleteReleasedTextures() {
     if (_released.empty()) {
       return;
@@ -1015,17 +862,14 @@ class TOpenGLBackend final : public TWindowBackend {
   // Size of the picture drawing goes into.
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;
-  // Frames go straight into the window's back buffer (else into the off-screen picture).
-  bool _direct = false;
   int _targetWidth = 0, _targetHeight = 0;
-  bool _targetFullscreen = false, _targetForced = false;
+  bool _targetFullscreen = false;
   TPixelRect _appliedClip{-1, -1, -1, -1};
   int _appliedBlend = -1;
   GLuint _boundTexture = 0;
 
   // The frame in the making (steps before `_drawn` are drawn) and the one shown last.
-  std::vector<TFrameStep> _steps, _shownSteps;
-  std::vector<TVertex> _vertices, _shownVertices;
+  TFrameRecord _frame;
   // Where the quads of each step start in the vertex store sent, and how many were sent.
   struct TQuadRun {
     size_t first = 0, quads = 0;
@@ -1033,30 +877,21 @@ class TOpenGLBackend final : public TWindowBackend {
   std::vector<TQuadRun> _runs;
   // The quads that reach into the part of the picture drawn again.
   std::vector<TVertex> _reaching;
-  // What changed of the frame while only a part is drawn again (see ChangedArea), and the quads
-  // that scale it onto the window.
-  std::vector<TPixelRect> _changedParts;
+  // The quads that scale what changed onto the window.
   std::vector<TVertex> _composeQuads;
+  // The window pixels they cover.
+  std::vector<TPixelRect> _composedBoxes;
+  // The quads that copy the off-screen picture into the window's back buffer, and their boxes.
+  std::vector<TVertex> _copyQuads;
+  std::vector<TPixelRect> _copiedBoxes;
   size_t _drawn = 0;
   // Drawing the steps touches only this part of the picture (all of it but while a flip draws
   // only what changed).
-  TPixelRect _limit = kWhole;
-  // The next flip draws whatever the frame: the target or a texture changed, or steps were drawn
-  // before the flip.
-  bool _redraw = true;
-  unsigned _exposuresDrawn = 0;
+  TPixelRect _limit = kWholePicture;
 };
 
 }  // namespace
 
 std::shared_ptr<TDrawBackend> MakeOpenGLBackend() {
   return std::make_shared<TOpenGLBackend>();
-}
-
-TGlFrameTarget GlFrameTarget() {
-  return gFrameTarget;
-}
-
-void ForceGlOffscreenFrame(bool force) {
-  gForceOffscreen = force;
 }

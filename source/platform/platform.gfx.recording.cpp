@@ -6,8 +6,11 @@ bool TRecordingBackend::Open(int width, int height, int depth, int, int) {
   if (failOpen) {
     return false;
   }
+  const int oldWidth = _width, oldHeight = _height;
   _width = depth > 0 ? desktopWidth : width;
   _height = depth > 0 ? desktopHeight : height;
+  _frame.Redraw(_width != oldWidth || _height != oldHeight ? TRedrawReason::Size
+                                                           : TRedrawReason::Other);
   _open = true;
   ++opened;
   return true;
@@ -16,6 +19,33 @@ bool TRecordingBackend::Open(int width, int height, int depth, int, int) {
 void TRecordingBackend::Flip(int sync) {
   ++flips;
   lastSync = sync;
+  verdicts.push_back(_frame.Compare(Width(), Height(), true));
+  if (verdicts.back().kind == TFrameVerdict::TKind::Same) {
+    _frame.Drop();
+  } else {
+    _frame.Shown();
+  }
+}
+
+void TRecordingBackend::Clear(int red, int green, int blue, const TPixelRect& clip) {
+  _frame.Clear(static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+                   static_cast<uint32_t>(blue) << 16,
+               clip);
+}
+
+// Stands in for a texture upload: an image frame never seen, or one with new pixels.
+void TRecordingBackend::Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
+                             const TVertex* corners, size_t quads) {
+  const TImage::TFrameTexture* slot = nullptr;
+  if (image) {
+    auto& texture = const_cast<TImage*>(image)->textures[static_cast<size_t>(frame)];
+    slot = &texture;
+    if (_uploaded.insert(slot).second || texture.dirty) {
+      _frame.Redraw(TRedrawReason::NewTexture);
+      texture.dirty = false;
+    }
+  }
+  _frame.Draw(blend, clip, reinterpret_cast<uintptr_t>(slot), corners, quads);
 }
 
 void TRecordingBackend::Note(const TDrawCall& call) {

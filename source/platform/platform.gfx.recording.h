@@ -1,13 +1,17 @@
 #pragma once
 // A drawing backend without a window: it keeps every drawing call with the state it was made in,
 // counts flips and answers grabs with transparent pixmaps. Tests of code above the drawing layer
-// install it with TRecordingGraphics (or SetDrawBackendOverride) and read `calls`.
+// install it with TRecordingGraphics (or SetDrawBackendOverride) and read `calls`. It compares
+// each frame with the one shown as the backends that draw into a window do, and keeps the
+// verdicts, one a flip.
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.frame.h"
 
 class TRecordingBackend : public TDrawBackend {
  public:
@@ -20,6 +24,7 @@ class TRecordingBackend : public TDrawBackend {
   int desktopWidth = 1920, desktopHeight = 1080;
   int opened = 0;  // successful Open calls
   TPixelRect lastGrab;
+  std::vector<TFrameVerdict> verdicts;
 
   bool Open(int width, int height, int depth, int hertz, int flags) override;
   std::string OpenFailure() const override { return failOpen ? failure : std::string(); }
@@ -31,14 +36,18 @@ class TRecordingBackend : public TDrawBackend {
   void Flip(int sync) override;
   bool KeepsCalls() const override { return true; }
   void Note(const TDrawCall& call) override;
-  void Clear(int, int, int, const TPixelRect&) override {}
-  void Draw(int, const TPixelRect&, const TImage*, int, const TVertex*, size_t) override {}
+  void Clear(int red, int green, int blue, const TPixelRect& clip) override;
+  void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
+            const TVertex* corners, size_t quads) override;
   TPixmapPtr Grab(const TPixelRect& rect) override;
   void SetMouseVisible(bool visible) override { mouseVisible = visible; }
 
  private:
   bool _open = false;
   int _width = 0, _height = 0;
+  TFrameRecord _frame;
+  // Frames of images whose pixels the frame record has seen.
+  std::unordered_set<const TImage::TFrameTexture*> _uploaded;
 };
 
 // Installs a recording backend for its lifetime and resets the drawing state around it.

@@ -11,12 +11,9 @@
 
 #include "platform/platform.framepacer.h"
 #include "platform/platform.gfx.backend.h"
+#include "platform/platform.gfx.frame.h"
 
 struct SDL_Window;
-
-inline bool SameRect(const TPixelRect& a, const TPixelRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
 
 // The frame's pixels as RGBA: the frame itself, or its copy in `converted` where it has another
 // format.

@@ -9,8 +9,8 @@ from xml.etree import ElementTree
 
 from harness import SETTINGS, TITLE, Failure, Skip, check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, read_whole_text
-from steps import (DEFAULT_SETTINGS, require_windows, settings_lines, sized_settings, start_screen,
-                   window_on_the_area)
+from steps import (DEFAULT_SETTINGS, leave, open_applicants, require_windows, settings_lines,
+                   sized_settings, start_new_game, start_screen, window_on_the_area)
 
 
 # The Windows program's renderer switches: the log lines each start must show. The machine here
@@ -62,6 +62,28 @@ def case_windows_directx7(game):
 
 def case_windows_opengl(game):
     windows_renderer(game, "-opengl")
+
+
+def direct3d_office(game, switch):
+    """The office through a Direct3D renderer, which draws only frames that changed and only
+    where they changed: the staff walk, the applicants list opens over the picture and the game
+    ends as usual."""
+    if game.build != "windows":
+        raise Skip("only the Windows program has Direct3D")
+    game.prepare_folder()
+    game.start(args=[switch])
+    office = start_new_game(game)
+    game.wait_for_picture("staff walking", lambda p: p.differs_from(office) > 0)
+    open_applicants(game)
+    leave(game)
+
+
+def case_windows_directx11_office(game):
+    direct3d_office(game, "-directx11")
+
+
+def case_windows_directx9_office(game):
+    direct3d_office(game, "-directx9")
 
 
 def visible_window_names(game):

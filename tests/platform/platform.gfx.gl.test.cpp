@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/platform.font.h"
@@ -16,6 +18,13 @@
 #include "platform/platform.input.h"
 #include "platform/platform.shutdown.h"
 #include "support/test.support.h"
+
+#ifndef _WIN32
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 #ifdef __SANITIZE_ADDRESS__
 // LeakSanitizer's tracer, which stops every thread for the leak check at exit, crashed on this
@@ -119,6 +128,52 @@ TEST_F(GlDrawing, VirtualResolutionScalesAFullRectangleOntoTheWindow) {
     for (int x = 0; x < 960; x += 7) ASSERT_EQ(grab->ReadPixel(x, y), kRed) << x << "," << y;
   }
   EXPECT_EQ(grab->ReadPixel(959, 539), kRed);
+}
+
+// Under half the designed size (an 800 x 600 screen gives an 800 x 450 window) each window pixel
+// takes a grid of samples across the designed pixels under it; their mean stays close to the
+// box filter's average of those pixels: a checkerboard of 3-unit squares, whose averages vary
+// from pixel to pixel and in both directions.
+TEST_F(GlDrawing, AWindowUnderHalfTheDesignedSizeAveragesTheDesignedPixels) {
+  ASSERT_TRUE(Graphics(800, 450));
+  ResetDrawState();
+  SetVirtualResolution(1920, 1080);
+  SetViewport(0, 0, 1920, 1080);
+  SetClsColor(0, 0, 0);
+  Cls();
+  SetColor(255, 255, 255);
+  for (int y = 0; y < 1080; y += 3) {
+    for (int x = (y / 3 % 2) * 3; x < 1920; x += 6) {
+      DrawRect(static_cast<float>(x), static_cast<float>(y), 3, 3);
+    }
+  }
+  Flip(0);
+  auto grab = GrabPixmap(0, 0, 800, 450);
+  ASSERT_EQ(grab->Width(), 800);
+  // How much of designed pixel `j` lies under window pixel `i`, along one axis.
+  const double scale = 1920.0 / 800.0;
+  const auto overlap = [&](int i, int j) {
+    return std::max(0.0, std::min((i + 1) * scale, j + 1.0) - std::max(i * scale, double(j)));
+  };
+  int worst = 0;
+  double shownSum = 0, boxSum = 0;
+  for (int y = 0; y < 450; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      double white = 0;
+      for (int v = static_cast<int>(y * scale); v < std::ceil((y + 1) * scale); ++v) {
+        for (int u = static_cast<int>(x * scale); u < std::ceil((x + 1) * scale); ++u) {
+          white += (u / 3 + v / 3) % 2 == 0 ? overlap(x, u) * overlap(y, v) : 0;
+        }
+      }
+      const double box = 255 * white / (scale * scale);
+      const auto shown = static_cast<int>(grab->ReadPixel(x, y) >> 8 & 0xFF);
+      worst = std::max(worst, static_cast<int>(std::lround(std::fabs(shown - box))));
+      shownSum += shown;
+      boxSum += box;
+    }
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_NEAR(shownSum / (800 * 450), boxSum / (800 * 450), 1.0);
 }
 
 TEST_F(GlDrawing, AlphaAndAdditiveBlending) {
@@ -444,19 +499,65 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
 #endif
 }
 
-// A grab reads the frame in the making, and after the flip the frame just shown, whether frames
-// are drawn straight into the window's back buffer (where the window keeps it, as under Xvfb) or
-// into the off-screen picture.
-class GlFrameTargets : public ::testing::TestWithParam<bool> {
+// A grab reads the frame in the making, and after the flip the frame just shown, and the window
+// shows that frame, whether its back buffer holds the frame shown last (age 1: only what changed
+// is copied into it) or not (age 2, spoilt after each swap: what changed goes onto the window
+// without a swap where that can be done, else the whole picture is copied and swapped).
+// The Windows build runs the same cases on Direct3D 9, which compares frames the same way.
+struct TFrameTarget {
+  const char* name;
+  std::shared_ptr<TDrawBackend> (*driver)();
+  int age;                // of the OpenGL window's back buffer
+  bool subBuffer = true;  // parts of the back buffer can be put on the window without a swap
+};
+
+class GlFrameTargets : public ::testing::TestWithParam<TFrameTarget> {
  protected:
   void SetUp() override {
-    ForceGlOffscreenFrame(GetParam());
+    const std::shared_ptr<TDrawBackend> driver = GetParam().driver();
+    if (!driver) GTEST_SKIP() << GetParam().name << " is missing";
+    SetGraphicsDriver(driver);
+    ForceGlBufferAge(GetParam().age);
+    ForceGlNoSubBufferCopy(!GetParam().subBuffer);
     if (!Graphics(200, 150)) GTEST_SKIP() << "no display";
     ResetDrawState();
   }
   void TearDown() override {
-    ForceGlOffscreenFrame(false);
+    ForceGlBufferAge(-1);
+    ForceGlNoSubBufferCopy(false);
     ResetDrawState();
+    CloseGraphics();
+    SetGraphicsDriver(OpenGLDriver());
+  }
+  // How many pixels of the window as the X server shows it differ from the frame just shown as a
+  // grab reads it (0 where the window cannot be read so).
+  static int StaleInTheWindow() {
+#ifdef _WIN32
+    return 0;
+#else
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
+      return 0;
+    }
+    const int width = GraphicsWidth(), height = GraphicsHeight();
+    XImage* shown =
+        XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!shown) {
+      ADD_FAILURE() << "XGetImage failed";
+      return 0;
+    }
+    auto grab = GrabPixmap(0, 0, width, height);
+    int stale = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        stale += (grab->ReadPixel(x, y) & 0xFFFFFFu) != (XGetPixel(shown, x, y) & 0xFFFFFFu);
+      }
+    }
+    XDestroyImage(shown);
+    return stale;
+#endif
   }
   static uint32_t Pixel(int x, int y) {
     auto grab = GrabPixmap(x, y, 1, 1);
@@ -474,6 +575,7 @@ class GlFrameTargets : public ::testing::TestWithParam<bool> {
   // How many window pixels of the picture shown differ from the same frame drawn whole, which
   // the window system asking for the picture again brings about.
   static int OffFromTheWholeFrame(const std::function<void()>& frame) {
+    EXPECT_EQ(StaleInTheWindow(), 0);
     const auto width = GraphicsWidth(), height = GraphicsHeight();
     auto drawnAgain = GrabPixmap(0, 0, width, height);
     InjectWindowExposed();
@@ -500,9 +602,6 @@ class GlFrameTargets : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(GlFrameTargets, GrabsReadTheFrameInTheMakingAndTheFrameJustShown) {
-  if (GetParam()) {
-    EXPECT_EQ(GlFrameTarget(), TGlFrameTarget::Offscreen);
-  }
   SetClsColor(0, 0, 0);
   Cls();
   SetColor(255, 0, 0);
@@ -707,9 +806,20 @@ TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
   EXPECT_EQ(Pixel(0, 0), kRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(, GlFrameTargets, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Offscreen" : "AsTheWindowAllows";
+INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
+                         ::testing::Values(
+                             TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
+                             TFrameTarget{"OpenGLAge2", &OpenGLDriver, 2},
+                             TFrameTarget { "OpenGLAge2NoPartCopy", &OpenGLDriver, 2, false }
+#ifdef _WIN32
+                             // Direct3D 11's grabs read black under Wine, also of
+                             // a frame drawn whole: it is left out here.
+                             ,
+                             TFrameTarget{"Direct3D9", &Direct3D9Driver, -1}
+#endif
+                             ),
+                         [](const ::testing::TestParamInfo<TFrameTarget>& info) {
+                           return std::string(info.param.name);
                          });
 
 // The program's end destroys the window, the context and every texture while images still

@@ -1,0 +1,102 @@
+"""How frames reach the window: only what changed is drawn again, the window shows every frame
+whole whatever its back buffer keeps across a swap, and the program counts why it drew frames
+whole (SIGUSR1 prints the counts)."""
+
+import re
+import signal
+
+from harness import check, wait_until
+from steps import open_applicants, require_posix, start_new_game, start_screen
+
+FRAMES = re.compile(r"Frames: (\d+) whole \((.*)\), (\d+) in part, (\d+) unchanged")
+REASONS = ["new texture", "exposure", "size", "blend over the picture", "too many changed parts",
+           "other calls", "other"]
+# What a driver's spoilt back buffer holds in the test seam (VORNIX_GL_BUFFER_AGE).
+SPOILT = (255, 0, 255)
+
+
+def counts_lines(game):
+    return [line for line in game.lines() if FRAMES.fullmatch(line)]
+
+
+def frame_counts(game):
+    """Asks the program for its frame counts; returns them once it printed them: whole redraws
+    by reason, frames drawn in part and frames not drawn."""
+    count = len(counts_lines(game))
+    game.send_signal(signal.SIGUSR1)
+    wait_until("the frame counts", lambda: len(counts_lines(game)) > count)
+    found = FRAMES.fullmatch(counts_lines(game)[-1])
+    reasons = dict(part.rsplit(" ", 1) for part in found.group(2).split(", "))
+    check(list(reasons) == REASONS, "reasons: %r" % list(reasons))
+    return {"whole": {name: int(value) for name, value in reasons.items()},
+            "in part": int(found.group(3)), "unchanged": int(found.group(4))}
+
+
+def spoilt_pixels(picture):
+    return sum(1 for y in range(picture.height) for x in range(picture.width)
+               if picture.pixel(x, y) == SPOILT)
+
+
+def check_not_spoilt(picture, what):
+    spoilt = spoilt_pixels(picture)
+    check(spoilt == 0, "%s: %d pixels of the spoilt back buffer show" % (what, spoilt))
+
+
+def case_idle_screens_draw_nothing_whole(game):
+    """The start screen at rest draws no frame at all, and the office with its staff walking draws
+    them in part: a blend over the picture, too many changed parts, an exposure or a new size
+    would draw frames whole, and the counts that SIGUSR1 prints would say so."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start()
+    start_screen(game)
+    game.wait_for_picture("the start screen at rest", lambda p: True, settled=True)
+    resting = frame_counts(game)
+    # Each count is printed at a flip: the frames between the two include at least that one.
+    rested = frame_counts(game)
+    check(rested["whole"] == resting["whole"] and rested["in part"] == resting["in part"]
+          and rested["unchanged"] > resting["unchanged"], "%r, then %r" % (resting, rested))
+
+    office = start_new_game(game)
+    before = frame_counts(game)
+    game.wait_for_picture("staff walking", lambda p: p.differs_from(office) > 0)
+    after = frame_counts(game)
+    check(after["in part"] > before["in part"], "%r, then %r" % (before, after))
+    for reason in ("exposure", "size", "blend over the picture", "too many changed parts"):
+        check(after["whole"][reason] == before["whole"][reason], "%r, then %r" % (before, after))
+    game.request_close()
+    game.expect_exit(0)
+
+
+def spoilt_back_buffer(game, part_copies):
+    """A driver that leaves nothing of the frame shown in the back buffer (the test seam answers
+    the buffer-age query with 2 and spoils the back buffer after each swap), with or without
+    copies of parts of it onto the window: the office with its staff walking and the applicants
+    list opened show the whole of every frame."""
+    require_posix(game)
+    game.env["VORNIX_GL_BUFFER_AGE"] = "2"
+    game.env["VORNIX_GL_SUB_BUFFER"] = "1" if part_copies else "0"
+    game.prepare_folder()
+    game.start()
+    check_not_spoilt(start_screen(game), "the start screen")
+    office = start_new_game(game)
+    before = frame_counts(game)
+    check_not_spoilt(office, "the office")
+    walked = game.wait_for_picture("staff walking", lambda p: p.differs_from(office) > 0)
+    check_not_spoilt(walked, "the office, later")
+    open_applicants(game)
+    check_not_spoilt(game.grab(), "the applicants list")
+    after = frame_counts(game)
+    check(after["in part"] > before["in part"], "no frame was drawn in part: %r" % after)
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_a_back_buffer_that_keeps_nothing_shows_no_stale_pixel(game):
+    """Changed parts go onto the window without a swap (GLX_MESA_copy_sub_buffer, as under Xvfb)."""
+    spoilt_back_buffer(game, True)
+
+
+def case_a_back_buffer_that_keeps_nothing_gets_the_whole_frame(game):
+    """Without such copies every changed frame is copied whole into the back buffer."""
+    spoilt_back_buffer(game, False)

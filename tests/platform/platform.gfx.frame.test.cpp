@@ -1,0 +1,218 @@
+// The comparison of a frame with the one shown, as every backend that draws into a window makes
+// it, through the drawing layer's calls into the recording backend.
+
+#include "platform/platform.gfx.frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.gfx.h"
+#include "platform/platform.gfx.recording.h"
+#include "platform/platform.input.h"
+#include "platform/platform.system.h"
+
+namespace {
+
+using TKind = TFrameVerdict::TKind;
+
+struct TFrameCase {
+  std::string name;
+  // Drawn twice (to settle, where it can), then `between` happens and `next` is drawn; each ends
+  // before the flip.
+  std::function<void()> shown, between, next;
+  TKind kind;
+  TRedrawReason reason = TRedrawReason::Other;  // of a whole redraw
+  TPixelRect bounds{};                          // of the boxes
+};
+
+void Square(float x, float y) {
+  SetColor(0, 0, 255);
+  DrawRect(x, y, 20, 20);
+}
+
+void ClearedWithSquareAt(float x) {
+  Cls();
+  Square(x, 10);
+}
+
+void Rects(int count, float dy) {
+  Cls();
+  for (int i = 0; i < count; ++i) {
+    DrawRect(static_cast<float>(i % 40 * 5), static_cast<float>(i / 40 * 5) + dy, 2, 2);
+  }
+}
+
+TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
+  TRecordingGraphics recording;
+  auto pixmap = TPixmap::Create(4, 4, PF_RGBA8888);
+  pixmap->ClearPixels(0xFF0000FFu);
+  const auto image = LoadImage(pixmap, 0);
+  const auto other = LoadImage(pixmap, 0);
+  const auto nothing = [] {};
+  const auto veil = [] {
+    SetBlend(ALPHABLEND);
+    SetAlpha(0.5f);
+    DrawRect(0, 0, 200, 150);
+  };
+  const TFrameCase cases[] = {
+      {"the same frame", [] { ClearedWithSquareAt(10); }, nothing, [] { ClearedWithSquareAt(10); },
+       TKind::Same},
+      // The old and the new square, a pixel around each.
+      {"a square moved",
+       [] { ClearedWithSquareAt(10); },
+       nothing,
+       [] { ClearedWithSquareAt(30.5f); },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {9, 9, 43, 22}},
+      {"a solid square moved without a clear",
+       [] { Square(10, 10); },
+       nothing,
+       [] { Square(10, 12); },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {9, 9, 22, 24}},
+      {"off the picture only", [] { ClearedWithSquareAt(400); }, nothing,
+       [] { ClearedWithSquareAt(420); }, TKind::Same},
+      {"a blend over the picture", veil, nothing, veil, TKind::Whole, TRedrawReason::BlendOver},
+      {"a blend after clearing a part only",
+       [&] {
+         SetViewport(0, 0, 100, 150);
+         Cls();
+         SetViewport(0, 0, 200, 150);
+         veil();
+       },
+       nothing,
+       [&] {
+         SetViewport(0, 0, 100, 150);
+         Cls();
+         SetViewport(0, 0, 200, 150);
+         veil();
+       },
+       TKind::Whole, TRedrawReason::BlendOver},
+      {"a blend after clearing all of it",
+       [&] {
+         Cls();
+         veil();
+       },
+       nothing,
+       [&] {
+         Cls();
+         veil();
+       },
+       TKind::Same},
+      // No clear: only the rule on new pixels sees that this frame differs.
+      {"new pixels of an image", [&] { DrawImage(image, 0, 0); },
+       [&] {
+         LockImage(image)->WritePixel(0, 0, 0xFF00FF00u);
+         UnlockImage(image);
+       },
+       [&] { DrawImage(image, 0, 0); }, TKind::Whole, TRedrawReason::NewTexture},
+      {"an image not drawn before", [&] { DrawImage(image, 0, 0); }, nothing,
+       [&] { DrawImage(other, 0, 0); }, TKind::Whole, TRedrawReason::NewTexture},
+      {"the window exposed", [] { ClearedWithSquareAt(10); },
+       [] {
+         InjectWindowExposed();
+         PollSystem();
+       },
+       [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Exposure},
+      {"another window size", [] { ClearedWithSquareAt(10); },
+       [] {
+         ASSERT_TRUE(Graphics(210, 150));
+         ResetDrawState();
+       },
+       [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Size},
+      {"the window opened again", [] { ClearedWithSquareAt(10); },
+       [] {
+         ASSERT_TRUE(Graphics(200, 150));
+         ResetDrawState();
+       },
+       [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Other},
+      {"another clear colour", [] { ClearedWithSquareAt(10); }, [] { SetClsColor(9, 9, 9); },
+       [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
+      {"one quad more", [] { ClearedWithSquareAt(10); }, nothing,
+       [] {
+         ClearedWithSquareAt(10);
+         Square(60, 60);
+       },
+       TKind::Whole, TRedrawReason::OtherCalls},
+      {"as many changed quads as are compared",
+       [] { Rects(1024, 0); },
+       nothing,
+       [] { Rects(1024, 1); },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {0, 0, 198, 129}},
+      {"too many changed parts", [] { Rects(1025, 0); }, nothing, [] { Rects(1025, 1); },
+       TKind::Whole, TRedrawReason::ManyChanges},
+  };
+  for (const TFrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Graphics(200, 150));
+    ResetDrawState();
+    TRecordingBackend& backend = recording.Backend();
+    const auto flip = [&](const std::function<void()>& frame) {
+      frame();
+      ResetDrawState();
+      Flip(0);
+    };
+    flip(c.shown);
+    flip(c.shown);
+    c.between();
+    const TRedrawCounts before = RedrawCounts();
+    flip(c.next);
+    const TFrameVerdict& verdict = backend.verdicts.back();
+    EXPECT_EQ(verdict.kind, c.kind);
+    if (c.kind == TKind::Whole) {
+      EXPECT_STREQ(RedrawReasonName(verdict.reason), RedrawReasonName(c.reason));
+      EXPECT_EQ(RedrawCounts().whole[static_cast<size_t>(c.reason)],
+                before.whole[static_cast<size_t>(c.reason)] + 1);
+      EXPECT_EQ(verdict.bounds.width, GraphicsWidth());
+    } else if (c.kind == TKind::Boxes) {
+      EXPECT_EQ(verdict.bounds.x, c.bounds.x);
+      EXPECT_EQ(verdict.bounds.y, c.bounds.y);
+      EXPECT_EQ(verdict.bounds.width, c.bounds.width);
+      EXPECT_EQ(verdict.bounds.height, c.bounds.height);
+      EXPECT_EQ(RedrawCounts().partial, before.partial + 1);
+    } else {
+      EXPECT_EQ(RedrawCounts().unchanged, before.unchanged + 1);
+    }
+    SetClsColor(0, 0, 0);
+  }
+}
+
+// The changed area is kept in parts where they lie apart, so that a scaled picture is composed
+// only where it changed; the count line names every reason.
+TEST(FrameComparison, KeepsChangesFarApartAsPartsAndReportsTheCounts) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(200, 150));
+  ResetDrawState();
+  TFrameRecord record;
+  const auto frame = [&](float dx) {
+    record.Clear(0, {0, 0, 200, 150});
+    for (const float x : {10.0f, 150.0f}) {
+      const TVertex quad[4] = {{x + dx, 10, 0, 0, ~0u},
+                               {x + dx + 5, 10, 0, 0, ~0u},
+                               {x + dx + 5, 15, 0, 0, ~0u},
+                               {x + dx, 15, 0, 0, ~0u}};
+      record.Draw(SOLIDBLEND, {0, 0, 200, 150}, 0, quad, 1);
+    }
+  };
+  frame(0);
+  record.Compare(200, 150, true);
+  record.Shown();
+  frame(1);
+  const TFrameVerdict verdict = record.Compare(200, 150, true);
+  EXPECT_EQ(verdict.kind, TKind::Boxes);
+  ASSERT_EQ(record.Parts().size(), 2u);
+  EXPECT_EQ(verdict.bounds.width, 157 - 9);
+  const std::string line = RedrawCountsLine();
+  for (size_t r = 0; r < kRedrawReasons; ++r) {
+    EXPECT_NE(line.find(RedrawReasonName(static_cast<TRedrawReason>(r))), std::string::npos)
+        << line;
+  }
+}
+
+}  // namespace

@@ -56,7 +56,8 @@ def text_chunk_png(chunks, inflated):
     body = b"".join(struct.pack(">I", len(b"Comment\0\0" + packed)) + b"zTXt" + b"Comment\0\0" +
                     packed + struct.pack(">I", zlib.crc32(b"zTXt" + b"Comment\0\0" + packed))
                     for _ in range(chunks))
-    return plain[:-12] + body + plain[-12:]
+    # After the header chunk (8 + 25 bytes), before the pixels, where a reader keeps its texts.
+    return plain[:33] + body + plain[33:]
 
 
 def case_picture_text_chunks_are_skipped(game):

@@ -279,7 +279,6 @@ TEST(GameConfigTest, SavingNeverWritesWhatTheNextStartRefuses) {
   EXPECT_FALSE(fs::exists("settings.xml.bad"));
 }
 
-#ifndef _WIN32
 // A folder or a loop of links under the settings file's name is no file to read: the defaults are
 // used and the log says why, naming the file.
 TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
@@ -295,11 +294,13 @@ TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
   for (const auto& c : cases) {
     TTempWorkingFolder folder;
     TCapturedConsole console;
+    std::error_code made;
     if (std::string(c.what) == "folder") {
-      fs::create_directory("settings.xml");
+      fs::create_directory("settings.xml", made);
     } else {
-      fs::create_symlink("settings.xml", "settings.xml");
+      fs::create_symlink("settings.xml", "settings.xml", made);
     }
+    if (made) GTEST_SKIP() << "no links of the file system here";
     TGameConfig config;
     config.screenWidth = 5;
     ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 0, 0});
@@ -308,6 +309,5 @@ TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
     EXPECT_NE(logged.find(c.line), std::string::npos) << c.what << "\n" << logged;
   }
 }
-#endif
 
 }  // namespace

@@ -371,11 +371,11 @@ TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
   EXPECT_EQ(TLocalization::GetLanguage("en")->Get("CURRENCY"), "Dollar");
 }
 
-#ifndef _WIN32
 // /proc/self/pagemap states 0 bytes and gives far more than any limit: the budget for all files
 // counts what was read, so links to it cost their bytes. The first is refused as too large
 // (having used half the budget), the rest are skipped once the budget is spent.
 TEST_F(Localization, TheBudgetCountsTheBytesReadNotTheSizeStated) {
+  if (!std::filesystem::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc";
   folder.Write("lang_en.txt", "CURRENCY = Dollar\n");
   for (const char* code : {"p1", "p2", "p3"}) {
     std::filesystem::create_symlink("/proc/self/pagemap",
@@ -400,7 +400,6 @@ TEST_F(Localization, TheBudgetCountsTheBytesReadNotTheSizeStated) {
         << logged;
   }
 }
-#endif
 
 // Without the file of the selected or the default language the texts show their keys: that is
 // said once for each language missing.

@@ -276,8 +276,9 @@ std::string PngWithTextChunks(const TPixmap& pixmap, int count, std::size_t infl
     PutBigEndian(chunk, chunk.size() - 4, Crc32(chunk, 4, chunk.size() - 8));
     chunks += chunk;
   }
-  // Before the closing chunk (length, "IEND", CRC: the last 12 bytes).
-  bytes.insert(bytes.size() - 12, chunks);
+  // Right after the header chunk (signature 8, IHDR 25 bytes), before the pixels: texts after
+  // them are read by png_read_end, which keeps none.
+  bytes.insert(33, chunks);
   return bytes;
 }
 

@@ -1,6 +1,9 @@
 // Runs a fuzz target once on every file of the folders (or files) given, in name order, without
 // libFuzzer: the ordinary builds replay the committed corpora with it. A fault ends the run the
-// way it would end the program (crash, sanitizer report); an empty corpus is an error too.
+// way it would end the program (crash, sanitizer report); an empty corpus is an error too. Under
+// AddressSanitizer an input that holds more than kHeapLimit bytes of heap at once fails as well:
+// a small file must not cost a reader hundreds of megabytes (the limit leaves room for the
+// largest picture the readers accept, 4096 x 4096 pixels, and a copy of it).
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/test.support.heap.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+constexpr std::size_t kHeapLimit = std::size_t{192} << 20;
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> inputs;
@@ -42,7 +49,17 @@ int main(int argc, char** argv) {
                                   std::istreambuf_iterator<char>());
     std::printf("%s\n", input.c_str());
     std::fflush(stdout);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::size_t peak = 0;
+    {
+      const THeapMeter meter;
+      LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      peak = meter.Peak();
+    }
+    if (peak > kHeapLimit) {
+      std::fprintf(stderr, "%s held %zu bytes of heap at once, more than the limit of %zu\n",
+                   input.c_str(), peak, kHeapLimit);
+      return 1;
+    }
   }
   std::printf("%zu inputs replayed\n", inputs.size());
   return 0;

@@ -2,11 +2,14 @@
 """Writes the text seeds of the fuzz corpora and a tiny TrueType font, built here table by table
 (four glyphs: a box with a hole, a space, a quadratic triangle with a hinting instruction, and a
 composite of the two), and a variant whose triangle is 32 ems wide, as broken fonts have them
-(also a test fixture). The binary media seeds come from tools/make-fuzz-media.cpp.
+(also a test fixture), and the seeds that cost a reader memory out of all proportion to their
+size: a document that uses one flat entity thousands of times and a PNG with many compressed text
+chunks. The other binary media seeds come from tools/make-fuzz-media.cpp.
 Run from the repository root: python3 tools/make-fuzz-seeds.py"""
 
 import os
 import struct
+import zlib
 
 CORPUS = "fuzz/corpus"
 
@@ -192,7 +195,31 @@ LANGUAGE = {
 }
 
 
+# --- seeds that cost memory ------------------------------------------------------------------
+# Each would take more than the replay's heap limit in a reader that expanded or kept it.
+
+def entity_expansion():
+    """One entity of 30,000 characters used 8,000 times, in an attribute and as text: 240 MB."""
+    uses = "&e;" * 4000
+    return ("<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e '%s'>]><r a='%s'><t>%s</t></r>"
+            % ("x" * 30000, uses, uses))
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def text_chunks_png():
+    """A 1 x 1 picture with 28 zTXt chunks of 7.9 MB each, inflated: 221 MB."""
+    packed = zlib.compress(b"a" * 7900000, 9)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+            + b"".join(png_chunk(b"zTXt", b"Comment\0\0" + packed) for _ in range(28))
+            + png_chunk(b"IDAT", zlib.compress(b"\0\0\0\0")) + png_chunk(b"IEND", b""))
+
+
 def main():
+    write("xml", "entity-expansion.xml", entity_expansion())
+    write("png", "text-chunks.png", text_chunks_png())
     write("truetype", "plain.ttf", font())
     write("truetype", "giant-glyph.ttf", font(scale=32))
     os.makedirs("tests/data/fonts", exist_ok=True)

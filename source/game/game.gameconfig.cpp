@@ -1,5 +1,6 @@
 #include "game/game.gameconfig.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,24 @@ TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
       start = slash + 1;
     }
   }
+  // The user's texts kept to be written back are what can grow the file past what the next start
+  // reads (a text near the limit gains the markup around it): the longest give way first, each
+  // with a line, and their settings are written as the default they stood for.
   TDataXmlStorage storage;
-  storage.Save(path, ToData());
+  TDataPtr data = ToData();
+  while (!_keptTexts.empty() && storage.ToText(data).size() > kTextFileByteLimit) {
+    const auto longest = std::max_element(
+        _keptTexts.begin(), _keptTexts.end(),
+        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "Setting \"" + longest->first + "\": its text of " +
+                     std::to_string(longest->second.size()) +
+                     " bytes is not written back, the settings file would pass the limit of " +
+                     std::to_string(kTextFileByteLimit) + " bytes; the default 0 is written.",
+                 LOG_SAVE | LOG_WRN);
+    _keptTexts.erase(longest);
+    data = ToData();
+  }
+  storage.Save(path, data);
   return *this;
 }

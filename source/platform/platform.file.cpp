@@ -34,6 +34,13 @@ bool IsRegularFile(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, error);
 }
 
+std::string FileIdentity(const std::string& path) {
+  std::error_code error;
+  const std::u8string canonical =
+      fs::weakly_canonical(fs::path(std::u8string(path.begin(), path.end())), error).u8string();
+  return error || path.empty() ? path : std::string(canonical.begin(), canonical.end());
+}
+
 long long FileSize(const std::string& path) {
   if (FileType(path) != FILETYPE_FILE) {
     return -1;

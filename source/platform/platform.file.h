@@ -21,6 +21,10 @@ int FileType(const std::string& path);
 // True for a regular file (or a link to one); false for folders, devices, pipes and sockets,
 // which a reader expecting a file's bytes must not open (/dev/zero never ends).
 bool IsRegularFile(const std::string& path);
+// One spelling per file, so that two names of one file give the same text (`a/./b.ttf`,
+// `a/../a/b.ttf`, a link to it): the absolute path with links, "." and ".." resolved as far as
+// the path exists; the path as given when it cannot be resolved.
+std::string FileIdentity(const std::string& path);
 // Bytes of a file; -1 when it is not a file.
 long long FileSize(const std::string& path);
 // One folder (its parent must exist); true when it exists afterwards.

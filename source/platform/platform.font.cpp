@@ -62,7 +62,7 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 // A font file is read whole into memory, through the one bounded reader: FreeType opening the
 // file by name would block on a pipe swapped in after any check, and its mapping of the file
 // would end the program with SIGBUS once the file is cut short. Faces of one file (sizes and
-// styles of one font) share the bytes while they are the same.
+// styles of one font, under any of its names) share the bytes while they are the same.
 std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result) {
   static std::map<std::string, std::weak_ptr<const std::string>> alive;
   std::string bytes;
@@ -70,7 +70,7 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
   if (result != TFileResult::Ok) {
     return nullptr;
   }
-  std::weak_ptr<const std::string>& known = alive[path];
+  std::weak_ptr<const std::string>& known = alive[FileIdentity(path)];
   if (auto same = known.lock(); same && *same == bytes) {
     return same;
   }

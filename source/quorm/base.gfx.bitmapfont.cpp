@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -21,9 +22,13 @@ TVec2DPtr TBitmapFont::pixmapOrigin = std::make_shared<TVec2D>();
 TColorPtr TBitmapFont::shadowColor = TColor::Create(0, 0, 0, 1.0f);
 TColorPtr TBitmapFont::embossColor = TColor::Create(255, 255, 255, 1.0f);
 int64_t TBitmapFont::_allGlyphPixels = 0;
+int TBitmapFont::_loadedFonts = 0;
 
 TBitmapFont::~TBitmapFont() {
   _allGlyphPixels -= _glyphPixels;
+  if (_loadedOwnFile) {
+    --_loadedFonts;
+  }
 }
 
 TBitmapFontPtr TBitmapFontManager::systemFont;
@@ -96,7 +101,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   font->FStyle = style;
   font->uniqueID = name + "_" + file + "_" + std::to_string(size) + "_" + std::to_string(style);
   font->gfx = CurrentGraphics();
-  const auto key = std::make_tuple(file, size, style);
+  const auto key = std::make_tuple(FileIdentity(file), size, style);
   if (const auto same = file.empty() ? nullptr : RenderedFonts()[key].lock()) {
     font->FImageFont = same->FImageFont;
     font->_glyphs = same->_glyphs;
@@ -109,9 +114,20 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
     return font;
   }
   TFileResult read = TFileResult::Ok;
-  font->FImageFont = LoadTrueTypeFont(file, size, style, &read);
+  const bool room = _loadedFonts < loadedFontsBudget;
+  font->FImageFont = room ? LoadTrueTypeFont(file, size, style, &read) : nullptr;
   if (font->FImageFont) {
     RenderedFonts()[key] = font;
+    font->_loadedOwnFile = true;
+    ++_loadedFonts;
+  } else if (!room && !file.empty()) {
+    font->FImageFont = GetImageFont();
+    TLogger::Log("TBitmapFont.Create",
+                 "Font \"" + file + "\" at " + std::to_string(size) +
+                     " px is not loaded: " + std::to_string(loadedFontsBudget) +
+                     " fonts (a file at one size and style) are loaded already, the most there "
+                     "may be. The drawing layer's font is used.",
+                 LOG_LOAD | LOG_ERR);
   } else {
     font->FImageFont = GetImageFont();
     // The system font names no file: taking the layer's font is what it is for.

@@ -112,6 +112,14 @@ class TBitmapFont : public TObject {
   // few huge fonts never leave the text of the game's own small ones without glyphs.
   static constexpr int kSmallFontSize = 64;
   static constexpr int64_t kSmallFontsReserve = int64_t{4} << 20;
+  // Fonts (a file at one size and style) loaded at once. Each costs about 250 KB before any
+  // glyph (the face, its size, the tables), so this keeps that part within some 64 MB; the game
+  // loads a few dozen. A font past it is refused with a line and drawn in the layer's font.
+  static constexpr int kMaxLoadedFonts = 256;
+  // The budget in force: kMaxLoadedFonts, lowered by tests that would otherwise load 256 fonts.
+  static inline int loadedFontsBudget = kMaxLoadedFonts;
+  // Fonts alive that loaded a file of their own.
+  static int LoadedFonts() { return _loadedFonts; }
 
   ~TBitmapFont() override;
 
@@ -120,8 +128,9 @@ class TBitmapFont : public TObject {
   // The tables to change: this font's alone, copied first while another font draws from them.
   TBitmapFontGlyphs& OwnGlyphs();
 
-  // Renders the font, or shares the glyphs and char map of a font alive of the same file, size
-  // and style (so that many definitions of one font cost one font); falls back to the platform's
+  // Renders the font, or shares the glyphs and char map of a font alive of the same file (by what
+  // it is, not how it is named), size and style (so that many definitions of one font cost one
+  // font); refuses more than kMaxLoadedFonts; falls back to the platform's
   // current image font (the drawing layer's own one when nothing else is set) with a log line when
   // the file cannot be loaded, and throws only when there is none either.
   static TBitmapFontPtr Create(const std::string& name, const std::string& file, int size,
@@ -207,6 +216,9 @@ class TBitmapFont : public TObject {
   // Glyph pixels loaded for this font, and for all fonts alive.
   int64_t _glyphPixels = 0;
   static int64_t _allGlyphPixels;
+  // Whether this font loaded a file of its own (and counts in _loadedFonts, the fonts that did).
+  bool _loadedOwnFile = false;
+  static int _loadedFonts;
   // Shared with the fonts of the same file, size and style until one of them changes its glyphs.
   std::shared_ptr<TBitmapFontGlyphs> _glyphs = std::make_shared<TBitmapFontGlyphs>();
   // The font whose glyphs and char map this one draws with, until it loads its own; kept alive

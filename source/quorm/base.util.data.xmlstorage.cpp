@@ -10,6 +10,7 @@
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
+#include "quorm/base.util.textfile.h"
 
 QUORM_REGISTER_CLASS(TDataXmlStorage)
 
@@ -96,6 +97,20 @@ void TDataXmlStorage::_LoadValueFromXml(TXmlHelper& helper, xmlNodePtr element, 
   }
 }
 
+std::string TDataXmlStorage::ToText(const std::shared_ptr<TData>& data) {
+  // Always a fresh document: the old file is only replaced once the new one is complete.
+  TXmlHelper helper;
+  helper.xmlDoc = TXmlHelper::CreateDocument(rootNodeKey->ToString());
+  xmlSetProp(helper.GetRootNode(), AsXml("saved"), AsXml(CurrentDateTime("%d.%m.%Y %H:%M")));
+  _SaveValueToXml(helper, nullptr, *rootNodeKey, data, 0);
+  xmlChar* bytes = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(helper.xmlDoc, &bytes, &size);
+  std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : "";
+  xmlFree(bytes);
+  return text;
+}
+
 void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>& data) {
   const std::string rootName = rootNodeKey->ToString();
   if (!TXmlHelper::IsValidElementName(rootName)) {
@@ -104,18 +119,16 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
             LOG_ERR);
     return;
   }
-  // Always a fresh document: the old file is only replaced once the new one is complete.
-  TXmlHelper helper;
-  helper.filename = file;
-  helper.xmlDoc = TXmlHelper::CreateDocument(rootName);
-  xmlSetProp(helper.GetRootNode(), AsXml("saved"), AsXml(CurrentDateTime("%d.%m.%Y %H:%M")));
-  _SaveValueToXml(helper, nullptr, *rootNodeKey, data, 0);
-
-  xmlChar* bytes = nullptr;
-  int size = 0;
-  xmlDocDumpMemory(helper.xmlDoc, &bytes, &size);
-  const std::string text = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : "";
-  xmlFree(bytes);
+  const std::string text = ToText(data);
+  // Reading refuses a file above the text-file budget: such a file would be lost at the next
+  // start, so the old one stays instead.
+  if (text.size() > kTextFileByteLimit) {
+    LogSave("File \"" + file + "\" would have " + std::to_string(text.size()) +
+                " bytes, more than the limit of " + std::to_string(kTextFileByteLimit) +
+                " bytes for text files. The old file is kept.",
+            LOG_ERR);
+    return;
+  }
   const TFileResult written = text.empty() ? TFileResult::Failed : ReplaceFile(file, text);
   if (written == TFileResult::NotRegular) {
     LogSave("File \"" + file +

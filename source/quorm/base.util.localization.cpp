@@ -46,12 +46,16 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-std::string ReadFileOrThrow(const std::string& path) {
+// `readBytes`, when given, grows by what was read of a file refused as too large.
+std::string ReadFileOrThrow(const std::string& path, std::size_t* readBytes = nullptr) {
   std::string bytes;
   switch (ReadTextFile(path, bytes, "TLocalizationLanguage.Create")) {
     case TFileResult::Ok:
       return bytes;
     case TFileResult::TooLarge:
+      if (readBytes) {
+        *readBytes += kTextFileByteLimit;
+      }
       throw std::runtime_error("The file \"" + path + "\" is larger than the limit of " +
                                std::to_string(kTextFileByteLimit) + " bytes.");
     default:
@@ -186,6 +190,11 @@ const TLocalizationLanguage* SoleLanguage() {
 
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
     const std::string& filePath, const std::string& languageCode) {
+  return CreateFromText(filePath, ReadFileOrThrow(filePath), languageCode);
+}
+
+std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
+    const std::string& filePath, const std::string& bytes, const std::string& languageCode) {
   auto language = std::make_shared<TLocalizationLanguage>();
   language->languageCode =
       languageCode.empty() ? TLocalization::GetLanguageCodeFromFilename(filePath) : languageCode;
@@ -194,7 +203,7 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
         "No language was specified for loading the resource file and the language could not be "
         "detected from the filename itself.");
   }
-  ParseLanguageText(DecodeLanguageFile(ReadFileOrThrow(filePath)), language->map);
+  ParseLanguageText(DecodeLanguageFile(bytes), language->map);
   for (const auto& [key, text] : language->map) {
     if (text.find("\\n") != std::string::npos) {
       language->_shownTexts.emplace(key, WithLineBreaks(text));
@@ -413,27 +422,50 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern,
                    [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   std::size_t total = 0;
   for (const auto& path : paths) {
-    // A file above its own limit is refused when read and counts for nothing here.
-    const long long size = FileSize(path);
-    const std::size_t counted = size > 0 && static_cast<std::size_t>(size) <= kTextFileByteLimit
-                                    ? static_cast<std::size_t>(size)
-                                    : 0;
-    if (total + counted > kLanguageFilesByteLimit) {
-      TLogger::Log("TLocalization.LoadLanguageFiles",
-                   "Skipped language file \"" + path +
-                       "\": the language files together exceed "
-                       "the limit of " +
-                       std::to_string(kLanguageFilesByteLimit) + " bytes.",
-                   LOG_LOAD | LOG_ERR);
-      continue;
+    // The budget holds on the bytes read, not on the size the system states (a file under /proc
+    // states 0 bytes and gives far more): a file is read at most to what is left of it, and a
+    // file refused as too large has cost what was read of it. Once the budget is spent, every
+    // further file is skipped after its first bytes.
+    const std::size_t left = kLanguageFilesByteLimit - total;
+    std::string bytes;
+    TFileResult read = TFileResult::Ok;
+    if (left < kTextFileByteLimit) {
+      read = ReadFileLimited(path, bytes, left);
+      if (read == TFileResult::TooLarge) {
+        total = kLanguageFilesByteLimit;
+        TLogger::Log("TLocalization.LoadLanguageFiles",
+                     "Skipped language file \"" + path +
+                         "\": the language files together exceed "
+                         "the limit of " +
+                         std::to_string(kLanguageFilesByteLimit) + " bytes.",
+                     LOG_LOAD | LOG_ERR);
+        continue;
+      }
     }
-    total += counted;
     // A stray file next to the language files must not end the program at start-up.
     try {
-      LoadLanguageFile(path, "");
+      // Everything else is refused by the text-file reader, in its own words.
+      if (left >= kTextFileByteLimit || read != TFileResult::Ok) {
+        bytes = ReadFileOrThrow(path, &total);
+      }
+      total += bytes.size();
+      AddLanguage(TLocalizationLanguage::CreateFromText(path, bytes, ""));
     } catch (const std::exception& e) {
       TLogger::Log("TLocalization.LoadLanguageFiles",
                    "Skipped language file \"" + path + "\": " + e.what(), LOG_LOAD | LOG_ERR);
+    }
+  }
+  // Without the default language's file every text without a translation shows its key.
+  std::vector<std::string> needed = {selectedCode};
+  if (TLocalizedString::defaultLanguage != selectedCode) {
+    needed.push_back(TLocalizedString::defaultLanguage);
+  }
+  for (const std::string& code : needed) {
+    if (!code.empty() && !GetLanguage(code)) {
+      TLogger::Log("TLocalization.LoadLanguageFiles",
+                   "No language file of \"" + code + "\" was read (\"" + filePattern +
+                       "\"); its texts show their keys.",
+                   LOG_LOAD | LOG_ERR);
     }
   }
   return 0;

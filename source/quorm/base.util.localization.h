@@ -31,6 +31,10 @@ class TLocalizationLanguage : public TObject {
   // or the file cannot be read, this throws.
   static std::shared_ptr<TLocalizationLanguage> Create(const std::string& filePath,
                                                        const std::string& languageCode);
+  // The same from the file's bytes, already read.
+  static std::shared_ptr<TLocalizationLanguage> CreateFromText(const std::string& filePath,
+                                                               const std::string& bytes,
+                                                               const std::string& languageCode);
   // The text, or the looked-up key as given ("group::key" with a group) when there is none.
   virtual std::string Get(const std::string& key, const std::string& group = "") const;
   virtual int Has(const std::string& key, const std::string& group = "") const;

@@ -1,8 +1,8 @@
 #include "quorm/base.util.registry.loader.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "platform/platform.file.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.event.h"
@@ -52,13 +52,6 @@ std::vector<std::string> SplitNames(const std::string& names) {
     start = end + 1;
   }
   return parts;
-}
-
-// One spelling per file, so that "a.xml" and "./a.xml" are recognised as the same file.
-std::string FileIdentity(const std::string& path) {
-  std::error_code error;
-  const auto canonical = std::filesystem::weakly_canonical(path, error);
-  return error ? path : canonical.string();
 }
 
 }  // namespace

@@ -9,10 +9,17 @@ TFileResult ReadTextFile(const std::string& path, std::string& text, const std::
                  "File \"" + path + "\" is larger than the limit of " +
                      std::to_string(kTextFileByteLimit) + " bytes for text files; it is not read.",
                  LOG_LOAD | LOG_ERR);
-  } else if (result == TFileResult::NotRegular && FileType(path) != FILETYPE_DIR) {
-    // A folder reads as a missing file, as it always did; a pipe or device is worth a word.
-    TLogger::Log(caller, "\"" + path + "\" is no regular file; it is not read.",
+  } else if (result == TFileResult::NotRegular) {
+    TLogger::Log(caller,
+                 "\"" + path + "\" is " +
+                     (FileType(path) == FILETYPE_DIR ? "a folder" : "no regular file") +
+                     "; it is not read.",
                  LOG_LOAD | LOG_ERR);
+  } else if (result == TFileResult::Failed) {
+    TLogger::Log(
+        caller,
+        "File \"" + path + "\" cannot be read (no permission, a loop of links or a read error).",
+        LOG_LOAD | LOG_ERR);
   }
   return result;
 }

@@ -14,6 +14,7 @@
 // within a couple of hundred megabytes even when made of the smallest elements or entries.
 constexpr std::size_t kTextFileByteLimit = std::size_t{4} << 20;
 
-// Reads the file into `text` (empty unless Ok). NotRegular and TooLarge are logged (LOAD with
-// ERR) under the caller's function name; Missing and Failed are left to the caller.
+// Reads the file into `text` (empty unless Ok). NotRegular (a folder named as such), TooLarge
+// and Failed are logged (LOAD with ERR) under the caller's function name; Missing is left to the
+// caller.
 TFileResult ReadTextFile(const std::string& path, std::string& text, const std::string& caller);

@@ -10,6 +10,7 @@
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.textfile.h"
 
 QUORM_REGISTER_CLASS(TXmlHelper)
@@ -154,16 +155,62 @@ std::string Tabs(int count) {
   return std::string(static_cast<std::size_t>(count), '\t');
 }
 
+// The game's XML files never declare a document type. One that does could declare an entity of
+// any length and use it thousands of times: a file of a few hundred kilobytes would grow to
+// gigabytes as it is read (libxml2's own checks catch entities nested in each other, not one flat
+// entity used often). So the parser stops at the declaration, before any entity exists; without
+// one, a reference other than the five predefined ones is an error of its own.
+thread_local bool tDocumentTypeSeen = false;
+
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  tDocumentTypeSeen = true;
+  parser->wellFormed = 0;
+  xmlStopParser(parser);
+}
+
+// The document of the bytes; null when they do not parse or declare a document type (then
+// `documentType` is set).
+xmlDocPtr ParseBytes(const std::string& bytes, const char* url, bool& documentType) {
+  documentType = false;
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return nullptr;
+  }
+  xmlParserCtxtPtr parser = xmlNewParserCtxt();
+  if (!parser) {
+    return nullptr;
+  }
+  parser->sax->internalSubset = RefuseDocumentType;
+  tDocumentTypeSeen = false;
+  xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), url,
+                                    nullptr, kParseOptions);
+  xmlFreeParserCtxt(parser);
+  documentType = tDocumentTypeSeen;
+  if (documentType && doc) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  return doc;
+}
+
 // Reads the bytes ourselves (within the text-file budget) and hands them to the memory parser,
 // so a file name is only ever a local path (no URI handling, no transparent decompression).
 xmlDocPtr ParseFile(const std::string& file, TFileResult& read) {
   std::string bytes;
   read = ReadTextFile(file, bytes, "TXmlHelper.LoadDocument");
-  if (read != TFileResult::Ok || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+  if (read != TFileResult::Ok) {
     return nullptr;
   }
-  return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
-                       kParseOptions);
+  bool documentType = false;
+  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), documentType);
+  if (documentType) {
+    TLogger::Log("TXmlHelper.LoadDocument",
+                 "File \"" + file +
+                     "\" declares a document type (<!DOCTYPE>), which no file of the game "
+                     "has; it is not read.",
+                 LOG_LOAD | LOG_ERR);
+  }
+  return doc;
 }
 
 }  // namespace
@@ -212,10 +259,8 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
 std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text) {
   auto helper = std::make_shared<TXmlHelper>();
   helper->filename = "memory";
-  if (text.size() <= static_cast<std::size_t>(INT_MAX)) {
-    helper->xmlDoc =
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions);
-  }
+  bool documentType = false;
+  helper->xmlDoc = ParseBytes(text, nullptr, documentType);
   return helper;
 }
 

@@ -4,7 +4,9 @@
 // returned exactly as written in the document. Only element nodes count as children: text,
 // comments and other nodes are skipped. The helper owns its document and frees it with itself.
 //
-// Documents are parsed from local files and strings only, never fetched from a network.
+// Documents are parsed from local files and strings only, never fetched from a network. A
+// document that declares a document type (<!DOCTYPE ...>, and with it any entity) is refused as
+// if it did not parse; for a file that is logged with its name.
 
 #include <libxml/tree.h>
 

@@ -246,4 +246,68 @@ TEST(GameConfigTest, SettingsFileAboveTheBudgetIsMovedAside) {
   EXPECT_TRUE(moved);
 }
 
+// A file at the limit whose setting is a long text the program keeps for the user: written back
+// as it was, the markup around it would pass the limit and the next start would move the file
+// aside. The long text gives way (with a line), the short one stays, and the file reads again.
+TEST(GameConfigTest, SavingNeverWritesWhatTheNextStartRefuses) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  const std::string head = "<data><renderer value='1e3'/><screen_height value='";
+  const std::string tail = "'/></data>";
+  const std::string text(kTextFileByteLimit - head.size() - tail.size(), 'x');
+  folder.Write("settings.xml", head + text + tail);
+  ASSERT_EQ(fs::file_size("settings.xml"), kTextFileByteLimit);
+  TGameConfig config;
+  ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 0, 0});
+  ASSERT_FALSE(fs::exists("settings.xml.bad"));
+
+  console.Clear();
+  config.SaveToFile("settings.xml");
+  EXPECT_LE(fs::file_size("settings.xml"), kTextFileByteLimit);
+  std::string logged;
+  for (const std::string& line : console.Lines()) logged += line + "\n";
+  const std::string line =
+      "Setting \"screen_height\": its text of " + std::to_string(text.size()) +
+      " bytes is not written back, the settings file would pass the limit of " +
+      std::to_string(kTextFileByteLimit) + " bytes; the default 0 is written.";
+  EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  const std::string saved = ReadFileBytes("settings.xml");
+  EXPECT_NE(saved.find("<screen_height value=\"0\"/>"), std::string::npos);
+  EXPECT_NE(saved.find("<renderer value=\"1e3\"/>"), std::string::npos);
+  TGameConfig again;
+  again.LoadFromFile("settings.xml");
+  EXPECT_FALSE(fs::exists("settings.xml.bad"));
+}
+
+// A folder or a loop of links under the settings file's name is no file to read: the defaults are
+// used and the log says why, naming the file.
+TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
+  const struct {
+    const char* what;
+    const char* line;
+  } cases[] = {
+      {"folder", "\"settings.xml\" is a folder; it is not read."},
+      {"loop",
+       "File \"settings.xml\" cannot be read (no permission, a loop of links or a read "
+       "error)."},
+  };
+  for (const auto& c : cases) {
+    TTempWorkingFolder folder;
+    TCapturedConsole console;
+    std::error_code made;
+    if (std::string(c.what) == "folder") {
+      fs::create_directory("settings.xml", made);
+    } else {
+      fs::create_symlink("settings.xml", "settings.xml", made);
+    }
+    if (made) GTEST_SKIP() << "no links of the file system here";
+    TGameConfig config;
+    config.screenWidth = 5;
+    ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 0, 0});
+    std::string logged;
+    for (const std::string& line : console.Lines()) logged += line + "\n";
+    EXPECT_NE(logged.find(c.line), std::string::npos) << c.what << "\n" << logged;
+  }
+}
+
 }  // namespace

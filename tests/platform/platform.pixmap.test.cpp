@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "support/test.support.h"
+#include "support/test.support.heap.h"
 
 namespace {
 
@@ -363,6 +364,33 @@ TEST(Pixmap, WindowNearTheIntegerLimitIsCutWithoutOverflow) {
     EXPECT_EQ(window->Width(), c.width) << c.x << " " << c.w;
     EXPECT_EQ(window->Height(), c.height) << c.y << " " << c.h;
   }
+}
+
+// Texts, colour profiles and the like are skipped as they are read: a picture of 4 x 3 pixels with
+// 24 text chunks of 4 MB each loads as the same pixels and holds far less than one of those texts
+// at any moment (libpng kept every one of them, inflated, until the picture was done).
+TEST(Pixmap, TextChunksAreNeitherInflatedNorKept) {
+  if (!THeapMeter::Available()) GTEST_SKIP() << "counts the heap through AddressSanitizer";
+  auto pixmap = TPixmap::Create(4, 3, PF_RGBA8888);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x)
+      pixmap->WritePixel(x, y, 0x80102030u + static_cast<uint32_t>(x + y));
+  }
+  constexpr std::size_t kText = std::size_t{4} << 20;
+  const auto bytes = Bytes(PngWithTextChunks(*pixmap, 24, kText));
+  ASSERT_GT(bytes.size(), 24 * 4000u);
+  TPixmapPtr loaded;
+  std::size_t peak = 0;
+  {
+    THeapMeter meter;
+    loaded = LoadPixmapFromMemory(bytes.data(), bytes.size());
+    peak = meter.Peak();
+  }
+  ASSERT_TRUE(loaded);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(loaded->ReadPixel(x, y), pixmap->ReadPixel(x, y));
+  }
+  EXPECT_LT(peak, kText / 4);
 }
 
 TEST(Pixmap, OnlyRegularFilesAreRead) {

@@ -9,6 +9,7 @@
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.framework.h"
+#include "support/test.support.h"
 #include "support/test.support.logger.h"
 
 namespace {
@@ -184,6 +185,47 @@ TEST_F(BitmapFonts, DefinitionsOfOneFileSizeAndStyleShareOneFont) {
   first->OwnGlyphs().chars['z'] = nullptr;
   EXPECT_TRUE(more[1]->chars()['z']);
   EXPECT_EQ(&more[1]->chars(), &more[2]->chars());
+}
+
+// A file is known by what it is, not by how it is named: its names with "." and ".." in them and
+// a link to it share the one font (3,000 such names used to load 3,000 copies).
+TEST_F(BitmapFonts, NamesOfOneFileShareOneFont) {
+  TTempFolder folder;
+  std::filesystem::create_symlink(kSans, folder.Path("link.ttf"));
+  const auto first = TBitmapFont::Create("first", kSans, 30, 4);
+  for (const std::string& name : {kDir + "./DejaVuSans.ttf", kDir + "../dejavu/./DejaVuSans.ttf",
+                                  folder.Path("link.ttf").string()}) {
+    EXPECT_EQ(TBitmapFont::Create("other", name, 30, 4)->FImageFont, first->FImageFont) << name;
+  }
+  EXPECT_NE(TBitmapFont::Create("serif", kSerif, 30, 4)->FImageFont, first->FImageFont);
+}
+
+// Each loaded font has a fixed cost besides its glyphs: past the budget of loaded fonts one more
+// is refused with a line and drawn in the layer's font, while one that is already loaded is still
+// shared; a font that goes makes room again.
+TEST_F(BitmapFonts, FontsPastTheBudgetAreRefusedWithALogLine) {
+  // Room for four fonts more than are loaded: 256 would cost half a minute here.
+  const int before = TBitmapFont::loadedFontsBudget;
+  TBitmapFont::loadedFontsBudget = TBitmapFont::LoadedFonts() + 4;
+  std::vector<TBitmapFontPtr> fonts;
+  for (int i = 0; i < 4; ++i) {
+    fonts.push_back(TBitmapFont::Create("f" + std::to_string(i), kSans, 10 + i, i));
+    ASSERT_NE(fonts.back()->FImageFont, GetImageFont()) << i;
+  }
+  const auto past = TBitmapFont::Create("past", kSans, 40, 4);
+  EXPECT_EQ(past->FImageFont, GetImageFont());
+  const std::string line = "TBITMAPFONT.CREATE: Font \"" + kSans + "\" at 40 px is not loaded: " +
+                           std::to_string(TBitmapFont::loadedFontsBudget) +
+                           " fonts (a file at one size and style) are loaded already, the most "
+                           "there may be. The drawing layer's font is used.";
+  const auto lines = LoggedLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& logged) { return logged.ends_with(line); }),
+            1);
+  EXPECT_EQ(TBitmapFont::Create("same", kSans, 10, 0)->FImageFont, fonts[0]->FImageFont);
+  fonts.pop_back();
+  EXPECT_NE(TBitmapFont::Create("room", kSans, 40, 4)->FImageFont, GetImageFont());
+  TBitmapFont::loadedFontsBudget = before;
 }
 
 // Fonts of the largest size take their glyphs in code order until their share of the glyph budget

@@ -371,6 +371,63 @@ TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
   EXPECT_EQ(TLocalization::GetLanguage("en")->Get("CURRENCY"), "Dollar");
 }
 
+// /proc/self/pagemap states 0 bytes and gives far more than any limit: the budget for all files
+// counts what was read, so links to it cost their bytes. The first is refused as too large
+// (having used half the budget), the rest are skipped once the budget is spent.
+TEST_F(Localization, TheBudgetCountsTheBytesReadNotTheSizeStated) {
+  if (!std::filesystem::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc";
+  folder.Write("lang_en.txt", "CURRENCY = Dollar\n");
+  for (const char* code : {"p1", "p2", "p3"}) {
+    std::filesystem::create_symlink("/proc/self/pagemap",
+                                    folder.Path(std::string("lang_") + code + ".txt"));
+  }
+  TCapturedConsole console;
+  TLocalization::LoadLanguageFiles((folder.Path() / "lang_*.txt").string());
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Get("CURRENCY"), "Dollar");
+  std::string logged;
+  for (const auto& line : console.Lines()) logged += line + "\n";
+  const auto file = [&](const char* code) {
+    return "\"" + (folder.Path() / (std::string("lang_") + code + ".txt")).string() + "\"";
+  };
+  EXPECT_NE(logged.find("File " + file("p1") + " is larger than the limit of"), std::string::npos)
+      << logged;
+  for (const char* code : {"p2", "p3"}) {
+    EXPECT_NE(logged.find("Skipped language file " + file(code) +
+                          ": the language files together exceed the limit of " +
+                          std::to_string(2 * kTextFileByteLimit) + " bytes."),
+              std::string::npos)
+        << code << "\n"
+        << logged;
+  }
+}
+
+// Without the file of the selected or the default language the texts show their keys: that is
+// said once for each language missing.
+TEST_F(Localization, AMissingOwnLanguageIsLogged) {
+  folder.Write("lang_de.txt", "CURRENCY = Euro\n");
+  const std::string pattern = (folder.Path() / "lang_*.txt").string();
+  const struct {
+    const char* selected;
+    std::vector<std::string> missing;
+  } cases[] = {{"de", {"en"}}, {"en", {"en"}}, {"fr", {"fr", "en"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    TLocalization::Dispose();
+    TCapturedConsole console;
+    TLocalization::LoadLanguageFiles(pattern, c.selected);
+    std::vector<std::string> said;
+    for (const auto& line : console.Lines()) {
+      for (const char* code : {"de", "en", "fr"}) {
+        if (line.find("No language file of \"" + std::string(code) + "\" was read (\"" + pattern +
+                      "\"); its texts show their keys.") != std::string::npos) {
+          said.emplace_back(code);
+        }
+      }
+    }
+    EXPECT_EQ(said, c.missing);
+  }
+}
+
 // Texts are shown with a backslash-n pair as a carriage return; the shown form is made when the
 // file is read, and a text without one comes back as stored.
 TEST_F(Localization, ShownTextsAreMadeOnceWhenRead) {

@@ -23,7 +23,7 @@ const char* const kCorpus[] = {
     "</resources>",
     "<font name='a' type='data'><size>12</size><data k='v'/><style b='1'>&amp;&#228;</style>"
     "<!-- c --><![CDATA[<x>]]></font>",
-    "<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE r [<!ENTITY e 'text'>]><r a='&e;'/>",
+    "<?xml version='1.0' encoding='ISO-8859-1'?><r a='&#228;&amp;'>\xE4<s b='&lt;'/></r>",
 };
 
 std::string Mutate(std::string text, std::mt19937& random) {

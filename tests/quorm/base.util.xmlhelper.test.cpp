@@ -227,9 +227,12 @@ TEST_F(XmlHelperTest, LoadDocumentFromFiles) {
   EXPECT_EQ(helper.xmlDoc, nullptr);
   EXPECT_EQ(helper.LoadDocument("bad.xml"), nullptr);
   EXPECT_EQ(helper.LoadDocument("sub"), nullptr);
-  EXPECT_EQ(console.Lines(),
-            (Names{"Document ~missing.xml~ not found.",
-                   "Document ~bad.xml~ not parsed successfully.", "Document ~sub~ not found."}));
+  ASSERT_EQ(console.Lines().size(), 4u);
+  EXPECT_EQ(console.Lines()[0], "Document ~missing.xml~ not found.");
+  EXPECT_EQ(console.Lines()[1], "Document ~bad.xml~ not parsed successfully.");
+  EXPECT_TRUE(console.Lines()[2].ends_with(": \"sub\" is a folder; it is not read."))
+      << console.Lines()[2];
+  EXPECT_EQ(console.Lines()[3], "Document ~sub~ not found.");
 
   console.Clear();
   auto created = TXmlHelper::Create("missing.xml", "settings", true);
@@ -262,12 +265,54 @@ TEST_F(XmlHelperTest, DocumentsAboveTheBudgetAreNotRead) {
                                 std::to_string(kTextFileByteLimit) +
                                 " bytes for text files; it is not read.";
   ASSERT_EQ(console.Lines().size(), 2u);
-  EXPECT_NE(console.Lines()[0].find("TXMLHELPER.LOADDOCUMENT: " + limitLine), std::string::npos)
-      << console.Lines()[0];
+  EXPECT_NE(console.Lines()[0].find(": " + limitLine), std::string::npos) << console.Lines()[0];
   EXPECT_EQ(console.Lines()[1], "Document ~big.xml~ not parsed successfully.");
   auto created = TXmlHelper::Create("big.xml", "data", true);
   EXPECT_EQ(created->FindRootChild("b"), nullptr);
   EXPECT_EQ(TXmlHelper::GetNodeName(created->GetRootNode()), "data");
+}
+
+// A document type declaration is where entities come from: one flat entity used thousands of
+// times makes a small file gigabytes in the reader. Every document with one is refused, as a file
+// (logged with its name) and as a text; without one, an entity reference other than the
+// predefined ones does not parse.
+TEST_F(XmlHelperTest, DocumentTypesAndEntitiesAreRefused) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  const std::string entity = "<!DOCTYPE data [<!ENTITY e '" + std::string(2000, 'x') + "'>]>";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool declaresType;
+  };
+  const Case cases[] = {
+      {"attribute.xml", entity + "<data><a value='&e;&e;&e;'/></data>", true},
+      {"text.xml", "<?xml version='1.0'?>" + entity + "<data><a>&e;&e;</a></data>", true},
+      {"external.xml", "<!DOCTYPE data SYSTEM 'data.dtd'><data/>", true},
+      {"bare.xml", "<!DOCTYPE data><data/>", true},
+      {"undeclared.xml", "<data><a value='&e;'/></data>", false},
+  };
+  for (const Case& c : cases) {
+    folder.Write(c.name, c.text);
+    console.Clear();
+    TXmlHelper helper;
+    EXPECT_EQ(helper.LoadDocument(c.name), nullptr) << c.name;
+    EXPECT_EQ(TXmlHelper::CreateFromString(c.text)->xmlDoc, nullptr) << c.name;
+    const std::string line = "File \"" + std::string(c.name) +
+                             "\" declares a document type (<!DOCTYPE>), which no file of the "
+                             "game has; it is not read.";
+    std::string all;
+    for (const auto& printed : console.Lines()) all += printed + "\n";
+    EXPECT_EQ(all.find(line) != std::string::npos, c.declaresType) << all;
+    EXPECT_NE(all.find("Document ~" + std::string(c.name) + "~ not parsed successfully."),
+              std::string::npos)
+        << all;
+  }
+  // The references every file may use still read.
+  auto plain = TXmlHelper::CreateFromString("<data a='&lt;&#65;&amp;'>&gt;&#x42;</data>");
+  ASSERT_NE(plain->xmlDoc, nullptr);
+  EXPECT_EQ(TXmlHelper::GetAttribute(plain->GetRootNode(), "a"), "<A&");
+  EXPECT_EQ(TXmlHelper::GetNodeContent(plain->GetRootNode()), ">B");
 }
 
 }  // namespace

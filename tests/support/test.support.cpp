@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #include "platform/platform.audio.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
@@ -247,6 +249,38 @@ void PutBigEndian(std::string& bytes, size_t at, uint32_t value) {
 }
 
 }  // namespace
+
+std::string PngWithTextChunks(const TPixmap& pixmap, int count, std::size_t inflated) {
+  TTempFolder folder;
+  const auto path = folder.Path("texts.png").string();
+  if (!SavePixmapPNG(pixmap, path)) return {};
+  std::string bytes = ReadFileBytes(path);
+  const std::string text(inflated, 'a');
+  uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+  packed.resize(packedSize);
+  std::string chunks;
+  for (int i = 0; i < count; ++i) {
+    // zTXt: keyword, 0, method 0; iTXt: keyword, 0, compressed 1, method 0, language, 0,
+    // translated keyword, 0.
+    const bool international = i % 2 == 1;
+    const std::string head = international ? std::string("iTXt") + "Comment" +
+                                                 std::string(1, '\0') + "\1" + std::string(3, '\0')
+                                           : std::string("zTXt") + "Comment" + std::string(2, '\0');
+    std::string chunk(4, '\0');
+    chunk += head + packed;
+    PutBigEndian(chunk, 0, static_cast<uint32_t>(chunk.size() - 8));
+    chunk += std::string(4, '\0');
+    PutBigEndian(chunk, chunk.size() - 4, Crc32(chunk, 4, chunk.size() - 8));
+    chunks += chunk;
+  }
+  // Right after the header chunk (signature 8, IHDR 25 bytes), before the pixels: texts after
+  // them are read by png_read_end, which keeps none.
+  bytes.insert(33, chunks);
+  return bytes;
+}
 
 std::string PngClaimingSize(uint32_t width, uint32_t height) {
   TTempFolder folder;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TPixmap;
+
 // Replaces the platform's millisecond counter with a value the test sets and advances.
 class TFakeClock {
  public:
@@ -114,6 +116,10 @@ std::filesystem::path TestDataPath(const std::string& relative);
 // The bytes of a small valid PNG whose header claims the given size: a few bytes that ask a
 // careless reader for gigabytes. The pixel data is that of a 1 x 1 picture.
 std::string PngClaimingSize(uint32_t width, uint32_t height);
+// The bytes of a PNG of the pixmap followed by `count` compressed text chunks (zTXt and iTXt in
+// turn), each of which inflates to `inflated` bytes: a small file that costs a reader which keeps
+// its texts count x inflated bytes.
+std::string PngWithTextChunks(const TPixmap& pixmap, int count, std::size_t inflated);
 
 // Makes `link` show the file or folder `target`: a symbolic link, or a copy where the system
 // offers no links (Wine).

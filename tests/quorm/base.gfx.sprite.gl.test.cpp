@@ -24,11 +24,11 @@ class SpriteGL : public ::testing::Test {
   }
   void TearDown() override { ResetFramework(); }
 
-  // A 200 x 100 window drawn at its own size; false without a display.
+  // A 320 x 180 window (the smallest there is) drawn at its own size; false without a display.
   static bool OpenWindow() {
     auto gm = GetGraphicsManager();
-    gm->SetResolution(200, 100);
-    gm->SetDesignedResolution(200, 100);
+    gm->SetResolution(320, 180);
+    gm->SetDesignedResolution(320, 180);
     try {
       gm->InitGraphics();
     } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
+#include "platform/platform.ownfiles.h"
 #include "platform/platform.shutdown.h"
 #include "platform/platform.system.h"
 
@@ -39,6 +40,7 @@ int StopWith(const std::string& reason) {
 int main(int argc, char** argv) {
   PrepareProcess();
   AttachParentConsole();
+  ChooseOwnFilesFolder();
   int status = 0;
   try {
     RequireThreads();

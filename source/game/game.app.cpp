@@ -14,6 +14,7 @@
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
+#include "platform/platform.ownfiles.h"
 #include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -59,6 +60,17 @@ constexpr TRendererSwitch kRendererSwitches[] = {
     {"-bufferedopengl", RENDERER_BUFFEREDOPENGL, "Buffered OpenGL", false},
 };
 
+// Where the game's folder cannot be written to, the settings are kept in the user's folder; until
+// a copy lies there, the ones shipped with the game apply.
+std::string SettingsFileToWrite() {
+  return OwnFilesFolder().empty() ? kSettingsFile : OwnFilePath("settings.xml");
+}
+
+std::string SettingsFileToRead() {
+  const std::string own = SettingsFileToWrite();
+  return FileType(own) != FILETYPE_NONE ? own : kSettingsFile;
+}
+
 }  // namespace
 
 void InitGameAppValues() {
@@ -96,7 +108,7 @@ int TMyApp::Prepare() {
   const auto sound = GetSoundManager();
   sound->MuteMusic(true);
   sound->MuteSfx(true);
-  GameConfig.LoadFromFile(kSettingsFile);
+  GameConfig.LoadFromFile(SettingsFileToRead());
 
   const auto graphics = GetGraphicsManager();
   graphics->SetDesignedResolution(kDesignedWidth, kDesignedHeight);
@@ -201,7 +213,7 @@ int TMyApp::RenderHUD() {
 
 int TMyApp::ShutDown() {
   if (!_keepSettingsFile) {
-    GameConfig.SaveToFile(kSettingsFile);
+    GameConfig.SaveToFile(SettingsFileToWrite());
   }
   ReleaseVornixGame();
   return 0;
@@ -218,14 +230,14 @@ int TMyApp::vxCentreWindowHandle(int handle) {
 }
 
 std::string NextScreenshotFileName() {
-  std::string fileName = "screenshot_001.png";
+  std::string fileName = OwnFilePath("screenshot_001.png");
   for (int number = 1; FileType(fileName) != 0;) {
     ++number;
     std::string digits = std::to_string(number);
     if (digits.size() < 3) {
       digits.insert(0, 3 - digits.size(), '0');
     }
-    fileName = "screenshot_" + digits + ".png";
+    fileName = OwnFilePath("screenshot_" + digits + ".png");
   }
   return fileName;
 }

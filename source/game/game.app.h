@@ -37,7 +37,8 @@ class TMyApp : public TGraphicalApp {
   static int vxCentreWindowHandle(int handle);
   // Renderer switches of the command line; other arguments are ignored.
   virtual int ApplyAppArguments();
-  // The designed picture as "screenshot_NNN.png" in the working folder, at the first free number.
+  // The designed picture as "screenshot_NNN.png" in the folder of the program's own files (the
+  // working folder, or the user's where that cannot be written to), at the first free number.
   virtual int SaveScreenshot();
 
  private:

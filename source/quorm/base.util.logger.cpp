@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/platform.ownfiles.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.stringhelper.h"
@@ -246,13 +247,16 @@ int TLogger::Log(const std::string& functionName, const std::string& message, in
 void InitLogger() {
   TLogFile::logs.clear();
   AppLog.reset();
-  AppLog = TLogFile::Create("App Log v1.0", "log.app.txt", 1);
+  AppLog = TLogFile::Create("App Log v1.0", OwnFilePath("log.app.txt"), 1);
   TLogger::logMode = LOG_ALL;
   TLogger::printMode = LOG_ALL;
   TLogger::lastLoggedMode = 0;
   TLogger::lastLoggedFunction.clear();
   TLogger::lastPrintMode = 0;
   TLogger::lastPrintFunction.clear();
+  if (!OwnFilesNote().empty()) {
+    TLogger::Log("InitLogger", OwnFilesNote(), LOG_WRN);
+  }
   if (!AppLog->fallbackReason.empty()) {
     TLogger::Log(
         "TLogFile.Create",

@@ -305,3 +305,61 @@ def case_many_font_definitions(game):
     if game.build != "asan":
         check(peak < 512 * 1024, "peak memory %d KiB" % peak)
     print("peak memory %d MiB" % (peak // 1024))
+
+
+def case_game_folder_not_writable(game):
+    """A game folder the player cannot write to (installed read-only): the log, the settings and
+    the screenshots go to the user's data folder ($XDG_DATA_HOME/vornix, made by the program), the
+    log's first lines say where and why, and the settings shipped in the game's folder apply until
+    the user's copy exists. Root writes anywhere: the program runs as the user nobody."""
+    if os.name != "posix" or game.build == "windows":
+        raise Skip("the user nobody is a Linux user")
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise Skip("needs root and setpriv to start the program as another user")
+    os.chmod(game.dir, 0o755)
+    folder, data = game.path("installed"), game.path("data")
+    os.mkdir(folder)
+    os.symlink(os.path.join(REPO, "assets"), os.path.join(folder, "assets"))
+    shutil.copytree(os.path.join(REPO, "config"), os.path.join(folder, "config"),
+                    ignore=shutil.ignore_patterns("settings.xml"))
+    shipped = "\n".join(DEFAULT_SETTINGS).replace("<data\n", "<data>\n")
+    shipped = shipped.replace('height value="0"', 'height value="600"')
+    shipped = shipped.replace('width value="0"', 'width value="800"').encode()
+    with open(os.path.join(folder, SETTINGS), "wb") as f:
+        f.write(shipped)
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            if not os.path.islink(os.path.join(root, name)):
+                os.chmod(os.path.join(root, name), 0o555 if name in folders else 0o444)
+    os.chmod(folder, 0o555)
+    os.mkdir(data)
+    os.chmod(data, 0o777)
+    own = os.path.join(data, "vornix")
+    game.env["XDG_DATA_HOME"] = data
+
+    def start():
+        game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                    game.program], cwd=folder)
+        game.log_path = os.path.join(own, "log.app.txt")
+        start_screen(game)
+
+    start()
+    check(game.window_size() == (800, 600), "window: %r" % (game.window_size(),))
+    note = ('The game\'s folder "%s" cannot be written to (Permission denied); the log, the '
+            'settings and the screenshots are kept in "%s" instead.' % (folder, own))
+    check(game.lines("log")[1].endswith(note), "log:\n" + game.log())
+    shot = os.path.join(own, "screenshot_001.png")
+    with game.expect_line('Screenshot saved as "%s"' % shot, source="log"):
+        game.tap("F12", 0.012)
+    check(open(shot, "rb").read(8) == b"\x89PNG\r\n\x1a\n", "no picture in " + shot)
+    game.request_close()
+    game.expect_exit(0)
+    with open(os.path.join(own, "settings.xml"), "rb") as f:
+        stored = settings_lines(f.read())
+    check('\t<screen_width value="800"/>' in stored, "settings: %r" % stored)
+    # The next start reads the user's copy, not the one shipped.
+    game.write(os.path.join(own, "settings.xml"), shipped.replace(b'"800"', b'"1024"'))
+    start()
+    check(game.window_size() == (1024, 600), "window: %r" % (game.window_size(),))
+    game.request_close()
+    game.expect_exit(0)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.build.h"
+#include "platform/platform.ownfiles.h"
 #include "support/test.support.h"
 
 TEST(Files, TypesSizesFoldersAndText) {
@@ -128,4 +130,34 @@ TEST(Files, ALockIsHeldUntilItsOwnerLetsGo) {
   std::filesystem::create_directory("dir");
   EXPECT_EQ(LockFile("dir", first), TLockResult::NotRegular);
   EXPECT_EQ(LockFile("no/folder/log.txt", first), TLockResult::Unavailable);
+}
+
+// The user's data folder, from the variables a user may set or leave out.
+TEST(Files, TheUserDataFolderFollowsThePlatformsRule) {
+  struct TCase {
+    const char* dataHome;
+    const char* home;
+    const char* appData;
+    std::string onLinux;
+    std::string onWindows;
+  };
+  const TCase cases[] = {
+      {"/x/data", "/home/u", "C:/Users/u/AppData/Roaming", "/x/data/vornix",
+       "C:/Users/u/AppData/Roaming/Vornix"},
+      {nullptr, "/home/u", nullptr, "/home/u/.local/share/vornix", ""},
+      {"", "/home/u", "", "/home/u/.local/share/vornix", ""},
+      {"relative/data", "/home/u", nullptr, "/home/u/.local/share/vornix", ""},
+      {nullptr, nullptr, nullptr, "", ""},
+  };
+  for (const TCase& testCase : cases) {
+    const auto environment = [&](const char* name) -> const char* {
+      const std::string variable = name;
+      return variable == "XDG_DATA_HOME" ? testCase.dataHome
+             : variable == "HOME"        ? testCase.home
+             : variable == "APPDATA"     ? testCase.appData
+                                         : nullptr;
+    };
+    EXPECT_EQ(UserDataFolder(environment), WindowsBuild() ? testCase.onWindows : testCase.onLinux)
+        << (testCase.dataHome ? testCase.dataHome : "(unset)");
+  }
 }

@@ -85,6 +85,16 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
+// The program's graphics end before the process does, as the game's do: under Wine a Direct3D
+// device still open at the process's end had its threads cut off there, and the test program was
+// now and then killed at its exit after every test had passed.
+class EndGraphicsLast : public ::testing::Environment {
+ public:
+  void TearDown() override { EndPlatform(); }
+};
+[[maybe_unused]] ::testing::Environment* const kEndGraphicsLast =
+    ::testing::AddGlobalTestEnvironment(new EndGraphicsLast);
+
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 

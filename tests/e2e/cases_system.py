@@ -204,6 +204,9 @@ def case_end_requested_while_loading(game):
     add_resources(game, "fonts.xml", ['<file url="mods/before.xml"/>'] + [
         '<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk%s.ttf" size="%d"/>'
         % (i, "b" if i % 2 else "", 8 + i // 2) for i in range(1000)] + ['<file url="mods/after.xml"/>'])
+    # LeakSanitizer's tracer crashed at this program's end now and then ("Tracer caught signal"),
+    # its own fault; the end itself is what the case checks.
+    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     game.start(wait_for_window=False)
     game.wait_for_line("file 'mods/before.xml' not found or invalid.", source="log")
     game.send_signal(signal.SIGSTOP)

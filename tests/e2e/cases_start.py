@@ -9,8 +9,8 @@ import subprocess
 
 from harness import HANG, REPO, SETTINGS, TITLE, Failure, Skip, check, wait_until
 from screen import png_size
-from steps import (DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, SMALL_WINDOW, settings_lines,
-                   start_new_game, start_screen, wait_for_game_over)
+from steps import (DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, SMALL_WINDOW, faded_in_line,
+                   settings_lines, start_new_game, start_screen, wait_for_game_over)
 
 
 def case_first_run(game):
@@ -201,9 +201,10 @@ def case_second_copy(game):
                    lambda: os.path.exists(game.path("log.app.2.txt")) and
                    line in game.read("log.app.2.txt").decode())
         check(game.read("log.app.txt").startswith(first_log), "the first copy's log was emptied")
-        # Running (its close request handled) once the main loop is about to start.
-        wait_until("the second copy's main loop",
-                   lambda: "TEVENTMANAGER.INIT(): OK" in game.read("log.app.2.txt").decode())
+        # The loop has asked for requests to end once the start screen has faded in. Before the
+        # loop's first pass, a request left unanswered for a second ends the start with status 1.
+        wait_until("the second copy's start screen",
+                   lambda: faded_in_line("startscreen") in game.read("log.app.2.txt").decode())
         if game.build == "windows":
             # No console for Ctrl-C to reach: the second copy's window gets the close request.
             def second_window():
@@ -218,7 +219,9 @@ def case_second_copy(game):
                 game.window = first_window
         else:
             second.send_signal(signal.SIGTERM)
-        check(second.wait(timeout=60) == 0, "the second copy's exit status")
+        status = second.wait(timeout=60)
+        check(status == 0, "the second copy ended with status %d; its stderr:\n%s"
+              % (status, game.read("stderr2.txt").decode(errors="replace")))
     finally:
         if second.poll() is None:
             os.killpg(second.pid, signal.SIGKILL)

@@ -25,6 +25,14 @@ WINE_DIAGNOSTIC = re.compile(r"[0-9a-f]+:(err|warn|fixme|trace):")
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
+def default_end_signals():
+    """The program keeps ignoring a request to end that its starter ignores (under `nohup`, a
+    shell's background job); the cases send them as a terminal or a session would, whatever the
+    run of the suite was started under."""
+    for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+        signal.signal(number, signal.SIG_DFL)
+
+
 class Skip(Exception):
     pass
 
@@ -121,7 +129,8 @@ class Game:
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
         self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
-                                        stdout=self.out, stderr=self.err, start_new_session=True)
+                                        stdout=self.out, stderr=self.err, start_new_session=True,
+                                        preexec_fn=default_end_signals)
         if wait_for_window:
             self.window = wait_until("the window", self.find_window)
             # Keyboard focus follows the pointer while no window manager runs.

@@ -173,8 +173,10 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer) {
       const fs::path log = folder / "log.app.txt";
       WaitForLine(program, log, "Screen \"startscreen\" faded in.");
       if (renderer) {
-        WaitForLine(program, log,
-                    std::string("Initialized graphics with \"") + renderer->logged + "\".");
+        // Logged before the fade-in: another name there is a fallback.
+        if (!LogHas(log, std::string("Initialized graphics with \"") + renderer->logged + "\".")) {
+          throw std::runtime_error(std::string("the program did not open ") + renderer->logged);
+        }
         CheckWindowSize(width, height);
       }
       if (office) {

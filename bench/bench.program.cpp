@@ -14,6 +14,49 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The benchmark's own Wine prefix, under the temporary folder, made on first use. Its server
+// stays up from the first start to the benchmark's end, and a console command brings the
+// session's desktop up before the program starts, as the Windows end-to-end cases do: a program
+// whose own first window starts the desktop now and then found no display driver.
+class TWinePrefix {
+ public:
+  static const std::string& Path() {
+    static TWinePrefix prefix;
+    return prefix._path;
+  }
+
+  ~TWinePrefix() {
+    Run("wineserver -k; wineserver -w");
+    fs::remove_all(_path);
+  }
+
+ private:
+  TWinePrefix()
+      : _path((fs::temp_directory_path() / ("vornix-wine-" + std::to_string(getpid()))).string()) {
+    fs::remove_all(_path);
+    if (!Run("wineboot -i && wineserver -w && wineserver -p && wine cmd /c exit")) {
+      throw std::runtime_error("the Wine prefix " + _path + " could not be made (package wine)");
+    }
+  }
+
+  bool Run(const std::string& commands) const {
+    const std::string line = "export WINEPREFIX='" + _path + "' WINEDEBUG=-all; (" + commands +
+                             ") >/dev/null 2>&1 </dev/null";
+    return std::system(line.c_str()) == 0;
+  }
+
+  std::string _path;
+};
+
+}  // namespace
+
 std::string ProgramToMeasure(int argc, char** argv) {
   std::string program = VORNIX_PROGRAM;
   for (int i = 1; i < argc; ++i) {
@@ -36,18 +79,40 @@ fs::path FreshRunFolder(const std::string& name) {
   return folder;
 }
 
-TProgramRun::TProgramRun(const std::string& program, const fs::path& folder) {
+bool IsWindowsProgram(const std::string& program) {
+  return fs::path(program).extension() == ".exe";
+}
+
+TProgramRun::TProgramRun(const std::string& program, const fs::path& folder,
+                         const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {program};
+  const std::string winePrefix = IsWindowsProgram(program) ? TWinePrefix::Path() : "";
+  if (!winePrefix.empty()) {
+    command.insert(command.begin(), "wine");
+    // The kernel keeps 15 characters of a process's name.
+    _wineName = fs::path(program).filename().string().substr(0, 15);
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) {
       _exit(127);
     }
     setenv("VORNIX_UNATTENDED", "1", 1);
+    if (!winePrefix.empty()) {
+      setenv("WINEPREFIX", winePrefix.c_str(), 1);
+      setenv("WINEDEBUG", "-all", 1);
+    }
     if (FILE* console = std::freopen("console.txt", "w", stdout)) {
       (void)console;
       dup2(STDOUT_FILENO, STDERR_FILENO);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (pid < 0) {
@@ -75,9 +140,30 @@ bool TProgramRun::HasEnded(int* status) {
   return true;
 }
 
-double TProgramRun::CpuSeconds() const {
-  std::ifstream file("/proc/" + std::to_string(_pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+int TProgramRun::Measured() {
+  if (_wineName.empty() || _measured >= 0) {
+    return _wineName.empty() ? _pid : _measured;
+  }
+  // Wine names the process it runs the program in after the program; of this prefix, since
+  // other Wine sessions may run the same program beside the benchmark.
+  const std::string prefix = std::string("WINEPREFIX=") + TWinePrefix::Path() + '\0';
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos ||
+        FileText(entry.path() / "comm") != _wineName + "\n") {
+      continue;
+    }
+    if (('\0' + FileText(entry.path() / "environ")).find('\0' + prefix) != std::string::npos) {
+      _measured = std::stoi(pid);
+      return _measured;
+    }
+  }
+  throw std::runtime_error("no process " + _wineName + " of the Wine prefix " +
+                           TWinePrefix::Path());
+}
+
+double TProgramRun::CpuSeconds() {
+  const std::string text = FileText("/proc/" + std::to_string(Measured()) + "/stat");
   // The fields after the command name, which is in parentheses and may hold blanks.
   const size_t close = text.rfind(')');
   if (close == std::string::npos) {
@@ -105,7 +191,17 @@ void TProgramRun::Stop() {
   if (_pid < 0) {
     return;
   }
-  kill(_pid, SIGTERM);
+  if (_wineName.empty()) {
+    kill(_pid, SIGTERM);
+  } else {
+    // Only the end matters here, not a clean one: the Windows program takes no SIGTERM.
+    try {
+      kill(Measured(), SIGKILL);
+    } catch (const std::runtime_error&) {
+      // It never started, or has ended already.
+    }
+    kill(_pid, SIGKILL);
+  }
   waitpid(_pid, nullptr, 0);
   _pid = -1;
 }

@@ -2,10 +2,13 @@
 // The real program as the startup and idle benchmarks run it: started in a working folder of its
 // own beside the repository's assets and config, unattended, its console lines kept in the file
 // console.txt of that folder (they would mix with the benchmark's table). It runs as a child
-// process, so these benchmarks run on Linux only.
+// process, so these benchmarks run on Linux only. A Windows program (a path ending in ".exe")
+// runs under Wine, in a Wine prefix of this benchmark's own, made on its first start and removed
+// at the benchmark's end.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // VORNIX_PROGRAM, or the argument --program=<path>.
 std::string ProgramToMeasure(int argc, char** argv);
@@ -14,23 +17,34 @@ std::string ProgramToMeasure(int argc, char** argv);
 // folder, with a link to the repository's assets and a copy of its config.
 std::filesystem::path FreshRunFolder(const std::string& name);
 
-// One start of the program; ended (as the close request does) at the latest when it goes.
+// Whether `program` is a Windows program, which runs under Wine.
+bool IsWindowsProgram(const std::string& program);
+
+// One start of the program with `arguments`; ended at the latest when it goes (as the close
+// request does; under Wine the Windows process is killed).
 class TProgramRun {
  public:
-  TProgramRun(const std::string& program, const std::filesystem::path& folder);
+  TProgramRun(const std::string& program, const std::filesystem::path& folder,
+              const std::vector<std::string>& arguments = {});
   ~TProgramRun();
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
 
   // Whether the program has ended by itself; `status` gets the wait status then.
   bool HasEnded(int* status = nullptr);
-  // User plus system time of the process so far, in seconds.
-  double CpuSeconds() const;
+  // User plus system time of the program's process so far, in seconds: under Wine that of the
+  // Windows program's own process, not of Wine's server.
+  double CpuSeconds();
   // Sends the process that signal.
   void Send(int signal) const;
-  // SIGTERM, then waits for the end.
+  // SIGTERM (under Wine SIGKILL to the Windows process), then waits for the end.
   void Stop();
 
  private:
+  // The process that runs the program: the child, or the one Wine runs the program in.
+  int Measured();
+
   int _pid = -1;
+  std::string _wineName;  // the Windows process's name; empty outside Wine
+  int _measured = -1;
 };

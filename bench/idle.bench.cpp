@@ -15,6 +15,13 @@
 // changes it. Beside it stand the frames of the measured time: drawn whole, by reason (asked of
 // the program by SIGUSR1 before and after it, see RedrawCountsLine), drawn in part and not drawn
 // at all. A saving lost shows there as whole redraws of one reason.
+//
+// A Windows program (--program=build/windows/dist/vornix.exe) runs under Wine, once through each
+// renderer (OpenGL, Direct3D 11, Direct3D 9; the log must name the one asked for, not a
+// fallback), and the CPU time is that of the process Wine runs it in. Wine gives a window a frame
+// even without a window manager and opens it only as large as fits the screen with that frame:
+// the X server's screen must be larger than the window (2000x1200 for 1920 x 1080). Its frame
+// counts are left out: Windows has no SIGUSR1 to ask for them.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +46,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string gProgram;
+const std::string kWindow = "$(xdotool search --sync --onlyvisible --name '^Vornix' | head -n 1)";
 constexpr int kStartButton[2] = {960, 525};  // "Start New Game" in the designed picture
 
 bool LogHas(const fs::path& log, const std::string& line) {
@@ -109,16 +118,43 @@ std::vector<double> FrameCounts(TProgramRun& program, const fs::path& console, s
 // Clicks a point of the designed 1920 x 1080 picture in a window of that size (the picture
 // fills the window: every size measured here has the designed shape).
 void ClickDesigned(int width, int height, const int point[2]) {
-  const std::string window = "$(xdotool search --sync --onlyvisible --name '^Vornix' | head -n 1)";
   const int x = point[0] * width / 1920, y = point[1] * height / 1080;
-  const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(x) +
+  const std::string command = "xdotool mousemove --window " + kWindow + " " + std::to_string(x) +
                               " " + std::to_string(y) + " click 1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("xdotool failed (package xdotool)");
   }
 }
 
-void BM_Idle(benchmark::State& state, bool office) {
+// Throws unless the window has the size asked for: a smaller one would be measured under the
+// wrong name.
+void CheckWindowSize(int width, int height) {
+  FILE* output = popen(("xdotool getwindowgeometry --shell " + kWindow).c_str(), "r");
+  if (!output) {
+    throw std::runtime_error("xdotool could not be started");
+  }
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, output)) {
+    text += buffer;
+  }
+  pclose(output);
+  const std::string asked =
+      "WIDTH=" + std::to_string(width) + "\nHEIGHT=" + std::to_string(height) + "\n";
+  if (text.find(asked) == std::string::npos) {
+    throw std::runtime_error("the window is not " + std::to_string(width) + " x " +
+                             std::to_string(height) + " (a larger screen?): " + text);
+  }
+}
+
+// A renderer of the Windows program: its switch and the name its log gives it.
+struct TRenderer {
+  const char* name;
+  const char* argument;
+  const char* logged;
+};
+
+void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const char* secondsText = std::getenv("IDLE_SECONDS");
   const double seconds = secondsText ? std::max(1.0, std::atof(secondsText)) : 5.0;
@@ -130,27 +166,41 @@ void BM_Idle(benchmark::State& state, bool office) {
     std::ofstream(folder / "config" / "settings.xml")
         << "<data><screen_width value=\"" << width << "\"/><screen_height value=\"" << height
         << "\"/></data>";
-    TProgramRun program(gProgram, folder);
+    TProgramRun program(
+        gProgram, folder,
+        renderer ? std::vector<std::string>{renderer->argument} : std::vector<std::string>{});
     try {
       const fs::path log = folder / "log.app.txt";
       WaitForLine(program, log, "Screen \"startscreen\" faded in.");
+      if (renderer) {
+        // Logged before the fade-in: another name there is a fallback.
+        if (!LogHas(log, std::string("Initialized graphics with \"") + renderer->logged + "\".")) {
+          throw std::runtime_error(std::string("the program did not open ") + renderer->logged);
+        }
+        CheckWindowSize(width, height);
+      }
       if (office) {
         ClickDesigned(width, height, kStartButton);
         WaitForLine(program, log, "Screen \"game\" faded in.");
       }
       std::this_thread::sleep_for(std::chrono::seconds(1));
       const fs::path console = folder / "console.txt";
-      program.Send(SIGUSR1);
-      const std::vector<double> before = FrameCounts(program, console, 0);
+      std::vector<double> before(frames.size());
+      if (!renderer) {
+        program.Send(SIGUSR1);
+        before = FrameCounts(program, console, 0);
+      }
       const double cpuBefore = program.CpuSeconds();
       const auto wallBefore = Clock::now();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       const double cpu = program.CpuSeconds() - cpuBefore;
       const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-      program.Send(SIGUSR1);
-      const std::vector<double> after = FrameCounts(program, console, 1);
-      for (size_t k = 0; k < frames.size(); ++k) {
-        frames[k] += after[k] - before[k];
+      if (!renderer) {
+        program.Send(SIGUSR1);
+        const std::vector<double> after = FrameCounts(program, console, 1);
+        for (size_t k = 0; k < frames.size(); ++k) {
+          frames[k] += after[k] - before[k];
+        }
       }
       state.SetIterationTime(wall);
       cpuPercentSum += 100.0 * cpu / wall;
@@ -162,24 +212,39 @@ void BM_Idle(benchmark::State& state, bool office) {
   fs::remove_all(folder);
   state.counters["cpu_percent"] =
       benchmark::Counter(cpuPercentSum, benchmark::Counter::kAvgIterations);
-  for (size_t k = 0; k < frames.size(); ++k) {
+  for (size_t k = 0; k < frames.size() && !renderer; ++k) {
     state.counters[kFrameColumns[k]] =
         benchmark::Counter(frames[k], benchmark::Counter::kAvgIterations);
   }
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({1920, 1080})->Args({1280, 720})->Args({960, 540});
-  b->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-}
+constexpr std::array<TRenderer, 3> kWindowsRenderers = {{{"opengl", "-opengl", "OpenGL"},
+                                                         {"directx11", "-directx11", "DirectX 11"},
+                                                         {"directx9", "-directx9", "DirectX 9"}}};
 
-BENCHMARK_CAPTURE(BM_Idle, start_screen, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Idle, office, true)->Apply(Sizes);
+// BM_Idle/<screen>[/<renderer>]/w:.../h:..., the renderer only for the Windows program.
+void Register(const char* screen, bool office) {
+  const auto sizes = [](benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({1280, 720})->Args({960, 540});
+    b->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+  };
+  const std::string name = std::string("BM_Idle/") + screen;
+  if (!IsWindowsProgram(gProgram)) {
+    sizes(benchmark::RegisterBenchmark(name.c_str(), BM_Idle, office, nullptr));
+    return;
+  }
+  for (const TRenderer& renderer : kWindowsRenderers) {
+    sizes(benchmark::RegisterBenchmark((name + "/" + renderer.name).c_str(), BM_Idle, office,
+                                       &renderer));
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gProgram = ProgramToMeasure(argc, argv);
+  Register("start_screen", false);
+  Register("office", true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -176,6 +176,13 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (_scaled) {
       SDL_SetRenderTarget(_renderer, _shown);
     }
+    // SDL's Direct3D 11 renderer reads whatever target its last draw bound on the device, and
+    // binds a newly chosen one only at its next draw: after a flip that is the swap chain's back
+    // buffer, which the present discarded (black under Wine), not the picture just shown. A point
+    // of no alpha, blended, changes no pixel but binds the picture that is to be read.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderDrawPoint(_renderer, rect.x, rect.y);
     // ABGR8888 is R, G, B, A in memory order on little-endian machines: the pixmap's RGBA.
     const int read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ABGR8888,
                                           pixmap.PixelPtr(0, 0), pixmap.Pitch());

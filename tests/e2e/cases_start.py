@@ -7,8 +7,10 @@ import shutil
 import signal
 import subprocess
 
+from PIL import Image
+
 from harness import HANG, REPO, SETTINGS, TITLE, Failure, Skip, check, wait_until
-from screen import png_size
+from screen import Picture, png_size
 from steps import (DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, SMALL_WINDOW, faded_in_line,
                    settings_lines, start_new_game, start_screen, wait_for_game_over)
 
@@ -108,7 +110,8 @@ def case_sigterm_in_game(game):
 
 
 def case_screenshot(game):
-    """F12 writes the next free screenshot number, a whole 1920 x 1080 picture."""
+    """F12 writes the next free screenshot number, a whole 1920 x 1080 picture of the start
+    screen as the window shows it."""
     game.prepare_folder()
     for number in (1, 2, 3):
         game.write("screenshot_%03d.png" % number, b"")
@@ -117,6 +120,11 @@ def case_screenshot(game):
     game.tap("F12", 0.012)
     game.wait_for_line('Screenshot saved as "screenshot_004.png"', source="log")
     check(png_size(game.path("screenshot_004.png")) == (1920, 1080), "screenshot size")
+    # The fade-in is over by now: the window shows what it showed at the key.
+    shown = game.grab()
+    with Image.open(game.path("screenshot_004.png")) as image:
+        taken = Picture(image.resize((shown.width, shown.height)))
+    check(taken.differs_from(shown) < 0.02, "the screenshot is not the picture shown")
     check(not os.path.exists(game.path("screenshot_005.png")), "more than one screenshot")
     game.tap("Escape")
     game.expect_exit(0)

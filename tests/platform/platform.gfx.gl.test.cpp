@@ -513,7 +513,7 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
 // shows that frame, whether its back buffer holds the frame shown last (age 1: only what changed
 // is copied into it) or not (age 2, spoilt after each swap: what changed goes onto the window
 // without a swap where that can be done, else the whole picture is copied and swapped).
-// The Windows build runs the same cases on Direct3D 9, which compares frames the same way.
+// The Windows build runs the same cases on Direct3D 11 and 9, which compare frames the same way.
 struct TFrameTarget {
   const char* name;
   std::shared_ptr<TDrawBackend> (*driver)();
@@ -817,17 +817,16 @@ TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
-                         ::testing::Values(
-                             TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
-                             TFrameTarget{"OpenGLAge2", &OpenGLDriver, 2},
-                             TFrameTarget { "OpenGLAge2NoPartCopy", &OpenGLDriver, 2, false }
+                         ::testing::Values(TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
+                                           TFrameTarget{"OpenGLAge2", &OpenGLDriver, 2},
+                                           TFrameTarget{"OpenGLAge2NoPartCopy", &OpenGLDriver, 2,
+                                                        false}
 #ifdef _WIN32
-                             // Direct3D 11's grabs read black under Wine, also of
-                             // a frame drawn whole: it is left out here.
-                             ,
-                             TFrameTarget{"Direct3D9", &Direct3D9Driver, -1}
+                                           ,
+                                           TFrameTarget{"Direct3D11", &Direct3D11Driver, -1},
+                                           TFrameTarget{"Direct3D9", &Direct3D9Driver, -1}
 #endif
-                             ),
+                                           ),
                          [](const ::testing::TestParamInfo<TFrameTarget>& info) {
                            return std::string(info.param.name);
                          });

@@ -5,28 +5,13 @@ never end or were cut short."""
 import os
 import shutil
 import signal
-import struct
 import time
-import zlib
 
 from harness import REPO, SETTINGS, Skip, check
 from screen import region_changed, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, MARKED_SETTINGS, MONEY_SLOT, START_MONEY,
-                   TEXT_LIMIT, add_resources, leave, link_assets_except, settings_lines,
+                   TEXT_LIMIT, add_resources, leave, link_assets_except, png_bytes, settings_lines,
                    start_new_game, start_screen, vm_peak_kib)
-
-
-def png_bytes(width, height, rows=None):
-    """An 8-bit RGB PNG of that size, all black; with `rows` set, only the header and that many
-    rows of pixel data (a file that claims the size but stops early)."""
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    packer = zlib.compressobj(1)
-    row = b"\0" * (1 + 3 * width)
-    data = b"".join(packer.compress(row) for _ in range(height if rows is None else rows))
-    data += packer.flush()
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
 def case_hostile_resources(game):

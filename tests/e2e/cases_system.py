@@ -1,16 +1,21 @@
-"""The process's surroundings: a file size limit, the working folder removed, the display lost,
-the console's reader gone or stalled, standard descriptors closed, requests to end by signal."""
+"""The process's surroundings: a file size limit, too little memory, the working folder removed,
+the display lost, the console's reader gone or stalled, standard descriptors closed, requests to
+end by signal."""
 
 import fcntl
 import os
 import shutil
 import signal
 
-from harness import REPO, SETTINGS, Skip, check, wait_until
-from steps import (DEFAULT_SETTINGS, add_resources, open_applicants, require_posix,
-                   settings_lines, start_new_game, start_screen)
+from harness import REPO, SETTINGS, Failure, Skip, check, ended, wait_until
+from screen import png_size
+from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, add_resources, open_applicants, png_bytes,
+                   require_posix, settings_lines, start_new_game, start_screen)
 
 CONSOLE_NOTE = "The console cannot be written to; its lines go to the log file only."
+SHORT_OF_MEMORY = "Too little memory for the screenshot."
+NOT_SAVED = ('Screenshot could not be saved as "screenshot_001.png" (the folder cannot be written '
+             'to, the disk is full or the file size limit is reached); no file was left.')
 F_SETPIPE_SZ = 1031
 
 
@@ -26,9 +31,7 @@ def case_file_size_limit(game):
     game.prepare_folder()
     game.start(["bash", "-c", 'ulimit -f 8 && exec "$0"', game.program])
     start_screen(game)
-    with game.expect_line('Screenshot could not be saved as "screenshot_001.png" (the folder cannot '
-                          'be written to, the disk is full or the file size limit is reached); no '
-                          'file was left.', source="log"):
+    with game.expect_line(NOT_SAVED, source="log"):
         game.tap("F12", 0.012)
     left = [name for name in os.listdir(game.dir) if name.startswith("screenshot")]
     check(not left, "files left: %r" % left)
@@ -218,3 +221,78 @@ def case_end_requested_while_loading(game):
     check("mods/after.xml" not in log and "First frame" not in log, "the load went on:\n" + log)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
+
+def short_of_memory(game, limit, armed_while=None):
+    """The command that starts the program on a machine whose heap refuses every request of
+    `limit` bytes or more, as a full machine does (tests/e2e/alloc_limit.c, preloaded): from the
+    start, or only while a file lies at `armed_while`. The same requests fail on every run, unlike
+    under an address-space limit, whose first victim depends on thread stacks and the graphics
+    driver's mappings. The optimised program only: the sanitizer program's allocator is the
+    sanitizer's own (and a throwing new dies there with a report instead of throwing), and the
+    Windows program has no such library."""
+    if game.build != "release":
+        raise Skip("a preloaded allocation limit binds only the optimised Linux program")
+    library = os.environ.get("VORNIX_E2E_ALLOC_LIMIT_LIBRARY")
+    if not library:
+        raise Skip("VORNIX_E2E_ALLOC_LIMIT_LIBRARY names no library (ctest sets it to the test "
+                   "tree's e2e_alloc_limit)")
+    if not os.path.isfile(library):
+        raise Failure("no allocation limit library at %s (build the test tree)" % library)
+    command = ["env", "LD_PRELOAD=" + library, "VORNIX_ALLOC_LIMIT=%d" % limit]
+    if armed_while is not None:
+        command.append("VORNIX_ALLOC_LIMIT_WHILE=" + armed_while)
+    return command + [game.program]
+
+
+def case_screenshot_short_of_memory(game):
+    """F12 in the office while the heap refuses every request of 7 MiB or more, armed for that
+    press only: the 1920 x 1080 picture takes 8 MB as grabbed, while what the game asks for as it
+    plays stays below 5.1 MB (the largest: the graphics driver's copy of the game's largest picture,
+    made when it is first drawn, which may be any frame). The log says there was too little memory
+    and that the screenshot could not be saved, no file is left, and the game goes on: once memory
+    is there again F12 saves the picture, and the close request ends the program with status 0."""
+    armed = "short-of-memory"
+    game.prepare_folder()
+    game.start(short_of_memory(game, 7 << 20, game.path(armed)))
+    start_new_game(game)
+    game.write(armed, b"")
+    game.tap("F12", 0.012)
+    # A shortage that ends the program ends the wait too.
+    wait_until("the screenshot's failure in the log",
+               lambda: game.count_lines(NOT_SAVED, source="log") or game.process.poll() is not None)
+    os.remove(game.path(armed))
+    code = game.process.poll()
+    if code is not None:
+        raise Failure("the program ended: %s\nstderr:\n%s" % (ended(code), game.stderr()))
+    lines = game.lines("log")
+    short = [i for i, line in enumerate(lines) if line.endswith(SHORT_OF_MEMORY)]
+    failed = [i for i, line in enumerate(lines) if line.endswith(NOT_SAVED)]
+    check(len(short) == 1 and len(failed) == 1 and short[0] < failed[0],
+          "the shortage is not said once before the failure:\n" + game.log())
+    left = [name for name in os.listdir(game.dir) if name.startswith("screenshot")]
+    check(not left, "files left: %r" % left)
+    check(game.count_lines('Screenshot saved as "screenshot_001.png"', source="log") == 0,
+          "a screenshot was reported as saved")
+    # The game went on: the next F12 takes the same name and saves the whole picture.
+    with game.expect_line('Screenshot saved as "screenshot_001.png"', source="log"):
+        game.tap("F12", 0.012)
+    check(png_size(game.path("screenshot_001.png")) == (1920, 1080), "screenshot size")
+    game.request_close()
+    game.expect_exit(0)
+    check(game.stderr() == "", "stderr:\n" + game.stderr())
+
+
+def case_out_of_memory_at_start(game):
+    """The heap refuses every request of 32 MiB or more from the start, and a mod's sprite names a
+    picture of 4096 x 4096 pixels (within the picture limits: 64 MiB once decoded). Nothing the
+    start asks for before it comes near that size (the largest, the graphics driver's frame for
+    the 1920 x 1080 window, takes 8 MB), so the first request refused is the decoder's, through
+    operator new: the std::bad_alloc reaches the start's own catch, and the program ends with
+    status 1 and the one line that says why, not the exception's bare text."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.write("mods/large.png", png_bytes(4096, 4096))
+    add_resources(game, "large.xml", ['<sprite name="mod_large" url="mods/large.png"/>'])
+    game.start(short_of_memory(game, 32 << 20), wait_for_window=False)
+    game.expect_exit(1)
+    check(game.stderr().splitlines() == ["Vornix ran out of memory and has to stop."],
+          "stderr:\n" + game.stderr())

@@ -9,6 +9,10 @@ log.app.txt and config/settings.xml.
 
     tests/e2e/e2e.py --program build/release/source/vornix --case first_run
 
+The cases of too little memory preload the test tree's allocation limit (alloc_limit.c), which
+ctest names in VORNIX_E2E_ALLOC_LIMIT_LIBRARY; by hand, set it to
+build/asan/tests/e2e/libe2e_alloc_limit.so (without it those cases are skipped).
+
 The modules beside this one: harness.py runs the program (Game: the X server, the program's start
 and end, Wine, the working folder, console and log lines, key taps and the close request);
 screen.py reads what the window shows (pictures through Pillow, texts through Tesseract, the

@@ -4,6 +4,8 @@ the working folder holds."""
 
 import os
 import re
+import struct
+import zlib
 
 from harness import REPO, Skip, check, wait_until
 
@@ -249,6 +251,19 @@ def add_resources(game, name, entries):
     game.write("mods/" + name, ("<resources>%s</resources>" % "".join(entries)).encode())
     gui = game.read("config/gui.xml").decode()
     game.write("config/gui.xml", gui.replace("</resources>", '<file url="mods/%s"/></resources>' % name).encode())
+
+
+def png_bytes(width, height, rows=None):
+    """An 8-bit RGB PNG of that size, all black; with `rows` set, only the header and that many
+    rows of pixel data (a file that claims the size but stops early)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    packer = zlib.compressobj(1)
+    row = b"\0" * (1 + 3 * width)
+    data = b"".join(packer.compress(row) for _ in range(height if rows is None else rows))
+    data += packer.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
 def vm_peak_kib(pid):

@@ -1,7 +1,7 @@
 // The whole program as a user runs it, in a real window (needs a display; skipped without one):
-// settings decide the window size, F12 saves the picture, Escape ends the start screen through
-// the normal shutdown and the game-over screen without it. Every run is bounded by an update
-// count, on a hand-advanced clock.
+// settings decide the window size, F12 saves the picture (too little memory for it fails that
+// screenshot alone), Escape ends the start screen through the normal shutdown and the game-over
+// screen without it. Every run is bounded by an update count, on a hand-advanced clock.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game.app.fixture.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.util.data.xmlstorage.h"
+#include "support/test.support.shortmemory.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,7 @@ class MyAppWindowTest : public MyAppTest {
  protected:
   // Prepares and runs the program; `onUpdate` sees the number of each update before the screen
   // does. False when no window could be opened.
+  template <class App = TMyApp>
   bool RunProgram(const std::function<void(int)>& onUpdate) {
     TFakeClock clock(1000);
     int updates = 0;
@@ -45,7 +48,7 @@ class MyAppWindowTest : public MyAppTest {
       clock.Advance(34);
       return 0;
     });
-    TMyApp app;
+    App app;
     app.SetTitle("Vornix v0.11");
     try {
       app.Run();
@@ -112,6 +115,77 @@ TEST_F(MyAppWindowTest, F12SavesThePictureAndEscapeEndsThroughShutDown) {
   EXPECT_EQ(written->GetInt("screen_height", -1), 540);
   EXPECT_EQ(written->GetInt("fullscreen", -1), 0);
   EXPECT_EQ(written->GetInt("renderer", -1), 0);
+}
+
+// The first screenshot is taken while memory is short: every request of a megabyte or more on
+// the main thread fails, so the grab of the 960 x 540 window (2 MB), its conversion and the file's
+// bytes find no room; the game asks for no such block while it draws the start screen.
+class TAppShortOfMemoryForTheFirstScreenshot : public TMyApp {
+ public:
+  int SaveScreenshot() override {
+    if (++_screenshots > 1) {
+      return TMyApp::SaveScreenshot();
+    }
+    const TRefusedAllocations shortOfMemory(1 << 20);
+    return TMyApp::SaveScreenshot();
+  }
+
+ private:
+  int _screenshots = 0;
+};
+
+// Too little memory for a screenshot fails that screenshot alone: it is said in the log, no file
+// is left, the game goes on, and the next F12 saves the picture under the same name.
+TEST_F(MyAppWindowTest, AScreenshotShortOfMemoryFailsAloneAndTheGameGoesOn) {
+  if (!CanRefuseAllocations()) {
+    GTEST_SKIP() << "the Windows build keeps its own operator new";
+  }
+  folder.Write("config/settings.xml",
+               "<data><screen_width value=\"960\"/><screen_height value=\"540\"/></data>");
+  bool failedAlone = false;
+  int lastUpdate = 0;
+  const bool opened = RunProgram<TAppShortOfMemoryForTheFirstScreenshot>([&](int update) {
+    lastUpdate = update;
+    // After the start screen's fade-in.
+    if (update == 20) {
+      Press(KEY_F12);
+    }
+    if (update == 21) {
+      failedAlone = Logged("Too little memory for the screenshot.") &&
+                    Logged("Screenshot could not be saved as \"screenshot_001.png\"") &&
+                    !Logged("Screenshot saved") && FileType("screenshot_001.png") == 0 &&
+                    FileType("screenshot_001.png.tmp") == 0;
+    }
+    if (update == 22) {
+      Press(KEY_F12);
+    }
+    if (update == 25) {
+      Press(KEY_ESCAPE);
+    }
+  });
+  if (!opened) {
+    GTEST_SKIP() << "no display";
+  }
+  EXPECT_TRUE(failedAlone) << ::testing::PrintToString(console.Lines());
+  EXPECT_FALSE(processEnded);
+  EXPECT_GE(lastUpdate, 25);
+  // The shortage is said once, before the failure it caused.
+  std::vector<std::string> said;
+  for (const std::string& line : console.Lines()) {
+    if (line.find("Screenshot") != std::string::npos || line.find("memory") != std::string::npos) {
+      said.push_back(line);
+    }
+  }
+  ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+  EXPECT_NE(said[0].find("Too little memory for the screenshot."), std::string::npos);
+  EXPECT_NE(said[1].find("Screenshot could not be saved as \"screenshot_001.png\""),
+            std::string::npos);
+  EXPECT_NE(said[2].find("Screenshot saved as \"screenshot_001.png\""), std::string::npos);
+  const TPixmapPtr shot = LoadPixmap("screenshot_001.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), 960);
+  EXPECT_EQ(shot->Height(), 540);
+  EXPECT_NE(FileType("screenshot_002.png"), 1);
 }
 
 TEST_F(MyAppWindowTest, ClickOnExitEndsThroughShutDown) {

@@ -23,8 +23,8 @@ std::string FileText(const fs::path& path) {
 
 // The benchmark's own Wine prefix, under the temporary folder, made on first use. Its server
 // stays up from the first start to the benchmark's end, and a console command brings the
-// session's desktop up before the program starts, as the Windows end-to-end cases do: a program
-// whose own first window starts the desktop now and then found no display driver.
+// session's desktop up before the program starts: a program whose own first window starts the
+// desktop now and then found no display driver.
 class TWinePrefix {
  public:
   static const std::string& Path() {

@@ -247,7 +247,7 @@ def case_windows_early_end_explained(game):
                  "its log: none (it never reached its first log line)",
                  "Wine prefix: " + game.wine_prefix,
                  "its Wine server: running, pid ",
-                 "wine cmd /c exit: exit status 0"):
+                 "wine wine_desktop.exe: mode "):
         check(line in evidence, "not said: %s\n%s" % (line, evidence))
     loader = [line for line in evidence.splitlines() if ":err:module:" in line and "winmm.dll" in line.lower()]
     check(loader, "no loader line on winmm.dll:\n" + evidence)

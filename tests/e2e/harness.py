@@ -9,6 +9,7 @@ guards against a hang (HANG); a case that cannot run somewhere raises Skip.
 import contextlib
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -81,6 +82,7 @@ class Game:
         self.wine_steps = []
         self.wine_prefix = None
         self.wine_session = False
+        self.wine_desktop = None
         if build == "windows":
             self.make_wine_prefix()
 
@@ -326,18 +328,42 @@ class Game:
         self.wine_prefix = self.env["WINEPREFIX"] = prefix
 
     def start_wine_session(self):
-        """The case's Wine session on its display, with its desktop already up, lasting until
-        end_wine. In a new session the program's own first windows start the desktop process,
-        and now and then one of its threads was told that process had failed to start and got no
-        display driver: no renderer could then open a window. A console command makes the desktop
-        first, from one thread; the program then joins a running session, as it mostly does on a
-        player's machine. The server is persistent: it stays when that command ends."""
+        """The case's Wine session on its display, with its desktop up before the program starts
+        and held until end_wine. Wine starts its desktop process for the first program that needs
+        one; started beside the program's own first windows, that process now and then failed to
+        take the display's mode ("Failed to initialize registry display settings") and the
+        program was told of a 1024 x 768 screen, and earlier one of its threads got no display
+        driver. wine_desktop.exe makes the desktop alone, says the display's size as Windows
+        programs see it, which must be the X screen's, and keeps the desktop in use; the program
+        then joins a running session, as it mostly does on a player's machine."""
         self.wine_session = True
-        for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-            code = self.wine_step(command)
-            if code != 0:
-                raise Failure("Wine's session did not start: %s gave %s\n%s"
-                              % (" ".join(command), ended(code), self.wine_evidence()))
+        code = self.wine_step(["wineserver", "-p"])
+        if code != 0:
+            raise Failure("Wine's session did not start: wineserver -p gave %s\n%s"
+                          % (ended(code), self.wine_evidence()))
+        helper = self.env.get("VORNIX_E2E_WINE_DESKTOP") or os.path.join(
+            os.path.dirname(os.path.dirname(self.program)), "tests", "e2e", "wine_desktop.exe")
+        began = time.monotonic()
+        with open(self.path("wine-session.txt"), "ab") as output:
+            output.write(("$ wine %s\n" % helper).encode())
+            output.flush()
+            self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env,
+                                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                 stderr=output)
+
+        def size_said():
+            # The helper says one line at once, then waits for the end of its input.
+            if select.select([self.wine_desktop.stdout], [], [], 0)[0]:
+                return self.wine_desktop.stdout.readline().decode(errors="replace").strip() or "-"
+            return None
+        line = wait_until("Wine's desktop", size_said, timeout=HANG)
+        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
+        self.wine_steps.append("wine %s: %s after %.1f s" % (
+            os.path.basename(helper), line if line != "-" else ended(self.wine_desktop.wait()),
+            time.monotonic() - began))
+        if line != "mode %s, monitor %s" % (screen, screen):
+            raise Failure("Wine's desktop did not take the X screen of %s: %s\n%s"
+                          % (screen, line if line != "-" else "it ended", self.wine_evidence()))
 
     def wine_step(self, command):
         """Runs a step of the Wine session; how it ended goes into the evidence, what it said into
@@ -365,6 +391,9 @@ class Game:
         self.wine_step(["wineserver", "-k"])
         wait_until("the end of the Wine prefix's processes",
                    lambda: not kill_all(prefix_processes(prefix)))
+        if self.wine_desktop is not None:
+            self.wine_desktop.stdin.close()
+            self.wine_desktop.wait()
         self.wine_step(["wineserver", "-w"])
         if folder:
             shutil.rmtree(folder, ignore_errors=True)

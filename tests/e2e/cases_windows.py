@@ -242,6 +242,8 @@ def case_windows_early_end_explained(game):
         check(str(failure).startswith("the program ended early: exit status "), str(failure))
     else:
         raise Failure("the program opened its window without winmm.dll")
+    # Wine's loader said why: no start once more.
+    check(game.restarts == 0, "started once more")
     evidence = game.evidence()
     for line in ("how the program ended: exit status ",
                  "its log: none (it never reached its first log line)",
@@ -252,3 +254,32 @@ def case_windows_early_end_explained(game):
     loader = [line for line in evidence.splitlines() if ":err:module:" in line and "winmm.dll" in line.lower()]
     check(loader, "no loader line on winmm.dll:\n" + evidence)
     check(game.read("wine.txt").decode() in evidence, "wine.txt differs:\n" + game.read("wine.txt").decode())
+
+
+def case_windows_unexplained_end_started_once_more(game):
+    """A start that Wine ends with an error status before the program says anything (no log line,
+    no line of its own, no error of Wine's) is started once more, once in a case: the restart is
+    listed for the test command, and any further such end fails the case. A console command that ends with
+    status 1 stands in for it."""
+    require_windows(game)
+    game.prepare_folder()
+    listed = game.path("restarts.txt")
+    game.env["VORNIX_E2E_RESTARTS"] = listed
+    try:
+        game.start(command=["wine", "cmd", "/c", "exit 1"])
+    except Failure as failure:
+        check(str(failure) == "the program ended early: exit status 1", str(failure))
+    else:
+        raise Failure("a window opened")
+    check(game.restarts == 1, "started %d times more" % game.restarts)
+    # One such end a case: a later start of the same case that ends so fails at once.
+    try:
+        game.start(command=["wine", "cmd", "/c", "exit 1"])
+    except Failure:
+        pass
+    check(game.restarts == 1, "a later start was started %d times more" % (game.restarts - 1))
+    with open(listed) as f:
+        lines = f.read().splitlines()
+    check(len(lines) == 1 and "windows_unexplained_end_started_once_more" in lines[0]
+          and "exit status 1" in lines[0], "listed: %r" % lines)
+    check("its log: none" in game.read("wine-restart.txt").decode(), "no report of the first start")

@@ -23,6 +23,8 @@ SETTINGS = "config/settings.xml"
 SKIP = 77  # ctest's skip status for these tests
 # A line of Wine's own debug output, "<thread>:<class>:<channel>:<function> <text>".
 WINE_DIAGNOSTIC = re.compile(r"[0-9a-f]+:(err|warn|fixme|trace):")
+# What the cases' +loaddll channel says as the loader goes: how far a start got.
+WINE_TRACE = re.compile(r"[0-9a-f]+:trace:")
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -83,6 +85,7 @@ class Game:
         self.wine_prefix = None
         self.wine_session = False
         self.wine_desktop = None
+        self.restarts = 0
         if build == "windows":
             self.make_wine_prefix()
 
@@ -127,16 +130,53 @@ class Game:
             command = (["wine"] if self.build == "windows" else []) + [self.program, *args]
         if self.build == "windows" and "DISPLAY" in self.env and not self.wine_session:
             self.start_wine_session()
+        self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
+        self.launch(command, cwd)
+        if wait_for_window:
+            try:
+                self.window = wait_until("the window", self.find_window)
+            except Failure:
+                if not self.never_ran():
+                    raise
+                self.start_once_more(command, cwd)
+                self.window = wait_until("the window", self.find_window)
+            # Keyboard focus follows the pointer while no window manager runs.
+            self.x("mousemove", "--window", self.window, "10", "10")
+
+    def launch(self, command, cwd):
         self.out = open(os.path.join(self.dir, "stdout.txt"), "wb")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "wb")
-        self.log_path = os.path.join(cwd or self.dir, os.path.basename(self.log_path))
         self.process = subprocess.Popen(command, cwd=cwd or self.dir, env=self.env,
                                         stdout=self.out, stderr=self.err, start_new_session=True,
                                         preexec_fn=default_end_signals)
-        if wait_for_window:
-            self.window = wait_until("the window", self.find_window)
-            # Keyboard focus follows the pointer while no window manager runs.
-            self.x("mousemove", "--window", self.window, "10", "10")
+
+    def never_ran(self):
+        """Wine's own failure, with nothing of the program's: the wine process ended with an
+        error status before the program's first log line, and neither the program nor Wine said
+        a word (Wine's loader, when it fails a program, names what failed: no such end is
+        Wine's alone). Seen now and then on a busy machine; only a case's first such end counts."""
+        code = self.process.poll()
+        if self.build != "windows" or self.restarts or code in (None, 0):
+            return False
+        if os.path.isfile(self.log_path):
+            return False
+        said = (self.stdout() + self.stderr_as_written()).splitlines()
+        return all(WINE_TRACE.match(line) for line in said)
+
+    def start_once_more(self, command, cwd):
+        """Starts the program again after an end that never_ran() names: said on the case's
+        output, and listed where VORNIX_E2E_RESTARTS says (the test command counts them)."""
+        self.restarts += 1
+        self.write("wine-restart.txt", self.evidence().encode())
+        note = ("%s: Wine ended the program with %s before it ran (no log line, no line of its own "
+                "nor of Wine's errors; wine-restart.txt): started once more"
+                % (os.path.basename(self.dir), ended(self.process.poll())))
+        print(note)
+        restarts = self.env.get("VORNIX_E2E_RESTARTS")
+        if restarts:
+            with open(restarts, "a") as f:
+                f.write(note + "\n")
+        self.launch(command, cwd)
 
     def find_window(self):
         code = self.process.poll()

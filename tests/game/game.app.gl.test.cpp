@@ -16,7 +16,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.util.data.xmlstorage.h"
-#include "support/test.support.shortmemory.h"
+#include "support/test.support.allocations.h"
 
 namespace fs = std::filesystem;
 
@@ -137,7 +137,7 @@ class TAppShortOfMemoryForTheFirstScreenshot : public TMyApp {
 // Too little memory for a screenshot fails that screenshot alone: it is said in the log, no file
 // is left, the game goes on, and the next F12 saves the picture under the same name.
 TEST_F(MyAppWindowTest, AScreenshotShortOfMemoryFailsAloneAndTheGameGoesOn) {
-  if (!CanRefuseAllocations()) {
+  if (!AllocationsWatched()) {
     GTEST_SKIP() << "the Windows build keeps its own operator new";
   }
   folder.Write("config/settings.xml",

@@ -17,6 +17,7 @@
 #include "platform/platform.gl.h"
 #include "platform/platform.input.h"
 #include "platform/platform.shutdown.h"
+#include "support/test.support.allocations.h"
 #include "support/test.support.h"
 
 #ifndef _WIN32
@@ -33,53 +34,6 @@
 // every access, and the drawing layer's tests without a window check the same code for leaks.
 extern "C" int __lsan_is_turned_off() {
   return 1;
-}
-#endif
-
-// Counts allocations through operator new while `gCounting` is set (drawing must not allocate).
-// The sanitizer build is where the tests run, so it counts too: the memory still comes from the
-// sanitizer's malloc and free, checked as ever; only a new freed with free() (or the reverse)
-// goes unnoticed in this one program. The Windows build keeps its own operator new (its compiler
-// takes the replacement for a mismatched new and free).
-#if !defined(_WIN32)
-#define VORNIX_COUNTS_ALLOCATIONS
-bool gCounting = false;
-int gAllocations = 0;
-
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-// The other plain forms come along, so that every delete meets memory of its own kind (the
-// sanitizer checks that a block of its new is not given to free()).
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (gCounting) ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
 }
 #endif
 
@@ -469,9 +423,9 @@ TEST_F(GlDrawing, TextDrawsInTheFontOfTheMomentBeyondLatinOneToo) {
 }
 
 TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
-#ifndef VORNIX_COUNTS_ALLOCATIONS
-  GTEST_SKIP() << "allocations are not counted in the Windows build";
-#else
+  if (!AllocationsWatched()) {
+    GTEST_SKIP() << "allocations are not counted in the Windows build";
+  }
   const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   auto font = std::filesystem::exists(path) ? LoadImageFont(path, 16) : nullptr;
   SetImageFont(font);
@@ -500,13 +454,12 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
   frame(0);
   frame(1);
   frame(2);
-  gAllocations = 0;
-  gCounting = true;
-  frame(3);
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
+  {
+    const TCountedAllocations counted;
+    frame(3);
+    EXPECT_EQ(counted.Count(), 0);
+  }
   SetImageFont(nullptr);
-#endif
 }
 
 // A grab reads the frame in the making, and after the flip the frame just shown, and the window

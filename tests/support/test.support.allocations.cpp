@@ -1,4 +1,4 @@
-#include "support/test.support.shortmemory.h"
+#include "support/test.support.allocations.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,31 +8,45 @@ namespace {
 
 // The smallest request refused on this thread; SIZE_MAX refuses none.
 thread_local std::size_t gRefusedFrom = SIZE_MAX;
+// Where this thread's requests are counted; none while null.
+thread_local int* gCounted = nullptr;
 
 }  // namespace
 
 #ifndef _WIN32
 
-bool CanRefuseAllocations() {
+namespace {
+
+// The one answer of every replaced new.
+void* Served(std::size_t size) noexcept {
+  if (size >= gRefusedFrom) {
+    return nullptr;
+  }
+  if (gCounted != nullptr) {
+    ++*gCounted;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+bool AllocationsWatched() {
   return true;
 }
 
-// The sanitizer build, where the tests run, refuses too: the memory still comes from the
+// The sanitizer build, where the tests run, watches too: the memory still comes from the
 // sanitizer's malloc and free, checked as ever; only a new freed with free() (or the reverse) goes
 // unnoticed in the program that links this file. Every plain form is replaced, so that every
 // delete meets memory of its own kind.
 void* operator new(std::size_t size) {
-  if (size >= gRefusedFrom) {
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = Served(size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
   return operator new(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return size >= gRefusedFrom ? nullptr : std::malloc(size == 0 ? 1 : size);
+  return Served(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
@@ -58,7 +72,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 #else
 
-bool CanRefuseAllocations() {
+bool AllocationsWatched() {
   return false;
 }
 
@@ -70,4 +84,12 @@ TRefusedAllocations::TRefusedAllocations(std::size_t bytes) : _before(gRefusedFr
 
 TRefusedAllocations::~TRefusedAllocations() {
   gRefusedFrom = _before;
+}
+
+TCountedAllocations::TCountedAllocations() : _before(gCounted) {
+  gCounted = &_count;
+}
+
+TCountedAllocations::~TCountedAllocations() {
+  gCounted = _before;
 }

@@ -22,9 +22,10 @@ std::string FileText(const fs::path& path) {
 }
 
 // The benchmark's own Wine prefix, under the temporary folder, made on first use. Its server
-// stays up from the first start to the benchmark's end, and a console command brings the
-// session's desktop up before the program starts: a program whose own first window starts the
-// desktop now and then found no display driver.
+// stays up from the first start to the benchmark's end, and a console command starts Wine's
+// services before the program does. The desktop comes with the program's first window, and now
+// and then takes a wrong display mode there: a run whose window lacks the size asked for is
+// refused.
 class TWinePrefix {
  public:
   static const std::string& Path() {

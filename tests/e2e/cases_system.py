@@ -148,6 +148,7 @@ def case_closed_descriptors(game):
     console lines go nowhere, not into a file or connection it opened) and ends normally."""
     require_posix(game)
     game.prepare_folder()
+    game.sanitizer_output_to_files()
     game.start(["bash", "-c", 'exec "$0" <&- >&- 2>&-', game.program])
     start_new_game(game)
     game.request_close()

@@ -313,10 +313,30 @@ class Game:
             code = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end")
-        report = [line for line in self.stderr().splitlines()
+        said = self.stderr() + self.sanitizer_output()
+        report = [line for line in said.splitlines()
                   if any(mark in line for mark in SANITIZER_MARKS)]
-        check(not report, "sanitizer report:\n" + self.stderr())
-        check(code == status, "%s, expected %d\nstderr:\n%s" % (ended(code), status, self.stderr()))
+        check(not report, "sanitizer report:\n" + said)
+        check(code == status, "%s, expected %d\nstderr:\n%s" % (ended(code), status, said))
+
+    def sanitizer_output_to_files(self):
+        """For a program whose stderr leads nowhere: the sanitizers write what they say (a
+        finding, LeakSanitizer's tracer crashing at exit) to files in the working folder instead,
+        which expect_exit checks and a failure shows beside stderr."""
+        if self.build != "asan":
+            return
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            self.env[name] = ":".join(filter(None, [self.env.get(name),
+                                                    "log_path=" + self.path("sanitizer")]))
+
+    def sanitizer_output(self):
+        """What the sanitizers wrote to files (sanitizer_output_to_files), one file per process."""
+        said = ""
+        for name in sorted(os.listdir(self.dir)):
+            if name.startswith("sanitizer."):
+                with open(self.path(name), errors="replace") as f:
+                    said += "--- %s\n%s" % (name, f.read())
+        return said
 
     # --- evidence -------------------------------------------------------------------------------
 
@@ -332,7 +352,7 @@ class Game:
             wine = self.wine_evidence()
             self.write("wine.txt", wine.encode())
             lines.append(wine + "(also in wine.txt)")
-        lines.append("stderr as written:\n" + self.stderr_as_written())
+        lines.append("stderr as written:\n" + self.stderr_as_written() + self.sanitizer_output())
         return "\n".join(lines)
 
     def wine_evidence(self):

@@ -446,7 +446,9 @@ class Game:
         case's X server of the same display number); then the server's folder."""
         prefix = self.wine_prefix
         server = wine_server(prefix)
-        # The server's folder, named after the prefix's device and inode, would stay behind.
+        # The server's folder, named after the prefix's device and inode, would stay behind, and
+        # so would the temporary folder around it that this Wine makes for each new prefix (named
+        # in the prefix's file "wineserver").
         folder = os.readlink("/proc/%d/cwd" % server) if server else None
         self.wine_step(["wineserver", "-k"])
         wait_until("the end of the Wine prefix's processes",
@@ -457,6 +459,15 @@ class Game:
         self.wine_step(["wineserver", "-w"])
         if folder:
             shutil.rmtree(folder, ignore_errors=True)
+            try:
+                with open(os.path.join(prefix, "wineserver")) as f:
+                    own = f.read().strip()
+                # Only the prefix's own: a Wine that keeps every server in one folder has no
+                # such file.
+                if own and os.path.basename(os.path.dirname(folder)) == own:
+                    os.rmdir(os.path.dirname(folder))
+            except OSError:
+                pass
 
     def finish(self):
         if self.process is not None and self.process.poll() is None:

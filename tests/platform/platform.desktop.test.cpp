@@ -24,6 +24,9 @@ const TFitCase kFitCases[] = {
     // Laptop screens: the largest whole 16 x 9 steps (1366 / 16 = 85, 768 / 9 = 85).
     {"laptop_1366", {0, 0, 1366, 768}, kNoFrame, 1920, 1080, 1360, 765},
     {"hd_1280", {0, 0, 1280, 720}, kNoFrame, 1920, 1080, 1280, 720},
+    // Exactly the usable area's size, without a frame and with one: kept, whatever its shape.
+    {"exactly_the_area", {0, 0, 1366, 768}, kNoFrame, 1366, 768, 1366, 768},
+    {"exactly_the_room_in_a_frame", {0, 0, 1920, 1040}, kWindowsFrame, 1904, 1001, 1904, 1001},
     // A frame and a taskbar: the height limits ((1040 - 39) / 9 = 111 steps).
     {"taskbar_and_frame", {0, 0, 1920, 1040}, kWindowsFrame, 1920, 1080, 1776, 999},
     {"wine_frame_on_1366", {0, 0, 1366, 768}, kWineFrame, 1920, 1080, 1312, 738},

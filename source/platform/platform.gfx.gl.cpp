@@ -93,15 +93,18 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
 }
 
 // Scales the frame onto the window: `taps` bilinear samples across, and down, one window pixel,
-// whose size in texture units is `footprint`.
+// whose size in texture units is `footprint`. Where a pixel samples follows from its own place,
+// not from the corners of the quad drawn: a box composed again then samples exactly where the
+// whole picture did. Interpolated across quads of other corners the same place comes out a few
+// bits apart, and a software renderer that cuts a sample's weights to 8 bits turns that into
+// pixels 1 apart at edges.
 const char* const kScaleFragmentShader = R"(#version 330 core
-in vec2 uv;
-in vec4 tint;
 uniform sampler2D picture;
 uniform vec2 footprint;
 uniform ivec2 taps;
 out vec4 fragColor;
 void main() {
+  vec2 uv = gl_FragCoord.xy * footprint;
   vec4 sum = vec4(0.0);
   for (int j = 0; j < taps.y; ++j) {
     for (int i = 0; i < taps.x; ++i) {
@@ -109,6 +112,17 @@ void main() {
     }
   }
   fragColor = sum / float(taps.x * taps.y);
+}
+)";
+
+// The same with one sample a window pixel: software renderers draw that many times faster than
+// the general program with its loop.
+const char* const kOneTapFragmentShader = R"(#version 330 core
+uniform sampler2D picture;
+uniform vec2 footprint;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(picture, gl_FragCoord.xy * footprint);
 }
 )";
 
@@ -384,9 +398,14 @@ class TOpenGLBackend final : public TWindowBackend {
   bool CreateGlObjects(std::string& error) {
     _program = LinkProgram(kVertexShader, kFragmentShader, error);
     _scaleProgram = _program ? LinkProgram(kVertexShader, kScaleFragmentShader, error) : 0;
-    if (!_program || !_scaleProgram) {
+    _oneTapProgram = _scaleProgram ? LinkProgram(kVertexShader, kOneTapFragmentShader, error) : 0;
+    if (!_program || !_scaleProgram || !_oneTapProgram) {
       return false;
     }
+    GL_CHECK(glUseProgram(_oneTapProgram));
+    GL_CHECK(glUniform1i(glGetUniformLocation(_oneTapProgram, "picture"), 0));
+    _oneTapPixelToClip = glGetUniformLocation(_oneTapProgram, "pixelToClip");
+    _oneTapFootprint = glGetUniformLocation(_oneTapProgram, "footprint");
     GL_CHECK(glUseProgram(_scaleProgram));
     GL_CHECK(glUniform1i(glGetUniformLocation(_scaleProgram, "picture"), 0));
     _scalePixelToClip = glGetUniformLocation(_scaleProgram, "pixelToClip");
@@ -591,11 +610,10 @@ class TOpenGLBackend final : public TWindowBackend {
       _composedBoxes.push_back({left, top, right - left, bottom - top});
       const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
       const auto x1 = static_cast<float>(right), y1 = static_cast<float>(bottom);
-      // The frame's top row is the texture's last.
-      _composeQuads.insert(_composeQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
-                                                 {x1, y0, x1 / w, 1 - y0 / h, ~0u},
-                                                 {x1, y1, x1 / w, 1 - y1 / h, ~0u},
-                                                 {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
+      // The programs sample where the pixels are, whatever the corners say.
+      _composeQuads.insert(
+          _composeQuads.end(),
+          {{x0, y0, 0, 0, ~0u}, {x1, y0, 0, 0, ~0u}, {x1, y1, 0, 0, ~0u}, {x0, y1, 0, 0, ~0u}});
     };
     if (SameRect(_limit, kWholePicture)) {
       addQuad(0, 0, _width, _height);
@@ -616,10 +634,9 @@ class TOpenGLBackend final : public TWindowBackend {
     };
     const int tapsX = taps(_frameWidth, _width), tapsY = taps(_frameHeight, _height);
     if (tapsX == 1 && tapsY == 1) {
-      // One sample in the middle of each window pixel is what the drawing program does with a
-      // white tint, and software renderers draw that simple program many times faster than the
-      // general one with its loop.
-      GL_CHECK(glUniform2f(_pixelToClip, 2.0f / w, 2.0f / h));
+      GL_CHECK(glUseProgram(_oneTapProgram));
+      GL_CHECK(glUniform2f(_oneTapPixelToClip, 2.0f / w, 2.0f / h));
+      GL_CHECK(glUniform2f(_oneTapFootprint, 1.0f / w, 1.0f / h));
     } else {
       GL_CHECK(glUseProgram(_scaleProgram));
       GL_CHECK(glUniform2f(_scalePixelToClip, 2.0f / w, 2.0f / h));
@@ -859,6 +876,8 @@ class TOpenGLBackend final : public TWindowBackend {
   GLint _pixelToClip = -1;
   GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
   GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1;
+  GLuint _oneTapProgram = 0;
+  GLint _oneTapPixelToClip = -1, _oneTapFootprint = -1;
   // Size of the picture drawing goes into.
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;

@@ -140,6 +140,33 @@ TEST_F(GlDrawing, AWindowUnderHalfTheDesignedSizeAveragesTheDesignedPixels) {
   EXPECT_NEAR(shownSum / (800 * 450), boxSum / (800 * 450), 1.0);
 }
 
+// A flat colour stays that colour when the frame is scaled onto windows that take one sample a
+// pixel, and grids of samples of different counts across and down (2 x 3, 3 x 3): each window
+// pixel is the mean of its samples, whatever their number.
+TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
+  const struct {
+    int width, height;  // of the window; the frame is 1920 x 1080
+    const char* samples;
+  } windows[] = {{1280, 720, "1 x 1"}, {640, 216, "2 x 3"}, {384, 216, "3 x 3"}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.samples);
+    ASSERT_TRUE(Graphics(window.width, window.height));
+    ResetDrawState();
+    SetVirtualResolution(1920, 1080);
+    SetViewport(0, 0, 1920, 1080);
+    SetClsColor(200, 120, 40);
+    Cls();
+    Flip(0);
+    auto grab = GrabPixmap(0, 0, window.width, window.height);
+    ASSERT_EQ(grab->Width(), window.width);
+    int off = 0;
+    for (int y = 0; y < window.height; ++y) {
+      for (int x = 0; x < window.width; ++x) off += grab->ReadPixel(x, y) != 0xFFC87828u;
+    }
+    EXPECT_EQ(off, 0) << "first " << std::hex << grab->ReadPixel(0, 0);
+  }
+}
+
 TEST_F(GlDrawing, AlphaAndAdditiveBlending) {
   SetColor(100, 100, 100);
   DrawRect(0, 0, 40, 10);
@@ -727,6 +754,48 @@ TEST_P(GlFrameTargets, ChangesFarApartComeOutAsTheWholeFrame) {
     for (int step = 1; step <= 3; ++step) {
       frame(step);
       EXPECT_EQ(OffFromTheWholeFrame([&] { frame(step); }), 0) << "step " << step;
+    }
+  }
+}
+
+// A part of a scaled frame drawn again comes out, to the last bit, as the whole frame scaled
+// anew, wherever the part lies: in a window that takes one sample a pixel (1360 x 765, a laptop's
+// screen) and in ones that take grids of them. The backdrop varies smoothly from pixel to pixel,
+// so that a sample taken a hair apart from the whole frame's shows.
+TEST_P(GlFrameTargets, APartOfAScaledFrameDrawnAgainIsTheWholeFrameToTheBit) {
+  auto noise = TPixmap::Create(64, 64, PF_RGBA8888);
+  uint32_t draw = 12345;
+  for (int y = 0; y < noise->Height(); ++y) {
+    for (int x = 0; x < noise->Width(); ++x) {
+      draw = draw * 1664525u + 1013904223u;
+      noise->WritePixel(x, y, 0xFF000000u | draw >> 8);
+    }
+  }
+  auto backdrop = LoadImage(noise, 0);
+  const auto frame = [&](float squareX) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetColor(255, 255, 255);
+    for (int y = 0; y < 1080; y += 64) {
+      for (int x = 0; x < 1920; x += 64)
+        DrawImage(backdrop, static_cast<float>(x), static_cast<float>(y));
+    }
+    SetColor(250, 30, 90);
+    DrawRect(squareX, 300.5f + squareX * 0.37f, 37, 23);
+    Flip(0);
+  };
+  const struct { int width, height; } windows[] = {{1360, 765}, {800, 450}, {640, 216}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height));
+    ASSERT_TRUE(Graphics(window.width, window.height));
+    ResetDrawState();
+    SetVirtualResolution(1920, 1080);
+    SetViewport(0, 0, 1920, 1080);
+    SettleOn([&] { frame(100); });
+    for (const float x : {400.0f, 1655.7f, 1697.0f, 100.0f}) {
+      frame(x);
+      EXPECT_GT(GetGraphicsDriver()->LastFrameDrawCalls(), 0);
+      EXPECT_EQ(OffFromTheWholeFrame([&] { frame(x); }), 0) << "square at " << x;
     }
   }
 }

@@ -400,6 +400,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->flags = flags;
   G().context = context;
   G().active = G().driver;
+  SetShownPictureSize(G().driver->Width(), G().driver->Height());
   AnswerRedrawCountsSignal();
   G().activeOwnsTextures = false;
   GeometryChanged();
@@ -432,6 +433,7 @@ const std::string& GraphicsFailure() {
 namespace {
 
 void ForgetContext() {
+  SetShownPictureSize(0, 0);
   G().context = nullptr;
   G().active = nullptr;
   G().activeOwnsTextures = false;

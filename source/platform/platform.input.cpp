@@ -115,6 +115,16 @@ unsigned& Exposures() {
   return exposures;
 }
 
+// Outside TInput as well: the window's picture outlives a reset of the input.
+struct TPictureSize {
+  int width = 0, height = 0;
+};
+
+TPictureSize& ShownPicture() {
+  static TPictureSize picture;
+  return picture;
+}
+
 // Typed text joins the character queue one code point at a time.
 void QueueTyped(const std::string& utf8) {
   for (const char32_t c : Utf8ToCodePoints(utf8)) {
@@ -316,7 +326,11 @@ int ButtonNumber(uint8_t sdlButton) {
   }
 }
 
-// Window coordinates to drawable pixels.
+// Window coordinates to pixels of the picture the window shows. The window shows that picture
+// stretched over all of it, whatever size the window has now: another program (a tiling window
+// manager) may have sized it since the picture's size was chosen, and a point of the window is
+// then where it is in the picture, not in the window's own pixels. Without a picture, drawable
+// pixels (more than the window's points on HiDPI screens).
 void MousePosition(uint32_t windowId, int x, int y) {
   TInput& in = In();
   in.mouseX = x, in.mouseY = y;
@@ -324,12 +338,14 @@ void MousePosition(uint32_t windowId, int x, int y) {
   if (!window) {
     return;
   }
-  int ww = 0, wh = 0, dw = 0, dh = 0;
+  int ww = 0, wh = 0, pw = ShownPicture().width, ph = ShownPicture().height;
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
-  if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
-    in.mouseX = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
-    in.mouseY = static_cast<int>(static_cast<int64_t>(y) * dh / wh);
+  if (pw <= 0 || ph <= 0) {
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+  }
+  if (ww > 0 && wh > 0 && pw > 0 && ph > 0) {
+    in.mouseX = static_cast<int>(static_cast<int64_t>(x) * pw / ww);
+    in.mouseY = static_cast<int>(static_cast<int64_t>(y) * ph / wh);
   }
 }
 
@@ -592,6 +608,10 @@ void InjectSuspended(bool suspended) {
 
 void InjectTerminate() {
   In().injected.emplace_back([] { In().terminate = true; });
+}
+
+void SetShownPictureSize(int width, int height) {
+  ShownPicture() = {width, height};
 }
 
 unsigned WindowExposures() {

@@ -53,7 +53,7 @@ unsigned KeyPressTotal(int key);
 int GetChar();
 void FlushKeys();
 
-// Mouse position in window pixels (drawable pixels on HiDPI screens).
+// Mouse position in pixels of the picture the window shows (see SetShownPictureSize).
 int MouseX();
 int MouseY();
 // Wheel position: one step per notch, up counts positive.
@@ -84,6 +84,11 @@ bool AppTerminate();
 // True once the window was destroyed by another program (a window manager's forced close); the
 // end then goes as on a close request.
 bool WindowLost();
+// The size in pixels of the picture that the window shows stretched over all of itself, set by
+// the graphics as a window opens (0 x 0 as it closes): mouse positions are given in it, however
+// large the window is on the screen. With none set, in drawable pixels (more than the window's
+// points on HiDPI screens).
+void SetShownPictureSize(int width, int height);
 // How often the window system asked for the window's picture anew (shown, exposed, resized,
 // restored): a running total, which a poll advances. A driver that skips frames equal to the last
 // one draws again when it has moved.

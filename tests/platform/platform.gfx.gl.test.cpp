@@ -167,6 +167,71 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
   }
 }
 
+#ifndef _WIN32
+// Another program (a tiling window manager) sizes the window: the window shows the picture
+// stretched over all of it, and the pointer over a thing shown there is over that thing in the
+// picture's pixels, in the window's and in the drawing units of a virtual resolution.
+TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
+    GTEST_SKIP() << "no X11 window";
+  }
+  const Window window = info.info.x11.window;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const auto frame = [] {
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetColor(0, 0, 255);
+    DrawRect(200, 150, 20, 20);
+    Flip(0);
+  };
+  frame();
+  // Until the event says what it waits for; the limit only guards a hang.
+  const auto pollUntil = [](const std::function<bool()>& done) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+      PollSystem();
+    }
+    return done();
+  };
+  XResizeWindow(other, window, 480, 360);
+  XSync(other, False);
+  ASSERT_TRUE(pollUntil([] {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
+    return width == 480 && height == 360;
+  }));
+  EXPECT_EQ(GraphicsWidth(), 320);
+  frame();
+  // Where the window shows the square.
+  XImage* shown = XGetImage(other, window, 0, 0, 480, 360, AllPlanes, ZPixmap);
+  ASSERT_NE(shown, nullptr);
+  long sumX = 0, sumY = 0, count = 0;
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      if ((XGetPixel(shown, x, y) & 0xFFFFFFu) == 0x0000FFu) sumX += x, sumY += y, ++count;
+    }
+  }
+  XDestroyImage(shown);
+  ASSERT_GT(count, 0);
+  InjectMousePosition(-1, -1);
+  PollSystem();
+  XWarpPointer(other, None, window, 0, 0, 0, 0, static_cast<int>(sumX / count),
+               static_cast<int>(sumY / count));
+  XSync(other, False);
+  ASSERT_TRUE(pollUntil([] { return MouseX() != -1; }));
+  // The square's middle, to a window pixel's worth.
+  EXPECT_NEAR(MouseX(), 210, 1);
+  EXPECT_NEAR(MouseY(), 160, 1);
+  SetVirtualResolution(640, 480);
+  EXPECT_NEAR(VirtualMouseX(), 420, 2);
+  EXPECT_NEAR(VirtualMouseY(), 320, 2);
+  XCloseDisplay(other);
+}
+#endif
+
 TEST_F(GlDrawing, AlphaAndAdditiveBlending) {
   SetColor(100, 100, 100);
   DrawRect(0, 0, 40, 10);

@@ -243,6 +243,16 @@ class TOpenGLBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(_window, &dw, &dh);
+    if (dw > 0 && dh > 0 && (dw != _buffersWidth || dh != _buffersHeight)) {
+      // Another program (a tiling window manager) sized the window: the picture keeps its size
+      // and is shown stretched over the whole window.
+      PrepareWindowBuffers();
+      BindDrawTarget();
+      GL_CHECK(glEnable(GL_SCISSOR_TEST));
+      _frame.Redraw(TRedrawReason::Size);
+    }
     const TFrameVerdict verdict = _frame.Compare(_drawWidth, _drawHeight, _scaled);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
       // The window shows this very picture already.
@@ -259,8 +269,6 @@ class TOpenGLBackend final : public TWindowBackend {
       Compose();
     }
     _limit = kWholePicture;
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(_window, &dw, &dh);
     const int interval = sync == 1 ? 1 : 0;
     if (interval != _swapInterval) {
       SDL_GL_SetSwapInterval(interval);
@@ -462,7 +470,16 @@ class TOpenGLBackend final : public TWindowBackend {
     _targetWidth = _width;
     _targetHeight = _height;
     _targetFullscreen = fullscreen;
-    // Both window buffers black, so that nothing of the window's earlier picture shows.
+    PrepareWindowBuffers();
+    return UseOffscreenTarget();
+  }
+
+  // Both window buffers black at the window's size, so that nothing of the window's earlier
+  // picture shows. The swap also has Mesa's software renderer take the window's size anew: it
+  // asks for it only after a swap, so the next frame after a window was sized by another program
+  // would still go into buffers of the old size.
+  void PrepareWindowBuffers() {
+    SDL_GL_GetDrawableSize(_window, &_buffersWidth, &_buffersHeight);
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     GL_CHECK(glClearColor(0, 0, 0, 1));
@@ -470,7 +487,6 @@ class TOpenGLBackend final : public TWindowBackend {
     SDL_GL_SwapWindow(_window);
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    return UseOffscreenTarget();
   }
 
   // Copies the off-screen picture into the window's back buffer: all of it, or the part `limit`
@@ -512,6 +528,16 @@ class TOpenGLBackend final : public TWindowBackend {
       ApplyBlend(SOLIDBLEND);
       GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
       _boundTexture = _target;
+      // A window sized by another program shows the picture stretched: one bilinear sample a
+      // window pixel averages the picture's pixels under it for up to twice smaller, as a scaled
+      // frame's one sample does, where the nearest pixel would drop thin lines of text.
+      const bool stretched = windowWidth != _width || windowHeight != _height;
+      if (stretched != _targetStretched) {
+        const GLint filter = stretched ? GL_LINEAR : GL_NEAREST;
+        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter));
+        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter));
+        _targetStretched = stretched;
+      }
       EnsureQuadIndices(quads);
       UploadVertices(_copyQuads.data(), _copyQuads.size());
       GL_CHECK(
@@ -535,6 +561,9 @@ class TOpenGLBackend final : public TWindowBackend {
                           nullptr));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    _targetStretched = false;
     _boundTexture = 0;
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
     GL_CHECK(
@@ -882,6 +911,9 @@ class TOpenGLBackend final : public TWindowBackend {
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;
   int _targetWidth = 0, _targetHeight = 0;
+  // The window's drawable size when its buffers were last made black (see PrepareWindowBuffers).
+  int _buffersWidth = 0, _buffersHeight = 0;
+  bool _targetStretched = false;  // the off-screen picture is sampled bilinearly onto the window
   bool _targetFullscreen = false;
   TPixelRect _appliedClip{-1, -1, -1, -1};
   int _appliedBlend = -1;

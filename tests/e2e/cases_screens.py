@@ -1,10 +1,13 @@
 """Screens of any size: windows larger than the display, first starts on small screens and above
-a taskbar, the window buttons on a small screen."""
+a taskbar, the window buttons on a small screen, a window sized by another program."""
+
+import re
 
 from harness import SETTINGS, Skip, check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, wait_for_text
-from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, MONEY_SLOT,
-                   SMALL_WINDOW, faded_in_line, placements, rest_mouse, settings_lines, sized_settings,
+from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, FIRST_APPLICANT, FIRST_NAME_IN_LIST,
+                   FULL_WINDOW, MARKED_SETTINGS, MONEY_SLOT, SMALL_WINDOW, faded_in_line,
+                   open_applicants, placements, rest_mouse, settings_lines, sized_settings,
                    start_new_game, start_screen, vm_peak_kib, window_on_the_area, window_place,
                    window_placement)
 
@@ -135,6 +138,24 @@ def case_first_start_above_a_taskbar(game):
     first_start_on_a_screen(game, (1366, 768), (0, 0, 1366, 728))
 
 
+def case_window_exactly_the_usable_area(game):
+    """A window asked for at exactly the usable area's size (a 1366 x 768 screen above a taskbar
+    40 pixels high, no frame without a window manager) fits: it opens at that size, and the log
+    has no line that it does not fit."""
+    if game.build == "windows":
+        raise Skip("Wine's frame takes room of the area: the boundary lies elsewhere there")
+    game.screen = (1366, 768)
+    area = (0, 0, 1366, 728)
+    game.prepare_folder(settings=sized_settings(1366, 728))
+    set_work_area(game, area)
+    game.start()
+    start_screen(game)
+    window_on_the_area(game, (1366, 728), area)
+    check("does not fit" not in game.log(), "logged: a window that does not fit")
+    game.request_close()
+    game.expect_exit(0)
+
+
 def case_window_buttons_on_a_smaller_screen(game):
     """On a 1366 x 768 screen: the window dragged half off the screen, "Full Window" brings it
     back whole at the largest size that fits, "Small Window" makes it 960 x 540 about the same
@@ -154,5 +175,26 @@ def case_window_buttons_on_a_smaller_screen(game):
         start_screen(game)
         window_on_the_area(game, asked, area)
     check(game.read(SETTINGS) == MARKED_SETTINGS, "settings file changed")
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_window_sized_from_outside(game):
+    """Another program (a tiling window manager) sizes the window to 1280 x 720: the picture
+    fills it, and clicks land on the buttons where the window shows them: Start New Game, then
+    the applicants button, whose list names the first applicant."""
+    if game.build == "windows":
+        raise Skip("not run under Wine yet")
+    game.prepare_folder()
+    game.start()
+    start_screen(game)
+    check(game.window_size() == (DESIGNED_W, DESIGNED_H), "window %r" % (game.window_size(),))
+    game.x("windowsize", game.window, "1280", "720")
+    wait_until("the window sized from outside", lambda: game.window_size() == (1280, 720))
+    start_new_game(game)
+    open_applicants(game)
+    rest_mouse(game)
+    wait_for_text(game, "the first applicant in the list", FIRST_NAME_IN_LIST,
+                  re.escape(FIRST_APPLICANT))
     game.request_close()
     game.expect_exit(0)

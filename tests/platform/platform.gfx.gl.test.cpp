@@ -169,9 +169,11 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
 
 #ifndef _WIN32
 // Another program (a tiling window manager) sizes the window: the window shows the picture
-// stretched over all of it, and the pointer over a thing shown there is over that thing in the
-// picture's pixels, in the window's and in the drawing units of a virtual resolution.
+// stretched over all of it, nothing else, at once, though nothing in the picture changed; and the
+// pointer over a thing shown there is over that thing in the picture's pixels, and in the drawing
+// units of a virtual resolution.
 TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
+  ASSERT_TRUE(Graphics(480, 360));
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -181,12 +183,13 @@ TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutsid
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const auto frame = [] {
-    SetClsColor(0, 0, 0);
+    SetClsColor(0, 80, 0);
     Cls();
     SetColor(0, 0, 255);
-    DrawRect(200, 150, 20, 20);
+    DrawRect(300, 225, 30, 30);
     Flip(0);
   };
+  frame();
   frame();
   // Until the event says what it waits for; the limit only guards a hang.
   const auto pollUntil = [](const std::function<bool()>& done) {
@@ -196,38 +199,41 @@ TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutsid
     }
     return done();
   };
-  XResizeWindow(other, window, 480, 360);
+  XResizeWindow(other, window, 320, 240);
   XSync(other, False);
   ASSERT_TRUE(pollUntil([] {
     int width = 0, height = 0;
     SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
-    return width == 480 && height == 360;
+    return width == 320 && height == 240;
   }));
-  EXPECT_EQ(GraphicsWidth(), 320);
+  EXPECT_EQ(GraphicsWidth(), 480);
   frame();
-  // Where the window shows the square.
-  XImage* shown = XGetImage(other, window, 0, 0, 480, 360, AllPlanes, ZPixmap);
+  // The square two thirds its size where two thirds of its place are, on the picture's green.
+  XImage* shown = XGetImage(other, window, 0, 0, 320, 240, AllPlanes, ZPixmap);
   ASSERT_NE(shown, nullptr);
-  long sumX = 0, sumY = 0, count = 0;
-  for (int y = 0; y < 360; ++y) {
-    for (int x = 0; x < 480; ++x) {
-      if ((XGetPixel(shown, x, y) & 0xFFFFFFu) == 0x0000FFu) sumX += x, sumY += y, ++count;
+  int blue = 0, inSquare = 0, neither = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const unsigned long pixel = XGetPixel(shown, x, y) & 0xFFFFFFu;
+      blue += pixel == 0x0000FFu;
+      inSquare += pixel == 0x0000FFu && x >= 200 && x < 220 && y >= 150 && y < 170;
+      neither += pixel != 0x0000FFu && pixel != 0x005000u;
     }
   }
   XDestroyImage(shown);
-  ASSERT_GT(count, 0);
+  EXPECT_EQ(blue, 400);
+  EXPECT_EQ(inSquare, 400);
+  EXPECT_EQ(neither, 0);
   InjectMousePosition(-1, -1);
   PollSystem();
-  XWarpPointer(other, None, window, 0, 0, 0, 0, static_cast<int>(sumX / count),
-               static_cast<int>(sumY / count));
+  XWarpPointer(other, None, window, 0, 0, 0, 0, 210, 160);
   XSync(other, False);
   ASSERT_TRUE(pollUntil([] { return MouseX() != -1; }));
-  // The square's middle, to a window pixel's worth.
-  EXPECT_NEAR(MouseX(), 210, 1);
-  EXPECT_NEAR(MouseY(), 160, 1);
-  SetVirtualResolution(640, 480);
-  EXPECT_NEAR(VirtualMouseX(), 420, 2);
-  EXPECT_NEAR(VirtualMouseY(), 320, 2);
+  EXPECT_EQ(MouseX(), 315);
+  EXPECT_EQ(MouseY(), 240);
+  SetVirtualResolution(960, 720);
+  EXPECT_EQ(VirtualMouseX(), 630);
+  EXPECT_EQ(VirtualMouseY(), 480);
   XCloseDisplay(other);
 }
 #endif

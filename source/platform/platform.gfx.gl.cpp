@@ -96,8 +96,8 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
 // whose size in texture units is `footprint`. Where a pixel samples follows from its own place,
 // not from the corners of the quad drawn: a box composed again then samples exactly where the
 // whole picture did. Interpolated across quads of other corners the same place comes out a few
-// bits apart, and a software renderer that cuts a sample's weights to 8 bits turns that into
-// pixels 1 apart at edges.
+// bits apart, and a software renderer's filter, which keeps few bits of a sample's weights, turns
+// that into pixels 1 apart at edges.
 const char* const kScaleFragmentShader = R"(#version 330 core
 uniform sampler2D picture;
 uniform vec2 footprint;
@@ -250,7 +250,6 @@ class TOpenGLBackend final : public TWindowBackend {
       // and is shown stretched over the whole window.
       PrepareWindowBuffers();
       BindDrawTarget();
-      GL_CHECK(glEnable(GL_SCISSOR_TEST));
       _frame.Redraw(TRedrawReason::Size);
     }
     const TFrameVerdict verdict = _frame.Compare(_drawWidth, _drawHeight, _scaled);

@@ -831,8 +831,10 @@ TEST_P(GlFrameTargets, ChangesFarApartComeOutAsTheWholeFrame) {
 
 // A part of a scaled frame drawn again comes out, to the last bit, as the whole frame scaled
 // anew, wherever the part lies: in a window that takes one sample a pixel (1360 x 765, a laptop's
-// screen) and in ones that take grids of them. The backdrop varies smoothly from pixel to pixel,
-// so that a sample taken a hair apart from the whole frame's shows.
+// screen) and in ones that take grids of them. Every pixel of the backdrop differs sharply from
+// its neighbours, so that a sample weighted a hair apart from the whole frame's shows; the two
+// places of the square far right gave boxes 5 and 12 pixels 1 apart when samples were placed by
+// the corners of each box.
 TEST_P(GlFrameTargets, APartOfAScaledFrameDrawnAgainIsTheWholeFrameToTheBit) {
   auto noise = TPixmap::Create(64, 64, PF_RGBA8888);
   uint32_t draw = 12345;

@@ -184,7 +184,7 @@ def case_window_sized_from_outside(game):
     fills it, and clicks land on the buttons where the window shows them: Start New Game, then
     the applicants button, whose list names the first applicant."""
     if game.build == "windows":
-        raise Skip("not tried under Wine: whether it follows a size another client sets is unchecked")
+        raise Skip("not tried under Wine: whether it takes a size another client sets is unknown")
     game.prepare_folder()
     game.start()
     start_screen(game)

@@ -150,6 +150,14 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
        TKind::Boxes,
        TRedrawReason::Other,
        {9, 9, 22, 22}},
+      // The changed frame is the one shown from then on.
+      {"the same frame as the changed one shown last", [] { ClearedWithSquareAt(10); },
+       [] {
+         ClearedWithSquareAt(30);
+         ResetDrawState();
+         Flip(0);
+       },
+       [] { ClearedWithSquareAt(30); }, TKind::Same},
       {"a grab before the flip", [] { ClearedWithSquareAt(10); }, nothing,
        [] {
          ClearedWithSquareAt(10);

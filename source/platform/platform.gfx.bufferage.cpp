@@ -23,6 +23,7 @@ namespace {
 enum class TAgeQuery { Unknown, Glx, Egl, Nothing };
 TAgeQuery gQuery = TAgeQuery::Unknown;
 int gForcedAge = -1;
+TFrameRoute gLastRoute = TFrameRoute::Whole;
 bool gSubBuffer = false, gNoSubBuffer = false;
 
 #ifndef _WIN32
@@ -110,4 +111,23 @@ void CopySubBuffer(int x, int y, int width, int height) {
 #else
   (void)x, (void)y, (void)width, (void)height;
 #endif
+}
+
+TFrameRoute ChooseFrameRoute(bool boxes, int age, int interval, bool subBuffer) {
+  if (!boxes) {
+    return TFrameRoute::Whole;
+  }
+  if (age == 1) {
+    return TFrameRoute::BackBuffer;
+  }
+  // A copy without a swap waits for no vertical blank: with an interval it would tear.
+  return subBuffer && interval == 0 ? TFrameRoute::SubBuffer : TFrameRoute::Whole;
+}
+
+TFrameRoute LastFrameRoute() {
+  return gLastRoute;
+}
+
+void NoteFrameRoute(TFrameRoute route) {
+  gLastRoute = route;
 }

@@ -255,11 +255,17 @@ TDrawCall MakeCall(TDrawKind kind) {
   return call;
 }
 
+// Whether a clear or a draw in this clip changes no pixel: no backend is told of one, so that
+// every backend's frame holds the same steps.
+bool ClipsAll(const TPixelRect& clip) {
+  return clip.width <= 0 || clip.height <= 0;
+}
+
 void Submit(TDrawBackend& b, const TImage* image, int frame, const TVertex* corners, size_t quads) {
-  if (quads == 0) {
+  TGfx& g = G();
+  if (quads == 0 || ClipsAll(g.derived.clip)) {
     return;
   }
-  TGfx& g = G();
   // Comparing owners is the slow part: once the open backend is known to hold the textures,
   // nothing is compared until another backend opens.
   if (image && !g.activeOwnsTextures) {
@@ -679,7 +685,9 @@ void Cls() {
     b->Note(MakeCall(TDrawKind::Cls));
   }
   const TDrawState& s = G().state;
-  b->Clear(s.clsR, s.clsG, s.clsB, Derived().clip);
+  if (!ClipsAll(Derived().clip)) {
+    b->Clear(s.clsR, s.clsG, s.clsB, Derived().clip);
+  }
 }
 
 void DrawRect(float x, float y, float width, float height) {

@@ -71,10 +71,8 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_window && !CreateWindowAndRenderer(width, height, fullscreen)) {
       return false;
     }
-    const int oldWidth = _width, oldHeight = _height;
     ShowWindowAt(width, height, fullscreen, hertz);
-    _record.Redraw(_width != oldWidth || _height != oldHeight ? TRedrawReason::Size
-                                                              : TRedrawReason::Other);
+    _record.Opened(_width, _height);
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
     return ResizeTarget() ||
@@ -101,7 +99,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     const TFrameVerdict verdict =
         _record.Compare(_scaled ? _frameWidth : _width, _scaled ? _frameHeight : _height, false);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
-      _record.Drop();
+      _record.Finish(verdict);
       _drawn = 0;
       DestroyReleasedTextures();
       FrameShown(sync);
@@ -124,7 +122,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     SDL_RenderPresent(_renderer);
     SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
-    _record.Shown();
+    _record.Finish(verdict);
     _drawn = 0;
     DestroyReleasedTextures();
     FrameShown(sync);
@@ -143,14 +141,14 @@ class TSdlRendererBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
-    _record.Redraw(TRedrawReason::Size);
+    _record.Resized();
     SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
     return true;
   }
 
   void Clear(int red, int green, int blue, const TPixelRect& clip) override {
-    if (!_open || clip.width <= 0 || clip.height <= 0) {
+    if (!_open) {
       return;
     }
     _record.Clear(static_cast<uint32_t>(red & 0xFF) | static_cast<uint32_t>(green & 0xFF) << 8 |
@@ -160,7 +158,7 @@ class TSdlRendererBackend final : public TWindowBackend {
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
             const TVertex* vertices, size_t quads) override {
-    if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
+    if (!_open) {
       return;
     }
     SDL_Texture* texture = image ? TextureFor(*image, frame) : nullptr;
@@ -331,10 +329,10 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (mine && !slot.dirty) {
       return found->second.texture;
     }
-    // A frame with new pixels is never the last one again; and the steps so far may still use
-    // the old pixels of this texture.
-    _record.Redraw(TRedrawReason::NewTexture);
-    Flush();
+    // The steps so far may still use the old pixels of this texture.
+    if (_record.NewPixels()) {
+      DrawSteps(kWholePicture);
+    }
     TPixmapPtr converted;
     const TPixmap& source = RgbaFrame(image, frame, converted);
     SDL_Texture* texture = mine ? found->second.texture : nullptr;
@@ -357,8 +355,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // Something needs the frame's pixels before its flip, which then draws the whole frame: what
   // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_drawn != _record.Steps().size()) {
-      _record.Redraw(TRedrawReason::Other);
+    if (_record.DrawnEarly()) {
       DrawSteps(kWholePicture);
     }
   }

@@ -167,6 +167,28 @@ void TFrameRecord::Redraw(TRedrawReason reason) {
   }
 }
 
+void TFrameRecord::Opened(int width, int height) {
+  Redraw(width != _openedWidth || height != _openedHeight ? TRedrawReason::Size
+                                                          : TRedrawReason::Other);
+  _openedWidth = width;
+  _openedHeight = height;
+}
+
+bool TFrameRecord::NewPixels() {
+  // A frame with new pixels is never the one shown again, whatever its steps.
+  Redraw(TRedrawReason::NewTexture);
+  return DrawnEarly();
+}
+
+bool TFrameRecord::DrawnEarly() {
+  if (_sealed == _steps.size()) {
+    return false;
+  }
+  // What is drawn now is drawn over all of the picture, whatever the verdict at the flip.
+  Redraw(TRedrawReason::Other);
+  return true;
+}
+
 TFrameVerdict TFrameRecord::Compare(int width, int height, bool parts) {
   TFrameVerdict verdict;
   verdict.bounds = {0, 0, width, height};
@@ -197,7 +219,11 @@ TFrameVerdict TFrameRecord::Compare(int width, int height, bool parts) {
   return verdict;
 }
 
-void TFrameRecord::Shown() {
+void TFrameRecord::Finish(const TFrameVerdict& verdict) {
+  if (verdict.kind == TFrameVerdict::TKind::Same) {
+    Drop();
+    return;
+  }
   _steps.swap(_shownSteps);
   _vertices.swap(_shownVertices);
   Drop();

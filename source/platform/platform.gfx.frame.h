@@ -1,8 +1,9 @@
 #pragma once
 // A frame as every backend receives it (clears, and batches of quads on one texture in one blend
 // mode and clip rectangle) beside the frame shown last, and their comparison: nothing changed,
-// these boxes changed, or the whole picture must be drawn, and why. Each backend that draws into
-// a window keeps one; it feeds it the calls it gets and draws what the verdict says. No GL or
+// these boxes changed, or the whole picture must be drawn, and why. Every backend keeps one; it
+// feeds it the calls it gets, tells it what happened to it (an opening, new pixels of an image,
+// drawing before the flip) and draws what the verdict says: the rules live here alone. No GL or
 // SDL types appear here, so the rules are tested against the recording backend without a window.
 
 #include <array>
@@ -77,19 +78,29 @@ class TFrameRecord {
   // `texture` names the texture for the backend (0: plain colour).
   void Draw(int blend, const TPixelRect& clip, uintptr_t texture, const TVertex* corners,
             size_t quads);
-  // The next draw starts a step of its own (the backend drew the steps so far).
+  // The backend drew the steps so far; the next draw starts a step of its own.
   void Seal() { _sealed = _steps.size(); }
-  // The frame in the making is drawn whole for this reason (the first one given counts).
-  void Redraw(TRedrawReason reason);
+
+  // What happened to the backend; each draws the frame in the making whole. A window was opened,
+  // anew or again, with a picture of that size (another size than the last opening's counts as a
+  // new size).
+  void Opened(int width, int height);
+  // The picture drawing goes into got another size.
+  void Resized() { Redraw(TRedrawReason::Size); }
+  // An image is about to get new pixels (its first ones, or new ones after a change). True when
+  // steps not drawn yet use its old pixels: the backend draws them first.
+  bool NewPixels();
+  // Something needs the frame's pixels before its flip (a grab, another target). True when steps
+  // wait to be drawn: the backend draws them now, over all of the picture.
+  bool DrawnEarly();
 
   // Where this frame differs from the frame shown in a picture of width x height; with `parts`
   // also the boxes of the differing quads (merged where that costs no pixels, at most
   // kMostParts of them) in Parts(). Counts the verdict in RedrawCounts().
   TFrameVerdict Compare(int width, int height, bool parts);
-  // This frame is now the one shown; the next one starts empty.
-  void Shown();
-  // This frame is dropped (it equals the one shown); the next one starts empty.
-  void Drop();
+  // The backend drew what the verdict said: a frame equal to the one shown is dropped, any
+  // other is now the one shown. The next frame starts empty.
+  void Finish(const TFrameVerdict& verdict);
 
   const std::vector<TFrameStep>& Steps() const { return _steps; }
   const std::vector<TVertex>& Vertices() const { return _vertices; }
@@ -97,6 +108,9 @@ class TFrameRecord {
 
  private:
   bool DiffersFromShown(int width, int height, bool parts, TFrameVerdict& verdict);
+  // The frame in the making is drawn whole for this reason (the first one given counts).
+  void Redraw(TRedrawReason reason);
+  void Drop();
 
   std::vector<TFrameStep> _steps, _shownSteps;
   std::vector<TVertex> _vertices, _shownVertices;
@@ -105,5 +119,6 @@ class TFrameRecord {
   bool _forced = true;
   TRedrawReason _reason = TRedrawReason::Other;
   int _shownWidth = 0, _shownHeight = 0;
+  int _openedWidth = 0, _openedHeight = 0;
   unsigned _exposuresShown = 0;
 };

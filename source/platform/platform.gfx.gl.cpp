@@ -2,11 +2,16 @@
 // shader program, one vertex buffer into which all drawing is batched as quads, and one static
 // index buffer that turns every four vertices into two triangles.
 //
-// Frames are drawn into an off-screen picture of the window's size, which stays readable after
-// the flip (screenshots read what was shown) and is copied into the window's back buffer before
-// each swap: only the boxes that changed where the window system says for that frame that the
-// back buffer holds the frame shown last (its buffer age is 1), else all of it. So a driver that
-// flips its buffers, or keeps nothing of them, never shows a stale pixel.
+// The picture of the last frame stays readable after the flip (screenshots read what was shown).
+// Where the window system does not tell the back buffer's age but the window keeps its back
+// buffer's pixels across a swap, as software renderers under X do, frames are drawn straight into
+// the back buffer, which a grab reads, and only the boxes that changed go onto the window where
+// they can go without a swap: no pass is added to what a plain OpenGL program draws. Elsewhere
+// frames are drawn into an off-screen picture of the window's size, which is copied into the
+// window's back buffer before each swap: only the boxes that changed where the window system says
+// for that frame that the back buffer holds the frame shown last (its buffer age is 1), else all
+// of it. So a driver that flips its buffers, or keeps nothing of them, never shows a stale pixel.
+// Which of the two holds is tried out whenever the window is opened at a new size or mode.
 //
 // A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
 // mode and clip rectangle, see TFrameRecord) with all its vertices, and drawn only when something
@@ -34,6 +39,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.gfx.window.h"
@@ -216,8 +222,7 @@ class TOpenGLBackend final : public TWindowBackend {
       _width = static_cast<int>(static_cast<int64_t>(_width) * dw / ww);
       _height = static_cast<int>(static_cast<int64_t>(_height) * dh / wh);
     }
-    _frame.Redraw(_width != _targetWidth || _height != _targetHeight ? TRedrawReason::Size
-                                                                     : TRedrawReason::Other);
+    _frame.Opened(_width, _height);
     if (!PrepareTarget(fullscreen)) {
       return Failed("the off-screen picture", FramebufferStatus());
     }
@@ -247,15 +252,20 @@ class TOpenGLBackend final : public TWindowBackend {
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     if (dw > 0 && dh > 0 && (dw != _buffersWidth || dh != _buffersHeight)) {
       // Another program (a tiling window manager) sized the window: the picture keeps its size
-      // and is shown stretched over the whole window.
+      // and is shown stretched over the whole window, from the off-screen picture: the window's
+      // own buffers no longer have the picture's size.
       PrepareWindowBuffers();
+      if (_direct && (dw != _width || dh != _height)) {
+        UseOffscreenTarget();
+        _composed = false;
+      }
       BindDrawTarget();
-      _frame.Redraw(TRedrawReason::Size);
+      _frame.Resized();
     }
     const TFrameVerdict verdict = _frame.Compare(_drawWidth, _drawHeight, _scaled);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
       // The window shows this very picture already.
-      _frame.Drop();
+      _frame.Finish(verdict);
       _drawn = 0;
       DeleteReleasedTextures();
       FrameShown(sync);
@@ -273,25 +283,44 @@ class TOpenGLBackend final : public TWindowBackend {
       SDL_GL_SetSwapInterval(interval);
       _swapInterval = interval;
     }
-    // Only the boxes that changed go into a back buffer that holds the frame shown last, as the
-    // window system says for this very frame, or onto the window without a swap; any other frame
-    // gets the whole picture.
     const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && dw == _width && dh == _height;
-    const int age = boxes ? BackBufferAge() : 0;
-    if (boxes && age != 1 && CanCopySubBuffer()) {
-      CopyToWindow(verdict.bounds, dw, dh);
-      for (const TPixelRect& box : _copiedBoxes) {
-        CopySubBuffer(box.x, _height - box.y - box.height, box.width, box.height);
+    if (_direct) {
+      // What changed is in the window's back buffer already, which holds all of the frame.
+      const TFrameRoute route = ChooseFrameRoute(boxes, 0, interval, CanCopySubBuffer());
+      NoteFrameRoute(route);
+      if (route == TFrameRoute::SubBuffer) {
+        WindowBoxes(verdict.bounds, dw, dh);
+        CopyBoxesToWindow();
+      } else {
+        SDL_GL_SwapWindow(_window);
       }
     } else {
-      CopyToWindow(boxes && age == 1 ? verdict.bounds : kWholePicture, dw, dh);
-      SDL_GL_SwapWindow(_window);
+      // The back buffer's age, and with it what the window system keeps, may change from one
+      // frame to the next (with the swap interval, the window's mode, a compositor): asked for
+      // each one.
+      const TFrameRoute route =
+          ChooseFrameRoute(boxes, boxes ? BackBufferAge() : 0, interval, CanCopySubBuffer());
+      NoteFrameRoute(route);
+      if (BufferAgeForced() && BackBufferAge() != 1) {
+        SpoilBackBuffer();
+      }
+      if (route == TFrameRoute::SubBuffer) {
+        CopyToWindow(verdict.bounds, dw, dh);
+        CopyBoxesToWindow();
+      } else {
+        CopyToWindow(route == TFrameRoute::BackBuffer ? verdict.bounds : kWholePicture, dw, dh);
+        SDL_GL_SwapWindow(_window);
+      }
     }
-    if (BufferAgeForced() && BackBufferAge() != 1) {
-      SpoilBackBuffer();
+    if (_direct && (dw != _width || dh != _height)) {
+      // The window did not take the picture's size after all: the off-screen picture scales
+      // each frame onto it.
+      UseOffscreenTarget();
+      _composed = false;
+      _frame.Resized();
     }
     FrameShown(sync);
-    _frame.Shown();
+    _frame.Finish(verdict);
     _drawn = 0;
     BindDrawTarget();
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
@@ -312,7 +341,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
-    _frame.Redraw(TRedrawReason::Size);
+    _frame.Resized();
     BindDrawTarget();
     return true;
   }
@@ -328,7 +357,7 @@ class TOpenGLBackend final : public TWindowBackend {
 
   void Draw(int blend, const TPixelRect& clip, const TImage* image, int frame,
             const TVertex* corners, size_t quads) override {
-    if (!_open || quads == 0 || clip.width <= 0 || clip.height <= 0) {
+    if (!_open) {
       return;
     }
     GLuint texture = _white;
@@ -344,7 +373,7 @@ class TOpenGLBackend final : public TWindowBackend {
   bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
     const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
     std::vector<uint8_t> rows(rowBytes * rect.height);
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, WindowPicture()));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
@@ -459,18 +488,26 @@ class TOpenGLBackend final : public TWindowBackend {
     return true;
   }
 
-  // Makes the off-screen picture for a new size or mode of the window, and starts with a black
+  // Decides where frames are drawn for a new size or mode of the window, and starts with a black
   // picture.
   bool PrepareTarget(bool fullscreen) {
-    if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen) {
+    const bool told = CanTellBufferAge() || BufferAgeForced();
+    if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen &&
+        told == _targetTold) {
       return true;
     }
     Flush();
     _targetWidth = _width;
     _targetHeight = _height;
     _targetFullscreen = fullscreen;
+    _targetTold = told;
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    // Where the window system tells the age, each frame goes the way its age allows; where it
+    // does not, a window that keeps its back buffer across every swap is drawn into straight.
+    _direct = !told && BackBufferKeepsFrames();
     PrepareWindowBuffers();
-    return UseOffscreenTarget();
+    return _direct || UseOffscreenTarget();
   }
 
   // Both window buffers black at the window's size, so that nothing of the window's earlier
@@ -488,6 +525,31 @@ class TOpenGLBackend final : public TWindowBackend {
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
   }
 
+  // Whether the back buffer still holds the frame just shown after a swap, every time: three
+  // frames of different colours, each read back after its swap at two opposite corners (which
+  // also finds a drawable that did not take the window's size).
+  bool BackBufferKeepsFrames() {
+    const uint8_t shades[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    for (const auto& shade : shades) {
+      GL_CHECK(glClearColor(shade[0] / 255.0f, shade[1] / 255.0f, shade[2] / 255.0f, 1));
+      GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+      SDL_GL_SwapWindow(_window);
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{_width - 1, _height - 1}}) {
+        uint8_t pixel[4] = {};
+        GL_CHECK(glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel));
+        if (pixel[0] != shade[0] || pixel[1] != shade[1] || pixel[2] != shade[2]) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The picture of the window's size that frames are drawn (or scaled) into: the window's own
+  // back buffer, or the off-screen one.
+  GLuint WindowPicture() const { return _direct ? 0 : _framebuffer; }
+
   // Copies the off-screen picture into the window's back buffer: all of it, or the part `limit`
   // (of the last composed boxes, for a scaled frame) where the window has the picture's size.
   // Drawn as textured quads by the drawing program: Mesa's software renderer draws that several
@@ -498,30 +560,17 @@ class TOpenGLBackend final : public TWindowBackend {
     GL_CHECK(glViewport(0, 0, windowWidth, windowHeight));
     const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
     GL_CHECK(glUniform2f(_pixelToClip, 2.0f / w, 2.0f / h));
+    WindowBoxes(limit, windowWidth, windowHeight);
     _copyQuads.clear();
-    _copiedBoxes.clear();
-    const auto copy = [&](const TPixelRect& box) {
-      const TPixelRect part = Intersection(box, {0, 0, windowWidth, windowHeight});
-      if (part.width > 0 && part.height > 0) {
-        _copiedBoxes.push_back(part);
-        const auto x0 = static_cast<float>(part.x), y0 = static_cast<float>(part.y);
-        const auto x1 = static_cast<float>(part.x + part.width);
-        const auto y1 = static_cast<float>(part.y + part.height);
-        // The picture's top row is the texture's last.
-        _copyQuads.insert(_copyQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
-                                             {x1, y0, x1 / w, 1 - y0 / h, ~0u},
-                                             {x1, y1, x1 / w, 1 - y1 / h, ~0u},
-                                             {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
-      }
-    };
-    if (SameRect(limit, kWholePicture)) {
-      copy({0, 0, windowWidth, windowHeight});
-    } else if (_scaled) {
-      for (const TPixelRect& box : _composedBoxes) {
-        copy(box);
-      }
-    } else {
-      copy(limit);
+    for (const TPixelRect& part : _copiedBoxes) {
+      const auto x0 = static_cast<float>(part.x), y0 = static_cast<float>(part.y);
+      const auto x1 = static_cast<float>(part.x + part.width);
+      const auto y1 = static_cast<float>(part.y + part.height);
+      // The picture's top row is the texture's last.
+      _copyQuads.insert(_copyQuads.end(), {{x0, y0, x0 / w, 1 - y0 / h, ~0u},
+                                           {x1, y0, x1 / w, 1 - y0 / h, ~0u},
+                                           {x1, y1, x1 / w, 1 - y1 / h, ~0u},
+                                           {x0, y1, x0 / w, 1 - y1 / h, ~0u}});
     }
     if (const size_t quads = _copyQuads.size() / 4; quads > 0) {
       ApplyBlend(SOLIDBLEND);
@@ -545,7 +594,35 @@ class TOpenGLBackend final : public TWindowBackend {
     }
   }
 
-  // What a driver that does not keep the back buffer across a swap may leave in it: anything.
+  // The window pixels of the picture's part `limit` (of the last composed boxes, for a scaled
+  // frame) into `_copiedBoxes`; all of them for the whole picture.
+  void WindowBoxes(const TPixelRect& limit, int windowWidth, int windowHeight) {
+    _copiedBoxes.clear();
+    const auto add = [&](const TPixelRect& box) {
+      const TPixelRect part = Intersection(box, {0, 0, windowWidth, windowHeight});
+      if (part.width > 0 && part.height > 0) {
+        _copiedBoxes.push_back(part);
+      }
+    };
+    if (SameRect(limit, kWholePicture)) {
+      add({0, 0, windowWidth, windowHeight});
+    } else if (_scaled) {
+      for (const TPixelRect& box : _composedBoxes) {
+        add(box);
+      }
+    } else {
+      add(limit);
+    }
+  }
+
+  // The boxes of `_copiedBoxes` from the back buffer onto the window, without a swap.
+  void CopyBoxesToWindow() {
+    for (const TPixelRect& box : _copiedBoxes) {
+      CopySubBuffer(box.x, _height - box.y - box.height, box.width, box.height);
+    }
+  }
+
+  // What the back buffer of a driver that does not keep it across a swap may hold: anything.
   void SpoilBackBuffer() {
     GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
@@ -555,6 +632,7 @@ class TOpenGLBackend final : public TWindowBackend {
 
   // Frames go into an off-screen picture of the window's pixel size from now on.
   bool UseOffscreenTarget() {
+    _direct = false;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           nullptr));
@@ -582,7 +660,7 @@ class TOpenGLBackend final : public TWindowBackend {
   void BindDrawTarget() {
     _drawWidth = _scaled ? _frameWidth : _width;
     _drawHeight = _scaled ? _frameHeight : _height;
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _scaled ? _frameFramebuffer : _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _scaled ? _frameFramebuffer : WindowPicture()));
     GL_CHECK(glViewport(0, 0, _drawWidth, _drawHeight));
     GL_CHECK(glUniform2f(_pixelToClip, 2.0f / static_cast<float>(_drawWidth),
                          2.0f / static_cast<float>(_drawHeight)));
@@ -625,7 +703,7 @@ class TOpenGLBackend final : public TWindowBackend {
 
   // Scales the frame onto the window's picture (see the top of this file).
   void Compose() override {
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, WindowPicture()));
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     // Where only parts of the frame changed, only the window pixels whose samples reach into
@@ -735,10 +813,10 @@ class TOpenGLBackend final : public TWindowBackend {
   // Makes the frame's texture, or renews it after the frame changed.
   GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
-    // A frame with new pixels is never the last one again; and the steps so far may still use
-    // the old pixels of this texture.
-    _frame.Redraw(TRedrawReason::NewTexture);
-    Flush();
+    // The steps so far may still use the old pixels of this texture.
+    if (_frame.NewPixels()) {
+      DrawSteps();
+    }
     if (slot.id == 0) {
       GL_CHECK(glGenTextures(1, &slot.id));
     }
@@ -771,8 +849,7 @@ class TOpenGLBackend final : public TWindowBackend {
   // Something needs the frame's pixels before its flip, which then draws the whole frame: what
   // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_drawn != _frame.Steps().size()) {
-      _frame.Redraw(TRedrawReason::Other);
+    if (_frame.DrawnEarly()) {
       DrawSteps();
     }
   }
@@ -913,7 +990,9 @@ class TOpenGLBackend final : public TWindowBackend {
   // The window's drawable size when its buffers were last made black (see PrepareWindowBuffers).
   int _buffersWidth = 0, _buffersHeight = 0;
   bool _targetStretched = false;  // the off-screen picture is sampled bilinearly onto the window
-  bool _targetFullscreen = false;
+  bool _targetFullscreen = false, _targetTold = false;
+  // Frames are drawn straight into the window's back buffer, which the window keeps.
+  bool _direct = false;
   TPixelRect _appliedClip{-1, -1, -1, -1};
   int _appliedBlend = -1;
   GLuint _boundTexture = 0;

@@ -6,11 +6,9 @@ bool TRecordingBackend::Open(int width, int height, int depth, int, int) {
   if (failOpen) {
     return false;
   }
-  const int oldWidth = _width, oldHeight = _height;
   _width = depth > 0 ? desktopWidth : width;
   _height = depth > 0 ? desktopHeight : height;
-  _frame.Redraw(_width != oldWidth || _height != oldHeight ? TRedrawReason::Size
-                                                           : TRedrawReason::Other);
+  _frame.Opened(_width, _height);
   _open = true;
   ++opened;
   return true;
@@ -20,11 +18,7 @@ void TRecordingBackend::Flip(int sync) {
   ++flips;
   lastSync = sync;
   verdicts.push_back(_frame.Compare(Width(), Height(), true));
-  if (verdicts.back().kind == TFrameVerdict::TKind::Same) {
-    _frame.Drop();
-  } else {
-    _frame.Shown();
-  }
+  _frame.Finish(verdicts.back());
 }
 
 void TRecordingBackend::Clear(int red, int green, int blue, const TPixelRect& clip) {
@@ -41,7 +35,9 @@ void TRecordingBackend::Draw(int blend, const TPixelRect& clip, const TImage* im
     auto& texture = const_cast<TImage*>(image)->textures[static_cast<size_t>(frame)];
     slot = &texture;
     if (_uploaded.insert(slot).second || texture.dirty) {
-      _frame.Redraw(TRedrawReason::NewTexture);
+      if (_frame.NewPixels()) {
+        _frame.Seal();
+      }
       texture.dirty = false;
     }
   }
@@ -53,6 +49,10 @@ void TRecordingBackend::Note(const TDrawCall& call) {
 }
 
 TPixmapPtr TRecordingBackend::Grab(const TPixelRect& rect) {
+  // A grab reads the frame in the making, as a backend with pixels draws it for that.
+  if (_frame.DrawnEarly()) {
+    _frame.Seal();
+  }
   lastGrab = rect;
   return TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
 }

@@ -70,7 +70,7 @@ def case_idle_screens_draw_nothing_whole(game):
 
 def spoilt_back_buffer(game, part_copies):
     """A driver that leaves nothing of the frame shown in the back buffer (the test seam answers
-    the buffer-age query with 2 and spoils the back buffer after each swap), with or without
+    the buffer-age query with 2 and spoils the back buffer before each copy), with or without
     copies of parts of it onto the window: the office with its staff walking and the applicants
     list opened show the whole of every frame."""
     require_posix(game)

@@ -112,6 +112,67 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
        [&] { DrawImage(image, 0, 0); }, TKind::Whole, TRedrawReason::NewTexture},
       {"an image not drawn before", [&] { DrawImage(image, 0, 0); }, nothing,
        [&] { DrawImage(other, 0, 0); }, TKind::Whole, TRedrawReason::NewTexture},
+      // Equal corners; the quad differs only in how it is drawn.
+      {"another blend mode only",
+       [] { ClearedWithSquareAt(10); },
+       nothing,
+       [] {
+         Cls();
+         SetBlend(ALPHABLEND);
+         Square(10, 10);
+       },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {9, 9, 22, 22}},
+      {"another texture only",
+       [&] {
+         Cls();
+         DrawImage(image, 0, 0);
+         DrawImage(other, 10, 0);
+       },
+       nothing,
+       [&] {
+         Cls();
+         DrawImage(other, 0, 0);
+         DrawImage(other, 10, 0);
+       },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {0, 0, 5, 5}},
+      {"another clip only",
+       [] { ClearedWithSquareAt(10); },
+       nothing,
+       [] {
+         Cls();
+         SetViewport(0, 0, 25, 150);
+         Square(10, 10);
+       },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {9, 9, 22, 22}},
+      // The changed frame is the one shown from then on.
+      {"the same frame as the changed one shown last", [] { ClearedWithSquareAt(10); },
+       [] {
+         ClearedWithSquareAt(30);
+         ResetDrawState();
+         Flip(0);
+       },
+       [] { ClearedWithSquareAt(30); }, TKind::Same},
+      {"a grab before the flip", [] { ClearedWithSquareAt(10); }, nothing,
+       [] {
+         ClearedWithSquareAt(10);
+         EXPECT_TRUE(GrabPixmap(0, 0, 1, 1));
+       },
+       TKind::Whole, TRedrawReason::Other},
+      // Neither draws a pixel, so neither is a step of the frame.
+      {"a clear and a draw outside the picture", [] { ClearedWithSquareAt(10); }, nothing,
+       [] {
+         ClearedWithSquareAt(10);
+         SetViewport(300, 0, 50, 50);
+         Cls();
+         Square(10, 10);
+       },
+       TKind::Same},
       {"the window exposed", [] { ClearedWithSquareAt(10); },
        [] {
          InjectWindowExposed();
@@ -201,8 +262,7 @@ TEST(FrameComparison, KeepsChangesFarApartAsPartsAndReportsTheCounts) {
     }
   };
   frame(0);
-  record.Compare(200, 150, true);
-  record.Shown();
+  record.Finish(record.Compare(200, 150, true));
   frame(1);
   const TFrameVerdict verdict = record.Compare(200, 150, true);
   EXPECT_EQ(verdict.kind, TKind::Boxes);

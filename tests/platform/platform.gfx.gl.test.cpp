@@ -562,13 +562,14 @@ TEST_F(GlDrawing, DrawingAgainAllocatesNothing) {
 
 // A grab reads the frame in the making, and after the flip the frame just shown, and the window
 // shows that frame, whether its back buffer holds the frame shown last (age 1: only what changed
-// is copied into it) or not (age 2, spoilt after each swap: what changed goes onto the window
-// without a swap where that can be done, else the whole picture is copied and swapped).
+// is copied into it) or not (age 2, spoilt before each copy: what changed goes onto the window
+// without a swap where that can be done, else the whole picture is copied and swapped), or the
+// window system tells no age (as Xvfb's: a back buffer kept across swaps is drawn into straight).
 // The Windows build runs the same cases on Direct3D 11 and 9, which compare frames the same way.
 struct TFrameTarget {
   const char* name;
   std::shared_ptr<TDrawBackend> (*driver)();
-  int age;                // of the OpenGL window's back buffer
+  int age;                // of the OpenGL window's back buffer (-1: what its window system tells)
   bool subBuffer = true;  // parts of the back buffer can be put on the window without a swap
 };
 
@@ -892,27 +893,71 @@ TEST_P(GlFrameTargets, AFrameThatBlendsOverThePictureIsAlwaysDrawn) {
   EXPECT_GT(Pixel(5, 5) & 0xFF, once);
 }
 
-// Pixels of an image that changed show in the next frame, though its drawing calls are the same.
+// The route of each frame onto the window follows that frame's back buffer age and swap interval,
+// both of which may change from one frame to the next, and the window shows every frame right.
+TEST_P(GlFrameTargets, EachFramesRouteFollowsItsAgeAndInterval) {
+  if (GetParam().driver != &OpenGLDriver || GetParam().age != 1 || !GetParam().subBuffer) {
+    GTEST_SKIP() << "the route is the OpenGL backend's, and sets its own ages";
+  }
+  const auto frame = [](float x, int sync) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetColor(255, 0, 0);
+    DrawRect(x, 20, 30, 30);
+    Flip(sync);
+  };
+  SettleOn([&] { frame(10, 0); });
+  const TFrameRoute noAge = CanCopySubBuffer() ? TFrameRoute::SubBuffer : TFrameRoute::Whole;
+  struct TStep {
+    int age, sync;
+    TFrameRoute route;
+  };
+  const TStep steps[] = {
+      {1, 0, TFrameRoute::BackBuffer}, {2, 0, noAge}, {2, 1, TFrameRoute::Whole},
+      {1, 1, TFrameRoute::BackBuffer}, {0, 0, noAge}, {0, 1, TFrameRoute::Whole},
+      {1, 0, TFrameRoute::BackBuffer},
+  };
+  float x = 10;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE("age " + std::to_string(step.age) + ", sync " + std::to_string(step.sync));
+    ForceGlBufferAge(step.age);
+    x += 7;
+    frame(x, step.sync);
+    EXPECT_EQ(static_cast<int>(LastFrameRoute()), static_cast<int>(step.route));
+    EXPECT_EQ(Pixel(static_cast<int>(x) + 15, 30), kRed);
+    EXPECT_EQ(StaleInTheWindow(), 0);
+  }
+}
+
+// Pixels of an image that changed show in the next frame, though its drawing calls are the same:
+// after a clear, and drawn first in a frame without one, where nothing else tells the frame apart.
 TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
   auto pixmap = TPixmap::Create(2, 2, PF_RGBA8888);
   pixmap->ClearPixels(kRed);
   auto image = LoadImage(pixmap, 0);
-  const auto frame = [&] {
-    Cls();
-    DrawImage(image, 0, 0);
-    Flip(0);
-  };
-  frame();
-  frame();
-  LockImage(image)->WritePixel(1, 1, kGreen);
-  UnlockImage(image);
-  frame();
-  EXPECT_EQ(Pixel(1, 1), kGreen);
-  EXPECT_EQ(Pixel(0, 0), kRed);
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "after a clear" : "without a clear");
+    const auto frame = [&] {
+      if (cleared) Cls();
+      DrawImage(image, 0, 0);
+      Flip(0);
+    };
+    LockImage(image)->WritePixel(1, 1, kRed);
+    UnlockImage(image);
+    frame();
+    frame();
+    LockImage(image)->WritePixel(1, 1, kGreen);
+    UnlockImage(image);
+    frame();
+    EXPECT_EQ(Pixel(1, 1), kGreen);
+    EXPECT_EQ(Pixel(0, 0), kRed);
+    EXPECT_EQ(StaleInTheWindow(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
-                         ::testing::Values(TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
+                         ::testing::Values(TFrameTarget{"OpenGLUntold", &OpenGLDriver, -1},
+                                           TFrameTarget{"OpenGLAge1", &OpenGLDriver, 1},
                                            TFrameTarget{"OpenGLAge2", &OpenGLDriver, 2},
                                            TFrameTarget{"OpenGLAge2NoPartCopy", &OpenGLDriver, 2,
                                                         false}

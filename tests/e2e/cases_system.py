@@ -187,9 +187,6 @@ def case_hangup_ends_normally(game):
     normal end, with the settings written and status 0."""
     require_posix(game)
     game.prepare_folder()
-    # LeakSanitizer's tracer, which stops every thread at the end, crashed there in this case
-    # (its own fault, "Tracer caught signal"); the end itself is what the case checks.
-    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     game.start()
     start_screen(game)
     game.send_signal(signal.SIGHUP)

@@ -491,8 +491,8 @@ def sanitizer_options(options, *more):
     otherwise. GCC's runtime up to version 13 takes a thread's dynamic TLS block that begins at one
     offset in its page for one with an old glibc's header, and reads the words before it as a
     place and a length; LeakSanitizer's tracer then faults as it scans the threads at exit ("Tracer
-    caught signal"), in 9 runs of 10 of one case with a bare environment. Where memory lies decides
-    it, so a second run crashes as the first did."""
+    caught signal"): in 9 of 20 runs of one case with a bare environment, and in none of 20 with
+    the interceptor off. Where memory lies decides it, so a second run can crash as the first."""
     options = ":".join(filter(None, [options, *more]))
     if "intercept_tls_get_addr=" not in options:
         options = ":".join(filter(None, [options, "intercept_tls_get_addr=0"]))

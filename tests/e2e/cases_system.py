@@ -115,7 +115,8 @@ def case_no_thread_allowed(game):
         raise Skip("needs root and setpriv to start the program as another user")
     game.prepare_folder()
     os.chmod(game.dir, 0o777)
-    # LeakSanitizer's check at the end stops the program's threads from a thread of its own.
+    # LeakSanitizer's check at the end stops the program's threads from a thread of its own,
+    # which this limit refuses: the check cannot run here.
     game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "bash", "-c",
                 'ulimit -u 1 && exec "$0"', game.program], wait_for_window=False)

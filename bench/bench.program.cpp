@@ -71,8 +71,7 @@ std::string ProgramToMeasure(int argc, char** argv) {
 
 fs::path FreshRunFolder(const std::string& name) {
   const fs::path repo = VORNIX_SOURCE_DIR;
-  const fs::path folder =
-      fs::temp_directory_path() / ("vornix-" + name + "-" + std::to_string(getpid()));
+  fs::path folder = fs::temp_directory_path() / ("vornix-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::create_directory_symlink(repo / "assets", folder / "assets");
@@ -95,6 +94,7 @@ TProgramRun::TProgramRun(const std::string& program, const fs::path& folder,
   }
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (std::string& word : command) {
     argv.push_back(word.data());
   }

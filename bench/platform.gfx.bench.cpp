@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -48,6 +49,7 @@ uint32_t SpritePixel(int x, int y) {
 
 std::vector<std::array<float, 2>> SpritePositions(int count) {
   std::vector<std::array<float, 2>> positions;
+  positions.reserve(static_cast<size_t>(std::max(count, 0)));
   ResetRand();
   for (int i = 0; i < count; ++i) {
     positions.push_back({static_cast<float>(Rand(0, kWidth - kSpriteSize)),
@@ -440,9 +442,7 @@ class TSideBySideReporter : public benchmark::ConsoleReporter {
   bool _contextShown = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   double load[3] = {};
@@ -483,4 +483,17 @@ int main(int argc, char** argv) {
   CloseGraphics();
   benchmark::Shutdown();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A filter that is no regular expression, or a driver that fails to start, ends the run with
+  // its message.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return 1;
+  }
 }

@@ -14,6 +14,7 @@
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.interpolation.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS_WITH(TStartScreen, [](TTypeInfo& t) {
@@ -45,6 +46,7 @@ TScreenPtr TStartScreen::Init(const std::string& screenName) {
 
 int TStartScreen::PrepareStart() {
   logoAnimStart = 0;
+  logoAnimOver = false;
   logoAnimTime = 1500;
   logoScale = 0.0f;
   if (!guiButtonStart) {
@@ -135,7 +137,13 @@ int TStartScreen::Render() {
 
   if (assets->logo) {
     float alpha = 1.0f;
-    AnimateLogo(static_cast<int32_t>(Time::GetTimeGone()), alpha);
+    const auto now = static_cast<int32_t>(Time::GetTimeGone());
+    AnimateLogo(now, alpha);
+    // From this frame on the start screen stands still until something happens to it.
+    if (!logoAnimOver && now - logoAnimStart >= logoAnimTime) {
+      logoAnimOver = true;
+      TLogger::Log("TStartScreen.Render", "The logo's animation is over.", LOG_DBG);
+    }
     const float oldAlpha = GetAlpha();
     SetAlpha(alpha);
     const int halfWidth = width / 2;  // whole pixels

@@ -24,10 +24,12 @@ class TStartScreen : public TScreen {
   TLowerStringPtr stateName;
   int32_t logoAnimStart = 0;  // millisecond clock at the first logo frame; 0 = not begun
   int32_t logoAnimTime = 1500;
+  bool logoAnimOver = false;  // its end was logged (once per entry)
   float logoScale = 0.0f;
 
   TScreenPtr Init(const std::string& screenName) override;
-  // Restarts the logo animation on every entry; the first entry also makes the buttons.
+  // Restarts the logo animation on every entry (its end is logged: the screen then stands still);
+  // the first entry also makes the buttons.
   int PrepareStart() override;
   int Render() override;
   int Update() override;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
@@ -189,6 +190,8 @@ bool EndRequested() {
   return false;
 }
 
+void StopHereForTest(std::string_view) {}
+
 void EndRequestsPolled() {}
 
 #else
@@ -284,6 +287,13 @@ bool EndRequested() {
 
 void EndRequestsPolled() {
   loopPolls = 1;
+}
+
+void StopHereForTest(std::string_view point) {
+  const char* const at = std::getenv("VORNIX_TEST_STOP_AT");
+  if (at != nullptr && point == at) {
+    raise(SIGSTOP);
+  }
 }
 
 void PrepareProcess() {

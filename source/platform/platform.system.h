@@ -55,6 +55,12 @@ void EndRequestsPolled();
 // Thrown by a long task that stops for a request to end; the program then takes its normal end.
 struct TEndRequest {};
 
+// A seam for the end-to-end tests: when the environment's VORNIX_TEST_STOP_AT names `point`, the
+// process stops itself there (SIGSTOP) until it is continued, so that a test acts at that point
+// of a long task (sends a request to end during the load) on a fast machine as on a slow one.
+// Nothing on Windows.
+void StopHereForTest(std::string_view point);
+
 // One line to standard output (a line break is added); false when it could not be written now (a
 // closed or full pipe, a full disk). The line is lost then: the console is never waited for.
 bool Print(std::string_view line);

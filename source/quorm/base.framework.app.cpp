@@ -172,6 +172,13 @@ int TGraphicalApp::Update() {
 
 int TGraphicalApp::Render() {
   const auto gm = GetGraphicsManager();
+  // This frame is the first without the screen's fade-in when that ended since the last one.
+  auto fadedIn = GetScreenManager().GetCurrent();
+  if (fadedIn && fadedIn->fadeInEnded != 0) {
+    fadedIn->fadeInEnded = 0;
+  } else {
+    fadedIn = nullptr;
+  }
   if (autoCls) {
     gm->Cls();
   }
@@ -191,6 +198,11 @@ int TGraphicalApp::Render() {
   }
   RenderHUD();
   gm->Flip(GetDeltaTimer().HasLimitedFPS() != 0);
+  // The picture as the player sees it once a screen has faded in: what a test reads it by.
+  if (fadedIn) {
+    TLogger::Log("TGraphicalApp.Render", "Screen \"" + fadedIn->GetName() + "\" shown faded in.",
+                 LOG_DBG);
+  }
   // The moment the program is usable; the start-up benchmark waits for this line.
   if (!_firstScreenShown) {
     if (const auto screen = GetScreenManager().GetCurrent()) {

@@ -89,6 +89,7 @@ int TScreenFader::Update() {
         // Input reaches a screen only once its fade-in is over; this line says it does now.
         TLogger::Log("TScreenFader.Update", "Screen \"" + current->GetName() + "\" faded in.",
                      LOG_DBG);
+        current->fadeInEnded = 1;
         current->RunAfterFadeIn();
       }
     }

@@ -71,6 +71,9 @@ class TScreen : public TObject {
   TScreenFaderPtr fadeOutEffect;
   int autoFadeIn = 0;             // fade in when started
   float autoFadeDuration = 0.2f;  // seconds, for FadeIn(-1)
+  // Set as its fade-in ends; the application takes it as it draws the next frame, the first one
+  // without the fade, and logs that frame once it is shown.
+  int fadeInEnded = 0;
 
   // Sets the name and runs Setup.
   virtual TScreenPtr Init(const std::string& screenName);

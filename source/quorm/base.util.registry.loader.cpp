@@ -170,6 +170,7 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     return false;
   }
 
+  StopHereForTest(path);
   xmlHelper = TXmlHelper::Create(path, "", false);
   if (!xmlHelper->xmlDoc) {
     TLogger::Log("TRegistryLoader.LoadFromXML", "file '" + path + "' not found or invalid.",

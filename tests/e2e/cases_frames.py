@@ -50,7 +50,12 @@ def case_idle_screens_draw_nothing_whole(game):
     game.prepare_folder()
     game.start()
     start_screen(game)
-    game.wait_for_picture("the start screen at rest", lambda p: True, settled=True)
+    # The fade-in and the logo's animation are the start screen's only motion; each says its end
+    # in the log as it draws its last frame, and a count printed after that includes that frame.
+    game.wait_for_line("The logo's animation is over.", source="log")
+    # The poll that follows the flip printing a count takes the input sent before it (the
+    # pointer moved onto the window as it opened), and the next frame draws it.
+    frame_counts(game)
     resting = frame_counts(game)
     # Each count is printed at a flip: the frames between the two include at least that one.
     rested = frame_counts(game)

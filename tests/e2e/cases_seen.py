@@ -13,8 +13,8 @@ from steps import (APPLICANTS_CAPTION, BUY_CAPTION, CLOCK_SLOT, COMPUTER_SPOTS, 
                    DEVICE_LIST, FIRST_APPLICANT, FIRST_DEVICE_ENTRY, FIRST_LIST_ENTRY,
                    FIRST_NAME_IN_LIST, MARKED_SETTINGS, MONEY_SLOT, NAME_ON_DATASHEET, OFF_THE_MAP,
                    SPOT_SHEET_PRICE, START_GAME, START_MONEY, buy_computer, choose_computer, leave,
-                   open_applicants, rest_mouse, sell_device, sized_settings, start_new_game,
-                   start_screen)
+                   open_applicants, rest_mouse, sell_device, shown_faded_in_line, sized_settings,
+                   start_new_game, start_screen)
 
 
 LIST_AVATAR = (1550, 42)            # the first list entry's small avatar, top left
@@ -296,10 +296,10 @@ def case_floor_without_seams(game):
                 off[1] += 1
         return off[0] <= off[1] // 200
     start = start_screen(game)
-    game.click(START_GAME)
+    with game.expect_line(shown_faded_in_line("game"), source="log"):
+        game.click(START_GAME)
     try:
-        game.wait_for_picture("the scaled floor", lambda p: p.differs_from(start) > 0.3 and scaled(p),
-                              settled=True)
+        game.wait_for_picture("the scaled floor", lambda p: p.differs_from(start) > 0.3 and scaled(p))
     except Failure:
         raise Failure("%d of %d floor pixels differ from the full-size floor" % tuple(off))
     leave(game)

@@ -115,7 +115,8 @@ def case_no_thread_allowed(game):
         raise Skip("needs root and setpriv to start the program as another user")
     game.prepare_folder()
     os.chmod(game.dir, 0o777)
-    # LeakSanitizer's check at the end stops the program's threads from a thread of its own.
+    # LeakSanitizer's check at the end stops the program's threads from a thread of its own,
+    # which this limit refuses: the check cannot run here.
     game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "bash", "-c",
                 'ulimit -u 1 && exec "$0"', game.program], wait_for_window=False)
@@ -187,9 +188,6 @@ def case_hangup_ends_normally(game):
     normal end, with the settings written and status 0."""
     require_posix(game)
     game.prepare_folder()
-    # LeakSanitizer's tracer, which stops every thread at the end, crashed there in this case
-    # (its own fault, "Tracer caught signal"); the end itself is what the case checks.
-    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     game.start()
     start_screen(game)
     game.send_signal(signal.SIGHUP)
@@ -198,29 +196,37 @@ def case_hangup_ends_normally(game):
 
 
 def case_end_requested_while_loading(game):
-    """SIGTERM in the middle of a long load (a thousand font definitions) stops the load: the
-    program takes its normal end (the settings written, status 0) without showing the start
-    screen. The program is stopped while the signal is sent, so the load is surely not over when
-    the handler runs."""
+    """SIGTERM in the middle of a long load (font definitions between two includes) stops the
+    load: the program takes its normal end (the settings written, status 0) without loading the
+    rest or showing the start screen. The program stops itself as its load comes to the first
+    include (the test seam VORNIX_TEST_STOP_AT), and the request comes while it is stopped: it is
+    there as the load goes on, however fast the machine."""
     require_posix(game)
     game.prepare_folder()
     # A missing include before the fonts and one after them: each leaves a line in the log.
     add_resources(game, "fonts.xml", ['<file url="mods/before.xml"/>'] + [
         '<bitmapfont name="mod_font%d" url="assets/gfx/fonts/selawik/selawk%s.ttf" size="%d"/>'
-        % (i, "b" if i % 2 else "", 8 + i // 2) for i in range(1000)] + ['<file url="mods/after.xml"/>'])
-    # LeakSanitizer's tracer crashed at this program's end now and then ("Tracer caught signal"),
-    # its own fault; the end itself is what the case checks.
-    game.env["ASAN_OPTIONS"] = ":".join(filter(None, [game.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        % (i, "b" if i % 2 else "", 8 + i // 2) for i in range(20)] + ['<file url="mods/after.xml"/>'])
+    game.env["VORNIX_TEST_STOP_AT"] = "mods/before.xml"
     game.start(wait_for_window=False)
-    game.wait_for_line("file 'mods/before.xml' not found or invalid.", source="log")
-    game.send_signal(signal.SIGSTOP)
+    wait_until("the program to stop before mods/before.xml", lambda: stopped(game))
     game.send_signal(signal.SIGTERM)
     game.send_signal(signal.SIGCONT)
     game.expect_exit(0)
     log = game.log()
+    check("file 'mods/before.xml' not found or invalid." in log, "the load did not go on:\n" + log)
     check("Asked to end while loading; the loading stops here." in log, "log:\n" + log)
     check("mods/after.xml" not in log and "First frame" not in log, "the load went on:\n" + log)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def stopped(game):
+    """Whether the program is stopped by a signal; fails once it ended."""
+    code = game.process.poll()
+    check(code is None, "the program ended: " + ("" if code is None else ended(code)))
+    with open("/proc/%d/stat" % game.process.pid) as f:
+        # The state follows the name, which is in parentheses and may hold anything.
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
 def short_of_memory(game, limit, armed_while=None):

@@ -86,6 +86,8 @@ class Game:
         self.wine_session = False
         self.wine_desktop = None
         self.restarts = 0
+        if build == "asan":
+            self.env["ASAN_OPTIONS"] = sanitizer_options(self.env.get("ASAN_OPTIONS"))
         if build == "windows":
             self.make_wine_prefix()
 
@@ -481,6 +483,20 @@ class Game:
         if self.xvfb is not None and self.xvfb.poll() is None:
             self.xvfb.kill()
             self.xvfb.wait()
+
+
+def sanitizer_options(options, *more):
+    """ASAN_OPTIONS for a sanitizer program: `options` (those the caller has, as the test preset
+    gives them) and `more`, with the runtime's interceptor of __tls_get_addr off unless they say
+    otherwise. GCC's runtime up to version 13 takes a thread's dynamic TLS block that begins at one
+    offset in its page for one with an old glibc's header, and reads the words before it as a
+    place and a length; LeakSanitizer's tracer then faults as it scans the threads at exit ("Tracer
+    caught signal"): in 9 of 20 runs of one case with a bare environment, and in none of 20 with
+    the interceptor off. Where memory lies decides it, so a second run can crash as the first."""
+    options = ":".join(filter(None, [options, *more]))
+    if "intercept_tls_get_addr=" not in options:
+        options = ":".join(filter(None, [options, "intercept_tls_get_addr=0"]))
+    return options
 
 
 def ended(code):

@@ -23,6 +23,12 @@ def faded_in_line(screen):
     return 'Screen "%s" faded in.' % screen
 
 
+def shown_faded_in_line(screen):
+    """The log line that says the first frame after a screen's fade-in was shown: the window
+    shows the screen as a player sees it, the fade over."""
+    return 'Screen "%s" shown faded in.' % screen
+
+
 def start_screen(game):
     """Waits for the start screen, faded in, and returns its picture."""
     # The button's face beside its caption: the caption's glyphs may cover the centre.
@@ -37,14 +43,15 @@ def start_screen(game):
 def start_new_game(game):
     """Start New Game; returns the office's picture once the fade-in is over."""
     start = start_screen(game)
-    with game.expect_line(faded_in_line("game"), source="log"):
+    with game.expect_line(shown_faded_in_line("game"), source="log"):
         game.click(START_GAME)
-    return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3, settled=True)
+    return game.wait_for_picture("the office", lambda p: p.differs_from(start) > 0.3)
 
 
 def wait_for_game_over(game, office):
-    game.wait_for_picture("the game-over screen", lambda p: p.brightness() < 0.7 * office.brightness(),
-                          settled=True)
+    """The game-over screen once its fade-in is over: it takes keys, and shows no fade."""
+    game.wait_for_line(shown_faded_in_line("gameover"), source="log")
+    game.wait_for_picture("the game-over screen", lambda p: p.brightness() < 0.7 * office.brightness())
 
 
 def leave(game):

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game.app.fixture.h"
 #include "platform/platform.gfx.recording.h"
 #include "quorm/base.gfx.gui.button.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -36,6 +39,36 @@ TEST_F(MyAppTest, StartScreenLogoGrowsInAndSettles) {
   screen->PrepareStart();  // every entry starts the animation again
   EXPECT_EQ(screen->logoAnimStart, 0);
   EXPECT_FLOAT_EQ(screen->logoScale, 0.0f);
+}
+
+// The end of the logo's animation is logged once per entry, at its first frame at or past the end:
+// from there on the screen stands still, which a test of the real program waits for.
+TEST_F(MyAppTest, StartScreenLogsTheEndOfTheLogoAnimationOncePerEntry) {
+  TFakeClock clock(10000);
+  Time::SetTimeGone(5000);  // the logo's clock: 0 would mean "not begun"
+  TRecordingGraphics recording;
+  GetAssets();
+  auto screen = std::make_shared<TStartScreen>();
+  screen->Init("startscreen");
+  const auto ends = [] {
+    const auto lines = LoggedLines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("The logo's animation is over.") != std::string::npos;
+    });
+  };
+  for (int entry = 1; entry <= 2; ++entry) {
+    screen->PrepareStart();
+    screen->Render();  // the animation's first frame
+    clock.Advance(1499);
+    screen->Render();
+    EXPECT_EQ(ends(), entry - 1);
+    clock.Advance(1);
+    screen->Render();
+    EXPECT_EQ(ends(), entry);
+    clock.Advance(5000);
+    screen->Render();
+    EXPECT_EQ(ends(), entry);
+  }
 }
 
 TEST_F(MyAppTest, StartScreenEndsTheProgramWhileEscapeIsHeld) {

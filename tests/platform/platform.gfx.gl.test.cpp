@@ -27,16 +27,6 @@
 #include <X11/Xutil.h>
 #endif
 
-#ifdef __SANITIZE_ADDRESS__
-// LeakSanitizer's tracer, which stops every thread for the leak check at exit, crashed on this
-// program in about one run in two on a fresh clone (as on the GL font program before it), so the
-// check gave no verdict. This program leaves the leak check out; AddressSanitizer still checks
-// every access, and the drawing layer's tests without a window check the same code for leaks.
-extern "C" int __lsan_is_turned_off() {
-  return 1;
-}
-#endif
-
 namespace {
 
 // The program's graphics end before the process does, as the game's do: under Wine a Direct3D

@@ -16,9 +16,11 @@
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.input.keymanager.h"
 #include "quorm/base.util.input.mousemanager.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -244,6 +246,37 @@ TEST_F(AppTest, RunningFadeHoldsTheScreenUpdateOnlyWhenItForbidsIt) {
     EXPECT_EQ(GetScreenManager().GetCurrent(), next);
     ResetFramework();
   }
+}
+
+// The first frame drawn after a screen's fade-in ended is logged once it is flipped: a test of the
+// real program reads the picture by that line, never a frame with the fade.
+TEST_F(AppTest, TheFirstFrameAfterAFadeInIsLoggedOnceFlipped) {
+  InitLogger();
+  TProbeApp app;
+  const auto screen = StartScreen();
+  screen->FadeIn(1.0f);
+  const auto shown = [] {
+    const auto lines = LoggedLines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find(": Screen \"s\" shown faded in.") != std::string::npos;
+    });
+  };
+  int fadingFrames = 0;
+  for (app.Update(); screen->IsFading(); app.Update()) {
+    app.Render();
+    EXPECT_EQ(shown(), 0);
+    ASSERT_LT(++fadingFrames, 1000);
+  }
+  EXPECT_GT(fadingFrames, 0);
+  EXPECT_EQ(shown(), 0);
+  recording.Backend().calls.clear();
+  app.Render();
+  EXPECT_EQ(shown(), 1);
+  const auto drawn = Drawn();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "Rect"), 0);  // no fade drawn
+  app.Update();
+  app.Render();
+  EXPECT_EQ(shown(), 1);
 }
 
 TEST_F(AppTest, StartPreparesTheCurrentScreenAndFadesItIn) {

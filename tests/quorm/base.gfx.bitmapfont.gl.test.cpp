@@ -7,16 +7,6 @@
 #include "platform/platform.gfx.h"
 #include "quorm/base.gfx.bitmapfont.h"
 
-#ifdef __SANITIZE_ADDRESS__
-// LeakSanitizer's tracer, which stops every thread for the leak check, crashed on this program in
-// about one run in six, whether the check ran at exit or before, so the check gave no verdict.
-// This program leaves the leak check out; AddressSanitizer still checks every access, and the font
-// tests without a window check the same code for leaks.
-extern "C" int __lsan_is_turned_off() {
-  return 1;
-}
-#endif
-
 namespace {
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

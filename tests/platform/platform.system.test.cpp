@@ -83,16 +83,26 @@ TEST(System, PrepareProcessMakesClosedStandardDescriptorsAndFailedWritesHarmless
 namespace {
 
 // Runs `check` in a child process, whose descriptors, signals and timers it may change; the exit
-// status says which step failed (0: none).
+// status says which step failed (0: none). A child that waits for what never comes (a write that
+// waits, a backstop that never ends it) is killed after a minute: -2.
 template <typename TCheck>
 int InChild(TCheck check) {
   const pid_t child = fork();
   if (child == 0) {
     _exit(check());
   }
-  int status = -1;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
+  if (child < 0) {
     return -1;
+  }
+  int status = -1;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 6000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -2;
+    }
+    const timespec step{0, 10000000L};
+    nanosleep(&step, nullptr);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
@@ -165,7 +175,7 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               SetEndBackstopTick(kTick);
               raise(SIGTERM);
               DisarmEndBackstop();
-              const timespec silent{0, 10 * kTick * 1000000L};
+              const timespec silent{0, long{10} * kTick * 1000000L};
               nanosleep(&silent, nullptr);
               return 0;
             }),

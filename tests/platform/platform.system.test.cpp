@@ -169,17 +169,24 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               1)
         << taken;
   }
-  // Past the display and the devices, the end may take its time (the sanitizers' check).
-  EXPECT_EQ(InChild([] {
-              PrepareProcess();
-              SetEndBackstopTick(kTick);
-              raise(SIGTERM);
-              DisarmEndBackstop();
-              const timespec silent{0, long{10} * kTick * 1000000L};
-              nanosleep(&silent, nullptr);
-              return 0;
-            }),
-            0);
+  // Past the display and the devices, the end may take its time (the sanitizers' check), with a
+  // request before or after.
+  for (const bool requestFirst : {true, false}) {
+    EXPECT_EQ(InChild([requestFirst] {
+                PrepareProcess();
+                SetEndBackstopTick(kTick);
+                if (requestFirst) raise(SIGTERM);
+                DisarmEndBackstop();
+                if (!requestFirst) raise(SIGTERM);
+                // Whole, also where a tick interrupts it.
+                timespec silent{0, long{10} * kTick * 1000000L};
+                while (nanosleep(&silent, &silent) != 0) {
+                }
+                return 0;
+              }),
+              0)
+        << requestFirst;
+  }
   // Started to ignore the terminal's end (nohup), the program keeps ignoring it.
   EXPECT_EQ(InChild([] {
               std::signal(SIGHUP, SIG_IGN);

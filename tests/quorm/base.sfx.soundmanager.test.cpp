@@ -144,7 +144,7 @@ TEST_F(SoundManagerTest, AStartGivenUpEndsTheSearchWithTheReasonLogged) {
     held->changed.wait(guard, [&held] { return held->released; });
     return true;
   });
-  SetAudioStartLimit(50);
+  SetAudioStartLimit(100);
   auto manager = GetSoundManager();
   {
     const std::lock_guard<std::mutex> guard(held->lock);

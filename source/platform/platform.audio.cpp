@@ -975,6 +975,8 @@ bool StartOutput(const TStartRequest& request, std::unique_ptr<RtAudio>& opened)
   return false;
 }
 
+#ifndef _WIN32
+
 // A start of the output on its own thread. The audio libraries read files that the environment
 // names (ALSA_CONFIG_PATH, ~/.asoundrc, PULSE_CLIENTCONFIG and whatever they include) and connect
 // to servers, on the thread that opens a device: a named pipe there, or a file that never ends,
@@ -1034,6 +1036,8 @@ bool StartWithinLimit(TAudioKit& kit, const TStartRequest& request) {
   kit.output = std::move(start->output);
   return start->started;
 }
+
+#endif
 
 }  // namespace
 

@@ -390,7 +390,7 @@ extern "C" void EndUnansweredRequest(int) {
   static const char kLine[] =
       "Vornix was asked to end and does not answer (its display or a device does not respond); it "
       "ends at once, without its normal end.\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  WriteLastLine(kLine, sizeof kLine - 1);
   _exit(1);
 }
 
@@ -417,6 +417,20 @@ void CatchEndRequests() {
 }
 
 }  // namespace
+
+// The description may be shared with other processes (a journal's socket): it waits again as
+// soon as the line is out or lost.
+void WriteLastLine(const char* text, size_t size) {
+  const int flags = fcntl(STDERR_FILENO, F_GETFL);
+  const bool waits = flags != -1 && (flags & O_NONBLOCK) == 0;
+  if (waits) {
+    fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+  }
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, size);
+  if (waits) {
+    fcntl(STDERR_FILENO, F_SETFL, flags);
+  }
+}
 
 bool EndRequested() {
   if (endSignal == 0) {

@@ -2,6 +2,7 @@
 // System services: millisecond counter, delay, the platform's integer generator, the console,
 // local date and time. The counter, delay, generator and console are seams that tests replace.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,10 @@ void DisarmEndBackstop();
 void SetEndBackstopTick(int32_t milliseconds);
 // Thrown by a long task that stops for a request to end; the program then takes its normal end.
 struct TEndRequest {};
+// The last line of a program that ends at once, to standard error, from a signal handler too: a
+// standard error that would wait (a socket whose reader stopped reading, another user's pipe)
+// loses the line instead of holding the end. POSIX only.
+void WriteLastLine(const char* text, size_t size);
 
 // One line to standard output (a line break is added); false when it is lost: it could not be
 // written now (a closed or full pipe, a full disk), or the queue of an output that can wait (a

@@ -132,6 +132,45 @@ TEST(System, AFullConsolePipeLosesTheLineInsteadOfWaiting) {
             0);
 }
 
+namespace {
+
+// A standard output or error that PrepareProcess cannot make not to wait, full from the start:
+// the sending end of a socket pair, or a pipe of another user (the program runs as nobody, and
+// /proc refuses to open root's pipe again). Gives the reading end.
+int FullOutputThatWaits(bool socket, int standard = STDOUT_FILENO) {
+  int ends[2];
+  if (socket) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
+    const int small = 4096;
+    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  } else {
+    if (pipe(ends) != 0) return -1;
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  }
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(512, '-');
+  while (write(ends[1], filler.data(), filler.size()) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  dup2(ends[1], standard);
+  close(ends[1]);
+  if (!socket && (setgid(65534) != 0 || setuid(65534) != 0)) return -1;
+  return ends[0];
+}
+
+// Reads until `text` has come; false at the end of the stream.
+bool ReadUntil(int reader, const std::string& text, std::string& read) {
+  char buffer[4096];
+  while (read.find(text) == std::string::npos) {
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+}  // namespace
+
 // A tick of 20 ms instead of a second: three silent ticks end the program.
 constexpr int32_t kTick = 20;
 
@@ -156,9 +195,11 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
         << number;
   }
   // Nobody answers (a start held somewhere), or the request was taken and the end then stalls
-  // (a display that does not respond): the program ends with status 1, not by the signal.
+  // (a display that does not respond): the program ends with status 1, not by the signal, also
+  // where its last line cannot be written (standard error a socket whose reader stopped).
   for (const bool taken : {false, true}) {
     EXPECT_EQ(InChild([taken] {
+                if (taken && FullOutputThatWaits(true, STDERR_FILENO) < 0) return 3;
                 PrepareProcess();
                 SetEndBackstopTick(kTick);
                 raise(SIGTERM);
@@ -196,45 +237,6 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
             }),
             0);
 }
-
-namespace {
-
-// A standard output that PrepareProcess cannot make not to wait, full from the start: the
-// sending end of a socket pair, or a pipe of another user (the program runs as nobody, and /proc
-// refuses to open root's pipe again). Gives the reading end.
-int FullOutputThatWaits(bool socket) {
-  int ends[2];
-  if (socket) {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
-    const int small = 4096;
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  } else {
-    if (pipe(ends) != 0) return -1;
-    fcntl(ends[1], F_SETPIPE_SZ, 4096);
-  }
-  fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  const std::string filler(512, '-');
-  while (write(ends[1], filler.data(), filler.size()) > 0) {
-  }
-  fcntl(ends[1], F_SETFL, 0);
-  dup2(ends[1], STDOUT_FILENO);
-  close(ends[1]);
-  if (!socket && (setgid(65534) != 0 || setuid(65534) != 0)) return -1;
-  return ends[0];
-}
-
-// Reads until `text` has come; false at the end of the stream.
-bool ReadUntil(int reader, const std::string& text, std::string& read) {
-  char buffer[4096];
-  while (read.find(text) == std::string::npos) {
-    const ssize_t got = ::read(reader, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    read.append(buffer, static_cast<size_t>(got));
-  }
-  return true;
-}
-
-}  // namespace
 
 // The reader stops reading an output that the program cannot make not to wait: the lines queue
 // up to the bound and the next ones are dropped, while Print never waits. Once the reader reads

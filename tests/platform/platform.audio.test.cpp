@@ -397,6 +397,7 @@ TEST_F(AudioKit, AutomaticSucceedsOnlyWithALiveOutput) {
   EXPECT_EQ(SetAudioDriver("RtAudio"), AudioOutputIsLive());
 }
 
+#ifndef _WIN32
 namespace {
 
 // A start that never comes back by itself, as one inside a library that reads a named pipe: it
@@ -425,7 +426,6 @@ void Release(THeldStart& held) {
 
 }  // namespace
 
-#ifndef _WIN32
 // A start held inside the audio library ends the wait at its limit: no output, a reason for the
 // log, and no later start (the held one may keep the library's locks), until the tests' reset.
 TEST_F(AudioKit, AStartThatOutlastsItsLimitIsGivenUpForTheRun) {

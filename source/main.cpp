@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   }
   // However the loop ended: the objects that hold widgets, listeners and pictures go while the
   // managers they call still live (static destruction would take those in any order).
+  EndProceeds();
   ReleaseVornixGame();
   EndPlatform();
   return status;

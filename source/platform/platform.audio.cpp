@@ -4,12 +4,16 @@
 
 #include <RtAudio.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #ifdef __linux__
 #include <alsa/error.h>
 #include <sys/stat.h>
@@ -521,6 +525,9 @@ struct TAudioKit {
   std::string engine = "AUTOMATIC";
   bool warnings = true;
   std::function<bool(const std::string&)> probe;
+  int32_t startLimit = kAudioStartLimitMilliseconds;
+  // Why no output starts any more in this run ("" while one can).
+  std::string unavailable;
   // Declared last so that it closes first at exit, before the channels it mixes go away.
   std::unique_ptr<RtAudio> output;
 };
@@ -751,10 +758,10 @@ void CloseOutput() {
   }
 }
 
-bool OpenDevice(RtAudio::Api api) {
+bool OpenDevice(RtAudio::Api api, bool warnings, std::unique_ptr<RtAudio>& opened) {
   try {
     auto output = std::make_unique<RtAudio>(api);
-    output->showWarnings(Kit().warnings);
+    output->showWarnings(warnings);
     if (output->getDeviceCount() == 0) {
       return false;
     }
@@ -765,7 +772,7 @@ bool OpenDevice(RtAudio::Api api) {
     output->openStream(&parameters, nullptr, RTAUDIO_FLOAT32, kAudioSampleRate, &frames,
                        &OutputCallback);
     output->startStream();
-    Kit().output = std::move(output);
+    opened = std::move(output);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -900,8 +907,12 @@ void QueueAudioMessage(std::string line) {
 
 // libasound reads the files that ALSA_CONFIG_PATH names (separated by colons or blanks) whole,
 // at the first use of a device, on the thread that opens it: a pipe there holds the start for
-// ever and /dev/zero grows the process without end. Named ones that are anything but regular
-// files keep the ALSA engine shut, with a line; an engine that does not read them may still play.
+// ever, and /dev/zero or a large sparse file grows the process without end (about 30 MB a
+// second, also after the start's limit has given that thread up). Named ones that are anything
+// but regular files, or larger than any configuration (the system's own is about 10 KiB), keep
+// the ALSA engine shut, with a line; an engine that does not read them may still play.
+constexpr off_t kAlsaConfigByteLimit = off_t{1} << 20;
+
 bool AlsaMayOpen() {
 #ifdef __linux__
   const char* const named = std::getenv("ALSA_CONFIG_PATH");
@@ -916,26 +927,37 @@ bool AlsaMayOpen() {
                         "\", which is no regular file: the ALSA engine is not opened.");
       return false;
     }
+    if (!path.empty() && S_ISREG(info.st_mode) && info.st_size > kAlsaConfigByteLimit) {
+      QueueAudioMessage("ALSA_CONFIG_PATH names \"" + path +
+                        "\", which is larger than 1 MiB: the ALSA engine is not opened.");
+      return false;
+    }
     start = end + 1;
   }
 #endif
   return true;
 }
 
-bool OpenEngine(RtAudio::Api api) {
-  return (api != RtAudio::LINUX_ALSA || AlsaMayOpen()) && OpenDevice(api);
+bool OpenEngine(RtAudio::Api api, bool warnings, std::unique_ptr<RtAudio>& opened) {
+  return (api != RtAudio::LINUX_ALSA || AlsaMayOpen()) && OpenDevice(api, warnings, opened);
 }
 
-bool StartOutput(TAudioKit& kit) {
-  const TEngineApi* engine = FindEngine(kit.engine);
-  if (engine == nullptr) {
-    return false;
-  }
-  if (kit.probe) {
-    return kit.probe(engine->name);
+// What a start of the output asks for, copied from the kit: the start may run on a thread of its
+// own, which must not meet the kit changed under it.
+struct TStartRequest {
+  const TEngineApi* engine;
+  bool warnings;
+  std::function<bool(const std::string&)> probe;
+};
+
+bool StartOutput(const TStartRequest& request, std::unique_ptr<RtAudio>& opened) {
+  const TEngineApi* engine = request.engine;
+  const bool warnings = request.warnings;
+  if (request.probe) {
+    return request.probe(engine->name);
   }
   if (engine->api != RtAudio::UNSPECIFIED) {
-    return IsCompiled(engine->api) && OpenEngine(engine->api);
+    return IsCompiled(engine->api) && OpenEngine(engine->api, warnings, opened);
   }
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
@@ -944,7 +966,7 @@ bool StartOutput(TAudioKit& kit) {
       QueueAudioMessage("WASAPI left out: " + WasapiResamplerMissing() + " is missing.");
       continue;
     }
-    if (api != RtAudio::RTAUDIO_DUMMY && OpenEngine(api)) {
+    if (api != RtAudio::RTAUDIO_DUMMY && OpenEngine(api, warnings, opened)) {
       return true;
     }
   }
@@ -953,6 +975,70 @@ bool StartOutput(TAudioKit& kit) {
   return false;
 }
 
+#ifndef _WIN32
+
+// A start of the output on its own thread. The audio libraries read files that the environment
+// names (ALSA_CONFIG_PATH, ~/.asoundrc, PULSE_CLIENTCONFIG and whatever they include) and connect
+// to servers, on the thread that opens a device: a named pipe there, or a file that never ends,
+// would hold that thread for ever. No list of names can be complete, so the start gets a time
+// limit instead. A start past it is left to itself: its thread is detached, holds nothing of
+// the kit's (only this shared state), and closes what it opened should it ever return. Since it
+// may hold the library's own locks, no output starts again in this run. At the process's end the
+// thread is simply cut off with the rest.
+struct TOutputStart {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  bool started = false;
+  std::unique_ptr<RtAudio> output;
+};
+
+std::string Seconds(int32_t milliseconds) {
+  const int32_t tenths = (milliseconds + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+         (tenths == 10 ? " second" : " seconds");
+}
+
+bool StartWithinLimit(TAudioKit& kit, const TStartRequest& request) {
+  auto start = std::make_shared<TOutputStart>();
+  try {
+    std::thread([start, request] {
+      std::unique_ptr<RtAudio> opened;
+      const bool started = StartOutput(request, opened);
+      std::unique_lock<std::mutex> guard(start->lock);
+      if (start->abandoned) {
+        guard.unlock();
+        opened.reset();
+        return;
+      }
+      start->started = started;
+      start->output = std::move(opened);
+      start->finished = true;
+      start->done.notify_all();
+    }).detach();
+  } catch (const std::system_error& error) {
+    kit.unavailable = std::string("The sound output has no thread to start on (") + error.what() +
+                      "); the game plays without sound.";
+    return false;
+  }
+  std::unique_lock<std::mutex> guard(start->lock);
+  if (!start->done.wait_for(guard, std::chrono::milliseconds(kit.startLimit),
+                            [&start] { return start->finished; })) {
+    start->abandoned = true;
+    kit.unavailable = "The sound output did not start within " + Seconds(kit.startLimit) +
+                      ": the audio library waits on something (a file it reads that does not "
+                      "end, as one that ALSA_CONFIG_PATH, ~/.asoundrc or PULSE_CLIENTCONFIG may "
+                      "name, or a sound server that does not answer); the game plays without "
+                      "sound.";
+    return false;
+  }
+  kit.output = std::move(start->output);
+  return start->started;
+}
+
+#endif
+
 }  // namespace
 
 bool SetAudioDriver(const std::string& name) {
@@ -960,9 +1046,29 @@ bool SetAudioDriver(const std::string& name) {
     return false;
   }
   CloseOutput();
-  const bool started = StartOutput(Kit());
+  TAudioKit& kit = Kit();
+  const TEngineApi* engine = FindEngine(kit.engine);
+  if (engine == nullptr || !kit.unavailable.empty()) {
+    return false;
+  }
+  const TStartRequest request{engine, kit.warnings, kit.probe};
+#ifdef _WIN32
+  // The Windows engines are COM objects that stay with the thread that made them; they read no
+  // files that the environment names.
+  const bool started = StartOutput(request, kit.output);
+#else
+  const bool started = StartWithinLimit(kit, request);
+#endif
   PassAudioMessages();
   return started;
+}
+
+const std::string& AudioOutputUnavailable() {
+  return Kit().unavailable;
+}
+
+void SetAudioStartLimit(int32_t milliseconds) {
+  Kit().startLimit = milliseconds > 0 ? milliseconds : kAudioStartLimitMilliseconds;
 }
 
 bool SetAudioStreamDriver(const std::string& name) {
@@ -992,5 +1098,7 @@ void ResetAudioForTests() {
   }
   kit.engine = "AUTOMATIC";
   kit.warnings = true;
+  kit.startLimit = kAudioStartLimitMilliseconds;
+  kit.unavailable.clear();
   lastError.clear();
 }

@@ -138,6 +138,14 @@ class TRtAudioDriver {
 bool SetAudioDriver(const std::string& name);
 // The driver for streamed music; the same one. True for "RtAudio".
 bool SetAudioStreamDriver(const std::string& name);
+// Why no output starts any more in this run, for the log ("" while one can): on Linux a start
+// runs on a thread of its own and may take kAudioStartLimitMilliseconds; a start that outlasts
+// them is given up (the audio library waits inside on something that never comes), and every
+// later SetAudioDriver fails at once.
+const std::string& AudioOutputUnavailable();
+constexpr int32_t kAudioStartLimitMilliseconds = 5000;
+// Test seam: another limit (0 restores the usual one).
+void SetAudioStartLimit(int32_t milliseconds);
 // True while an RtAudio stream (and so the audio thread) runs; false on the silent output.
 bool AudioOutputIsLive();
 // The program's end: the output stops and closes, so that the audio thread ends before the
@@ -157,5 +165,6 @@ void PassAudioMessages();
 // working engine then runs with no output (the test mixes by hand). An empty function restores real
 // devices.
 void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe);
-// Closes the output, drops every channel and restores the defaults (for tests).
+// Closes the output, drops every channel and restores the defaults, the start's limit and a start
+// given up included (for tests).
 void ResetAudioForTests();

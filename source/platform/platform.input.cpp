@@ -531,9 +531,6 @@ bool WindowLost() {
 }
 
 bool AppTerminate() {
-  // Whoever asks here asks again soon: a request to end from outside need not be answered
-  // within a second any more.
-  EndRequestsPolled();
   return In().terminate || EndRequested();
 }
 

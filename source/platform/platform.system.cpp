@@ -1,11 +1,13 @@
 #include "platform/platform.system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -142,26 +144,52 @@ bool Print(std::string_view line) {
   return std::fflush(stdout) == 0 && written;
 }
 
+void FlushConsole() {}
+
 #else
 
-bool Print(std::string_view line) {
-  const auto& sink = ConsoleSink();
-  if (sink) {
-    sink(std::string(line));
-    return true;
-  }
-  // Written past the C library's buffer, in one call where it fits the pipe's atomic size: a
-  // console that cannot take the line now (PrepareProcess made it one that does not wait) loses
-  // it whole, where a buffer would keep a piece for later. A line cut by a full console is ended
-  // before the next one, so that one starts on a line of its own.
-  static bool lineCut = false;
+namespace {
+
+// Where console lines go: written at once to an output that cannot wait (a regular file, or a
+// description PrepareProcess made not to wait), else handed to the console's writer thread.
+std::atomic<bool> consoleQueued{false};
+
+// Lines for an output the program cannot make not to wait: a socket (a session's journal), and a
+// pipe or terminal that /proc refuses to open again (one of another user). One thread writes them
+// and waits in the game's place when the reader stops reading; the game only queues. The queue
+// holds at most kConsoleQueueBytes: past that lines are dropped and counted, and where the
+// console takes lines again it first reads how many it missed. Made once and never destroyed: at
+// the process's end the thread may still wait inside a write.
+struct TConsoleQueue {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::string> lines;
+  size_t bytes = 0;
+  uint64_t dropped = 0;
+  bool writing = false;
+  bool started = false;
+  bool noThread = false;
+};
+
+constexpr size_t kConsoleQueueBytes = size_t{64} << 10;
+// How long the end waits for queued lines to reach a console that takes them.
+constexpr int kConsoleFlushMilliseconds = 1000;
+
+TConsoleQueue& ConsoleQueue() {
+  static TConsoleQueue* const queue = new TConsoleQueue;  // NOLINT: outlives its thread
+  return *queue;
+}
+
+// Written in one call where it fits, so that a line a full console cannot take is lost whole
+// where a buffer would keep a piece for later. A line cut by a full console is ended before the
+// next one, so that one starts on a line of its own.
+bool WriteToStandardOutput(std::string_view line, bool& lineCut) {
   std::string text;
   text.reserve(line.size() + 2);
   if (lineCut) {
     text += '\n';
   }
   text.append(line);
-  text += '\n';
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t written = write(STDOUT_FILENO, text.data() + done, text.size() - done);
@@ -179,6 +207,90 @@ bool Print(std::string_view line) {
   return done == text.size();
 }
 
+void WriteQueuedLines(TConsoleQueue& queue) {
+  bool lineCut = false;
+  std::unique_lock<std::mutex> guard(queue.lock);
+  for (;;) {
+    queue.changed.wait(guard, [&queue] { return !queue.lines.empty(); });
+    std::string text;
+    for (const std::string& line : queue.lines) {
+      text += line;
+    }
+    queue.lines.clear();
+    queue.bytes = 0;
+    queue.writing = true;
+    guard.unlock();
+    // A console that fails (its reader gone) loses what it is given; nothing waits for it.
+    static_cast<void>(WriteToStandardOutput(text, lineCut));
+    guard.lock();
+    queue.writing = false;
+    queue.changed.notify_all();
+  }
+}
+
+bool QueueConsoleLine(std::string_view line) {
+  TConsoleQueue& queue = ConsoleQueue();
+  const std::lock_guard<std::mutex> guard(queue.lock);
+  if (!queue.started) {
+    queue.started = true;
+    try {
+      std::thread(WriteQueuedLines, std::ref(queue)).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit of processes): the lines are lost rather than waited for.
+      queue.noThread = true;
+    }
+  }
+  if (queue.noThread || queue.bytes + line.size() + 1 > kConsoleQueueBytes) {
+    ++queue.dropped;
+    return false;
+  }
+  if (queue.dropped != 0) {
+    std::string note = "(" + std::to_string(queue.dropped) + " console line" +
+                       (queue.dropped == 1 ? " was" : "s were") +
+                       " dropped here: the console did not take them in time.)\n";
+    queue.bytes += note.size();
+    queue.lines.push_back(std::move(note));
+    queue.dropped = 0;
+  }
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line);
+  text += '\n';
+  queue.bytes += text.size();
+  queue.lines.push_back(std::move(text));
+  queue.changed.notify_all();
+  return true;
+}
+
+}  // namespace
+
+bool Print(std::string_view line) {
+  const auto& sink = ConsoleSink();
+  if (sink) {
+    sink(std::string(line));
+    return true;
+  }
+  if (consoleQueued) {
+    return QueueConsoleLine(line);
+  }
+  static bool lineCut = false;
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line);
+  text += '\n';
+  return WriteToStandardOutput(text, lineCut);
+}
+
+void FlushConsole() {
+  if (!consoleQueued) {
+    return;
+  }
+  TConsoleQueue& queue = ConsoleQueue();
+  std::unique_lock<std::mutex> guard(queue.lock);
+  queue.changed.wait_for(guard, std::chrono::milliseconds(kConsoleFlushMilliseconds),
+                         [&queue] { return queue.lines.empty() && !queue.writing; });
+}
+
 #endif
 
 #ifdef _WIN32
@@ -192,7 +304,9 @@ bool EndRequested() {
 
 void StopHereForTest(std::string_view) {}
 
-void EndRequestsPolled() {}
+void EndProceeds() {}
+void DisarmEndBackstop() {}
+void SetEndBackstopTick(int32_t) {}
 
 #else
 
@@ -202,8 +316,9 @@ namespace {
 // a terminal paused with Ctrl-S, a stuck log collector), and the game with it. The stream is
 // opened once more, through /proc, as a description of the program's own that does not wait:
 // the starter's description of the same pipe or terminal (a shell's) keeps waiting, as its owner
-// expects. A file or the null device never waits for a reader; a socket, which /proc cannot open,
-// and a pipe whose reader is gone keep what they are.
+// expects. A file or the null device never waits for a reader. A socket, which /proc cannot open,
+// and a pipe or terminal that it refuses (another user's) keep what they are, and their lines go
+// through the console's writer thread.
 void StopWaitingForReader(int standard) {
   struct stat info {};
   if (fstat(standard, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
@@ -218,38 +333,67 @@ void StopWaitingForReader(int standard) {
   close(reopened);
 }
 
+bool CannotWait(int standard) {
+  struct stat info {};
+  if (fstat(standard, &info) != 0) {
+    return true;
+  }
+  const int flags = fcntl(standard, F_GETFL);
+  return S_ISREG(info.st_mode) || (flags != -1 && (flags & O_NONBLOCK) != 0);
+}
+
 // A request to end from outside: SIGTERM (a session's or a service's end), SIGINT (Ctrl-C) and
 // SIGHUP (the terminal closed). The handler only notes it; the game's loop takes it as a close
-// request, and a long task (a resource load) asks for it between its steps. Before the loop runs,
-// the start can also sit where nobody asks (a driver, a device that stalls): when no one has
-// taken the request a second after it came, the program ends there, without its normal end.
-volatile std::sig_atomic_t endSignal = 0;
-volatile std::sig_atomic_t endTaken = 0;
-volatile std::sig_atomic_t loopPolls = 0;
+// request, and a long task (a resource load) asks for it between its steps. The program can also
+// sit where nobody asks: a driver or a device that stalls at the start, a display that does not
+// answer (its server stopped, the link to it dead) in the middle of a frame or of the end. So
+// from the request on, a timer ticks; each tick looks whether the program answered since the last
+// (EndRequested, EndProceeds), and after kSilentTicks ticks without an answer the program ends
+// there, without its normal end. Handlers may run on any thread: the shared values are atomics.
+std::atomic<int> endSignal{0};
+std::atomic<unsigned> answers{0};
+std::atomic<bool> backstopOff{false};
+std::atomic<unsigned> answersSeen{0};
+std::atomic<int> silentTicks{0};
+std::atomic<long> tickMicroseconds{1000000};
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
 
-constexpr long kUnansweredEndMicroseconds = 1000000;
+constexpr int kSilentTicks = 3;
+
+void ArmBackstop(long microseconds) {
+  itimerval tick{};
+  tick.it_value.tv_sec = microseconds / 1000000;
+  tick.it_value.tv_usec = microseconds % 1000000;
+  tick.it_interval = tick.it_value;
+  setitimer(ITIMER_REAL, &tick, nullptr);
+}
 
 extern "C" void NoteEndRequest(int number) {
-  if (endSignal != 0) {
+  int none = 0;
+  if (!endSignal.compare_exchange_strong(none, number) || backstopOff) {
     return;
   }
-  endSignal = number;
-  if (loopPolls == 0) {
-    itimerval backstop{};
-    backstop.it_value.tv_sec = kUnansweredEndMicroseconds / 1000000;
-    backstop.it_value.tv_usec = kUnansweredEndMicroseconds % 1000000;
-    setitimer(ITIMER_REAL, &backstop, nullptr);
-  }
+  answersSeen = answers.load();
+  silentTicks = 0;
+  ArmBackstop(tickMicroseconds);
 }
 
 extern "C" void EndUnansweredRequest(int) {
-  if (endTaken != 0 || loopPolls != 0) {
+  if (backstopOff || endSignal == 0) {
+    return;
+  }
+  const unsigned now = answers.load();
+  if (now != answersSeen.exchange(now)) {
+    silentTicks = 0;
+    return;
+  }
+  if (++silentTicks < kSilentTicks) {
     return;
   }
   static const char kLine[] =
-      "Vornix was asked to end while it was starting and could not answer; it ends at once, "
-      "without saving its settings.\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+      "Vornix was asked to end and does not answer (its display or a device does not respond); it "
+      "ends at once, without its normal end.\n";
+  WriteLastLine(kLine, sizeof kLine - 1);
   _exit(1);
 }
 
@@ -277,16 +421,41 @@ void CatchEndRequests() {
 
 }  // namespace
 
+// The description may be shared with other processes (a journal's socket): it waits again as
+// soon as the line is out or lost.
+void WriteLastLine(const char* text, size_t size) {
+  const int flags = fcntl(STDERR_FILENO, F_GETFL);
+  const bool waits = flags != -1 && (flags & O_NONBLOCK) == 0;
+  if (waits) {
+    fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+  }
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, size);
+  if (waits) {
+    fcntl(STDERR_FILENO, F_SETFL, flags);
+  }
+}
+
 bool EndRequested() {
   if (endSignal == 0) {
     return false;
   }
-  endTaken = 1;
+  ++answers;
   return true;
 }
 
-void EndRequestsPolled() {
-  loopPolls = 1;
+void EndProceeds() {
+  ++answers;
+}
+
+void DisarmEndBackstop() {
+  backstopOff = true;
+  if (endSignal != 0) {
+    ArmBackstop(0);
+  }
+}
+
+void SetEndBackstopTick(int32_t milliseconds) {
+  tickMicroseconds = milliseconds > 0 ? long{milliseconds} * 1000 : 1000000;
 }
 
 void StopHereForTest(std::string_view point) {
@@ -312,6 +481,7 @@ void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   StopWaitingForReader(STDOUT_FILENO);
   StopWaitingForReader(STDERR_FILENO);
+  consoleQueued = !CannotWait(STDOUT_FILENO);
   CatchEndRequests();
 }
 

@@ -2,6 +2,7 @@
 // System services: millisecond counter, delay, the platform's integer generator, the console,
 // local date and time. The counter, delay, generator and console are seams that tests replace.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,8 +35,9 @@ void AttachParentConsole();
 // console lines would be written into it. A write to a pipe whose reader is gone (`| head`) or
 // past the file size limit (`ulimit -f`) then fails as that write, with its error, instead of
 // ending the program by a signal. Standard output and error, when pipes or terminals, are made not
-// to wait for a reader that stops reading: a line that cannot be written at once is lost. Does
-// nothing on Windows, which has none of this.
+// to wait for a reader that stops reading: a line that cannot be written at once is lost. A
+// standard output that cannot be made so (a socket, another user's pipe) gets its lines through a
+// thread of their own (see Print). Does nothing on Windows, which has none of this.
 void PrepareProcess();
 
 // Makes as many threads at once as the graphics driver and the sound output will (one a core, and
@@ -45,15 +47,25 @@ void PrepareProcess();
 void RequireThreads();
 
 // A request to end from outside (SIGTERM, SIGINT or SIGHUP; PrepareProcess sets them up; nothing
-// on Windows, where Ctrl-C comes as the close request). EndRequested says whether one came and,
-// when it did, marks it as taken: a long task that asks between its steps ends the start in time.
-// Until the loop polls (EndRequestsPolled, from then on for good), a request that nobody takes
-// within a second ends the process at once with status 1 and a line on standard error: a start
-// held by a driver or a device that stalls cannot hold a request to end.
+// on Windows, where Ctrl-C comes as the close request). EndRequested says whether one came: the
+// loop and a long task ask between their steps, and each such question answers the request. The
+// end that follows says that it goes on with EndProceeds between its steps. Once a request came, a
+// program that answers neither way for about three seconds (a driver or a device that stalls at
+// the start, a display that does not respond in a frame or at the end) ends at once with status 1
+// and a line on standard error, until DisarmEndBackstop.
 [[nodiscard]] bool EndRequested();
-void EndRequestsPolled();
+void EndProceeds();
+// The end has passed everything that can wait on the display or a device.
+void DisarmEndBackstop();
+// The backstop's tick, a second (tests shorten it; 0 restores it). Three silent ticks end the
+// program.
+void SetEndBackstopTick(int32_t milliseconds);
 // Thrown by a long task that stops for a request to end; the program then takes its normal end.
 struct TEndRequest {};
+// The last line of a program that ends at once, to standard error, from a signal handler too: a
+// standard error that would wait (a socket whose reader stopped reading, another user's pipe)
+// loses the line instead of holding the end. POSIX only.
+void WriteLastLine(const char* text, size_t size);
 
 // A seam for the end-to-end tests: when the environment's VORNIX_TEST_STOP_AT names `point`, the
 // process stops itself there (SIGSTOP) until it is continued, so that a test acts at that point
@@ -61,9 +73,13 @@ struct TEndRequest {};
 // Nothing on Windows.
 void StopHereForTest(std::string_view point);
 
-// One line to standard output (a line break is added); false when it could not be written now (a
-// closed or full pipe, a full disk). The line is lost then: the console is never waited for.
+// One line to standard output (a line break is added); false when it is lost: it could not be
+// written now (a closed or full pipe, a full disk), or the queue of an output that can wait (a
+// socket, another user's pipe: one thread writes those) is full. The console is never waited for.
+// Lines lost from the queue are counted, and the console reads how many before the next line.
 bool Print(std::string_view line);
+// Gives the console's thread up to a second to write what is queued (the program's end).
+void FlushConsole();
 // Send console lines somewhere else (an empty function restores standard output).
 void SetConsoleSink(std::function<void(const std::string&)> sink);
 

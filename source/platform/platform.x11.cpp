@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/platform.sdl.h"
+#include "platform/platform.system.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // so the program says why in one line and ends at once.
 int EndOnLostDisplay(Display*) {
   static const char kLine[] = "The connection to the display was lost; Vornix ends.\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  WriteLastLine(kLine, sizeof kLine - 1);
   _exit(1);
 }
 

@@ -171,6 +171,11 @@ bool TSoundManager::InitAudioEngine() {
                    "initialized with engine " + Quoted(engine) + ".", LOG_DBG);
       return true;
     }
+    // A start that was given up ends the search: no other engine can start in this run.
+    if (!AudioOutputUnavailable().empty()) {
+      TLogger::Log("SoundManager.SetAudioEngine()", AudioOutputUnavailable(), LOG_ERR);
+      break;
+    }
   }
   TLogger::Log("SoundManager.SetAudioEngine()", "No working audio engine found. Disabling sound.",
                LOG_ERR);

@@ -1,11 +1,12 @@
 """The process's surroundings: a file size limit, too little memory, the working folder removed,
-the display lost, the console's reader gone or stalled, standard descriptors closed, requests to
-end by signal."""
+the display lost or stopped, the console's reader gone or stalled, the sound library held by what
+the environment names, standard descriptors closed, requests to end by signal."""
 
 import fcntl
 import os
 import shutil
 import signal
+import sys
 
 from harness import REPO, SETTINGS, Failure, Skip, check, ended, wait_until
 from screen import png_size
@@ -17,6 +18,35 @@ SHORT_OF_MEMORY = "Too little memory for the screenshot."
 NOT_SAVED = ('Screenshot could not be saved as "screenshot_001.png" (the folder cannot be written '
              'to, the disk is full or the file size limit is reached); no file was left.')
 F_SETPIPE_SZ = 1031
+NOT_ANSWERING = ("Vornix was asked to end and does not answer (its display or a device does not "
+                 "respond); it ends at once, without its normal end.")
+SOUND_HELD = ("The sound output did not start within 5 seconds: the audio library waits on "
+              "something (a file it reads that does not end, as one that ALSA_CONFIG_PATH, "
+              "~/.asoundrc or PULSE_CLIENTCONFIG may name, or a sound server that does not "
+              "answer); the game plays without sound.")
+# Runs the command in argv[2:] with its standard output one end of a socket pair or a pipe
+# (argv[1]) that is full from the start, as when its reader stopped reading long ago. The other
+# end stays open in the program, which never reads it: the reader is there and does not read.
+FULL_CONSOLE = r"""
+import fcntl, os, socket, sys
+if sys.argv[1] == "socket":
+    ends = socket.socketpair()
+    ends[1].setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
+    reader, writer = (end.detach() for end in ends)
+else:
+    reader, writer = os.pipe()
+    fcntl.fcntl(writer, 1031, 4096)
+os.set_blocking(writer, False)
+try:
+    while True:
+        os.write(writer, b"-" * 512)
+except BlockingIOError:
+    pass
+os.set_blocking(writer, True)
+os.dup2(writer, 1)
+os.set_inheritable(reader, True)
+os.execvp(sys.argv[2], sys.argv[2:])
+"""
 
 
 def console_has(game, text):
@@ -181,6 +211,90 @@ def case_console_reader_stalls(game):
     finally:
         os.close(reader)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def console_that_waits(game, kind, command):
+    """The program plays on beside a console that holds every write (full, its reader not
+    reading) and that it cannot make not to wait: a screenshot after each of many F12 presses
+    (each writes console lines), and SIGTERM ends it normally, with the settings written."""
+    game.start([sys.executable, "-c", FULL_CONSOLE, kind] + command)
+    start_new_game(game)
+    for number in range(1, 31):
+        with game.expect_line('Screenshot saved as "screenshot_%03d.png"' % number, source="log"):
+            game.tap("F12", 0.012)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_console_socket_stalls(game):
+    """Standard output a socket (as a session's journal connects a program) whose reader stops
+    reading: the program cannot make a socket not wait, so its console lines go through a
+    thread and a queue that drops what it cannot hold; the game never waits for the console."""
+    require_posix(game)
+    game.prepare_folder()
+    console_that_waits(game, "socket", [game.program])
+
+
+def case_console_pipe_of_another_user_stalls(game):
+    """Standard output a pipe that another user made (root's, the program running as nobody),
+    whose reader stops reading: /proc refuses to open it again without waiting, so its lines go
+    through the console's thread, as a socket's do."""
+    require_posix(game)
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise Skip("needs root and setpriv to start the program as another user")
+    game.prepare_folder()
+    for folder, names, files in os.walk(game.dir):
+        for name in [folder] + [os.path.join(folder, name) for name in files]:
+            if not os.path.islink(name):
+                os.chmod(name, 0o777)
+    console_that_waits(game, "pipe", ["setpriv", "--reuid=nobody", "--regid=nogroup",
+                                      "--clear-groups", game.program])
+
+
+def case_display_stopped_then_sigterm(game):
+    """The X server stops in the middle of a game (SIGSTOP, as a frozen display or a dead link to
+    it), then SIGTERM: the program cannot go on with its frame nor its end, and ends within seconds
+    with status 1 and the line that says why, while the server stays stopped."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start()
+    start_new_game(game)
+    game.xvfb.send_signal(signal.SIGSTOP)
+    try:
+        game.send_signal(signal.SIGTERM)
+        game.expect_exit(1)
+    finally:
+        game.xvfb.send_signal(signal.SIGCONT)
+    check(game.stderr().splitlines() == [NOT_ANSWERING], "stderr:\n" + game.stderr())
+
+
+def case_sound_start_held(game):
+    """The sound library waits for ever on what the environment names, beyond any list of names
+    the program could check: ~/.asoundrc a named pipe, ALSA_CONFIG_PATH a ~/ path to one,
+    PULSE_CLIENTCONFIG one. Each time the start screen comes, the log says that and why the game
+    plays without sound, and the close request ends the program normally (the held thread does
+    not hold the end)."""
+    require_posix(game)
+    game.prepare_folder()
+    held = game.path("held.pipe")
+    os.mkfifo(held)
+    game.env["HOME"] = game.dir
+    for what, names, asoundrc in ((".asoundrc", {}, True),
+                                  ("ALSA_CONFIG_PATH", {"ALSA_CONFIG_PATH": "~/held.pipe"}, False),
+                                  ("PULSE_CLIENTCONFIG", {"PULSE_CLIENTCONFIG": held}, False)):
+        if asoundrc:
+            os.symlink(held, game.path(".asoundrc"))
+        game.env.update(names)
+        game.start()
+        start_screen(game)
+        check(game.count_lines(SOUND_HELD, source="log") == 1, "%s:\nlog:\n%s" % (what, game.log()))
+        game.request_close()
+        game.expect_exit(0)
+        for name in names:
+            del game.env[name]
+        if asoundrc:
+            os.remove(game.path(".asoundrc"))
 
 
 def case_hangup_ends_normally(game):

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/test.support.h"
@@ -14,6 +19,7 @@
 #endif
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -391,26 +397,90 @@ TEST_F(AudioKit, AutomaticSucceedsOnlyWithALiveOutput) {
   EXPECT_EQ(SetAudioDriver("RtAudio"), AudioOutputIsLive());
 }
 
+#ifndef _WIN32
+namespace {
+
+// A start that never comes back by itself, as one inside a library that reads a named pipe: it
+// waits until the test lets it go. Shared with the start's thread, which may outlive the test.
+struct THeldStart {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false;
+  std::vector<std::string> asked;
+};
+
+std::function<bool(const std::string&)> HeldProbe(const std::shared_ptr<THeldStart>& held) {
+  return [held](const std::string& engine) {
+    std::unique_lock<std::mutex> guard(held->lock);
+    held->asked.push_back(engine);
+    held->changed.wait(guard, [&held] { return held->released; });
+    return true;
+  };
+}
+
+void Release(THeldStart& held) {
+  const std::lock_guard<std::mutex> guard(held.lock);
+  held.released = true;
+  held.changed.notify_all();
+}
+
+}  // namespace
+
+// A start held inside the audio library ends the wait at its limit: no output, a reason for the
+// log, and no later start (the held one may keep the library's locks), until the tests' reset.
+TEST_F(AudioKit, AStartThatOutlastsItsLimitIsGivenUpForTheRun) {
+  const auto held = std::make_shared<THeldStart>();
+  SetAudioEngineProbe(HeldProbe(held));
+  SetAudioStartLimit(100);
+  TRtAudioDriver::Init("AUTOMATIC");
+  EXPECT_FALSE(SetAudioDriver("RtAudio"));
+  EXPECT_EQ(AudioOutputUnavailable(),
+            "The sound output did not start within 0.1 seconds: the audio library waits on "
+            "something (a file it reads that does not end, as one that ALSA_CONFIG_PATH, "
+            "~/.asoundrc or PULSE_CLIENTCONFIG may name, or a sound server that does not answer); "
+            "the game plays without sound.");
+  TRtAudioDriver::Init("LINUX_PULSE");
+  EXPECT_FALSE(SetAudioDriver("RtAudio"));
+  Release(*held);
+  EXPECT_FALSE(AudioOutputIsLive());
+  {
+    const std::lock_guard<std::mutex> guard(held->lock);
+    EXPECT_EQ(held->asked, std::vector<std::string>{"AUTOMATIC"});
+  }
+  ResetAudioForTests();
+  EXPECT_EQ(AudioOutputUnavailable(), "");
+  SetAudioEngineProbe([](const std::string&) { return true; });
+  EXPECT_TRUE(SetAudioDriver("RtAudio"));
+}
+#endif
+
 #ifdef __linux__
-// libasound would read a named pipe for ever and /dev/zero without end: such a name keeps the
-// ALSA engine shut with a line, a list included (colons or blanks between the names).
+// libasound would read a named pipe for ever, and /dev/zero or a large sparse file without end:
+// such a name keeps the ALSA engine shut with a line, a list included (colons or blanks between the
+// names).
 TEST_F(AudioKit, AlsaStaysShutWhenItsConfigurationNamesNoRegularFile) {
   SetAudioEngineProbe({});
   const std::string pipe = folder.Path("asound.pipe").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string plain = folder.Write("asound.conf", "").string();
+  // Sparse: libasound would read its zeros and grow for ever.
+  const std::string large = folder.Path("large.conf").string();
+  ASSERT_EQ(truncate(folder.Write("large.conf", "").string().c_str(), (1 << 20) + 1), 0);
+  const std::string notRegular = "no regular file", tooLarge = "larger than 1 MiB";
   std::vector<std::string> lines;
   SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
-  for (const auto& [named, refused] : std::vector<std::pair<std::string, std::string>>{
-           {"/dev/zero", "/dev/zero"},
-           {plain + ":" + pipe, pipe},
-           {plain + " " + folder.Path().string(), folder.Path().string()}}) {
+  for (const auto& [named, refused, why] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"/dev/zero", "/dev/zero", notRegular},
+           {plain + ":" + pipe, pipe, notRegular},
+           {plain + " " + folder.Path().string(), folder.Path().string(), notRegular},
+           {plain + ":" + large, large, tooLarge}}) {
     setenv("ALSA_CONFIG_PATH", named.c_str(), 1);
     TRtAudioDriver::Init("LINUX_ALSA");
     EXPECT_FALSE(SetAudioDriver("RtAudio")) << named;
-    EXPECT_EQ(lines.empty() ? "" : lines.back(),
-              "ALSA_CONFIG_PATH names \"" + refused +
-                  "\", which is no regular file: the ALSA engine is not opened.");
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), "ALSA_CONFIG_PATH names \"" + refused +
+                                                     "\", which is " + why +
+                                                     ": the ALSA engine is not opened.");
   }
   unsetenv("ALSA_CONFIG_PATH");
   SetAudioMessageSink(nullptr);
@@ -420,6 +490,9 @@ TEST_F(AudioKit, AlsaStaysShutWhenItsConfigurationNamesNoRegularFile) {
 TEST(AudioMessages, LibasoundMessagesGoToTheSinkNotToStderr) {
   std::vector<std::string> lines;
   SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
+  // What an earlier test's real devices said without a sink waits in the queue.
+  PassAudioMessages();
+  lines.clear();
   testing::internal::CaptureStderr();
   snd_pcm_t* pcm = nullptr;
   ASSERT_LT(snd_pcm_open(&pcm, "no_such_pcm_here", SND_PCM_STREAM_PLAYBACK, 0), 0);

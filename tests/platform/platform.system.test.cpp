@@ -39,11 +39,14 @@ TEST(System, FakeClockAndConsoleSeams) {
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
+#include <string>
 
 // Started with its standard descriptors closed, the program's first file would otherwise become
 // its standard output. The check runs in a child process, whose descriptors and signals it may
@@ -80,16 +83,26 @@ TEST(System, PrepareProcessMakesClosedStandardDescriptorsAndFailedWritesHarmless
 namespace {
 
 // Runs `check` in a child process, whose descriptors, signals and timers it may change; the exit
-// status says which step failed (0: none).
+// status says which step failed (0: none). A child that waits for what never comes (a write that
+// waits, a backstop that never ends it) is killed after a minute: -2.
 template <typename TCheck>
 int InChild(TCheck check) {
   const pid_t child = fork();
   if (child == 0) {
     _exit(check());
   }
-  int status = -1;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
+  if (child < 0) {
     return -1;
+  }
+  int status = -1;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 6000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -2;
+    }
+    const timespec step{0, 10000000L};
+    nanosleep(&step, nullptr);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
@@ -119,40 +132,102 @@ TEST(System, AFullConsolePipeLosesTheLineInsteadOfWaiting) {
             0);
 }
 
-TEST(System, SignalsToEndAreRequestsThatALongTaskOrTheLoopTakes) {
-  // Each signal is noted as a request and the program goes on; a request taken by a long task
-  // outlives the second in which it must be answered.
+namespace {
+
+// A standard output or error that PrepareProcess cannot make not to wait, full from the start:
+// the sending end of a socket pair, or a pipe of another user (the program runs as nobody, and
+// /proc refuses to open root's pipe again). Gives the reading end.
+int FullOutputThatWaits(bool socket, int standard = STDOUT_FILENO) {
+  int ends[2];
+  if (socket) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
+    const int small = 4096;
+    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  } else {
+    if (pipe(ends) != 0) return -1;
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  }
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(512, '-');
+  while (write(ends[1], filler.data(), filler.size()) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  dup2(ends[1], standard);
+  close(ends[1]);
+  if (!socket && (setgid(65534) != 0 || setuid(65534) != 0)) return -1;
+  return ends[0];
+}
+
+// Reads until `text` has come; false at the end of the stream.
+bool ReadUntil(int reader, const std::string& text, std::string& read) {
+  char buffer[4096];
+  while (read.find(text) == std::string::npos) {
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+}  // namespace
+
+// A tick of 20 ms instead of a second: three silent ticks end the program.
+constexpr int32_t kTick = 20;
+
+TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
+  // Each signal is a request that the program goes on from as long as it answers, past any
+  // number of ticks.
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
     EXPECT_EQ(InChild([number] {
                 PrepareProcess();
+                SetEndBackstopTick(kTick);
                 if (EndRequested()) return 1;
                 raise(number);
                 if (!EndRequested()) return 2;
-                pause();  // until the backstop's timer has come and gone
+                // pause() returns after each tick: an answer comes between every two.
+                for (int tick = 0; tick < 10; ++tick) {
+                  EndProceeds();
+                  pause();
+                }
                 return 0;
               }),
               0)
         << number;
   }
-  // Nobody takes it: the start is held somewhere, and the program ends a second later, with
-  // status 1 (not by the signal).
-  EXPECT_EQ(InChild([] {
-              PrepareProcess();
-              raise(SIGTERM);
-              for (;;) pause();
-              return 0;
-            }),
-            1);
-  // Once the loop polls, it takes every request at its next pass, however long a pass lasts.
-  EXPECT_EQ(InChild([] {
-              PrepareProcess();
-              EndRequestsPolled();
-              raise(SIGHUP);
-              alarm(2);
-              pause();
-              return EndRequested() ? 0 : 1;
-            }),
-            0);
+  // Nobody answers (a start held somewhere), or the request was taken and the end then stalls
+  // (a display that does not respond): the program ends with status 1, not by the signal, also
+  // where its last line cannot be written (standard error a socket whose reader stopped).
+  for (const bool taken : {false, true}) {
+    EXPECT_EQ(InChild([taken] {
+                if (taken && FullOutputThatWaits(true, STDERR_FILENO) < 0) return 3;
+                PrepareProcess();
+                SetEndBackstopTick(kTick);
+                raise(SIGTERM);
+                if (taken && !EndRequested()) return 2;
+                for (;;) pause();
+                return 0;
+              }),
+              1)
+        << taken;
+  }
+  // Past the display and the devices, the end may take its time (the sanitizers' check), with a
+  // request before or after.
+  for (const bool requestFirst : {true, false}) {
+    EXPECT_EQ(InChild([requestFirst] {
+                PrepareProcess();
+                SetEndBackstopTick(kTick);
+                if (requestFirst) raise(SIGTERM);
+                DisarmEndBackstop();
+                if (!requestFirst) raise(SIGTERM);
+                // Whole, also where a tick interrupts it.
+                timespec silent{0, long{10} * kTick * 1000000L};
+                while (nanosleep(&silent, &silent) != 0) {
+                }
+                return 0;
+              }),
+              0)
+        << requestFirst;
+  }
   // Started to ignore the terminal's end (nohup), the program keeps ignoring it.
   EXPECT_EQ(InChild([] {
               std::signal(SIGHUP, SIG_IGN);
@@ -161,6 +236,45 @@ TEST(System, SignalsToEndAreRequestsThatALongTaskOrTheLoopTakes) {
               return EndRequested() ? 1 : 0;
             }),
             0);
+}
+
+// The reader stops reading an output that the program cannot make not to wait: the lines queue
+// up to the bound and the next ones are dropped, while Print never waits. Once the reader reads
+// again, the queued lines come, then how many were dropped, then the next line.
+TEST(System, AConsoleThatWaitsGetsItsLinesFromAQueueThatDropsWhatItCannotHold) {
+  for (const bool socket : {true, false}) {
+    if (!socket && geteuid() != 0) {
+      continue;  // only root can make a pipe of another user
+    }
+    EXPECT_EQ(InChild([socket] {
+                const int reader = FullOutputThatWaits(socket);
+                if (reader < 0) return 1;
+                PrepareProcess();
+                if ((fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) != 0) return 2;
+                int queued = 0;
+                while (Print("line " + std::to_string(queued))) {
+                  if (++queued > 100000) return 3;
+                }
+                if (queued < 1000) return 4;
+                // The line that did not fit, four times more: none fits.
+                const std::string dropped = "line " + std::to_string(queued);
+                for (int again = 1; again < 5; ++again) {
+                  if (Print(dropped)) return 5;
+                }
+                std::string read;
+                const std::string last = "line " + std::to_string(queued - 1) + "\n";
+                const std::string note =
+                    "(5 console lines were dropped here: the console did not take them in time.)\n";
+                if (!ReadUntil(reader, last, read)) return 6;
+                if (!Print("after")) return 7;
+                if (!ReadUntil(reader, "after\n", read)) return 8;
+                if (read.find(last + note + "after\n") == std::string::npos) return 9;
+                if (read.find(dropped + "\n") != std::string::npos) return 10;
+                return 0;
+              }),
+              0)
+        << (socket ? "socket" : "another user's pipe");
+  }
 }
 
 TEST(System, PrintSaysWhetherTheLineWasWritten) {

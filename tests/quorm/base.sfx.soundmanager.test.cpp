@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/platform.audio.h"
 #include "platform/platform.build.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.logger.h"
@@ -33,7 +37,10 @@ class SoundManagerTest : public ::testing::Test {
       return working.empty() || engine == working;
     });
   }
-  void TearDown() override { ResetFramework(); }
+  void TearDown() override {
+    ResetFramework();
+    ResetAudioForTests();
+  }
 
   // Log lines without their time stamp, the tag column kept ("DBG      | NAME: text").
   std::vector<std::string> Logged() const {
@@ -116,6 +123,45 @@ TEST_F(SoundManagerTest, EngineStartTriesUntilOneWorks) {
   EXPECT_NE(manager->musicChannel1, nullptr);
   EXPECT_NE(manager->sfxChannel_Elevator2, nullptr);
   EXPECT_NE(manager->defaulTSfxDynamicSettings, nullptr);
+}
+
+// The first start is held inside the audio library past its limit: no other engine is tried,
+// and the log says why the game plays without sound.
+TEST_F(SoundManagerTest, AStartGivenUpEndsTheSearchWithTheReasonLogged) {
+  if (WindowsBuild()) {
+    GTEST_SKIP() << "the Windows engines start on the calling thread, without a limit";
+  }
+  struct THeld {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int asked = 0;
+  };
+  const auto held = std::make_shared<THeld>();
+  SetAudioEngineProbe([held](const std::string&) {
+    std::unique_lock<std::mutex> guard(held->lock);
+    ++held->asked;
+    held->changed.wait(guard, [&held] { return held->released; });
+    return true;
+  });
+  SetAudioStartLimit(100);
+  auto manager = GetSoundManager();
+  {
+    const std::lock_guard<std::mutex> guard(held->lock);
+    held->released = true;
+    held->changed.notify_all();
+    EXPECT_EQ(held->asked, 1);
+  }
+  EXPECT_EQ(TSoundManager::audioEngineEnabled, 0);
+  const std::string name = "SOUNDMANAGER.SETAUDIOENGINE()";
+  const std::string blank(name.size(), ' ');
+  EXPECT_EQ(Logged(),
+            (std::vector<std::string>{
+                "ERR      | " + name + ": audio engine \"AUTOMATIC\" (configured) failed.",
+                "ERR      | " + blank + ": " + AudioOutputUnavailable(),
+                "ERR      | " + blank + ": No working audio engine found. Disabling sound.",
+            }));
+  EXPECT_NE(AudioOutputUnavailable(), "");
 }
 
 TEST_F(SoundManagerTest, WithoutEngineMusicIsOffButRegistryAndEffectMutingWork) {

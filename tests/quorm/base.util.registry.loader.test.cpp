@@ -6,6 +6,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.textfile.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
@@ -356,6 +357,34 @@ TEST_F(RegistryLoaderTest, EachFileIsReadOncePerLoadAndLoadsReadABoundedNumberOf
   EXPECT_THAT(LoggedLines(),
               Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'm256.xml' is not read: a "
                        "load reads at most 256 definition files. Skipped."));
+}
+
+// Every file within its own limit, a load of many files near it would hold gigabytes: the files
+// of a load have a total of bytes. A file that would pass it is not read, with a line; the next
+// load has the whole total again.
+TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
+  AddLoader("Thing", "thing", 1);
+  // A file of exactly `size` bytes with one entry, padded with a comment.
+  const auto write = [&](const std::string& name, size_t size) {
+    const std::string head = "<r><thing name='" + name + "'/><!--";
+    const std::string tail = "--></r>";
+    _folder.Write(name + ".xml", head + std::string(size - head.size() - tail.size(), 'x') + tail);
+  };
+  const std::string main =
+      "<r><thing name='main'/><file url='a.xml'/><file url='b.xml'/><file url='c.xml'/></r>";
+  _folder.Write("main.xml", main);
+  write("a", kTextFileByteLimit);
+  write("b", TRegistryLoader::kMaxDefinitionBytesPerLoad - kTextFileByteLimit - main.size());
+  write("c", 100);
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("main.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load main", "load a", "load b"));
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'c.xml' is not read: the "
+                       "definition files of a load have at most 8388608 bytes together. "
+                       "Skipped."));
+  EXPECT_TRUE(loader.LoadFromXML("c.xml"));
+  EXPECT_EQ(_journal.back(), "load c");
 }
 
 TEST_F(RegistryLoaderTest, LoaderEvents) {

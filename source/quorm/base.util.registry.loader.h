@@ -101,10 +101,11 @@ class TRegistryLoader : public TObject {
   static constexpr size_t kMaxIncludeDepth = 64;
   // Different files one load reads, the first included; the game's loads read one each.
   static constexpr size_t kMaxFilesPerLoad = 256;
-  // Bytes of the definition files one load reads together. Each file has its own limit, but a
-  // load of many files near it would hold gigabytes of definitions; the game's loads have a few
-  // kilobytes.
-  static constexpr size_t kMaxDefinitionBytesPerLoad = size_t{8} << 20;
+  // Bytes of the definition files one load reads together: as many as one file may have, so that
+  // a load costs at most what its largest file may (some 370 MB and seconds for 4 MiB of sprite
+  // definitions); a load of many files near that limit held gigabytes. The game's loads have a
+  // few kilobytes.
+  static constexpr size_t kMaxDefinitionBytesPerLoad = size_t{4} << 20;
 
  private:
   // Files being read right now, outermost first: an include of one of them would never end.

@@ -165,13 +165,13 @@ def padded_definitions(entry, size):
 
 
 def case_definition_files_of_a_load_have_a_total(game):
-    """The game's definitions include three more files of 3 MiB each (each within its own
-    limit): the third would take the load past its total of 8 MiB and is not read, with a line
+    """The game's definitions include three more files of 1.5 MiB each (each within its own
+    limit): the third would take the load past its total of 4 MiB and is not read, with a line
     naming it; the start screen appears."""
     game.prepare_folder(settings=MARKED_SETTINGS)
     names = ["mods/part%d.xml" % i for i in range(1, 4)]
     for i, name in enumerate(names):
-        game.write(name, padded_definitions('<data name="mod_part%d"/>' % i, 3 << 20))
+        game.write(name, padded_definitions('<data name="mod_part%d"/>' % i, 3 << 19))
     gui = game.read("config/gui.xml").decode()
     game.write("config/gui.xml", gui.replace("</resources>", "".join(
         '<file url="%s"/>' % name for name in names) + "</resources>").encode())
@@ -181,7 +181,7 @@ def case_definition_files_of_a_load_have_a_total(game):
     game.expect_exit(0)
     log = game.log()
     line = ("file 'mods/part3.xml' is not read: the definition files of a load have at most "
-            "8388608 bytes together. Skipped.")
+            "4194304 bytes together. Skipped.")
     check(line in log, "not logged: " + line + "\nlog:\n" + log)
     for name in names[:2]:
         check(name not in log, name + " was refused:\n" + log)

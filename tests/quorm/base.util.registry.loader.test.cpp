@@ -6,7 +6,6 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
-#include "quorm/base.util.textfile.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
@@ -373,15 +372,16 @@ TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
   const std::string main =
       "<r><thing name='main'/><file url='a.xml'/><file url='b.xml'/><file url='c.xml'/></r>";
   _folder.Write("main.xml", main);
-  write("a", kTextFileByteLimit);
-  write("b", TRegistryLoader::kMaxDefinitionBytesPerLoad - kTextFileByteLimit - main.size());
+  const size_t half = TRegistryLoader::kMaxDefinitionBytesPerLoad / 2;
+  write("a", half);
+  write("b", TRegistryLoader::kMaxDefinitionBytesPerLoad - half - main.size());
   write("c", 100);
   TRegistryLoader loader;
   EXPECT_TRUE(loader.LoadFromXML("main.xml"));
   EXPECT_THAT(_journal, ElementsAre("load main", "load a", "load b"));
   EXPECT_THAT(LoggedLines(),
               Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'c.xml' is not read: the "
-                       "definition files of a load have at most 8388608 bytes together. "
+                       "definition files of a load have at most 4194304 bytes together. "
                        "Skipped."));
   EXPECT_TRUE(loader.LoadFromXML("c.xml"));
   EXPECT_EQ(_journal.back(), "load c");

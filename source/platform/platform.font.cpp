@@ -1,6 +1,7 @@
 #include "platform/platform.font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -63,6 +64,9 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 // file by name would block on a pipe swapped in after any check, and its mapping of the file
 // would end the program with SIGBUS once the file is cut short. Faces of one file (sizes and
 // styles of one font, under any of its names) share the bytes while they are the same.
+// Bytes of font files held by faces alive, each file's once.
+std::atomic<std::size_t> heldFontFileBytes{0};
+
 std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result) {
   static std::map<std::string, std::weak_ptr<const std::string>> alive;
   std::string bytes;
@@ -74,7 +78,13 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
   if (auto same = known.lock(); same && *same == bytes) {
     return same;
   }
-  auto read = std::make_shared<const std::string>(std::move(bytes));
+  const std::size_t size = bytes.size();
+  heldFontFileBytes += size;
+  std::shared_ptr<const std::string> read(new const std::string(std::move(bytes)),
+                                          [size](const std::string* held) {
+                                            heldFontFileBytes -= size;
+                                            delete held;
+                                          });
   known = read;
   return read;
 }
@@ -315,6 +325,10 @@ std::shared_ptr<TImageFont> ImageFontOn(std::shared_ptr<TTrueTypeFont> font, int
 std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style,
                                           TFileResult* read) {
   return ImageFontOn(TTrueTypeFont::Load(path, size, style, read), style);
+}
+
+std::size_t HeldFontFileBytes() {
+  return heldFontFileBytes;
 }
 
 std::shared_ptr<TImageFont> LoadBuiltinImageFont() {

@@ -115,6 +115,10 @@ class TImageFont : public TObject {
 // Pixel size of the built-in font.
 constexpr int kBuiltinFontSize = 12;
 
+// Bytes of the font files that fonts alive hold (the bytes of one file shared by its sizes and
+// styles counted once; the built-in font not at all).
+std::size_t HeldFontFileBytes();
+
 // A new image font on the drawing layer's own built-in font (Latin script, kBuiltinFontSize
 // pixels, smooth), so that the layer always has a font to draw text in.
 [[nodiscard]] std::shared_ptr<TImageFont> LoadBuiltinImageFont();

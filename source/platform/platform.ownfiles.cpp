@@ -29,13 +29,16 @@ TOwnFiles& OwnFiles() {
   return ownFiles;
 }
 
-// Whether files can be made in the working folder; `why` says why not.
+// Whether files can be made in the folder; `why` says why not.
 #ifdef _WIN32
-bool WorkingFolderWritable(std::string& why) {
+bool FolderWritable(const std::string& folder, std::string& why) {
   // Windows states no permission for a folder that a program can ask for: a file is made and goes
   // again when closed.
-  const HANDLE probe = CreateFileW(L"vornix-write-test.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const fs::path probeName =
+      fs::path(std::u8string(folder.begin(), folder.end())) / "vornix-write-test.tmp";
+  const HANDLE probe =
+      CreateFileW(probeName.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     return true;
@@ -61,9 +64,9 @@ const char* Environment(const char* name) {
   return value.c_str();
 }
 #else
-bool WorkingFolderWritable(std::string& why) {
+bool FolderWritable(const std::string& folder, std::string& why) {
   // access() also meets a read-only file system, which binds root as well.
-  if (access(".", W_OK | X_OK) == 0) {
+  if (access(folder.c_str(), W_OK | X_OK) == 0) {
     return true;
   }
   why = std::error_code(errno, std::generic_category()).message();
@@ -97,7 +100,7 @@ void ChooseOwnFilesFolder() {
   TOwnFiles& ownFiles = OwnFiles();
   ownFiles = TOwnFiles();
   std::string why;
-  if (WorkingFolderWritable(why)) {
+  if (FolderWritable(".", why)) {
     return;
   }
   const std::string gameFolder =
@@ -114,6 +117,12 @@ void ChooseOwnFilesFolder() {
   if (FileType(folder) != FILETYPE_DIR) {
     ownFiles.note = gameFolder + " and the folder \"" + folder +
                     "\" cannot be made; the log, the settings and the screenshots cannot be kept.";
+    return;
+  }
+  // A folder that exists already may be another user's or on a read-only file system.
+  if (std::string folderWhy; !FolderWritable(folder, folderWhy)) {
+    ownFiles.note = gameFolder + " and neither can the folder \"" + folder + "\" (" + folderWhy +
+                    "); the log, the settings and the screenshots cannot be kept.";
     return;
   }
   ownFiles.folder = folder;

@@ -241,9 +241,6 @@ bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo&
   return true;
 }
 
-// A chunk's data may have at most this many bytes (libpng's default is 8,000,000): palettes and
-// transparency take 1 KB, an Exif block or a colour profile that is skipped still must fit.
-constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} << 20;
 constexpr png_uint_32 kMaxPngKeptChunks = 32;
 
 struct TMemoryReader {
@@ -296,7 +293,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   // limits back that up should a chunk still be kept.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_chunk_cache_max(png, kMaxPngKeptChunks);
-  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(kMaxPngChunkBytes));
   png_read_info(png, info);
   if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), maxPixels,
                  picture)) {

@@ -92,6 +92,9 @@ constexpr std::size_t kMaxPictureFileBytes = static_cast<std::size_t>(kMaxPixmap
 // pixels again (about 10 ms for 4096 x 4096); photos have about 10, a file may repeat them
 // thousands of times.
 constexpr int kMaxJpegScans = 100;
+// The most bytes of a PNG chunk that is kept (libpng's default is 8,000,000): palettes and
+// transparency take 1 KB. Every other chunk is skipped as it is read, whatever its size.
+constexpr std::size_t kMaxPngChunkBytes = std::size_t{8} << 20;
 
 // What a picture file was found to be: its size as the header claims it (0 x 0 when it has no
 // readable header) and why it gave no pixmap.

@@ -116,6 +116,12 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   TFileResult read = TFileResult::Ok;
   const bool room = _loadedFonts < loadedFontsBudget;
   font->FImageFont = room ? LoadTrueTypeFont(file, size, style, &read) : nullptr;
+  // The file is read before its bytes are known; one that does not fit goes again at once (a
+  // file shared with a font alive costs nothing more).
+  const bool bytesRoom = !font->FImageFont || HeldFontFileBytes() <= fontFileBytesBudget;
+  if (!bytesRoom) {
+    font->FImageFont = nullptr;
+  }
   if (font->FImageFont) {
     RenderedFonts()[key] = font;
     font->_loadedOwnFile = true;
@@ -127,6 +133,14 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
                      " px is not loaded: " + std::to_string(loadedFontsBudget) +
                      " fonts (a file at one size and style) are loaded already, the most there "
                      "may be. The drawing layer's font is used.",
+                 LOG_LOAD | LOG_ERR);
+  } else if (!bytesRoom) {
+    font->FImageFont = GetImageFont();
+    TLogger::Log("TBitmapFont.Create",
+                 "Font \"" + file + "\" at " + std::to_string(size) +
+                     " px is not loaded: the font files held together would pass " +
+                     std::to_string(fontFileBytesBudget) +
+                     " bytes, the most there may be. The drawing layer's font is used.",
                  LOG_LOAD | LOG_ERR);
   } else {
     font->FImageFont = GetImageFont();

@@ -5,6 +5,7 @@
 // and style variants on demand from the file registered for a name. Fonts are shared by
 // reference and live for the whole run (the manager never drops one). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,13 @@ class TBitmapFont : public TObject {
   static constexpr int kMaxLoadedFonts = 256;
   // The budget in force: kMaxLoadedFonts, lowered by tests that would otherwise load 256 fonts.
   static inline int loadedFontsBudget = kMaxLoadedFonts;
+  // Bytes of font files held at once (each font file is kept whole while a font of it lives):
+  // two files of the largest size, or six of the largest common fonts of every script. A font
+  // whose file would pass it is refused with a line and drawn in the layer's font.
+  static constexpr std::size_t kMaxAllFontFileBytes = std::size_t{128} << 20;
+  // The budget in force: kMaxAllFontFileBytes, lowered by tests that would otherwise read
+  // hundreds of megabytes.
+  static inline std::size_t fontFileBytesBudget = kMaxAllFontFileBytes;
   // Fonts alive that loaded a file of their own.
   static int LoadedFonts() { return _loadedFonts; }
 

@@ -120,12 +120,15 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
     return;
   }
   const std::string text = ToText(data);
+  // Only a file that was there before the write can be said to be kept.
+  const std::string kept =
+      FileType(file) == FILETYPE_FILE ? " The old file is kept." : " There was no file to keep.";
   // Reading refuses a file above the text-file budget: such a file would be lost at the next
   // start, so the old one stays instead.
   if (text.size() > kTextFileByteLimit) {
     LogSave("File \"" + file + "\" would have " + std::to_string(text.size()) +
                 " bytes, more than the limit of " + std::to_string(kTextFileByteLimit) +
-                " bytes for text files. The old file is kept.",
+                " bytes for text files." + kept,
             LOG_ERR);
     return;
   }
@@ -134,12 +137,10 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
     LogSave("File \"" + file +
                 "\" could not be written: no free name for its temporary copy "
                 "beside it (\"" +
-                file +
-                ".tmp\" and the numbered ones are taken). The old file "
-                "is kept.",
+                file + ".tmp\" and the numbered ones are taken)." + kept,
             LOG_ERR);
   } else if (written != TFileResult::Ok) {
-    LogSave("File \"" + file + "\" could not be written. The old file is kept.", LOG_ERR);
+    LogSave("File \"" + file + "\" could not be written." + kept, LOG_ERR);
   }
 }
 

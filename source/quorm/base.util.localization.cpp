@@ -25,8 +25,6 @@ namespace {
 // Numbered variants are looked at up to this many in HasSub.
 constexpr int kMaxSubKeys = 11;
 
-constexpr std::size_t kLanguageFilesByteLimit = 2 * kTextFileByteLimit;
-
 // A backslash-n pair still left in a text is shown as a carriage return.
 std::string WithLineBreaks(const std::string& text) {
   return ReplaceAll(text, "\\n", "\r");
@@ -61,6 +59,18 @@ std::string ReadFileOrThrow(const std::string& path, std::size_t* readBytes = nu
     default:
       throw std::runtime_error("Could not read the file \"" + path + "\".");
   }
+}
+
+// The given code, else the one in the file's name; neither is an error.
+std::string SettledLanguageCode(const std::string& filePath, const std::string& languageCode) {
+  std::string code =
+      languageCode.empty() ? TLocalization::GetLanguageCodeFromFilename(filePath) : languageCode;
+  if (code.empty()) {
+    throw std::runtime_error(
+        "No language was specified for loading the resource file and the language could not be "
+        "detected from the filename itself.");
+  }
+  return code;
 }
 
 std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool bigEndian) {
@@ -190,19 +200,15 @@ const TLocalizationLanguage* SoleLanguage() {
 
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
     const std::string& filePath, const std::string& languageCode) {
-  return CreateFromText(filePath, ReadFileOrThrow(filePath), languageCode);
+  // The code is settled before the file is read: a file without one is never read at all.
+  const std::string code = SettledLanguageCode(filePath, languageCode);
+  return CreateFromText(filePath, ReadFileOrThrow(filePath), code);
 }
 
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
     const std::string& filePath, const std::string& bytes, const std::string& languageCode) {
   auto language = std::make_shared<TLocalizationLanguage>();
-  language->languageCode =
-      languageCode.empty() ? TLocalization::GetLanguageCodeFromFilename(filePath) : languageCode;
-  if (language->languageCode.empty()) {
-    throw std::runtime_error(
-        "No language was specified for loading the resource file and the language could not be "
-        "detected from the filename itself.");
-  }
+  language->languageCode = SettledLanguageCode(filePath, languageCode);
   ParseLanguageText(DecodeLanguageFile(bytes), language->map);
   for (const auto& [key, text] : language->map) {
     if (text.find("\\n") != std::string::npos) {

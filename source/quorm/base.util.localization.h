@@ -12,6 +12,7 @@
 // Keys and groups are case-insensitive. A grouped entry is also stored under its plain key
 // unless that exists already, so the first group defining a key answers for it without group.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@
 
 #include "platform/platform.object.h"
 #include "quorm/base.util.localizedstring.h"
+#include "quorm/base.util.textfile.h"
+
+// Bytes of the language files one load reads together, counted on the bytes read: twice what one
+// file may have.
+constexpr std::size_t kLanguageFilesByteLimit = 2 * kTextFileByteLimit;
 
 class TLocalizationLanguage : public TObject {
   QUORM_CLASS(TLocalizationLanguage, TObject)

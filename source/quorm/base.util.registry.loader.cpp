@@ -24,6 +24,7 @@ std::map<std::string, std::shared_ptr<TRegistryBaseLoader>> TRegistryLoader::res
 bool TRegistryLoader::_defaultsCreated = false;
 std::vector<std::string> TRegistryLoader::_filesBeingRead;
 std::map<std::string, bool> TRegistryLoader::_filesReadInLoad;
+size_t TRegistryLoader::_definitionBytesInLoad = 0;
 std::shared_ptr<TRegistryUnloadedResourceCollection> TRegistryUnloadedResourceCollection::_instance;
 
 namespace {
@@ -133,6 +134,7 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   const bool outermost = _filesBeingRead.empty();
   if (outermost) {
     _filesReadInLoad.clear();
+    _definitionBytesInLoad = 0;
   }
   if (std::find(_filesBeingRead.begin(), _filesBeingRead.end(), identity) !=
       _filesBeingRead.end()) {
@@ -171,7 +173,22 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   }
 
   StopHereForTest(path);
-  xmlHelper = TXmlHelper::Create(path, "", false);
+  xmlHelper = std::make_shared<TXmlHelper>();
+  bool pastTotal = false;
+  (void)xmlHelper->LoadCountedDocument(path, [&](size_t bytes) {
+    pastTotal = bytes > kMaxDefinitionBytesPerLoad - _definitionBytesInLoad;
+    if (!pastTotal) {
+      _definitionBytesInLoad += bytes;
+    }
+    return !pastTotal;
+  });
+  if (pastTotal) {
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + path + "' is not read: the definition files of a load have at most " +
+                     std::to_string(kMaxDefinitionBytesPerLoad) + " bytes together. Skipped.",
+                 LOG_LOAD | LOG_ERR);
+    return false;
+  }
   if (!xmlHelper->xmlDoc) {
     TLogger::Log("TRegistryLoader.LoadFromXML", "file '" + path + "' not found or invalid.",
                  LOG_LOAD);
@@ -504,6 +521,7 @@ void ResetRegistryLoaders() {
   TRegistryLoader::_defaultsCreated = false;
   TRegistryLoader::_filesBeingRead.clear();
   TRegistryLoader::_filesReadInLoad.clear();
+  TRegistryLoader::_definitionBytesInLoad = 0;
   TRegistryUnloadedResourceCollection::_instance.reset();
   TRegistryBaseLoader::LastID = 0;
   TRegistryUnloadedResource::LastID = 0;

@@ -86,7 +86,8 @@ class TRegistryLoader : public TObject {
   TRegistryLoader& SetBaseURI(const std::string& uri);
   std::string GetUri(const std::string& file) const;
   // Reads a definition file; false when it cannot be read (or is already being read further up
-  // an include chain, or the load has read kMaxFilesPerLoad files). A file already read in this
+  // an include chain, or the load has read kMaxFilesPerLoad files, or the file would take the
+  // load's bytes past kMaxDefinitionBytesPerLoad). A file already read in this
   // load (the outermost call and everything it includes) is not read again and counts as read.
   // With force set, works the whole queue before returning.
   bool LoadFromXML(const std::string& file, bool forceDirectLoading = false);
@@ -100,12 +101,19 @@ class TRegistryLoader : public TObject {
   static constexpr size_t kMaxIncludeDepth = 64;
   // Different files one load reads, the first included; the game's loads read one each.
   static constexpr size_t kMaxFilesPerLoad = 256;
+  // Bytes of the definition files one load reads together: as many as one file may have, so that
+  // a load costs at most what its largest file may (some 370 MB and seconds for 4 MiB of sprite
+  // definitions); a load of many files near that limit held gigabytes. The game's loads have a
+  // few kilobytes.
+  static constexpr size_t kMaxDefinitionBytesPerLoad = size_t{4} << 20;
 
  private:
   // Files being read right now, outermost first: an include of one of them would never end.
   static std::vector<std::string> _filesBeingRead;
   // Files read in the current load, and whether a repeated include of them was logged.
   static std::map<std::string, bool> _filesReadInLoad;
+  // Bytes of the files read in the current load.
+  static size_t _definitionBytesInLoad;
   friend void ResetRegistryLoaders();
 };
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <optional>
+#include <string_view>
 
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
@@ -169,11 +170,63 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
   xmlStopParser(parser);
 }
 
-// The document of the bytes; null when they do not parse or declare a document type (then
-// `documentType` is set).
-xmlDocPtr ParseBytes(const std::string& bytes, const char* url, bool& documentType) {
-  documentType = false;
+// libxml2 checks each attribute of an element against every earlier one, so the time of one
+// start tag grows with the square of its attributes: a settings file of 1 MiB made of one
+// element with 150,000 attributes took minutes. The bytes are checked first, in one pass: in a
+// start tag, outside quoted values, a '=' stands only between an attribute's name and its value,
+// so counting them counts the attributes (namespace declarations included, which cost the same).
+// Comments, character data sections and processing instructions are passed over whole, since
+// their text may hold anything. A document that does not parse may be miscounted; it is refused
+// either way.
+bool HasElementOverAttributeLimit(std::string_view bytes) {
+  const auto skipTo = [&](std::size_t from, std::string_view end) {
+    const auto found = bytes.find(end, from);
+    return found == std::string_view::npos ? bytes.size() : found + end.size();
+  };
+  std::size_t at = 0;
+  while ((at = bytes.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("<!--")) {
+      at = skipTo(at + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      at = skipTo(at + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      at = skipTo(at + 2, "?>");
+    } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+      at += 2;
+    } else {
+      std::size_t attributes = 0;
+      char quote = 0;
+      for (++at; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (quote != 0) {
+          quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          if (++attributes > TXmlHelper::kMaxAttributesPerElement) {
+            return true;
+          }
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+enum class TParseRefusal { None, DocumentType, Attributes };
+
+// The document of the bytes; null when they do not parse, declare a document type or have an
+// element with too many attributes (then `refusal` says which).
+xmlDocPtr ParseBytes(const std::string& bytes, const char* url, TParseRefusal& refusal) {
+  refusal = TParseRefusal::None;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return nullptr;
+  }
+  if (HasElementOverAttributeLimit(bytes)) {
+    refusal = TParseRefusal::Attributes;
     return nullptr;
   }
   xmlParserCtxtPtr parser = xmlNewParserCtxt();
@@ -185,29 +238,39 @@ xmlDocPtr ParseBytes(const std::string& bytes, const char* url, bool& documentTy
   xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), url,
                                     nullptr, kParseOptions);
   xmlFreeParserCtxt(parser);
-  documentType = tDocumentTypeSeen;
-  if (documentType && doc) {
-    xmlFreeDoc(doc);
-    doc = nullptr;
+  if (tDocumentTypeSeen) {
+    refusal = TParseRefusal::DocumentType;
+    if (doc) {
+      xmlFreeDoc(doc);
+      doc = nullptr;
+    }
   }
   return doc;
 }
 
 // Reads the bytes ourselves (within the text-file budget) and hands them to the memory parser,
-// so a file name is only ever a local path (no URI handling, no transparent decompression).
-xmlDocPtr ParseFile(const std::string& file, TFileResult& read) {
+// so a file name is only ever a local path (no URI handling, no transparent decompression). Bytes
+// that `admit` turns down are not parsed (the caller says why).
+xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
+                    const std::function<bool(std::size_t)>& admit) {
   std::string bytes;
   read = ReadTextFile(file, bytes, "TXmlHelper.LoadDocument");
-  if (read != TFileResult::Ok) {
+  if (read != TFileResult::Ok || (admit && !admit(bytes.size()))) {
     return nullptr;
   }
-  bool documentType = false;
-  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), documentType);
-  if (documentType) {
+  TParseRefusal refusal = TParseRefusal::None;
+  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), refusal);
+  if (refusal == TParseRefusal::DocumentType) {
     TLogger::Log("TXmlHelper.LoadDocument",
                  "File \"" + file +
                      "\" declares a document type (<!DOCTYPE>), which no file of the game "
                      "has; it is not read.",
+                 LOG_LOAD | LOG_ERR);
+  } else if (refusal == TParseRefusal::Attributes) {
+    TLogger::Log("TXmlHelper.LoadDocument",
+                 "File \"" + file + "\" has an element with more than " +
+                     std::to_string(TXmlHelper::kMaxAttributesPerElement) +
+                     " attributes, the most an element may have; it is not read.",
                  LOG_LOAD | LOG_ERR);
   }
   return doc;
@@ -242,8 +305,7 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
   filename = file;
   // Names that are not local files have nothing else to be opened as: nothing is fetched.
   TFileResult read = TFileResult::Missing;
-  xmlDoc = ParseFile(file, read);
-  const bool exists = read != TFileResult::Missing && read != TFileResult::NotRegular;
+  xmlDoc = ParseFile(file, read, nullptr);
   if (xmlDoc) {
     return xmlDoc;
   }
@@ -251,16 +313,37 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
     xmlDoc = CreateDocument(rootName);
     return xmlDoc;
   }
+  PrintNotLoaded(file, read);
+  return nullptr;
+}
+
+xmlDocPtr TXmlHelper::LoadCountedDocument(const std::string& file,
+                                          const std::function<bool(std::size_t)>& admitBytes) {
+  if (xmlDoc) {
+    xmlFreeDoc(xmlDoc);
+    xmlDoc = nullptr;
+  }
+  filename = file;
+  TFileResult read = TFileResult::Missing;
+  bool admitted = true;
+  xmlDoc = ParseFile(file, read, [&](std::size_t bytes) { return admitted = admitBytes(bytes); });
+  if (!xmlDoc && admitted) {
+    PrintNotLoaded(file, read);
+  }
+  return xmlDoc;
+}
+
+void TXmlHelper::PrintNotLoaded(const std::string& file, TFileResult read) {
+  const bool exists = read != TFileResult::Missing && read != TFileResult::NotRegular;
   Print(exists ? "Document ~" + file + "~ not parsed successfully."
                : "Document ~" + file + "~ not found.");
-  return nullptr;
 }
 
 std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text) {
   auto helper = std::make_shared<TXmlHelper>();
   helper->filename = "memory";
-  bool documentType = false;
-  helper->xmlDoc = ParseBytes(text, nullptr, documentType);
+  TParseRefusal refusal = TParseRefusal::None;
+  helper->xmlDoc = ParseBytes(text, nullptr, refusal);
   return helper;
 }
 

@@ -5,15 +5,19 @@
 // comments and other nodes are skipped. The helper owns its document and frees it with itself.
 //
 // Documents are parsed from local files and strings only, never fetched from a network. A
-// document that declares a document type (<!DOCTYPE ...>, and with it any entity) is refused as
-// if it did not parse; for a file that is logged with its name.
+// document that declares a document type (<!DOCTYPE ...>, and with it any entity), or that has
+// an element with more than kMaxAttributesPerElement attributes, is refused as if it did not
+// parse; for a file that is logged with its name.
 
 #include <libxml/tree.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/platform.file.h"
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
 #include "quorm/base.util.lowerstring.h"
@@ -24,6 +28,10 @@ class TXmlHelper : public TObject {
   // Name the document was loaded from; "memory" for a document parsed from a string.
   std::string filename;
   xmlDocPtr xmlDoc = nullptr;
+
+  // Attributes one element may have. The parser's time for a start tag grows with the square of
+  // its attributes (150,000 took minutes); the game's elements have at most about ten.
+  static constexpr std::size_t kMaxAttributesPerElement = 256;
 
   // "data": the child element that the value lookups treat specially.
   static const TLowerStringPtr& dataLS();
@@ -43,6 +51,11 @@ class TXmlHelper : public TObject {
   // new document (CreateDocument(rootName)) silently, else a console line and null.
   xmlDocPtr LoadDocument(const std::string& file, const std::string& rootName = "",
                          bool createIfMissing = false);
+  // LoadDocument without a created document, for a reader that keeps a total of bytes: the
+  // file's bytes, once read, are offered to `admitBytes`, and when it turns them down nothing is
+  // parsed and nothing said (the caller says why).
+  xmlDocPtr LoadCountedDocument(const std::string& file,
+                                const std::function<bool(std::size_t)>& admitBytes);
   // Parses a text; the helper holds no document when it does not parse. No message.
   static std::shared_ptr<TXmlHelper> CreateFromString(const std::string& text);
   // A new document (version "1.0"), with a root element when the name is not "". Caller owns it.
@@ -125,4 +138,8 @@ class TXmlHelper : public TObject {
   static std::string GetNodeContent(xmlNodePtr node);
   // True for a name that can stand as an element name without a namespace prefix.
   static bool IsValidElementName(const std::string& name);
+
+ private:
+  // The console line of a document that gave nothing.
+  static void PrintNotLoaded(const std::string& file, TFileResult read);
 };

@@ -120,6 +120,97 @@ def case_fonts_past_their_budget(game):
     check('Font "assets/gfx/fonts/selawik/selawkb.ttf" at ' in refused[0], refused[0])
 
 
+
+ATTRIBUTE_LIMIT = 256  # attributes one element may have
+
+
+def many_attributes(count):
+    """The attributes a0="" to a<count - 1>="" of one element."""
+    return "".join(' a%d=""' % i for i in range(count))
+
+
+def case_attributes_of_an_element_are_limited(game):
+    """A settings file and a resource definition file of a few hundred KiB, each with one element
+    of 30,000 attributes (the parser checks each against every earlier one: 150,000 took
+    minutes): both are refused before they are parsed, each with a line naming it; the settings
+    file is kept aside and the defaults are used, the definition file is not read. An element
+    with as many attributes as may be still reads."""
+    settings = ('<?xml version="1.0"?>\n<data saved="01.01.2000 00:00">\n'
+                '\t<screen_width value="800"%s/>\n</data>\n' % many_attributes(30000)).encode()
+    game.prepare_folder(settings=settings)
+    add_resources(game, "attributes.xml",
+                  ['<data name="mod_many"%s/>' % many_attributes(30000)])
+    add_resources(game, "fits.xml",
+                  ['<data name="mod_fits"%s/>' % many_attributes(ATTRIBUTE_LIMIT - 1)])
+    game.start()
+    start_screen(game)
+    check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
+    log = game.log()
+    refused = (" has an element with more than %d attributes, the most an element may have; it "
+               "is not read." % ATTRIBUTE_LIMIT)
+    for line in ('File "config/settings.xml"' + refused, 'File "mods/attributes.xml"' + refused,
+                 'the file is kept as "config/settings.xml.bad".'):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    check("mods/fits.xml" not in log, "the file within the limit was refused:\n" + log)
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+    check(game.read(SETTINGS + ".bad") == settings, "the refused file was not kept")
+
+
+def padded_definitions(entry, size):
+    """A resource file of exactly `size` bytes: the entry, then a comment."""
+    head, tail = "<resources>%s<!--" % entry, "--></resources>"
+    return (head + "x" * (size - len(head) - len(tail)) + tail).encode()
+
+
+def case_definition_files_of_a_load_have_a_total(game):
+    """The game's definitions include three more files of 1.5 MiB each (each within its own
+    limit): the third would take the load past its total of 4 MiB and is not read, with a line
+    naming it; the start screen appears."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    names = ["mods/part%d.xml" % i for i in range(1, 4)]
+    for i, name in enumerate(names):
+        game.write(name, padded_definitions('<data name="mod_part%d"/>' % i, 3 << 19))
+    gui = game.read("config/gui.xml").decode()
+    game.write("config/gui.xml", gui.replace("</resources>", "".join(
+        '<file url="%s"/>' % name for name in names) + "</resources>").encode())
+    game.start()
+    start_screen(game)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    line = ("file 'mods/part3.xml' is not read: the definition files of a load have at most "
+            "4194304 bytes together. Skipped.")
+    check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    for name in names[:2]:
+        check(name not in log, name + " was refused:\n" + log)
+
+
+def case_font_files_held_have_a_total(game):
+    """Three definitions of fonts whose files are the game's font padded to 48 MiB (each within
+    its own limit, each kept whole while its font lives): the third would take the font files
+    held past their total of 128 MiB and is drawn in the default font, with a line naming it; the
+    start screen appears."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    font = open(os.path.join(game.dir, "assets/gfx/fonts/selawik/selawk.ttf"), "rb").read()
+    names = ["mods/padded%d.ttf" % i for i in range(1, 4)]
+    for name in names:
+        game.write(name, font)
+        os.truncate(game.path(name), 48 << 20)  # sparse: nothing more is written
+    add_resources(game, "fonts.xml", ['<bitmapfont name="mod_padded%d" url="%s" size="12"/>'
+                                      % (i, name) for i, name in enumerate(names)])
+    game.start()
+    start_screen(game)
+    game.request_close()
+    game.expect_exit(0)
+    log = game.log()
+    line = ('Font "mods/padded3.ttf" at 12 px is not loaded: the font files held together would '
+            "pass 134217728 bytes, the most there may be. The drawing layer's font is used.")
+    check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    for name in names[:2]:
+        check(name not in log, name + " was refused:\n" + log)
+
 def case_settings_written_back_within_the_limit(game):
     """A settings file of exactly 4 MiB whose screen height is a long text: the end writes it
     back within the limit (the long text gives way, with a line), and the next start reads it

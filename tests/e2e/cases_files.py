@@ -7,11 +7,11 @@ import shutil
 import signal
 import time
 
-from harness import REPO, SETTINGS, Skip, check
+from harness import REPO, SETTINGS, Skip, check, wait_until
 from screen import region_changed, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, MARKED_SETTINGS, MONEY_SLOT, START_MONEY,
-                   TEXT_LIMIT, add_resources, leave, link_assets_except, png_bytes, settings_lines,
-                   start_new_game, start_screen, vm_peak_kib)
+                   TEXT_LIMIT, add_resources, faded_in_line, leave, link_assets_except, png_bytes,
+                   settings_lines, start_new_game, start_screen, vm_peak_kib)
 
 
 def case_hostile_resources(game):
@@ -292,11 +292,10 @@ def case_many_font_definitions(game):
     print("peak memory %d MiB" % (peak // 1024))
 
 
-def case_game_folder_not_writable(game):
-    """A game folder the player cannot write to (installed read-only): the log, the settings and
-    the screenshots go to the user's data folder ($XDG_DATA_HOME/vornix, made by the program), the
-    log's first lines say where and why, and the settings shipped in the game's folder apply until
-    the user's copy exists. Root writes anywhere: the program runs as the user nobody."""
+def installed_read_only(game, settings):
+    """The game installed read-only in installed/ (with the settings file given, or none) and an
+    empty data/ anyone may write to as $XDG_DATA_HOME; the folders' paths. Root writes anywhere:
+    the program is to run as the user nobody (start_as_nobody)."""
     if os.name != "posix" or game.build == "windows":
         raise Skip("the user nobody is a Linux user")
     if os.geteuid() != 0 or shutil.which("setpriv") is None:
@@ -307,11 +306,9 @@ def case_game_folder_not_writable(game):
     os.symlink(os.path.join(REPO, "assets"), os.path.join(folder, "assets"))
     shutil.copytree(os.path.join(REPO, "config"), os.path.join(folder, "config"),
                     ignore=shutil.ignore_patterns("settings.xml"))
-    shipped = "\n".join(DEFAULT_SETTINGS).replace("<data\n", "<data>\n")
-    shipped = shipped.replace('height value="0"', 'height value="600"')
-    shipped = shipped.replace('width value="0"', 'width value="800"').encode()
-    with open(os.path.join(folder, SETTINGS), "wb") as f:
-        f.write(shipped)
+    if settings is not None:
+        with open(os.path.join(folder, SETTINGS), "wb") as f:
+            f.write(settings)
     for root, folders, files in os.walk(folder):
         for name in folders + files:
             if not os.path.islink(os.path.join(root, name)):
@@ -319,12 +316,28 @@ def case_game_folder_not_writable(game):
     os.chmod(folder, 0o555)
     os.mkdir(data)
     os.chmod(data, 0o777)
-    own = os.path.join(data, "vornix")
     game.env["XDG_DATA_HOME"] = data
+    return folder, data
+
+
+def start_as_nobody(game, folder):
+    game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", game.program],
+               cwd=folder)
+
+
+def case_game_folder_not_writable(game):
+    """A game folder the player cannot write to (installed read-only): the log, the settings and
+    the screenshots go to the user's data folder ($XDG_DATA_HOME/vornix, made by the program), the
+    log's first lines say where and why, and the settings shipped in the game's folder apply until
+    the user's copy exists. Root writes anywhere: the program runs as the user nobody."""
+    shipped = "\n".join(DEFAULT_SETTINGS).replace("<data\n", "<data>\n")
+    shipped = shipped.replace('height value="0"', 'height value="600"')
+    shipped = shipped.replace('width value="0"', 'width value="800"').encode()
+    folder, data = installed_read_only(game, shipped)
+    own = os.path.join(data, "vornix")
 
     def start():
-        game.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                    game.program], cwd=folder)
+        start_as_nobody(game, folder)
         game.log_path = os.path.join(own, "log.app.txt")
         start_screen(game)
 
@@ -348,3 +361,29 @@ def case_game_folder_not_writable(game):
     check(game.window_size() == (1024, 600), "window: %r" % (game.window_size(),))
     game.request_close()
     game.expect_exit(0)
+
+
+def case_user_data_folder_not_writable(game):
+    """The game's folder and the user's data folder (there already, made by root) both cannot be
+    written to, and no settings file is shipped: the first line says that nothing can be kept
+    (not that the files are kept in the data folder), the log's lines go to the console, and the
+    end's failed save of the settings does not say that an old file is kept."""
+    folder, data = installed_read_only(game, None)
+    own = os.path.join(data, "vornix")
+    os.mkdir(own)
+    os.chmod(own, 0o555)
+    start_as_nobody(game, folder)
+
+    def said(end):
+        return any(line.endswith(end) for line in game.lines())
+    wait_until("the start screen on the console", lambda: said(faded_in_line("startscreen")))
+    note = ('The game\'s folder "%s" cannot be written to (Permission denied) and neither can the '
+            'folder "%s" (Permission denied); the log, the settings and the screenshots cannot be '
+            'kept.' % (folder, own))
+    check(said(note), "console:\n" + game.stdout())
+    game.request_close()
+    game.expect_exit(0)
+    check(said('File "%s" could not be written. There was no file to keep.' % SETTINGS),
+          "console:\n" + game.stdout())
+    check(os.listdir(own) == [] and not os.path.exists(os.path.join(folder, SETTINGS)),
+          "a file was kept")

@@ -393,6 +393,39 @@ TEST(Pixmap, TextChunksAreNeitherInflatedNorKept) {
   EXPECT_LT(peak, kText / 4);
 }
 
+// The PNG's bytes with one uncompressed text chunk of `length` bytes after its header chunk.
+std::string PngWithPlainText(const std::string& png, std::size_t length) {
+  std::string chunk = "    tEXtComment";
+  chunk += '\0';
+  chunk += std::string(length - 8, 'a');
+  const auto put = [&](std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) chunk[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  put(0, static_cast<uint32_t>(length));
+  uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 4; i < chunk.size(); ++i) {
+    crc ^= static_cast<unsigned char>(chunk[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  chunk += std::string(4, '\0');
+  put(chunk.size() - 4, ~crc);
+  return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+// A chunk the picture does not need is skipped whatever its size: one past the limit of a kept
+// chunk does not keep the picture from loading.
+TEST(Pixmap, ATextChunkLargerThanAKeptChunkMayBeIsSkipped) {
+  TTempFolder folder;
+  auto pixmap = TPixmap::Create(2, 2, PF_RGBA8888);
+  for (int i = 0; i < 4; ++i) pixmap->WritePixel(i % 2, i / 2, 0xFF000000u + 0x1020u * i);
+  ASSERT_TRUE(SavePixmapPNG(*pixmap, folder.Path("p.png").string()));
+  const auto bytes =
+      Bytes(PngWithPlainText(ReadFileBytes(folder.Path("p.png")), kMaxPngChunkBytes + 1));
+  const auto loaded = LoadPixmapFromMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(loaded);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(loaded->ReadPixel(i % 2, i / 2), 0xFF000000u + 0x1020u * i);
+}
+
 TEST(Pixmap, OnlyRegularFilesAreRead) {
   TTempFolder folder;
   ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(2, 2, PF_RGBA8888), folder.Path("ok.png").string()));

@@ -228,6 +228,35 @@ TEST_F(BitmapFonts, FontsPastTheBudgetAreRefusedWithALogLine) {
   TBitmapFont::loadedFontsBudget = before;
 }
 
+// Each font file is kept whole while a font of it lives: past the budget of font file bytes a
+// font is refused with a line and drawn in the layer's font, while another size of a file held
+// costs nothing more; a font that goes gives its file's bytes back.
+TEST_F(BitmapFonts, FontFilesPastTheirBytesBudgetAreRefusedWithALogLine) {
+  const std::size_t before = TBitmapFont::fontFileBytesBudget;
+  const auto sansBytes = static_cast<std::size_t>(std::filesystem::file_size(kSans));
+  const auto serifBytes = static_cast<std::size_t>(std::filesystem::file_size(kSerif));
+  // Room for the larger of the two files, not for both: one of them fits exactly.
+  TBitmapFont::fontFileBytesBudget = HeldFontFileBytes() + std::max(sansBytes, serifBytes);
+  std::vector<TBitmapFontPtr> sans = {TBitmapFont::Create("sans", kSans, 12, 0)};
+  ASSERT_NE(sans.back()->FImageFont, GetImageFont());
+  sans.push_back(TBitmapFont::Create("sans2", kSans, 20, 1));
+  EXPECT_NE(sans.back()->FImageFont, GetImageFont());
+  EXPECT_NE(sans.back()->FImageFont, sans.front()->FImageFont);
+
+  EXPECT_EQ(TBitmapFont::Create("serif", kSerif, 12, 0)->FImageFont, GetImageFont());
+  const std::string line = "TBITMAPFONT.CREATE: Font \"" + kSerif +
+                           "\" at 12 px is not loaded: the font files held together would pass " +
+                           std::to_string(TBitmapFont::fontFileBytesBudget) +
+                           " bytes, the most there may be. The drawing layer's font is used.";
+  const auto lines = LoggedLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& logged) { return logged.ends_with(line); }),
+            1);
+  sans.clear();
+  EXPECT_NE(TBitmapFont::Create("serif", kSerif, 12, 0)->FImageFont, GetImageFont());
+  TBitmapFont::fontFileBytesBudget = before;
+}
+
 // Fonts of the largest size take their glyphs in code order until their share of the glyph budget
 // is used (eight such fonts used to take minutes and gigabytes); the rest are left out with a
 // line naming the file and the limits. A font that goes gives its share back.

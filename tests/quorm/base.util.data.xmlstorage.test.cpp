@@ -275,9 +275,12 @@ TEST_F(DataXmlStorageTest, FailedWriteKeepsTheOldFile) {
   const std::string old = ReadFileBytes("s.xml");
   EXPECT_NE(old.find("\"old\""), std::string::npos);
 
-  // A missing folder is not created.
+  // A missing folder is not created; where there was no file, none is said to be kept.
   _storage.Save("nofolder/s.xml", data);
   EXPECT_FALSE(fs::exists("nofolder"));
+  EXPECT_EQ(LoggedLines().back(),
+            "SAVE ERR |                     : File \"nofolder/s.xml\" could not be written. There "
+            "was no file to keep.");
 
   // Nor is an unusable root name written.
   _storage.SetRootNodeKey("");

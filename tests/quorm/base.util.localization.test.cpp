@@ -256,15 +256,26 @@ TEST_F(Localization, LanguageCodeFromFileName) {
   }
 }
 
+// The language code is settled before the file is read: without one, a file that cannot be read
+// gives the same message as one that can.
 TEST_F(Localization, LoadingFailures) {
   const auto nameless = folder.Write("strings.txt", "a=1\n").string();
-  try {
-    TLocalizationLanguage::Create(nameless, "");
-    FAIL() << "expected an exception";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "No language was specified for loading the resource file and the language could "
-                 "not be detected from the filename itself.");
+  const std::string noCode =
+      "No language was specified for loading the resource file and the language could not be "
+      "detected from the filename itself.";
+  const std::pair<std::string, std::string> cases[] = {
+      {nameless, noCode},
+      {folder.Path("missing.txt").string(), noCode},
+      {folder.Path("lang_xx.txt").string(),
+       "Could not read the file \"" + folder.Path("lang_xx.txt").string() + "\"."},
+  };
+  for (const auto& [path, message] : cases) {
+    try {
+      TLocalizationLanguage::Create(path, "");
+      ADD_FAILURE() << "expected an exception: " << path;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), message) << path;
+    }
   }
   EXPECT_EQ(TLocalizationLanguage::Create(nameless, "en")->Get("a"), "1");
   EXPECT_THROW(TLocalization::LoadLanguageFile(folder.Path("lang_en.txt").string()),

@@ -358,6 +358,35 @@ TEST_F(RegistryLoaderTest, EachFileIsReadOncePerLoadAndLoadsReadABoundedNumberOf
                        "load reads at most 256 definition files. Skipped."));
 }
 
+// Every file within its own limit, a load of many files near it would hold gigabytes: the files
+// of a load have a total of bytes. A file that would pass it is not read, with a line; the next
+// load has the whole total again.
+TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
+  AddLoader("Thing", "thing", 1);
+  // A file of exactly `size` bytes with one entry, padded with a comment.
+  const auto write = [&](const std::string& name, size_t size) {
+    const std::string head = "<r><thing name='" + name + "'/><!--";
+    const std::string tail = "--></r>";
+    _folder.Write(name + ".xml", head + std::string(size - head.size() - tail.size(), 'x') + tail);
+  };
+  const std::string main =
+      "<r><thing name='main'/><file url='a.xml'/><file url='b.xml'/><file url='c.xml'/></r>";
+  _folder.Write("main.xml", main);
+  const size_t half = TRegistryLoader::kMaxDefinitionBytesPerLoad / 2;
+  write("a", half);
+  write("b", TRegistryLoader::kMaxDefinitionBytesPerLoad - half - main.size());
+  write("c", 100);
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("main.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load main", "load a", "load b"));
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'c.xml' is not read: the "
+                       "definition files of a load have at most 4194304 bytes together. "
+                       "Skipped."));
+  EXPECT_TRUE(loader.LoadFromXML("c.xml"));
+  EXPECT_EQ(_journal.back(), "load c");
+}
+
 TEST_F(RegistryLoaderTest, LoaderEvents) {
   Journal events;
   TObjectPtr sender;

@@ -315,4 +315,53 @@ TEST_F(XmlHelperTest, DocumentTypesAndEntitiesAreRefused) {
   EXPECT_EQ(TXmlHelper::GetNodeContent(plain->GetRootNode()), ">B");
 }
 
+// An element with n attributes named a0, a1, ... and `value` as each one's value.
+std::string ManyAttributes(std::size_t n, const std::string& value = "") {
+  std::string element = "<e";
+  for (std::size_t i = 0; i < n; ++i) element += " a" + std::to_string(i) + "='" + value + "'";
+  return element + "/>";
+}
+
+// The parser checks each attribute of an element against every earlier one, so an element with
+// 150,000 attributes took minutes: a document with an element past the limit is refused before it
+// is parsed, as a file (logged with its name) and as a text. What only looks like attributes (an
+// '=' in a value, a comment, a character data section, a processing instruction) does not count.
+TEST_F(XmlHelperTest, ElementsWithTooManyAttributesAreRefused) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  constexpr std::size_t limit = TXmlHelper::kMaxAttributesPerElement;
+  const std::string equals(3 * limit, '=');
+  struct Case {
+    const char* name;
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at.xml", "<data>" + ManyAttributes(limit) + "</data>", false},
+      {"root.xml", "<data" + ManyAttributes(limit + 1).substr(2), true},
+      {"nested.xml", "<data><a><b/>" + ManyAttributes(limit + 1) + "</a></data>", true},
+      // Namespace declarations cost the parser the same.
+      {"namespaces.xml", "<data xmlns:n='u'" + ManyAttributes(limit).substr(2), true},
+      {"values.xml", "<data a=\"" + equals + "\" b='" + equals + ">'/>", false},
+      {"comment.xml", "<data><!-- <e " + equals + "> --></data>", false},
+      {"cdata.xml", "<data><![CDATA[<e " + equals + ">]]></data>", false},
+      {"instruction.xml", "<?x " + equals + "?><data/>", false},
+      // The count is per element.
+      {"siblings.xml", "<data>" + ManyAttributes(limit) + ManyAttributes(limit) + "</data>", false},
+  };
+  for (const Case& c : cases) {
+    folder.Write(c.name, c.text);
+    console.Clear();
+    TXmlHelper helper;
+    EXPECT_EQ(helper.LoadDocument(c.name) == nullptr, c.refused) << c.name;
+    EXPECT_EQ(TXmlHelper::CreateFromString(c.text)->xmlDoc == nullptr, c.refused) << c.name;
+    const std::string line = "File \"" + std::string(c.name) + "\" has an element with more than " +
+                             std::to_string(limit) +
+                             " attributes, the most an element may have; it is not read.";
+    std::string all;
+    for (const auto& printed : console.Lines()) all += printed + "\n";
+    EXPECT_EQ(all.find(line) != std::string::npos, c.refused) << c.name << "\n" << all;
+  }
+}
+
 }  // namespace

@@ -16,7 +16,18 @@
 #include <thread>
 #ifdef __linux__
 #include <alsa/error.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #endif
 
 #include "platform/platform.audio.mediafoundation.h"
@@ -528,6 +539,11 @@ struct TAudioKit {
   int32_t startLimit = kAudioStartLimitMilliseconds;
   // Why no output starts any more in this run ("" while one can).
   std::string unavailable;
+  // The program has not used the audio libraries yet: a start first runs as a trial in a child
+  // process (see StartOnTrial).
+  bool trialsOpen = true;
+  // Test seam: the trial also runs with an engine probe set, which it then calls.
+  bool trialWithProbe = false;
   // Declared last so that it closes first at exit, before the channels it mixes go away.
   std::unique_ptr<RtAudio> output;
 };
@@ -1000,6 +1016,170 @@ std::string Seconds(int32_t milliseconds) {
          (tenths == 10 ? " second" : " seconds");
 }
 
+// The first start of a run, while the program has not used the audio libraries, runs first as a
+// trial in a child process: a library held there on a file that never ends (a huge sparse
+// ~/.asoundrc, which libasound reads and grows on by about 30 MB a second) or on a server that
+// does not answer is killed with the child at the limit, and costs the game nothing after it. A
+// thread held so could only be left to itself, growing for the rest of the run. Only after a
+// trial that started does the program start the output itself (on a thread, with the same limit
+// as a backstop). PulseAudio's client refuses to work in a child of a process that used it, so
+// there is no trial once the program has started an output of its own.
+//
+// The child has only the thread that forked: whatever lock another thread held at the fork (the
+// console writer's, the logger's) stays held there. So it logs nothing and writes nothing to the
+// console; the library's messages and its verdict go back through a pipe, as records
+// "m<message>\0" and at the end "v1\0" (started) or "v0\0".
+
+// The library's messages a trial passes back, at most this many bytes (the rest is dropped),
+// then its verdict.
+constexpr size_t kTrialRecordLimit = size_t{64} << 10;
+
+[[noreturn]] void RunTrial(const TStartRequest& request, int into, pid_t parent) {
+#ifdef __linux__
+  // The program ended at once (a request to end, a backstop): the trial goes with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (getppid() != parent) {
+    _exit(1);
+  }
+  // The program's handlers belong to its threads (the end's backstop, the frame counts).
+  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1}) {
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      std::signal(number, SIG_DFL);
+    }
+  }
+  // What the libraries write by themselves (RtAudio's warnings, libpulse's) is not the console's.
+  const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (quiet >= 0) {
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+  }
+  TAudioMessages& messages = Messages();
+  // What the program had queued is its own to pass on.
+  messages.queue.clear();
+#ifdef __linux__
+  snd_lib_error_set_handler(&QueueAlsaMessage);
+#endif
+  std::unique_ptr<RtAudio> opened;
+  const bool started = StartOutput(request, opened);
+  std::string records;
+  {
+    const std::lock_guard<std::mutex> guard(messages.lock);
+    for (const std::string& message : messages.queue) {
+      if (records.size() + message.size() >= kTrialRecordLimit) {
+        break;
+      }
+      records += 'm' + message + '\0';
+    }
+  }
+  records += started ? "v1" : "v0";
+  records += '\0';
+  for (size_t done = 0; done < records.size();) {
+    const ssize_t wrote = write(into, records.data() + done, records.size() - done);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      _exit(1);
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  // The output stays as it is: closing it could wait on the library once more.
+  static_cast<void>(opened.release());
+  _exit(0);
+}
+
+enum class TTrial { Started, Failed, Ended, NotRun };
+
+// Steps of 10 ms.
+constexpr int kTrialReapSteps = 100;
+
+TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    return TTrial::NotRun;
+  }
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    RunTrial(request, ends[1], parent);
+  }
+  close(ends[1]);
+  if (child < 0) {
+    close(ends[0]);
+    return TTrial::NotRun;
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kit.startLimit);
+  std::string records;
+  bool ended = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ended = true;
+      break;
+    }
+    pollfd wait{ends[0], POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno != EINTR) {
+      ended = true;
+      break;
+    }
+    if (ready <= 0) {
+      continue;
+    }
+    char chunk[4096];
+    const ssize_t got = read(ends[0], chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    if (records.size() < kTrialRecordLimit * 2) {
+      records.append(chunk, static_cast<size_t>(got));
+    }
+  }
+  close(ends[0]);
+  if (ended) {
+    kill(child, SIGKILL);
+  }
+  // A child that SIGKILL does not end at once (held in the kernel, on a file system that does not
+  // answer) is waited for a second at most, and then left: it must not hold the game either.
+  int status = 0;
+  for (int waited = 0; waited < kTrialReapSteps; ++waited) {
+    const pid_t reaped = waitpid(child, &status, WNOHANG);
+    if (reaped == child || (reaped < 0 && errno != EINTR)) {
+      break;
+    }
+    const timespec step{0, 10'000'000L};
+    nanosleep(&step, nullptr);
+  }
+  if (ended) {
+    kit.unavailable = "The sound output did not start within " + Seconds(kit.startLimit) +
+                      ": the audio library waits on something (a file it reads that does not "
+                      "end, as one that ALSA_CONFIG_PATH, ~/.asoundrc or PULSE_CLIENTCONFIG may "
+                      "name, or a sound server that does not answer); its trial start was ended, "
+                      "and the game plays without sound.";
+    return TTrial::Ended;
+  }
+  bool started = false;
+  for (size_t at = 0; at < records.size();) {
+    const size_t end = std::min(records.find('\0', at), records.size());
+    const std::string record = records.substr(at, end - at);
+    if (record.size() > 0 && record[0] == 'm') {
+      QueueAudioMessage(record.substr(1));
+    }
+    started = record == "v1";
+    at = end + 1;
+  }
+  return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TTrial::Started
+                                                                  : TTrial::Failed;
+}
+
 bool StartWithinLimit(TAudioKit& kit, const TStartRequest& request) {
   auto start = std::make_shared<TOutputStart>();
   try {
@@ -1057,7 +1237,14 @@ bool SetAudioDriver(const std::string& name) {
   // files that the environment names.
   const bool started = StartOutput(request, kit.output);
 #else
-  const bool started = StartWithinLimit(kit, request);
+  bool started = false;
+  const TTrial trial = kit.trialsOpen && (!request.probe || kit.trialWithProbe)
+                           ? StartOnTrial(kit, request)
+                           : TTrial::NotRun;
+  if (trial == TTrial::Started || trial == TTrial::NotRun) {
+    kit.trialsOpen = false;
+    started = StartWithinLimit(kit, request);
+  }
 #endif
   PassAudioMessages();
   return started;
@@ -1084,6 +1271,11 @@ void EndAudioOutput() {
   CloseOutput();
 }
 
+void TrialNextAudioStartForTests() {
+  Kit().trialsOpen = true;
+  Kit().trialWithProbe = true;
+}
+
 void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe) {
   Kit().probe = std::move(probe);
 }
@@ -1100,5 +1292,6 @@ void ResetAudioForTests() {
   kit.warnings = true;
   kit.startLimit = kAudioStartLimitMilliseconds;
   kit.unavailable.clear();
+  kit.trialWithProbe = false;
   lastError.clear();
 }

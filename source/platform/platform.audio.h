@@ -139,8 +139,10 @@ bool SetAudioDriver(const std::string& name);
 // The driver for streamed music; the same one. True for "RtAudio".
 bool SetAudioStreamDriver(const std::string& name);
 // Why no output starts any more in this run, for the log ("" while one can): on Linux a start
-// runs on a thread of its own and may take kAudioStartLimitMilliseconds; a start that outlasts
-// them is given up (the audio library waits inside on something that never comes), and every
+// may take kAudioStartLimitMilliseconds. Until the program has started an output of its own, a
+// start first runs as a trial in a child process, which is killed at the limit; after a trial
+// that started, the start runs on a thread of its own with the same limit. A start that outlasts
+// it is given up (the audio library waits inside on something that never comes), and every
 // later SetAudioDriver fails at once.
 const std::string& AudioOutputUnavailable();
 constexpr int32_t kAudioStartLimitMilliseconds = 5000;
@@ -165,6 +167,9 @@ void PassAudioMessages();
 // working engine then runs with no output (the test mixes by hand). An empty function restores real
 // devices.
 void SetAudioEngineProbe(std::function<bool(const std::string& engine)> probe);
+// Test seam: the next start runs as a run's first one, with its trial in a child process, also
+// with a probe set (the child calls the probe; a trial that started calls it again here).
+void TrialNextAudioStartForTests();
 // Closes the output, drops every channel and restores the defaults, the start's limit and a start
 // given up included (for tests).
 void ResetAudioForTests();

@@ -562,11 +562,15 @@ void Notify(const std::string& text, bool serious) {
 }
 
 void NotifyFatalError(const std::string& line, const std::string& text) {
+#ifdef _WIN32
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
-#ifdef _WIN32
   ShowMessageBox(text, true, false);
 #else
+  // The program ends after this line: a standard error that would wait (a socket or another
+  // user's pipe whose reader stopped) must not hold that end.
+  const std::string whole = line + "\n";
+  WriteLastLine(whole.data(), whole.size());
   static_cast<void>(text);
 #endif
 }

@@ -23,7 +23,7 @@ NOT_ANSWERING = ("Vornix was asked to end and does not answer (its display or a 
 SOUND_HELD = ("The sound output did not start within 5 seconds: the audio library waits on "
               "something (a file it reads that does not end, as one that ALSA_CONFIG_PATH, "
               "~/.asoundrc or PULSE_CLIENTCONFIG may name, or a sound server that does not "
-              "answer); the game plays without sound.")
+              "answer); its trial start was ended, and the game plays without sound.")
 # Runs the command in argv[2:] with its standard output one end of a socket pair or a pipe
 # (argv[1]) that is full from the start, as when its reader stopped reading long ago. The other
 # end stays open in the program, which never reads it: the reader is there and does not read.
@@ -295,6 +295,48 @@ def case_sound_start_held(game):
             del game.env[name]
         if asoundrc:
             os.remove(game.path(".asoundrc"))
+
+
+def case_sound_configuration_without_end(game):
+    """~/.asoundrc a sparse file of 8 GiB: libasound reads its zeros without end and grows by about
+    30 MB a second. The sound start that reads it is a trial in a process of its own, killed at
+    the start's limit: the start screen comes with the log's line, and thirty screenshots later
+    the game is still far below the gigabytes a reader left running would have taken by then,
+    reads the file nowhere and has no process left under it."""
+    require_posix(game)
+    game.prepare_folder()
+    game.env["HOME"] = game.dir
+    with open(game.path(".asoundrc"), "wb") as f:
+        f.truncate(8 << 30)
+    game.start()
+    start_screen(game)
+    check(game.count_lines(SOUND_HELD, source="log") == 1, "log:\n" + game.log())
+    for n in range(1, 31):
+        with game.expect_line('Screenshot saved as "screenshot_%03d.png"' % n, source="log"):
+            game.tap("F12", 0.012)
+    pid = game.process.pid
+    # The sanitizer build itself takes about 700 MB here; a reader left running, 2 GB more.
+    resident = status_kib(pid, "VmRSS")
+    check(resident < 1 << 20, "resident: %d KiB" % resident)
+    asoundrc = os.path.realpath(game.path(".asoundrc"))
+    fds = "/proc/%d/fd" % pid
+    readers = [fd for fd in os.listdir(fds) if os.path.realpath(os.path.join(fds, fd)) == asoundrc]
+    check(readers == [], "~/.asoundrc is still read through descriptors %r" % readers)
+    children = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+            children += f.read().split()
+    check(children == [], "processes left: %r" % children)
+    game.request_close()
+    game.expect_exit(0)
+
+
+def status_kib(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
 
 
 def case_hangup_ends_normally(game):

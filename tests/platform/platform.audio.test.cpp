@@ -18,8 +18,12 @@
 #include <alsa/asoundlib.h>
 #endif
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 #endif
 
 namespace {
@@ -451,6 +455,88 @@ TEST_F(AudioKit, AStartThatOutlastsItsLimitIsGivenUpForTheRun) {
   EXPECT_EQ(AudioOutputUnavailable(), "");
   SetAudioEngineProbe([](const std::string&) { return true; });
   EXPECT_TRUE(SetAudioDriver("RtAudio"));
+}
+
+namespace {
+
+// The processes a probe was asked in, in order, as it wrote them to `ends[1]`.
+std::vector<pid_t> AskedIn(const int ends[2]) {
+  close(ends[1]);
+  std::vector<pid_t> pids;
+  pid_t pid = 0;
+  while (read(ends[0], &pid, sizeof pid) == sizeof pid) {
+    pids.push_back(pid);
+  }
+  close(ends[0]);
+  return pids;
+}
+
+}  // namespace
+
+// A run's first start is tried in a child process first: this program starts (and so uses the
+// audio library) only after a trial that started, and tries no more once it has.
+TEST_F(AudioKit, TheFirstStartIsTriedInAChildProcessFirst) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const int into = ends[1];
+  SetAudioEngineProbe([into](const std::string& engine) {
+    const pid_t self = getpid();
+    EXPECT_EQ(write(into, &self, sizeof self), static_cast<ssize_t>(sizeof self));
+    return engine == "LINUX_ALSA";
+  });
+  TrialNextAudioStartForTests();
+  TRtAudioDriver::Init("LINUX_PULSE");
+  EXPECT_FALSE(SetAudioDriver("RtAudio"));
+  TRtAudioDriver::Init("LINUX_ALSA");
+  EXPECT_TRUE(SetAudioDriver("RtAudio"));
+  EXPECT_TRUE(SetAudioDriver("RtAudio"));
+  const std::vector<pid_t> asked = AskedIn(ends);
+  ASSERT_EQ(asked.size(), 4U);
+  EXPECT_NE(asked[0], getpid());
+  EXPECT_NE(asked[1], getpid());
+  EXPECT_EQ(asked[2], getpid());
+  EXPECT_EQ(asked[3], getpid());
+  EXPECT_EQ(AudioOutputUnavailable(), "");
+}
+
+// A trial held inside the audio library (a file it reads without end keeps costing memory) is
+// killed at the limit and reaped: no process is left, no zombie. The log gets the reason, and no
+// start follows in this run.
+TEST_F(AudioKit, ATrialStartHeldPastItsLimitIsEnded) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const int into = ends[1];
+  // Held far longer than the limit; then it fails, so that a limit taken in the wrong unit
+  // shows.
+  SetAudioEngineProbe([into](const std::string&) {
+    const pid_t self = getpid();
+    EXPECT_EQ(write(into, &self, sizeof self), static_cast<ssize_t>(sizeof self));
+    const timespec held{20, 0};
+    nanosleep(&held, nullptr);
+    return false;
+  });
+  SetAudioStartLimit(100);
+  TrialNextAudioStartForTests();
+  TRtAudioDriver::Init("AUTOMATIC");
+  EXPECT_FALSE(SetAudioDriver("RtAudio"));
+  EXPECT_EQ(AudioOutputUnavailable(),
+            "The sound output did not start within 0.1 seconds: the audio library waits on "
+            "something (a file it reads that does not end, as one that ALSA_CONFIG_PATH, "
+            "~/.asoundrc or PULSE_CLIENTCONFIG may name, or a sound server that does not answer); "
+            "its trial start was ended, and the game plays without sound.");
+  // Not to the end of the pipe: a child left alive would keep it open.
+  close(ends[1]);
+  pid_t child = 0;
+  ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  close(ends[0]);
+  EXPECT_NE(child, getpid());
+  // A zombie would still take a signal.
+  errno = 0;
+  EXPECT_EQ(kill(child, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  SetAudioEngineProbe([](const std::string&) { return true; });
+  EXPECT_FALSE(SetAudioDriver("RtAudio"));
+  EXPECT_FALSE(AudioOutputIsLive());
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.input.h"
 #include "support/test.support.h"
 
 TEST(System, RandStaysInBoundsAndRepeatsAfterReset) {
@@ -234,6 +235,32 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               PrepareProcess();
               raise(SIGHUP);
               return EndRequested() ? 1 : 0;
+            }),
+            0);
+}
+
+// The line of a fatal error, the program's last, to a standard error that would wait (a socket
+// whose reader stopped, another user's pipe): it is lost, and the end goes on. With a reader that
+// reads, it comes whole.
+TEST(System, AFatalErrorsLineNeverWaitsForTheConsole) {
+  for (const bool socket : {true, false}) {
+    EXPECT_EQ(InChild([socket] {
+                if (FullOutputThatWaits(socket, STDERR_FILENO) < 0) return 3;
+                PrepareProcess();
+                NotifyFatalError("Vornix has to stop.", "");
+                return 0;
+              }),
+              0)
+        << socket;
+  }
+  EXPECT_EQ(InChild([] {
+              int ends[2];
+              if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return 1;
+              dup2(ends[1], STDERR_FILENO);
+              PrepareProcess();
+              NotifyFatalError("Vornix has to stop.", "");
+              std::string read;
+              return ReadUntil(ends[0], "Vornix has to stop.\n", read) ? 0 : 2;
             }),
             0);
 }

@@ -261,18 +261,22 @@ bool ClipsAll(const TPixelRect& clip) {
   return clip.width <= 0 || clip.height <= 0;
 }
 
+// The open backend holds the textures from now on. Comparing owners is the slow part: once the
+// open backend is known to hold them, nothing is compared until another backend opens.
+void NoteTextureOwner(TGfx& g) {
+  if (!SameOwner(g.textureOwner, g.active)) {
+    g.textureOwner = g.active;
+  }
+  g.activeOwnsTextures = true;
+}
+
 void Submit(TDrawBackend& b, const TImage* image, int frame, const TVertex* corners, size_t quads) {
   TGfx& g = G();
   if (quads == 0 || ClipsAll(g.derived.clip)) {
     return;
   }
-  // Comparing owners is the slow part: once the open backend is known to hold the textures,
-  // nothing is compared until another backend opens.
   if (image && !g.activeOwnsTextures) {
-    if (!SameOwner(g.textureOwner, g.active)) {
-      g.textureOwner = g.active;
-    }
-    g.activeOwnsTextures = true;
+    NoteTextureOwner(g);
   }
   b.Draw(g.state.blend, g.derived.clip, image, frame, corners, quads);
 }
@@ -839,7 +843,8 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
   if (!ValidFrame(image, frame)) {
     return;
   }
-  // The most frequent drawing call: the backend is looked up once.
+  // The most frequent drawing call: the state is looked up once, and the quad goes to the
+  // backend straight, not through the path the other calls share.
   TGfx& g = G();
   TDrawBackend* b = g.context ? g.active.get() : nullptr;
   if (!b) {
@@ -853,27 +858,37 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
     call.frame = frame, call.image = image.get();
     b->Note(call);
   }
-  const TDerived& d = Derived();
-  auto& shape = g.derived.imageShape;
-  const auto w = static_cast<float>(image->width), h = static_cast<float>(image->height);
-  if (!shape.valid || shape.width != w || shape.height != h || shape.handleX != image->handleX ||
-      shape.handleY != image->handleY) {
-    const float x0 = -image->handleX, y0 = -image->handleY, x1 = w - image->handleX,
-                y1 = h - image->handleY;
+  TDerived& d = g.derived;
+  if (!d.geometryValid || !d.colorValid) {
+    Derive(d, g.state);
+  }
+  if (ClipsAll(d.clip)) {
+    return;
+  }
+  auto& shape = d.imageShape;
+  const TImage& picture = *image;
+  const auto w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
+  if (!shape.valid || shape.width != w || shape.height != h || shape.handleX != picture.handleX ||
+      shape.handleY != picture.handleY) {
+    const float x0 = -picture.handleX, y0 = -picture.handleY, x1 = w - picture.handleX,
+                y1 = h - picture.handleY;
     const float lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; ++i) {
       shape.dx[i] = d.m00 * lx[i] + d.m01 * ly[i];
       shape.dy[i] = d.m10 * lx[i] + d.m11 * ly[i];
     }
-    shape.width = w, shape.height = h, shape.handleX = image->handleX;
-    shape.handleY = image->handleY, shape.valid = true;
+    shape.width = w, shape.height = h, shape.handleX = picture.handleX;
+    shape.handleY = picture.handleY, shape.valid = true;
   }
-  const TTransform t(d, x, y);
-  const TVertex quad[4] = {{t.pivotX + shape.dx[0], t.pivotY + shape.dy[0], 0, 0, d.color},
-                           {t.pivotX + shape.dx[1], t.pivotY + shape.dy[1], 1, 0, d.color},
-                           {t.pivotX + shape.dx[2], t.pivotY + shape.dy[2], 1, 1, d.color},
-                           {t.pivotX + shape.dx[3], t.pivotY + shape.dy[3], 0, 1, d.color}};
-  Submit(*b, image.get(), frame, quad, 1);
+  const float pivotX = (g.state.originX + x) * d.px, pivotY = (g.state.originY + y) * d.py;
+  const TVertex quad[4] = {{pivotX + shape.dx[0], pivotY + shape.dy[0], 0, 0, d.color},
+                           {pivotX + shape.dx[1], pivotY + shape.dy[1], 1, 0, d.color},
+                           {pivotX + shape.dx[2], pivotY + shape.dy[2], 1, 1, d.color},
+                           {pivotX + shape.dx[3], pivotY + shape.dy[3], 0, 1, d.color}};
+  if (!g.activeOwnsTextures) {
+    NoteTextureOwner(g);
+  }
+  b->Draw(g.state.blend, d.clip, &picture, frame, quad, 1);
 }
 
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,

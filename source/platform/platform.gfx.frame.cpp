@@ -143,8 +143,8 @@ void TFrameRecord::Clear(uint32_t color, const TPixelRect& clip) {
   _steps.push_back(step);
 }
 
-void TFrameRecord::Draw(int blend, const TPixelRect& clip, uintptr_t texture,
-                        const TVertex* corners, size_t quads) {
+void TFrameRecord::DrawStep(int blend, const TPixelRect& clip, uintptr_t texture,
+                            const TVertex* corners, size_t quads) {
   TFrameStep* last = _steps.size() > _sealed ? &_steps.back() : nullptr;
   if (!last || last->clear || texture != last->texture || blend != last->blend ||
       !SameRect(clip, last->clip)) {

@@ -77,7 +77,20 @@ class TFrameRecord {
   void Clear(uint32_t color, const TPixelRect& clip);
   // `texture` names the texture for the backend (0: plain colour).
   void Draw(int blend, const TPixelRect& clip, uintptr_t texture, const TVertex* corners,
-            size_t quads);
+            size_t quads) {
+    // Most draws are one image more in the step before: that path is short enough to inline
+    // into every backend.
+    if (quads == 1 && _steps.size() > _sealed) {
+      TFrameStep& last = _steps.back();
+      if (!last.clear && texture == last.texture && blend == last.blend &&
+          SameRect(clip, last.clip)) {
+        ++last.quads;
+        _vertices.insert(_vertices.end(), corners, corners + 4);
+        return;
+      }
+    }
+    DrawStep(blend, clip, texture, corners, quads);
+  }
   // The backend drew the steps so far; the next draw starts a step of its own.
   void Seal() { _sealed = _steps.size(); }
 
@@ -107,6 +120,8 @@ class TFrameRecord {
   const std::vector<TPixelRect>& Parts() const { return _parts; }
 
  private:
+  void DrawStep(int blend, const TPixelRect& clip, uintptr_t texture, const TVertex* corners,
+                size_t quads);
   bool DiffersFromShown(int width, int height, bool parts, TFrameVerdict& verdict);
   // The frame in the making is drawn whole for this reason (the first one given counts).
   void Redraw(TRedrawReason reason);

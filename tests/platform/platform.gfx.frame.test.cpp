@@ -244,6 +244,52 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
   }
 }
 
+// Quads go to the driver a step at a time, each step in one blend, texture and clip: a quad that
+// differs from the one before in any of them, or comes after a clear or after the steps so far
+// were drawn, starts a step of its own; only a quad like the one before joins its step.
+TEST(FrameComparison, StartsAStepWhereTheDrawingStateChanges) {
+  const TPixelRect clip{0, 0, 200, 150}, otherClip{0, 0, 100, 150};
+  struct TStepCase {
+    const char* name;
+    int blend;
+    TPixelRect clip;
+    uintptr_t texture;
+    bool clearBefore, sealBefore;
+    size_t steps;
+  };
+  const TStepCase cases[] = {
+      {"the same state", SOLIDBLEND, clip, 1, false, false, 1},
+      {"another blend", ALPHABLEND, clip, 1, false, false, 2},
+      {"another clip", SOLIDBLEND, otherClip, 1, false, false, 2},
+      {"another texture", SOLIDBLEND, clip, 2, false, false, 2},
+      {"after a clear", SOLIDBLEND, clip, 1, true, false, 3},
+      {"after the steps were drawn", SOLIDBLEND, clip, 1, false, true, 2},
+  };
+  const TVertex quad[4] = {
+      {1, 1, 0, 0, ~0u}, {5, 1, 1, 0, ~0u}, {5, 5, 1, 1, ~0u}, {1, 5, 0, 1, ~0u}};
+  for (const TStepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFrameRecord record;
+    record.Draw(SOLIDBLEND, clip, 1, quad, 1);
+    if (c.clearBefore) {
+      record.Clear(0, clip);
+    }
+    if (c.sealBefore) {
+      record.Seal();
+    }
+    record.Draw(c.blend, c.clip, c.texture, quad, 1);
+    const std::vector<TFrameStep>& steps = record.Steps();
+    ASSERT_EQ(steps.size(), c.steps);
+    const TFrameStep& last = steps.back();
+    EXPECT_EQ(last.blend, c.blend);
+    EXPECT_EQ(last.texture, c.texture);
+    EXPECT_TRUE(SameRect(last.clip, c.clip));
+    EXPECT_EQ(last.quads, c.steps == 1 ? 2u : 1u);
+    EXPECT_EQ(last.first, c.steps == 1 ? 0u : 4u);
+    EXPECT_EQ(record.Vertices().size(), 8u);
+  }
+}
+
 // The changed area is kept in parts where they lie apart, so that a scaled picture is composed
 // only where it changed; the count line names every reason.
 TEST(FrameComparison, KeepsChangesFarApartAsPartsAndReportsTheCounts) {

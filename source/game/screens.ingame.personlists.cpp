@@ -55,12 +55,14 @@ void TInGamePersonLists::CreateWidgets() {
     employeesButton =
         TInGameWidgets::CreateButton(width - 180, 5, 120, 25, GetLocale("EMPLOYEES"), "");
     GUIManager->Remove(employeesButton);
+    employeesList->shownName = "employees";
   }
   if (!applicantsList) {
     applicantsList = TInGameWidgets::CreateList(width - 2 * kListWidth - 30, 40, kListWidth, 238);
     applicantsButton =
         TInGameWidgets::CreateButton(width - 370, 5, 120, 25, GetLocale("APPLICANTS"), "");
     GUIManager->Remove(applicantsButton);
+    applicantsList->shownName = "applicants";
   }
 }
 

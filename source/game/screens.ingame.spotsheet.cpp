@@ -53,6 +53,7 @@ void TInGameSpotSheet::CreateWidgets() {
   buildingSpotProductionDevicesList =
       TInGameWidgets::CreateList(static_cast<float>(TInGameWidgets::DesignedWidth()), 40,
                                  TInGameWidgets::kSheetListWidth, 136);
+  buildingSpotProductionDevicesList->shownName = "devices";
   buildingSpotProductionDeviceBuyButton =
       TInGameWidgets::CreateButton(610, 15, 300, 28, "", TInGameWidgets::kState);
   buildingSpotProductionDeviceBuyButton->Hide();

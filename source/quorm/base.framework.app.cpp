@@ -7,6 +7,7 @@
 #include "platform/platform.input.h"
 #include "platform/platform.system.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.gui.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
@@ -203,6 +204,11 @@ int TGraphicalApp::Render() {
     TLogger::Log("TGraphicalApp.Render", "Screen \"" + fadedIn->GetName() + "\" shown faded in.",
                  LOG_DBG);
   }
+  auto& shown = TGUIManager::GetInstance()->linesOnceShown;
+  for (const auto& line : shown) {
+    TLogger::Log("TGraphicalApp.Render", line, LOG_DBG);
+  }
+  shown.clear();
   // The moment the program is usable; the start-up benchmark waits for this line.
   if (!_firstScreenShown) {
     if (const auto screen = GetScreenManager().GetCurrent()) {

@@ -70,6 +70,9 @@ class TGUIManager : public TObject {
   // The object dragged first comes first.
   std::vector<TGUIobjectPtr> ListDragged;
   std::vector<TGUIobjectPtr> elementsWithChangedAppearance;
+  // Lines for the log once the frame being drawn is on the screen: the application writes them
+  // after its flip, so a test of the real program that reads one finds the picture it speaks of.
+  std::vector<std::string> linesOnceShown;
   // Per-pass copies of the mouse state, indexed by button number (index 0 unused).
   std::vector<int> UpdateState_mouseButtonDown;
   std::vector<int> UpdateState_mouseButtonHit;

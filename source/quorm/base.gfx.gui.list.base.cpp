@@ -75,7 +75,13 @@ int TGUIListBase::setListOption(int option, int enable) {
   return 0;
 }
 
+int TGUIListBase::Show() {
+  _entriesShown = 0;
+  return TGUIobject::Show();
+}
+
 int TGUIListBase::EmptyList() {
+  _entriesShown = 0;
   const std::vector<TGUIobjectPtr> copy = entries;
   for (const TGUIobjectPtr& entry : copy) {
     entry->Remove();
@@ -756,6 +762,13 @@ int TGUIListItem::Draw() {
   TGUIListBasePtr list =
       isDragged() ? nullptr : TGUIListBase::FindGUIListBaseParent(SelfAs<TGUIobject>());
   if (list) list->RestrictViewport();
+  // An entry outside its list's window puts nothing on the screen.
+  if (list && !list->_entriesShown && !list->shownName.empty() && IsVisible() &&
+      list->GetScreenRect()->Intersects(*GetScreenRect())) {
+    list->_entriesShown = 1;
+    TGUIManager::GetInstance()->linesOnceShown.push_back("List \"" + list->shownName +
+                                                         "\" shown with its entries.");
+  }
   TGUIobject::Draw();
   if (list) list->ResetViewport();
   return 0;

@@ -68,10 +68,15 @@ class TGUIListBase : public TGUIobject {
   // horizontal + 2 * vertical) it has tried.
   int _scrollerLayoutDepth = 0;
   int _scrollerSetsTried = 0;
+  // Named, the list has the first frame that draws an entry of it logged once shown
+  // ("List \"<name>\" shown with its entries."), again after each Show or EmptyList.
+  std::string shownName;
+  int _entriesShown = 0;
 
   TGUIListBase();
 
   int Remove() override;
+  int Show() override;
   int onDrop(const TEventPtr& event) override;
   int onStatusAppearanceChange() override;
   int Resize(float w = 0, float h = 0) override;

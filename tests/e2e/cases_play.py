@@ -10,8 +10,8 @@ from steps import (APPLICANTS_CAPTION, APPLICANTS_LIST, BUY_OR_SELL, CLOCK_SLOT,
                    EMPLOYEES_LIST, FIRST_APPLICANT, FIRST_EMPLOYEE_ENTRY, FIRST_LIST_ENTRY,
                    HIRE_OR_DISMISS, MARKED_SETTINGS, MONEY_SLOT, NAME_ON_DATASHEET, OFF_THE_MAP,
                    SHIFT_BUTTON, THIRD_EMPLOYEE_NAME, WORKER_OVERLAY, buy_computer, leave,
-                   money_text, open_applicants, rest_mouse, sell_device, start_new_game,
-                   wait_for_game_over)
+                   list_shown_line, money_text, open_applicants, rest_mouse, sell_device,
+                   start_new_game, wait_for_game_over)
 
 
 def shift_chosen(picture, shift):
@@ -47,11 +47,12 @@ def case_play_loop(game):
     wait_for_text(game, "the money", MONEY_SLOT, re.escape(money_text(19000)), digits=True)
 
     # The first starting employee works from the new game's first hour at the first desk.
-    # The line comes when the list opens, the picture with it at a later frame: the list's
-    # picture, for the change when it closes, is the one that shows it.
-    with game.expect_line("open"), game.expect_change("the employees list", EMPLOYEES_LIST):
-        game.click(EMPLOYEES_BUTTON)
-    employees = game.wait_for_picture("the employees list", lambda p: True, settled=True)
+    # The list's picture, for the change when it closes, is the one that shows its entries,
+    # which come a frame after the list: the log says when.
+    with game.expect_line(list_shown_line("employees"), source="log"):
+        with game.expect_change("the employees list", EMPLOYEES_LIST):
+            game.click(EMPLOYEES_BUTTON)
+    employees = game.grab()
     with game.expect_change("the employee's datasheet", DATASHEET):
         game.click(FIRST_EMPLOYEE_ENTRY)
     rest_mouse(game)

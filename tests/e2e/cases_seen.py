@@ -13,8 +13,8 @@ from steps import (APPLICANTS_CAPTION, BUY_CAPTION, CLOCK_SLOT, COMPUTER_SPOTS, 
                    DEVICE_LIST, FIRST_APPLICANT, FIRST_DEVICE_ENTRY, FIRST_LIST_ENTRY,
                    FIRST_NAME_IN_LIST, MARKED_SETTINGS, MONEY_SLOT, NAME_ON_DATASHEET, OFF_THE_MAP,
                    SPOT_SHEET_PRICE, START_GAME, START_MONEY, buy_computer, choose_computer, leave,
-                   open_applicants, rest_mouse, sell_device, shown_faded_in_line, sized_settings,
-                   start_new_game, start_screen)
+                   list_shown_line, open_applicants, rest_mouse, sell_device, shown_faded_in_line,
+                   sized_settings, start_new_game, start_screen)
 
 
 LIST_AVATAR = (1550, 42)            # the first list entry's small avatar, top left
@@ -230,11 +230,13 @@ def case_buy_caption(game):
     game.start()
     start_new_game(game)
     for spot in COMPUTER_SPOTS[:2]:
-        with game.expect_line("select spot"), game.expect_change("the device list", DEVICE_LIST):
-            game.click(spot)
+        # The caption comes with the list, its entries a frame later, which the log says.
+        with game.expect_line("select spot"), \
+                game.expect_line(list_shown_line("devices"), source="log"):
+            with game.expect_change("the device list", DEVICE_LIST):
+                game.click(spot)
         rest_mouse(game)
-        # The caption comes with the list: settled, the picture shows both.
-        before = game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
+        before = game.grab()
         caption = read_text(game, before, BUY_CAPTION)
         check(similar(caption, "buy Computer") < 0.5,
               "the buy button before a choice reads %r" % caption)

@@ -117,10 +117,12 @@ def case_screenshot(game):
         game.write("screenshot_%03d.png" % number, b"")
     game.start()
     start_screen(game)
+    # The logo's animation is the start screen's last motion: after its end the window shows
+    # what it showed at the key.
+    game.wait_for_line("The logo's animation is over.", source="log")
     game.tap("F12", 0.012)
     game.wait_for_line('Screenshot saved as "screenshot_004.png"', source="log")
     check(png_size(game.path("screenshot_004.png")) == (1920, 1080), "screenshot size")
-    # The fade-in is over by now: the window shows what it showed at the key.
     shown = game.grab()
     with Image.open(game.path("screenshot_004.png")) as image:
         taken = Picture(image.resize((shown.width, shown.height)))

@@ -10,8 +10,9 @@ import sys
 
 from harness import REPO, SETTINGS, Failure, Skip, check, ended, wait_until
 from screen import png_size
-from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, add_resources, open_applicants, png_bytes,
-                   require_posix, settings_lines, start_new_game, start_screen)
+from steps import (APPLICANTS_BUTTON, APPLICANTS_LIST, DEFAULT_SETTINGS, MARKED_SETTINGS,
+                   add_resources, list_shown_line, png_bytes, require_posix, settings_lines,
+                   start_new_game, start_screen)
 
 CONSOLE_NOTE = "The console cannot be written to; its lines go to the log file only."
 SHORT_OF_MEMORY = "Too little memory for the screenshot."
@@ -82,7 +83,12 @@ def case_folder_removed_while_playing(game):
     game.start(cwd=folder)
     start_new_game(game)
     shutil.rmtree(folder)
-    open_applicants(game)
+    # Played on: the applicants list opens, and the log's line for its entries comes on the
+    # console (the log file is gone with its folder).
+    shown = list_shown_line("applicants")
+    with game.expect_change("the applicants list", APPLICANTS_LIST):
+        game.click(APPLICANTS_BUTTON)
+    wait_until("%r on the console" % shown, lambda: any(line.endswith(shown) for line in game.lines()))
     game.request_close()
     game.expect_exit(0)
     check(console_has(game, 'The log file "log.app.txt" cannot be written (its folder is gone); '

@@ -119,20 +119,16 @@ class WindowedGame(Game):
         # position of a click from the press itself.
         self.x("mousemove", "--window", self.window, str(x), str(y), "click", str(button))
 
-    def wait_for_picture(self, what, predicate, timeout=HANG, settled=False):
-        """The window's picture once predicate(picture) holds (and, when `settled`, once it also
-        stopped changing: fades and animations are over, as a player would wait for)."""
-        previous = [None]
-
+    def wait_for_picture(self, what, predicate, timeout=HANG):
+        """The window's picture once predicate(picture) holds. A picture that merely stopped
+        changing says nothing (a busy machine draws slowly): the program's log says when what a
+        case reads is on the screen."""
         def grabbed():
             try:
                 picture = self.grab()
             except error.XError:  # the window is being made again
                 return None
-            still = previous[0] is not None and (previous[0].width, previous[0].height) == (
-                picture.width, picture.height) and picture.differs_from(previous[0]) < 0.02
-            previous[0] = picture
-            return picture if predicate(picture) and (still or not settled) else None
+            return picture if predicate(picture) else None
         return wait_until(what, grabbed, timeout=timeout, step=0.3)
 
     def wait_for_change(self, what, before, box, share=0.3, timeout=HANG):

@@ -29,6 +29,12 @@ def shown_faded_in_line(screen):
     return 'Screen "%s" shown faded in.' % screen
 
 
+def list_shown_line(name):
+    """The log line that says the first frame that draws a list's entries since it opened was
+    shown: the window shows the list as a player sees it, entries and all."""
+    return 'List "%s" shown with its entries.' % name
+
+
 def start_screen(game):
     """Waits for the start screen, faded in, and returns its picture."""
     # The button's face beside its caption: the caption's glyphs may cover the centre.
@@ -122,10 +128,11 @@ BOUGHT = "map: walkability changed"
 
 
 def open_applicants(game):
-    """The applicants list, opened from its button; its picture once settled."""
-    with game.expect_change("the applicants list", APPLICANTS_LIST):
-        game.click(APPLICANTS_BUTTON)
-    return game.wait_for_picture("the applicants list", lambda p: True, settled=True)
+    """The applicants list, opened from its button; its picture once it shows its entries."""
+    with game.expect_line(list_shown_line("applicants"), source="log"):
+        with game.expect_change("the applicants list", APPLICANTS_LIST):
+            game.click(APPLICANTS_BUTTON)
+    return game.grab()
 
 
 def choose_computer(game, spot):
@@ -133,11 +140,10 @@ def choose_computer(game, spot):
 
     Each click waits for what it does before the next one: the program reads a click's place
     when it handles it, and a list that is not there yet takes no click."""
-    with game.expect_line("select spot"):
+    # The list's entries come in after it, which the log says.
+    with game.expect_line("select spot"), game.expect_line(list_shown_line("devices"), source="log"):
         with game.expect_change("the device list", DEVICE_LIST):
             game.click(spot)
-    # The list's entries come in after it: settled, it shows them.
-    game.wait_for_picture("the device list's entries", lambda p: True, settled=True)
     with game.expect_change("the buy button's caption", BUY_CAPTION, share=0.05):
         game.click(FIRST_DEVICE_ENTRY)
 
@@ -289,3 +295,4 @@ def require_posix(game):
 def require_windows(game):
     if game.build != "windows":
         raise Skip("a case of the Windows program")
+

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "quorm/base.framework.screen.h"
+#include "quorm/base.gfx.gui.list.base.h"
 #include "quorm/base.util.deltatimer.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.graphicsmanager.h"
@@ -18,6 +20,7 @@
 #include "quorm/base.util.input.mousemanager.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
+#include "quorm/base.util.vector.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
@@ -59,6 +62,30 @@ class TProbeScreen : public TScreen {
   int DebugRender() override {
     Mark("screen.DebugRender");
     return 0;
+  }
+};
+
+// Draws its list; notes how often the list's line was logged by the end of the drawing, before
+// the flip.
+class TListScreen : public TScreen {
+  QUORM_CLASS(TListScreen, TScreen)
+ public:
+  TGUIListBasePtr list;
+  int shownBeforeFlip = 0;
+  int Render() override {
+    list->Draw();
+    return 0;
+  }
+  int Update() override { return 0; }
+  int ExtraRender() override {
+    shownBeforeFlip = CountShown();
+    return 0;
+  }
+  static int CountShown() {
+    const auto lines = LoggedLines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find(": List \"l\" shown with its entries.") != std::string::npos;
+    }));
   }
 };
 
@@ -107,6 +134,7 @@ class TPlainApp : public TApp {
 
 QUORM_REGISTER_CLASS(TDrawnLayer)
 QUORM_REGISTER_CLASS(TProbeScreen)
+QUORM_REGISTER_CLASS(TListScreen)
 QUORM_REGISTER_CLASS(TProbeApp)
 QUORM_REGISTER_CLASS(TPlainApp)
 
@@ -277,6 +305,67 @@ TEST_F(AppTest, TheFirstFrameAfterAFadeInIsLoggedOnceFlipped) {
   app.Update();
   app.Render();
   EXPECT_EQ(shown(), 1);
+}
+
+// A named list's first frame that draws an entry in its window is logged once flipped, and again
+// after the list is shown anew or emptied: a test of the real program reads the list's entries by
+// that line.
+TEST_F(AppTest, TheFirstFrameDrawingAListsEntriesIsLoggedOnceFlipped) {
+  InitLogger();
+  InitGUI();
+  TProbeApp app;
+  const auto screen = std::make_shared<TListScreen>();
+  screen->Init("s");
+  GetScreenManager().SetCurrent(screen);
+  const auto at = [](float x, float y) { return std::make_shared<TVec2D>()->Init(x, y); };
+  screen->list = std::make_shared<TGUIListBase>();
+  screen->list->Create(at(10, 10), at(60, 50));
+  screen->list->shownName = "l";
+  const auto add = [&] {
+    auto entry = std::make_shared<TGUIListItem>();
+    entry->Create(nullptr, at(40, 20), "e");
+    screen->list->AddItem(entry);
+  };
+  struct TStep {
+    const char* what;
+    std::function<void()> step;
+    int shown;
+  };
+  const std::vector<TStep> steps = {
+      {"no entry yet", [] {}, 0},
+      {"an entry below the list's window",
+       [&] {
+         screen->list->SetEntriesBlockDisplacement(0, 100);
+         add();
+       },
+       0},
+      {"the entry moved into the window",
+       [&] {
+         screen->list->SetEntriesBlockDisplacement(0, 0);
+         screen->list->RecalculateElements();
+       },
+       1},
+      {"drawn again", [] {}, 1},
+      {"hidden", [&] { screen->list->Hide(); }, 1},
+      {"shown anew", [&] { screen->list->Show(); }, 2},
+      {"emptied and filled again",
+       [&] {
+         screen->list->EmptyList();
+         add();
+       },
+       3},
+  };
+  int before = 0;
+  for (const auto& [what, step, shown] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    app.Update();
+    app.Render();
+    EXPECT_EQ(TListScreen::CountShown(), shown);
+    EXPECT_EQ(screen->shownBeforeFlip, before);
+    before = shown;
+  }
+  screen->list->Remove();
 }
 
 TEST_F(AppTest, StartPreparesTheCurrentScreenAndFadesItIn) {

@@ -42,8 +42,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.gfx.bufferage.h"
+#include "platform/platform.gfx.gl.h"
 #include "platform/platform.gfx.window.h"
-#include "platform/platform.gl.h"
 #include "platform/platform.input.h"
 #include "platform/platform.sdl.h"
 #include "platform/platform.system.h"

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/platform.font.h"
+#include "platform/platform.gfx.bufferage.h"
+#include "platform/platform.gfx.gl.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.gl.h"
 #include "platform/platform.input.h"
 #include "platform/platform.shutdown.h"
 #include "support/test.support.allocations.h"

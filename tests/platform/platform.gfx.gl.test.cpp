@@ -18,6 +18,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
 #include "platform/platform.shutdown.h"
+#include "platform/platform.windowsystem.h"
 #include "support/test.support.allocations.h"
 #include "support/test.support.h"
 

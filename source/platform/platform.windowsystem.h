@@ -1,8 +1,8 @@
 #pragma once
 // The system's small services around the window: SDL's start-up, suspension, the request to end,
 // the window destroyed by another program, how often the window's picture was asked for anew, and
-// message boxes. PollSystem (platform.input.h) takes the window's events into this state; Flip()
-// calls it too. Main thread only.
+// message boxes. PollSystem (platform.input.h), which Flip() calls too, takes the window's events
+// into this state. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ void NotifyFatalError(const std::string& line, const std::string& text);
 
 // The window's events as PollSystem takes them in (platform layer only): first the injected ones,
 // then each one the window system delivers, then the check for a window that another program
-// destroyed.
+// destroyed. Restored: no longer minimised, and the picture asked for anew.
 enum class TWindowEvent { FocusLost, FocusGained, Minimised, Restored, Exposed, Close };
 void TakeInjectedWindowEvents();
 void TakeWindowEvent(TWindowEvent event);

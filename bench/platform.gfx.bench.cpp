@@ -26,8 +26,8 @@
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.backend.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.input.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 
 namespace {
 

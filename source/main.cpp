@@ -6,10 +6,10 @@
 #include "game/game.init.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.input.h"
 #include "platform/platform.ownfiles.h"
 #include "platform/platform.shutdown.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 
 namespace {
 

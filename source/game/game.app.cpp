@@ -6,6 +6,7 @@
 
 #include "game/game.assets.h"
 #include "game/game.gameconfig.h"
+#include "game/game.gameconstants.h"
 #include "game/game.init.h"
 #include "game/screens.gameover.h"
 #include "game/screens.ingame.h"
@@ -35,8 +36,6 @@ TLowerStringPtr TMyApp::systemState;
 
 namespace {
 
-constexpr int kDesignedWidth = 1920;
-constexpr int kDesignedHeight = 1080;
 // Wider or higher than any display (16K screens are 15360 wide).
 constexpr int kMaxWindowSide = 16384;
 constexpr const char* kSettingsFile = "config/settings.xml";

@@ -5,6 +5,11 @@
 
 #include <string>
 
+// The size the game's screens are laid out in: every window shows that picture scaled, and a
+// window opens at that size unless the settings say otherwise.
+constexpr int kDesignedWidth = 1920;
+constexpr int kDesignedHeight = 1080;
+
 class TLookDirection {
  public:
   TLookDirection() = delete;

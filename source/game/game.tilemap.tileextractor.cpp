@@ -7,6 +7,7 @@
 
 #include "platform/platform.input.h"
 #include "platform/platform.unicode.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.gfx.spriteatlas.h"
 #include "quorm/base.util.color.h"

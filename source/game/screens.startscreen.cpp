@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game.assets.h"
+#include "game/game.gameconstants.h"
 #include "platform/platform.gfx.h"
 #include "quorm/base.framework.app.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -80,7 +81,7 @@ int TStartScreen::onClickButtons(const TEventPtr& triggerEvent) {
     graphics->SetResolution(960, 540);
     graphics->InitGraphics();
   } else if (button == guiButtonFullWindow) {
-    graphics->SetResolution(1920, 1080);
+    graphics->SetResolution(kDesignedWidth, kDesignedHeight);
     graphics->InitGraphics();
   } else if (button == guiButtonQuit) {
     TApp::GetInstance()->exitApp = 1;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.gl.h"
+#include "platform/platform.gfx.bufferage.h"
 
 #ifndef _WIN32
 #include <epoxy/egl.h>

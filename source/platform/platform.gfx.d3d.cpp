@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/platform.gfx.window.h"
-#include "platform/platform.sdl.h"
+#include "platform/platform.windowsystem.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/platform.input.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 
 namespace {
 

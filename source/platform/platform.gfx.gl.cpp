@@ -42,11 +42,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.gfx.bufferage.h"
+#include "platform/platform.gfx.gl.h"
 #include "platform/platform.gfx.window.h"
-#include "platform/platform.gl.h"
-#include "platform/platform.input.h"
-#include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 
 void ReportGlError(GLenum error, const char* call, const char* file, int line) {
   char text[512];

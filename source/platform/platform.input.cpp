@@ -3,42 +3,13 @@
 #include <SDL.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <vector>
 
-#include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
-
-bool InitSdlSubsystem(uint32_t flags) {
-  // SDL stays up until the process ends: the window and its GL context live that long anyway.
-  if (SDL_WasInit(flags) == flags) {
-    return true;
-  }
-#ifndef _WIN32
-  // The program's own handlers take SIGTERM, SIGINT and SIGHUP (PrepareProcess), also while SDL
-  // is not up yet.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Outside a Wayland session SDL would try Wayland after X11 fails, and libwayland then prints
-  // its own complaint before ours when there is no display at all. A driver the user chose
-  // (SDL_VIDEODRIVER) still wins: SDL keeps the environment's value over this one.
-  if ((flags & SDL_INIT_VIDEO) != 0 && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  }
-#endif
-  if (SDL_InitSubSystem(flags) != 0) {
-    return false;
-  }
-#ifndef _WIN32
-  if ((flags & SDL_INIT_VIDEO) != 0) {
-    HandleLostDisplay();
-  }
-#endif
-  return true;
-}
+#include "platform/platform.windowsystem.h"
 
 namespace {
 
@@ -90,7 +61,6 @@ struct TInput {
   std::array<TMousePoint, 4> pressPoints, releasePoints;
   std::deque<int> chars;
   int mouseX = 0, mouseY = 0, wheel = 0;
-  bool focusLost = false, minimised = false, terminate = false, windowLost = false;
   // MilliSecs() when the current poll began: every event one poll takes in counts as seen then,
   // so a press and release pumped together were held 0 ms.
   int32_t pollTime = 0;
@@ -107,12 +77,6 @@ TInput& In() {
 std::array<unsigned, 256>& PressTotals() {
   static std::array<unsigned, 256> totals{};
   return totals;
-}
-
-// Outside TInput as well: a driver compares it with the total it drew for.
-unsigned& Exposures() {
-  static unsigned exposures = 0;
-  return exposures;
 }
 
 // Outside TInput as well: the window's picture outlives a reset of the input.
@@ -365,6 +329,7 @@ void PollSystem() {
   for (const auto& event : injected) {
     event();
   }
+  TakeInjectedWindowEvents();
   if (!EventsReady()) {
     return;
   }
@@ -396,45 +361,38 @@ void PollSystem() {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            in.focusLost = true;
+            TakeWindowEvent(TWindowEvent::FocusLost);
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            in.focusLost = false;
+            TakeWindowEvent(TWindowEvent::FocusGained);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
-            in.minimised = true;
+            TakeWindowEvent(TWindowEvent::Minimised);
             break;
           case SDL_WINDOWEVENT_RESTORED:
-            in.minimised = false;
-            ++Exposures();
+            TakeWindowEvent(TWindowEvent::Restored);
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-            ++Exposures();
+            TakeWindowEvent(TWindowEvent::Exposed);
             break;
           case SDL_WINDOWEVENT_CLOSE:
-            in.terminate = true;
+            TakeWindowEvent(TWindowEvent::Close);
             break;
           default:
             break;
         }
         break;
       case SDL_QUIT:
-        in.terminate = true;
+        TakeWindowEvent(TWindowEvent::Close);
         break;
       default:
         break;
     }
   }
-#ifndef _WIN32
-  // Another client destroyed the window: the program ends as on the close request.
-  if (!in.windowLost && WindowDestroyedFromOutside(SDL_GL_GetCurrentWindow())) {
-    in.windowLost = true;
-    in.terminate = true;
-  }
-#endif
+  TakeWindowLoss();
 }
 
 bool KeyDown(int key) {
@@ -523,63 +481,12 @@ void FlushMouse() {
   In().buttons = {};
 }
 
-bool AppSuspended() {
-  return In().focusLost || In().minimised;
-}
-bool WindowLost() {
-  return In().windowLost;
-}
-
-bool AppTerminate() {
-  return In().terminate || EndRequested();
-}
-
-namespace {
-
-// The box stands on its own over a window that is hidden or gone: owned by a hidden window it
-// would have no taskbar button.
-void ShowMessageBox(const std::string& text, bool serious, bool overTheWindow) {
-  if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
-    return;
-  }
-  // A message box needs a usable display; without one the console line is all there is.
-  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
-    return;
-  }
-  SDL_Window* window = overTheWindow ? SDL_GL_GetCurrentWindow() : nullptr;
-  if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) {
-    window = nullptr;
-  }
-  SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
-                           text.c_str(), window);
-}
-
-}  // namespace
-
-void Notify(const std::string& text, bool serious) {
-  Print(text);
-  ShowMessageBox(text, serious, true);
-}
-
-void NotifyFatalError(const std::string& line, const std::string& text) {
-#ifdef _WIN32
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  ShowMessageBox(text, true, false);
-#else
-  // The program ends after this line: a standard error that would wait (a socket or another
-  // user's pipe whose reader stopped) must not hold that end.
-  const std::string whole = line + "\n";
-  WriteLastLine(whole.data(), whole.size());
-  static_cast<void>(text);
-#endif
-}
-
 void ResetInput() {
   if (EventsReady()) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   In() = TInput{};
+  ResetWindowSystem();
 }
 
 void InjectMousePosition(int x, int y) {
@@ -603,22 +510,6 @@ void InjectText(const std::string& utf8) {
   In().injected.emplace_back([utf8] { QueueTyped(utf8); });
 }
 
-void InjectSuspended(bool suspended) {
-  In().injected.emplace_back([suspended] { In().focusLost = suspended; });
-}
-
-void InjectTerminate() {
-  In().injected.emplace_back([] { In().terminate = true; });
-}
-
 void SetShownPictureSize(int width, int height) {
   ShownPicture() = {width, height};
-}
-
-unsigned WindowExposures() {
-  return Exposures();
-}
-
-void InjectWindowExposed() {
-  In().injected.emplace_back([] { ++Exposures(); });
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Polled input and the system's small services around the window: keys by the platform's virtual
-// key codes (1 to 255, numbered as on Windows: 27 Escape, 32 Space, 37 to 40 the arrows, 48 to 57
-// the digits, 65 to 90 the letters, 112 to 123 F1 to F12), typed characters, mouse, wheel,
-// suspension, the terminate request, message boxes.
+// Polled input: keys by the platform's virtual key codes (1 to 255, numbered as on Windows:
+// 27 Escape, 32 Space, 37 to 40 the arrows, 48 to 57 the digits, 65 to 90 the letters, 112 to
+// 123 F1 to F12), typed characters, mouse, wheel.
 //
-// PollSystem() takes the pending window events into this state; Flip() calls it too. Key codes
+// PollSystem() takes the pending window events into this state, and those of the window itself
+// into the window system's (platform.windowsystem.h); Flip() calls it too. Key codes
 // come from physical key positions, so they do not depend on the keyboard layout. A key or
 // button pressed and released between two polls still reads as down until the next poll.
 // Main thread only.
@@ -76,48 +76,21 @@ TMousePoint MousePressPoint(int button);
 TMousePoint MouseReleasePoint(int button);
 void FlushMouse();
 
-// True while the window has no focus or is minimised.
-bool AppSuspended();
-// True once the user asked to close the window, or a request to end came from outside (SIGTERM,
-// SIGINT, SIGHUP), or the window was destroyed by another program (it stays set).
-bool AppTerminate();
-// True once the window was destroyed by another program (a window manager's forced close); the
-// end then goes as on a close request.
-bool WindowLost();
 // The size in pixels of the picture that the window shows stretched over all of itself, set by
 // the graphics as a window opens (0 x 0 as it closes): mouse positions are given in it, however
 // large the window is on the screen. With none set, in drawable pixels (more than the window's
 // points on HiDPI screens).
 void SetShownPictureSize(int width, int height);
-// How often the window system asked for the window's picture anew (shown, exposed, resized,
-// restored): a running total, which a poll advances. A driver that skips frames equal to the last
-// one draws again when it has moved.
-unsigned WindowExposures();
 
-// Prints the text to the console and shows a message box, unless no display is usable or the
-// run is unattended (environment variable VORNIX_UNATTENDED set): nothing may block a test run.
-void Notify(const std::string& text, bool serious = false);
-// A failure the program cannot go on from (most often at start): `line` goes to the error
-// output. The Windows build, whose players start it from Explorer or a shortcut without a
-// console, also shows `text` in an error message box of its own (skipped as Notify's is);
-// elsewhere the line is all. Close the graphics first: the game's window, open since before the
-// failure and never drawn into, would stand black behind the box.
-void NotifyFatalError(const std::string& line, const std::string& text);
-
-// Back to a fresh input state (for tests).
+// Back to a fresh input state and a fresh window state (ResetWindowSystem), for tests.
 void ResetInput();
 // Sets the mouse position as a motion event would (for tests above the platform layer).
 void InjectMousePosition(int x, int y);
 // Input as the window's events deliver it, for tests above the platform layer: a key or button
-// going down or up, wheel notches (up positive), focus lost or regained. Like window events they
+// going down or up, wheel notches (up positive). Like window events they
 // wait for the next PollSystem(), so a press and release injected together read as down there.
 void InjectKey(int key, bool pressed);
 void InjectMouseButton(int button, bool pressed);
 void InjectMouseWheel(int notches);
 // Typed characters, as the window's text input delivers them (UTF-8, one code point each).
 void InjectText(const std::string& utf8);
-void InjectSuspended(bool suspended);
-// The user asking to close the window (waits for the next poll as well).
-void InjectTerminate();
-// The window system asking for the window's picture anew (waits for the next poll as well).
-void InjectWindowExposed();

@@ -1,3 +1,5 @@
+#include "platform/platform.x11.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -5,7 +7,6 @@
 
 #include <atomic>
 
-#include "platform/platform.sdl.h"
 #include "platform/platform.system.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/platform.gfx.h"
-#include "platform/platform.input.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.gui.h"
 #include "quorm/base.util.deltatimer.h"

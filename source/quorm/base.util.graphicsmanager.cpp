@@ -7,9 +7,9 @@
 #include "platform/platform.build.h"
 #include "platform/platform.desktop.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.input.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.renderers.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TGraphicsManager)

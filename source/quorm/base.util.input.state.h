@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 
 namespace InputStatus {
 

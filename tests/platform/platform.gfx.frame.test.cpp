@@ -12,6 +12,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
 
 namespace {
 

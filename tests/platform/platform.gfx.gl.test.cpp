@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "platform/platform.font.h"
+#include "platform/platform.gfx.bufferage.h"
+#include "platform/platform.gfx.gl.h"
 #include "platform/platform.gfx.h"
-#include "platform/platform.gl.h"
 #include "platform/platform.input.h"
 #include "platform/platform.shutdown.h"
+#include "platform/platform.windowsystem.h"
 #include "support/test.support.allocations.h"
 #include "support/test.support.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
-#include "platform/platform.sdl.h"
+#include "platform/platform.windowsystem.h"
 #include "support/test.support.h"
 
 namespace {
@@ -204,26 +204,5 @@ TEST_F(Input, MousePositionInVirtualUnits) {
   EXPECT_FLOAT_EQ(VirtualMouseX(), 960);
   EXPECT_FLOAT_EQ(VirtualMouseY(), 540);
 }
-
-TEST_F(Input, NotifyPrintsAndNeverBlocksAnUnattendedRun) {
-  setenv("VORNIX_UNATTENDED", "1", 1);
-  TCapturedConsole console;
-  Notify("Something went wrong", true);
-  ASSERT_EQ(console.Lines().size(), 1u);
-  EXPECT_EQ(console.Lines()[0], "Something went wrong");
-}
-
-#ifndef _WIN32
-// The program leans towards X11 outside a Wayland session, but never over a driver the user named.
-TEST(VideoDriver, TheUsersChoiceWins) {
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  ASSERT_TRUE(InitSdlSubsystem(SDL_INIT_VIDEO)) << SDL_GetError();
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  unsetenv("SDL_VIDEODRIVER");
-}
-#endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.framework.screen.h"
 #include "quorm/base.gfx.gui.list.base.h"
 #include "quorm/base.util.deltatimer.h"

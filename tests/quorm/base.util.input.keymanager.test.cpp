@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"

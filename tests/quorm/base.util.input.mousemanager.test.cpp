@@ -10,6 +10,7 @@
 
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.util.graphicsmanager.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"

@@ -1,10 +1,6 @@
 #pragma once
-// OpenGL access for the platform layer only. GL_CHECK(call) runs the call and, in debug builds,
-// reports any GL error with the call's text, file and line; in release builds it is the bare call.
-
-#include <epoxy/gl.h>
-
-void ReportGlError(GLenum error, const char* call, const char* file, int line);
+// The age of the window's back buffer and the route a frame takes onto the window, for the
+// OpenGL backend (platform layer only).
 
 // For the current context, once it is made: whether and how the window system tells the age of
 // the window's back buffer (and the test seam VORNIX_GL_BUFFER_AGE, see ForceGlBufferAge).
@@ -40,14 +36,3 @@ TFrameRoute ChooseFrameRoute(bool boxes, int age, int interval, bool subBuffer);
 // The route the OpenGL backend took for the last frame it drew (for tests).
 TFrameRoute LastFrameRoute();
 void NoteFrameRoute(TFrameRoute route);
-
-#ifdef NDEBUG
-#define GL_CHECK(call) call
-#else
-#define GL_CHECK(call)                                             \
-  do {                                                             \
-    call;                                                          \
-    for (GLenum glError; (glError = glGetError()) != GL_NO_ERROR;) \
-      ReportGlError(glError, #call, __FILE__, __LINE__);           \
-  } while (0)
-#endif

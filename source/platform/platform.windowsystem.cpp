@@ -1,0 +1,178 @@
+#include "platform/platform.windowsystem.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.system.h"
+#ifndef _WIN32
+#include "platform/platform.x11.h"
+#endif
+
+bool InitSdlSubsystem(uint32_t flags) {
+  // SDL stays up until the process ends: the window and its GL context live that long anyway.
+  if (SDL_WasInit(flags) == flags) {
+    return true;
+  }
+#ifndef _WIN32
+  // The program's own handlers take SIGTERM, SIGINT and SIGHUP (PrepareProcess), also while SDL
+  // is not up yet.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Outside a Wayland session SDL would try Wayland after X11 fails, and libwayland then prints
+  // its own complaint before ours when there is no display at all. A driver the user chose
+  // (SDL_VIDEODRIVER) still wins: SDL keeps the environment's value over this one.
+  if ((flags & SDL_INIT_VIDEO) != 0 && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+#endif
+  if (SDL_InitSubSystem(flags) != 0) {
+    return false;
+  }
+#ifndef _WIN32
+  if ((flags & SDL_INIT_VIDEO) != 0) {
+    HandleLostDisplay();
+  }
+#endif
+  return true;
+}
+
+namespace {
+
+struct TWindowState {
+  bool focusLost = false, minimised = false, terminate = false, windowLost = false;
+  // Injected events wait for the next poll, as window events do.
+  std::vector<std::function<void()>> injected;
+};
+
+TWindowState& WindowState() {
+  static TWindowState window;
+  return window;
+}
+
+// Outside TWindowState: a driver compares it with the total it drew for.
+unsigned& Exposures() {
+  static unsigned exposures = 0;
+  return exposures;
+}
+
+}  // namespace
+
+void TakeInjectedWindowEvents() {
+  auto injected = std::move(WindowState().injected);
+  WindowState().injected.clear();
+  for (const auto& event : injected) {
+    event();
+  }
+}
+
+void TakeWindowEvent(TWindowEvent event) {
+  TWindowState& window = WindowState();
+  switch (event) {
+    case TWindowEvent::FocusLost:
+      window.focusLost = true;
+      break;
+    case TWindowEvent::FocusGained:
+      window.focusLost = false;
+      break;
+    case TWindowEvent::Minimised:
+      window.minimised = true;
+      break;
+    case TWindowEvent::Restored:
+      window.minimised = false;
+      ++Exposures();
+      break;
+    case TWindowEvent::Exposed:
+      ++Exposures();
+      break;
+    case TWindowEvent::Close:
+      window.terminate = true;
+      break;
+  }
+}
+
+void TakeWindowLoss() {
+#ifndef _WIN32
+  // Another client destroyed the window: the program ends as on the close request.
+  TWindowState& window = WindowState();
+  if (!window.windowLost && WindowDestroyedFromOutside(SDL_GL_GetCurrentWindow())) {
+    window.windowLost = true;
+    window.terminate = true;
+  }
+#endif
+}
+
+bool AppSuspended() {
+  return WindowState().focusLost || WindowState().minimised;
+}
+bool WindowLost() {
+  return WindowState().windowLost;
+}
+
+bool AppTerminate() {
+  return WindowState().terminate || EndRequested();
+}
+
+unsigned WindowExposures() {
+  return Exposures();
+}
+
+namespace {
+
+// The box stands on its own over a window that is hidden or gone: owned by a hidden window it
+// would have no taskbar button.
+void ShowMessageBox(const std::string& text, bool serious, bool overTheWindow) {
+  if (std::getenv("VORNIX_UNATTENDED") != nullptr) {
+    return;
+  }
+  // A message box needs a usable display; without one the console line is all there is.
+  if (!InitSdlSubsystem(SDL_INIT_VIDEO)) {
+    return;
+  }
+  SDL_Window* window = overTheWindow ? SDL_GL_GetCurrentWindow() : nullptr;
+  if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) {
+    window = nullptr;
+  }
+  SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "Vornix",
+                           text.c_str(), window);
+}
+
+}  // namespace
+
+void Notify(const std::string& text, bool serious) {
+  Print(text);
+  ShowMessageBox(text, serious, true);
+}
+
+void NotifyFatalError(const std::string& line, const std::string& text) {
+#ifdef _WIN32
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  ShowMessageBox(text, true, false);
+#else
+  // The program ends after this line: a standard error that would wait (a socket or another
+  // user's pipe whose reader stopped) must not hold that end.
+  const std::string whole = line + "\n";
+  WriteLastLine(whole.data(), whole.size());
+  static_cast<void>(text);
+#endif
+}
+
+void ResetWindowSystem() {
+  WindowState() = TWindowState{};
+}
+
+void InjectSuspended(bool suspended) {
+  WindowState().injected.emplace_back([suspended] { WindowState().focusLost = suspended; });
+}
+
+void InjectTerminate() {
+  WindowState().injected.emplace_back([] { WindowState().terminate = true; });
+}
+
+void InjectWindowExposed() {
+  WindowState().injected.emplace_back([] { ++Exposures(); });
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The system's small services around the window: SDL's start-up, suspension, the request to end,
+// the window destroyed by another program, how often the window's picture was asked for anew, and
+// message boxes. PollSystem (platform.input.h), which Flip() calls too, takes the window's events
+// into this state. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+// Starts the SDL subsystems once; false when they cannot start (platform layer only).
+bool InitSdlSubsystem(uint32_t flags);
+
+// True while the window has no focus or is minimised.
+bool AppSuspended();
+// True once the user asked to close the window, or a request to end came from outside (SIGTERM,
+// SIGINT, SIGHUP), or the window was destroyed by another program (it stays set).
+bool AppTerminate();
+// True once the window was destroyed by another program (a window manager's forced close); the
+// end then goes as on a close request.
+bool WindowLost();
+// How often the window system asked for the window's picture anew (shown, exposed, resized,
+// restored): a running total, which a poll advances. A driver that skips frames equal to the last
+// one draws again when it has moved.
+unsigned WindowExposures();
+
+// Prints the text to the console and shows a message box, unless no display is usable or the
+// run is unattended (environment variable VORNIX_UNATTENDED set): nothing may block a test run.
+void Notify(const std::string& text, bool serious = false);
+// A failure the program cannot go on from (most often at start): `line` goes to the error
+// output. The Windows build, whose players start it from Explorer or a shortcut without a
+// console, also shows `text` in an error message box of its own (skipped as Notify's is);
+// elsewhere the line is all. Close the graphics first: the game's window, open since before the
+// failure and never drawn into, would stand black behind the box.
+void NotifyFatalError(const std::string& line, const std::string& text);
+
+// The window's events as PollSystem takes them in (platform layer only): first the injected ones,
+// then each one the window system delivers, then the check for a window that another program
+// destroyed. Restored: no longer minimised, and the picture asked for anew.
+enum class TWindowEvent { FocusLost, FocusGained, Minimised, Restored, Exposed, Close };
+void TakeInjectedWindowEvents();
+void TakeWindowEvent(TWindowEvent event);
+void TakeWindowLoss();
+
+// Back to a fresh window state, the exposure count aside (for tests; ResetInput calls it).
+void ResetWindowSystem();
+// The window's events, for tests above the platform layer. Like the window system's own they
+// wait for the next PollSystem().
+void InjectSuspended(bool suspended);
+// The user asking to close the window.
+void InjectTerminate();
+// The window system asking for the window's picture anew.
+void InjectWindowExposed();

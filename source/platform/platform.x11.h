@@ -1,0 +1,11 @@
+#pragma once
+// What the X11 window system needs of the program beyond SDL (X11 only; platform layer only).
+
+struct SDL_Window;
+
+// From now on a broken display connection ends the process with status 1 and one line on the
+// standard error, and an X request that fails (a window another client destroyed) ends nothing
+// (called once the video subsystem is up, after the library's own handlers are set).
+void HandleLostDisplay();
+// Whether an X request met that window as destroyed by another client.
+bool WindowDestroyedFromOutside(SDL_Window* window);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 #include "support/test.support.h"
 
 TEST(System, RandStaysInBoundsAndRepeatsAfterReset) {

@@ -56,9 +56,15 @@ struct TDrawCall {
   std::vector<float> points;
 };
 
+class TFrameRecord;
+
 class TDrawBackend {
  public:
   virtual ~TDrawBackend() = default;
+
+  // The record of the frame in the making, where the backend keeps one (null where not): the
+  // drawing layer adds more quads of one image to its open step without a call (see DrawImage).
+  TFrameRecord* Record() const { return _record; }
 
   // A window of that size (full screen at the desktop's mode when depth > 0); false on failure.
   virtual bool Open(int width, int height, int depth, int hertz, int flags) = 0;
@@ -110,4 +116,13 @@ class TDrawBackend {
   virtual void SetLargestWindow(int /*width*/, int /*height*/) {}
   // Where the last opening put a window (not full screen); false where the backend places none.
   virtual bool LastPlacement(TWindowPlacement&) const { return false; }
+
+ protected:
+  // A backend that keeps a frame record names it once. It then finds a texture's name in the
+  // image's slot (`TImage::textures`), which is not 0 once uploaded and marked dirty for new
+  // pixels, and draws a quad that joins its open step as it draws one given to Draw.
+  void KeepRecord(TFrameRecord* record) { _record = record; }
+
+ private:
+  TFrameRecord* _record = nullptr;
 };

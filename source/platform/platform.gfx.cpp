@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,12 @@ namespace {
 // What every drawing call derives from the state: window pixels per virtual unit, the matrix that
 // takes local units to pixels (scale, then rotation, then the pixel scale), the viewport in
 // pixels and the packed colour. Setters mark it stale; the next drawing call computes it again.
+// What an image's corners depend on besides the drawing state, compared as bytes.
+struct TImageShapeKey {
+  int width, height;
+  float handleX, handleY;
+};
+
 struct TDerived {
   bool geometryValid = false;
   bool colorValid = false;
@@ -39,10 +46,9 @@ struct TDerived {
   bool trigValid = false;
   float trigRotation = 0, cosR = 1, sinR = 0;
   // The corners of the last whole image drawn, in pixels from its handle point: drawing the
-  // same picture again only adds its position.
+  // same picture again only adds its position. No image is 0 pixels wide.
   struct {
-    bool valid = false;
-    float width = 0, height = 0, handleX = 0, handleY = 0;
+    TImageShapeKey key{0, 0, 0, 0};
     float dx[4] = {}, dy[4] = {};
   } imageShape;
 };
@@ -65,6 +71,19 @@ struct TGfx {
   std::weak_ptr<TDrawBackend> textureOwner;
   // Whether `textureOwner` is `active`; false whenever `active` changes.
   bool activeOwnsTextures = false;
+  // `active` wants every call (TDrawBackend::KeepsCalls), asked once when it opens.
+  bool activeKeepsCalls = false;
+  // The image the last DrawImage drew through its backend, the texture the backend has for it
+  // and the step of the backend's frame record its quad went into: while that step stays open,
+  // more quads of that image on that texture (no other frame of it has that name) join it
+  // without a call (no image: none). The image is compared too: a slot may still hold the name
+  // another backend gave it, which this one may give another image.
+  struct TImageRun {
+    const TDrawBackend* backend = nullptr;
+    const TImage* image = nullptr;
+    uint32_t texture = 0;
+    uint64_t step = 0;
+  } imageRun;
   TDrawState state;
   TDerived derived;
   float virtualW = 0, virtualH = 0;
@@ -191,7 +210,7 @@ void Derive(TDerived& d, const TDrawState& s) {
     d.m10 = d.py * d.sinR * s.scaleX;
     d.m11 = d.py * d.cosR * s.scaleY;
     d.clip = ClipRect(d.px, d.py);
-    d.imageShape.valid = false;
+    d.imageShape.key.width = 0;
     d.geometryValid = true;
   }
   if (!d.colorValid) {
@@ -244,8 +263,7 @@ void PushFan(std::vector<TVertex>& out, const TVertex& centre, const std::vector
 // Whether the backend keeps the calls themselves (the recording one does); only then is a
 // TDrawCall made, so that drawing allocates nothing for the OpenGL driver.
 TDrawBackend* Recorder() {
-  TDrawBackend* b = ActiveBackend();
-  return b && b->KeepsCalls() ? b : nullptr;
+  return G().activeKeepsCalls ? ActiveBackend() : nullptr;
 }
 
 TDrawCall MakeCall(TDrawKind kind) {
@@ -410,6 +428,7 @@ TGraphicsContextPtr Graphics(int width, int height, int depth, int hertz, int fl
   context->flags = flags;
   G().context = context;
   G().active = G().driver;
+  G().activeKeepsCalls = G().active->KeepsCalls();
   SetShownPictureSize(G().driver->Width(), G().driver->Height());
   AnswerRedrawCountsSignal();
   G().activeOwnsTextures = false;
@@ -446,6 +465,7 @@ void ForgetContext() {
   SetShownPictureSize(0, 0);
   G().context = nullptr;
   G().active = nullptr;
+  G().activeKeepsCalls = false;
   G().activeOwnsTextures = false;
   GeometryChanged();
 }
@@ -839,37 +859,66 @@ void DrawText(const std::string& text, float x, float y) {
   }
 }
 
+namespace {
+
+void NoteImageCall(TDrawBackend& b, const TImage& image, float x, float y, int frame) {
+  TDrawCall call = MakeCall(TDrawKind::Image);
+  call.x = x, call.y = y, call.width = static_cast<float>(image.width);
+  call.height = static_cast<float>(image.height);
+  call.hx = image.handleX, call.hy = image.handleY;
+  call.frame = frame, call.image = &image;
+  b.Note(call);
+}
+
+// A quad of an image that joins no run: the backend takes it, uploading the image's pixels where
+// it must, and a run of that image starts where the quad went into the frame record's open step
+// with the texture the backend now has for it. A quad the backend refused (closed, or no texture
+// made) starts none.
+void SubmitImageQuad(TGfx& g, TDrawBackend& b, const TImage& image, int frame,
+                     const TVertex* quad) {
+  if (ClipsAll(g.derived.clip)) {
+    return;
+  }
+  if (!g.activeOwnsTextures) {
+    NoteTextureOwner(g);
+  }
+  TFrameRecord* record = b.Record();
+  const size_t before = record ? record->Vertices().size() : 0;
+  b.Draw(g.state.blend, g.derived.clip, &image, frame, quad, 1);
+  const TImage::TFrameTexture& slot = image.textures[static_cast<size_t>(frame)];
+  const bool taken = record && record->Vertices().size() == before + 4;
+  g.imageRun = taken && slot.id != 0 && !slot.dirty
+                   ? TGfx::TImageRun{&b, &image, slot.id, record->OpenStep()}
+                   : TGfx::TImageRun{};
+}
+
+}  // namespace
+
 void DrawImage(const TImagePtr& image, float x, float y, int frame) {
   if (!ValidFrame(image, frame)) {
     return;
   }
-  // The most frequent drawing call: the state is looked up once, and the quad goes to the
-  // backend straight, not through the path the other calls share.
+  // The most frequent drawing call: the state is looked up once, and a quad of the image drawn
+  // last goes straight into the backend's frame record.
   TGfx& g = G();
   TDrawBackend* b = g.context ? g.active.get() : nullptr;
   if (!b) {
     return;
   }
-  if (b->KeepsCalls()) {
-    TDrawCall call = MakeCall(TDrawKind::Image);
-    call.x = x, call.y = y, call.width = static_cast<float>(image->width);
-    call.height = static_cast<float>(image->height);
-    call.hx = image->handleX, call.hy = image->handleY;
-    call.frame = frame, call.image = image.get();
-    b->Note(call);
+  const TImage& picture = *image;
+  if (g.activeKeepsCalls) {
+    NoteImageCall(*b, picture, x, y, frame);
   }
   TDerived& d = g.derived;
   if (!d.geometryValid || !d.colorValid) {
     Derive(d, g.state);
   }
-  if (ClipsAll(d.clip)) {
-    return;
-  }
   auto& shape = d.imageShape;
-  const TImage& picture = *image;
-  const auto w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
-  if (!shape.valid || shape.width != w || shape.height != h || shape.handleX != picture.handleX ||
-      shape.handleY != picture.handleY) {
+  const TImageShapeKey key{picture.width, picture.height, picture.handleX, picture.handleY};
+  // Bit for bit: a handle that differs only as -0 from 0 costs one more computation.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+  if (std::memcmp(&shape.key, &key, sizeof key) != 0) {
+    const auto w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
     const float x0 = -picture.handleX, y0 = -picture.handleY, x1 = w - picture.handleX,
                 y1 = h - picture.handleY;
     const float lx[4] = {x0, x1, x1, x0}, ly[4] = {y0, y0, y1, y1};
@@ -877,18 +926,28 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
       shape.dx[i] = d.m00 * lx[i] + d.m01 * ly[i];
       shape.dy[i] = d.m10 * lx[i] + d.m11 * ly[i];
     }
-    shape.width = w, shape.height = h, shape.handleX = picture.handleX;
-    shape.handleY = picture.handleY, shape.valid = true;
+    shape.key = key;
   }
   const float pivotX = (g.state.originX + x) * d.px, pivotY = (g.state.originY + y) * d.py;
-  const TVertex quad[4] = {{pivotX + shape.dx[0], pivotY + shape.dy[0], 0, 0, d.color},
-                           {pivotX + shape.dx[1], pivotY + shape.dy[1], 1, 0, d.color},
-                           {pivotX + shape.dx[2], pivotY + shape.dy[2], 1, 1, d.color},
-                           {pivotX + shape.dx[3], pivotY + shape.dy[3], 0, 1, d.color}};
-  if (!g.activeOwnsTextures) {
-    NoteTextureOwner(g);
+  const auto write = [&](TVertex* quad) {
+    quad[0] = {pivotX + shape.dx[0], pivotY + shape.dy[0], 0, 0, d.color};
+    quad[1] = {pivotX + shape.dx[1], pivotY + shape.dy[1], 1, 0, d.color};
+    quad[2] = {pivotX + shape.dx[2], pivotY + shape.dy[2], 1, 1, d.color};
+    quad[3] = {pivotX + shape.dx[3], pivotY + shape.dy[3], 0, 1, d.color};
+  };
+  // A run's step was drawn in a clip that shows something, so a clip that shows nothing never
+  // joins one.
+  const TImage::TFrameTexture& slot = picture.textures[static_cast<size_t>(frame)];
+  const TGfx::TImageRun& run = g.imageRun;
+  if (run.image == &picture && run.backend == b && slot.id == run.texture && !slot.dirty) {
+    if (TVertex* quad = b->Record()->Continue(run.step, g.state.blend, d.clip)) {
+      write(quad);
+      return;
+    }
   }
-  b->Draw(g.state.blend, d.clip, &picture, frame, quad, 1);
+  TVertex quad[4];
+  write(quad);
+  SubmitImageQuad(g, *b, picture, frame, quad);
 }
 
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,

@@ -56,7 +56,9 @@ SDL_Rect ToSdl(const TPixelRect& r) {
 
 class TSdlRendererBackend final : public TWindowBackend {
  public:
-  explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {}
+  explicit TSdlRendererBackend(const char* renderDriver) : _renderDriver(renderDriver) {
+    KeepRecord(&_record);
+  }
 
   // The renderer and its textures stay until End, at the program's end, as the OpenGL context
   // does.
@@ -363,7 +365,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // Draws the steps of the frame not drawn yet, within `limit`: one geometry call a step.
   void DrawSteps(const TPixelRect& limit) {
     const std::vector<TFrameStep>& steps = _record.Steps();
-    const std::vector<TVertex>& vertices = _record.Vertices();
+    const TVertexStore& vertices = _record.Vertices();
     if (_drawn == steps.size()) {
       return;
     }

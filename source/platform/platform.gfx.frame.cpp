@@ -128,6 +128,15 @@ void PrintAskedRedrawCounts() {
   }
 }
 
+void TVertexStore::Grow(size_t count) {
+  // Doubling, as a vector grows: a frame's vertices are copied a few times in the program's life.
+  const size_t capacity = std::max({_capacity * 2, _size + count, size_t{256}});
+  auto room = std::make_unique_for_overwrite<TVertex[]>(capacity);
+  std::copy_n(_room.get(), _size, room.get());
+  _room = std::move(room);
+  _capacity = capacity;
+}
+
 TPixelRect Intersection(const TPixelRect& a, const TPixelRect& b) {
   const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
   const int right = std::min(a.x + a.width, b.x + b.width);
@@ -141,13 +150,13 @@ void TFrameRecord::Clear(uint32_t color, const TPixelRect& clip) {
   step.color = color;
   step.clip = clip;
   _steps.push_back(step);
+  _openStep = 0;
 }
 
 void TFrameRecord::DrawStep(int blend, const TPixelRect& clip, uintptr_t texture,
                             const TVertex* corners, size_t quads) {
-  TFrameStep* last = _steps.size() > _sealed ? &_steps.back() : nullptr;
-  if (!last || last->clear || texture != last->texture || blend != last->blend ||
-      !SameRect(clip, last->clip)) {
+  TFrameStep* last = _openStep != 0 ? &_steps.back() : nullptr;
+  if (!last || texture != last->texture || blend != last->blend || !SameRect(clip, last->clip)) {
     TFrameStep step;
     step.blend = blend;
     step.texture = texture;
@@ -155,9 +164,10 @@ void TFrameRecord::DrawStep(int blend, const TPixelRect& clip, uintptr_t texture
     step.first = _vertices.size();
     _steps.push_back(step);
     last = &_steps.back();
+    _openStep = ++_lastStepNumber;
   }
   last->quads += quads;
-  _vertices.insert(_vertices.end(), corners, corners + quads * 4);
+  _vertices.Append(corners, quads * 4);
 }
 
 void TFrameRecord::Redraw(TRedrawReason reason) {
@@ -234,6 +244,7 @@ void TFrameRecord::Drop() {
   _steps.clear();
   _vertices.clear();
   _sealed = 0;
+  _openStep = 0;
 }
 
 // True, with the reason in `verdict`, when the whole picture must be drawn; else the bounds of

@@ -6,10 +6,13 @@
 // drawing before the flip) and draws what the verdict says: the rules live here alone. No GL or
 // SDL types appear here, so the rules are tested against the recording backend without a window.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.gfx.backend.h"
@@ -60,6 +63,39 @@ struct TFrameStep {
   size_t first = 0, quads = 0;
 };
 
+// The vertices of a frame: a vector that adds room without filling it, so that a quad is written
+// once, where it stays.
+class TVertexStore {
+ public:
+  size_t size() const { return _size; }
+  const TVertex* data() const { return _room.get(); }
+  const TVertex& operator[](size_t i) const { return _room[i]; }
+  // Room for `count` more vertices at the end, for the caller to write.
+  TVertex* Extend(size_t count) {
+    if (_capacity - _size < count) {
+      Grow(count);
+    }
+    TVertex* room = _room.get() + _size;
+    _size += count;
+    return room;
+  }
+  void Append(const TVertex* vertices, size_t count) {
+    std::copy_n(vertices, count, Extend(count));
+  }
+  void clear() { _size = 0; }
+  void swap(TVertexStore& other) noexcept {
+    _room.swap(other._room);
+    std::swap(_size, other._size);
+    std::swap(_capacity, other._capacity);
+  }
+
+ private:
+  void Grow(size_t count);
+
+  std::unique_ptr<TVertex[]> _room;
+  size_t _size = 0, _capacity = 0;
+};
+
 struct TFrameVerdict {
   enum class TKind { Same, Boxes, Whole };
   TKind kind = TKind::Whole;
@@ -80,19 +116,40 @@ class TFrameRecord {
             size_t quads) {
     // Most draws are one image more in the step before: that path is short enough to inline
     // into every backend.
-    if (quads == 1 && _steps.size() > _sealed) {
+    if (quads == 1 && _openStep != 0) {
       TFrameStep& last = _steps.back();
-      if (!last.clear && texture == last.texture && blend == last.blend &&
-          SameRect(clip, last.clip)) {
+      if (texture == last.texture && blend == last.blend && SameRect(clip, last.clip)) {
         ++last.quads;
-        _vertices.insert(_vertices.end(), corners, corners + 4);
+        _vertices.Append(corners, 4);
         return;
       }
     }
     DrawStep(blend, clip, texture, corners, quads);
   }
   // The backend drew the steps so far; the next draw starts a step of its own.
-  void Seal() { _sealed = _steps.size(); }
+  void Seal() {
+    _sealed = _steps.size();
+    _openStep = 0;
+  }
+
+  // The draw step a quad may still join, named by a number no other step of this record gets;
+  // 0 when there is none (a clear came last, or the steps so far were drawn).
+  uint64_t OpenStep() const { return _openStep; }
+  // One more quad in the open step `step` (a number OpenStep gave), where the caller knows the
+  // quad is of that step's texture: its four corners, for the caller to write; null (nothing
+  // done) when `step` is no longer open or the blend mode or clip differ. The drawing layer adds
+  // runs of one image so, without a call to its backend.
+  TVertex* Continue(uint64_t step, int blend, const TPixelRect& clip) {
+    if (step != _openStep) {
+      return nullptr;
+    }
+    TFrameStep& last = _steps.back();
+    if (blend != last.blend || !SameRect(clip, last.clip)) {
+      return nullptr;
+    }
+    ++last.quads;
+    return _vertices.Extend(4);
+  }
 
   // What happened to the backend; each draws the frame in the making whole. A window was opened,
   // anew or again, with a picture of that size (another size than the last opening's counts as a
@@ -116,7 +173,7 @@ class TFrameRecord {
   void Finish(const TFrameVerdict& verdict);
 
   const std::vector<TFrameStep>& Steps() const { return _steps; }
-  const std::vector<TVertex>& Vertices() const { return _vertices; }
+  const TVertexStore& Vertices() const { return _vertices; }
   const std::vector<TPixelRect>& Parts() const { return _parts; }
 
  private:
@@ -128,9 +185,12 @@ class TFrameRecord {
   void Drop();
 
   std::vector<TFrameStep> _steps, _shownSteps;
-  std::vector<TVertex> _vertices, _shownVertices;
+  TVertexStore _vertices, _shownVertices;
   std::vector<TPixelRect> _parts;
   size_t _sealed = 0;
+  // The number of the last step while a draw may join it (a draw step the backend has not drawn
+  // yet), else 0; every new step gets a number of its own.
+  uint64_t _openStep = 0, _lastStepNumber = 0;
   bool _forced = true;
   TRedrawReason _reason = TRedrawReason::Other;
   int _shownWidth = 0, _shownHeight = 0;

@@ -195,6 +195,7 @@ bool QuadBox(const TVertex* quad, TQuadBox& box) {
 
 class TOpenGLBackend final : public TWindowBackend {
  public:
+  TOpenGLBackend() { KeepRecord(&_frame); }
   ~TOpenGLBackend() override {
     // The context goes with the program; GL objects need no deletion at exit.
   }
@@ -901,7 +902,7 @@ class TOpenGLBackend final : public TWindowBackend {
   // The most quads of one step.
   size_t StoreVertices() {
     const std::vector<TFrameStep>& steps = _frame.Steps();
-    const std::vector<TVertex>& vertices = _frame.Vertices();
+    const TVertexStore& vertices = _frame.Vertices();
     _runs.resize(steps.size());
     size_t mostQuads = 0;
     if (SameRect(_limit, kWholePicture)) {

@@ -39,6 +39,7 @@ void TRecordingBackend::Draw(int blend, const TPixelRect& clip, const TImage* im
         _frame.Seal();
       }
       texture.dirty = false;
+      texture.id = ++_lastTexture;
     }
   }
   _frame.Draw(blend, clip, reinterpret_cast<uintptr_t>(slot), corners, quads);

@@ -26,6 +26,7 @@ class TRecordingBackend : public TDrawBackend {
   TPixelRect lastGrab;
   std::vector<TFrameVerdict> verdicts;
 
+  TRecordingBackend() { KeepRecord(&_frame); }
   bool Open(int width, int height, int depth, int hertz, int flags) override;
   std::string OpenFailure() const override { return failOpen ? failure : std::string(); }
   void Close() override { _open = false; }
@@ -46,8 +47,9 @@ class TRecordingBackend : public TDrawBackend {
   bool _open = false;
   int _width = 0, _height = 0;
   TFrameRecord _frame;
-  // Frames of images whose pixels the frame record has seen.
+  // Frames of images whose pixels the frame record has seen; each gets a name as an upload would.
   std::unordered_set<const TImage::TFrameTexture*> _uploaded;
+  uint32_t _lastTexture = 0;
 };
 
 // Installs a recording backend for its lifetime and resets the drawing state around it.

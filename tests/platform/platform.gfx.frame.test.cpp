@@ -291,6 +291,85 @@ TEST(FrameComparison, StartsAStepWhereTheDrawingStateChanges) {
   }
 }
 
+// The drawing layer adds a quad of the image it drew last to that image's step itself, without its
+// backend: only while nothing came between that would start a step of its own or needs the
+// backend to see the image again.
+TEST(FrameComparison, JoinsAQuadOfTheSameImageToItsStepOnlyWhileNothingCameBetween) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(200, 150));
+  auto pixmap = TPixmap::Create(4, 4, PF_RGBA8888);
+  pixmap->ClearPixels(0xFF0000FFu);
+  const auto image = CreateImage(4, 4, 2);
+  const auto other = LoadImage(pixmap, 0);
+  struct TRunCase {
+    const char* name;
+    std::function<void()> between;
+    int frame;  // of the second quad
+    size_t steps, lastQuads;
+  };
+  const TRunCase cases[] = {
+      {"nothing", [] {}, 0, 1, 2},
+      {"another blend", [] { SetBlend(ALPHABLEND); }, 0, 2, 1},
+      {"another clip", [] { SetViewport(0, 0, 100, 150); }, 0, 2, 1},
+      {"another frame of the image", [] {}, 1, 2, 1},
+      {"another image", [&] { DrawImage(other, 50, 50); }, 0, 3, 1},
+      {"a clear", [] { Cls(); }, 0, 3, 1},
+      {"the steps drawn for a grab", [] { EXPECT_TRUE(GrabPixmap(0, 0, 1, 1)); }, 0, 2, 1},
+      {"new pixels of the image",
+       [&] {
+         LockImage(image)->WritePixel(0, 0, 0xFF00FF00u);
+         UnlockImage(image);
+       },
+       0, 2, 1},
+      {"a flip", [] { Flip(0); }, 0, 1, 1},
+  };
+  // Both frames of the image have their textures.
+  DrawImage(image, 0, 0, 0);
+  DrawImage(image, 0, 0, 1);
+  Flip(0);
+  for (const TRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDrawState();
+    DrawImage(image, 0, 0);
+    c.between();
+    DrawImage(image, 10.5f, 20, c.frame);
+    const TFrameRecord& record = *recording.Backend().Record();
+    ASSERT_EQ(record.Steps().size(), c.steps);
+    const TFrameStep& last = record.Steps().back();
+    EXPECT_EQ(last.quads, c.lastQuads);
+    // The joined quad is the one the backend would have been given.
+    const TVertex& corner = record.Vertices()[last.first + last.quads * 4 - 2];
+    EXPECT_EQ(corner.x, 14.5f);
+    EXPECT_EQ(corner.y, 24.0f);
+    EXPECT_EQ(corner.u, 1.0f);
+    EXPECT_EQ(corner.rgba, ~0u);
+    ResetDrawState();
+    Flip(0);
+  }
+  // A slot may still hold the name another backend gave it, which this one gave another image.
+  const auto stale = LoadImage(pixmap, 0);
+  stale->textures[0] = image->textures[0];
+  DrawImage(image, 0, 0);
+  DrawImage(stale, 0, 0);
+  EXPECT_EQ(recording.Backend().Record()->Steps().size(), 2u);
+}
+
+// Every backend's record numbers its steps from 1: a run of the backend that drew before never
+// continues in another's.
+TEST(FrameComparison, ContinuesARunOnlyInTheBackendThatStartedIt) {
+  const auto image = CreateImage(4, 4);
+  TRecordingGraphics first;
+  ASSERT_TRUE(Graphics(200, 150));
+  ResetDrawState();
+  DrawImage(image, 0, 0);
+  TRecordingGraphics second;
+  ASSERT_TRUE(Graphics(200, 150));
+  ResetDrawState();
+  DrawRect(0, 0, 10, 10);
+  DrawImage(image, 0, 0);
+  EXPECT_EQ(second.Backend().Record()->Steps().size(), 2u);
+}
+
 // The changed area is kept in parts where they lie apart, so that a scaled picture is composed
 // only where it changed; the count line names every reason.
 TEST(FrameComparison, KeepsChangesFarApartAsPartsAndReportsTheCounts) {

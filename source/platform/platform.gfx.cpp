@@ -26,15 +26,15 @@ std::shared_ptr<TDrawBackend> MakeDirect3D9Backend();
 
 namespace {
 
-// What every drawing call derives from the state: window pixels per virtual unit, the matrix that
-// takes local units to pixels (scale, then rotation, then the pixel scale), the viewport in
-// pixels and the packed colour. Setters mark it stale; the next drawing call computes it again.
 // What an image's corners depend on besides the drawing state, compared as bytes.
 struct TImageShapeKey {
   int width, height;
   float handleX, handleY;
 };
 
+// What every drawing call derives from the state: window pixels per virtual unit, the matrix that
+// takes local units to pixels (scale, then rotation, then the pixel scale), the viewport in
+// pixels and the packed colour. Setters mark it stale; the next drawing call computes it again.
 struct TDerived {
   bool geometryValid = false;
   bool colorValid = false;

@@ -56,8 +56,9 @@ int TGameTileMapTile::Render(float x, float y, const TVec2DPtr& /*alignment*/) {
   const float sy = GetScreenY() + y;
   const float w = area->GetW();
   const float h = area->GetH();
-  const TColorPtr saved = std::make_shared<TColor>();
-  saved->get();
+  // Plain numbers: a colour object per tile and frame costs more than the tile's picture.
+  int savedR = 0, savedG = 0, savedB = 0;
+  GetColor(savedR, savedG, savedB);
 
   if (tileTypeID == 0) {
     const bool even = (static_cast<int64_t>(col) + row) % 2 == 0;
@@ -88,7 +89,7 @@ int TGameTileMapTile::Render(float x, float y, const TVec2DPtr& /*alignment*/) {
     TBuildingTileMap::DrawIsoRect(sx, sy, w, h, 1);
     SetAlpha(1.0f);
   }
-  saved->setRGB();
+  SetColor(savedR, savedG, savedB);
   return 0;
 }
 

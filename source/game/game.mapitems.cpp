@@ -65,7 +65,7 @@ void DrawHoverPulse(DrawOnce drawOnce) {
 
 }  // namespace
 
-bool DrawMapSprite(const std::string& name, float x, float y) {
+bool DrawMapSprite(std::string_view name, float x, float y) {
   if (name.empty()) {
     return false;
   }
@@ -77,7 +77,7 @@ bool DrawMapSprite(const std::string& name, float x, float y) {
   return true;
 }
 
-bool MapSpriteCovers(const std::string& name, float x, float y, float px, float py) {
+bool MapSpriteCovers(std::string_view name, float x, float y, float px, float py) {
   if (name.empty()) {
     return false;
   }

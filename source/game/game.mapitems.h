@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/game.tilemap.base.entity.h"
@@ -45,10 +46,10 @@ class TTileMapItemHost {
 // 1. Returns false, having drawn nothing, when the name is empty or the registry provides no
 // sprite (neither under the name nor as its default sprite); callers then draw their
 // placeholder block, without a message.
-bool DrawMapSprite(const std::string& name, float x, float y);
+bool DrawMapSprite(std::string_view name, float x, float y);
 // Whether the sprite DrawMapSprite(name, x, y) draws shows at the point (px, py): a pixel of it
 // at least half opaque lies there. False where it draws nothing.
-bool MapSpriteCovers(const std::string& name, float x, float y, float px, float py);
+bool MapSpriteCovers(std::string_view name, float x, float y, float px, float py);
 // Draws a floating text in the bitmap font "default" of size 12 as a block of 80 x 50 pixels
 // whose top-left corner is (x, y), aligned centre-bottom, in the current colour.
 void DrawEffectText(const std::string& text, float x, float y);

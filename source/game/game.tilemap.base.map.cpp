@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -259,10 +260,20 @@ std::vector<TTileMap::TDrawnEntity> TTileMap::EntitiesInDrawingOrder(TTileMapEnt
                                                                      int32_t offsetX,
                                                                      int32_t offsetY) const {
   std::vector<TTileMapEntityPtr>& list = layer.GetRenderEntities();
-  std::stable_sort(list.begin(), list.end(),
-                   [](const TTileMapEntityPtr& a, const TTileMapEntityPtr& b) {
-                     return _SortEntitiesByZ(a.get(), b.get()) < 0;
-                   });
+  // The order of _SortEntitiesByZ, with each member's depth asked once rather than at every
+  // comparison: a furnished office has hundreds of members, and an item's depth is virtual. A
+  // missing member goes last. Equal depths keep the list's order, so the order of last frame.
+  std::vector<std::pair<int64_t, TTileMapEntityPtr>> keyed;
+  keyed.reserve(list.size());
+  for (TTileMapEntityPtr& entity : list) {
+    const int64_t depth = entity ? entity->GetRenderDepth() : std::numeric_limits<int64_t>::max();
+    keyed.emplace_back(depth, std::move(entity));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    list[i] = std::move(keyed[i].second);
+  }
   const auto tileW = static_cast<float>(mapInfo->tileWidth);
   const auto tileH = static_cast<float>(mapInfo->tileHeight);
   std::vector<TDrawnEntity> drawn;

@@ -892,6 +892,25 @@ void SubmitImageQuad(TGfx& g, TDrawBackend& b, const TImage& image, int frame,
                    : TGfx::TImageRun{};
 }
 
+// A quad of an image, written by `write` where it goes: straight into the open step of the
+// image's run in the backend's frame record when the run may continue, else through the backend.
+// A run's step was drawn in a clip that shows something, so a clip that shows nothing never
+// joins one. The drawing state must be derived.
+template <typename Write>
+void DrawImageQuad(TGfx& g, TDrawBackend& b, const TImage& picture, int frame, const Write& write) {
+  const TImage::TFrameTexture& slot = picture.textures[static_cast<size_t>(frame)];
+  const TGfx::TImageRun& run = g.imageRun;
+  if (run.image == &picture && run.backend == &b && slot.id == run.texture && !slot.dirty) {
+    if (TVertex* quad = b.Record()->Continue(run.step, g.state.blend, g.derived.clip)) {
+      write(quad);
+      return;
+    }
+  }
+  TVertex quad[4];
+  write(quad);
+  SubmitImageQuad(g, b, picture, frame, quad);
+}
+
 }  // namespace
 
 void DrawImage(const TImagePtr& image, float x, float y, int frame) {
@@ -929,25 +948,12 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
     shape.key = key;
   }
   const float pivotX = (g.state.originX + x) * d.px, pivotY = (g.state.originY + y) * d.py;
-  const auto write = [&](TVertex* quad) {
+  DrawImageQuad(g, *b, picture, frame, [&](TVertex* quad) {
     quad[0] = {pivotX + shape.dx[0], pivotY + shape.dy[0], 0, 0, d.color};
     quad[1] = {pivotX + shape.dx[1], pivotY + shape.dy[1], 1, 0, d.color};
     quad[2] = {pivotX + shape.dx[2], pivotY + shape.dy[2], 1, 1, d.color};
     quad[3] = {pivotX + shape.dx[3], pivotY + shape.dy[3], 0, 1, d.color};
-  };
-  // A run's step was drawn in a clip that shows something, so a clip that shows nothing never
-  // joins one.
-  const TImage::TFrameTexture& slot = picture.textures[static_cast<size_t>(frame)];
-  const TGfx::TImageRun& run = g.imageRun;
-  if (run.image == &picture && run.backend == b && slot.id == run.texture && !slot.dirty) {
-    if (TVertex* quad = b->Record()->Continue(run.step, g.state.blend, d.clip)) {
-      write(quad);
-      return;
-    }
-  }
-  TVertex quad[4];
-  write(quad);
-  SubmitImageQuad(g, *b, picture, frame, quad);
+  });
 }
 
 void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, float height, float sx,
@@ -970,9 +976,13 @@ void DrawSubImageRect(const TImagePtr& image, float x, float y, float width, flo
   const float u0 = sx / iw, v0 = sy / ih, u1 = (sx + sw) / iw, v1 = (sy + sh) / ih;
   const TTransform t(Derived(), x, y);
   const float x0 = -hx, y0 = -hy, x1 = width - hx, y1 = height - hy;
-  const TVertex quad[4] = {t.Map(x0, y0, u0, v0), t.Map(x1, y0, u1, v0), t.Map(x1, y1, u1, v1),
-                           t.Map(x0, y1, u0, v1)};
-  Submit(*b, image.get(), frame, quad, 1);
+  // Sprites are parts of one sheet, so a map's floor or a nine-patch is a run of one image.
+  DrawImageQuad(G(), *b, *image, frame, [&](TVertex* quad) {
+    quad[0] = t.Map(x0, y0, u0, v0);
+    quad[1] = t.Map(x1, y0, u1, v0);
+    quad[2] = t.Map(x1, y1, u1, v1);
+    quad[3] = t.Map(x0, y1, u0, v1);
+  });
 }
 
 // --- image fonts

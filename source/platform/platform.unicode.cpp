@@ -37,6 +37,21 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   return len;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Registry names and keys are looked up case-blind many times a frame and are nearly always plain
+// ASCII, whose case needs no code points and no table.
+std::string ShiftAsciiCase(std::string_view text, char first, char last, int shift) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= first && c <= last) c = static_cast<char>(c + shift);
+  }
+  return out;
+}
+
 }  // namespace
 
 char32_t FoldCase(char32_t unit) {
@@ -56,6 +71,7 @@ std::size_t FoldTableSize() {
 }
 
 std::string LowerCase(std::string_view text) {
+  if (IsAscii(text)) return ShiftAsciiCase(text, 'A', 'Z', 'a' - 'A');
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : Utf8ToCodePoints(text)) AppendUtf8(out, FoldCase(cp));
@@ -63,6 +79,7 @@ std::string LowerCase(std::string_view text) {
 }
 
 std::string UpperCase(std::string_view text) {
+  if (IsAscii(text)) return ShiftAsciiCase(text, 'a', 'z', 'A' - 'a');
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : Utf8ToCodePoints(text)) AppendUtf8(out, UpperCaseUnit(cp));

@@ -588,8 +588,14 @@ void TSprite::DrawArea(float x, float y, float width, float height, int32_t fram
 
 void TSprite::DrawResized(const TRectanglePtr& targetRect, const TRectanglePtr& sourceRect,
                           int32_t frame, bool wholeSprite, const TRectanglePtr& clipRect) {
-  const auto target = targetRect ? targetRect->Copy() : std::make_shared<TRectangle>();
-  const auto source = sourceRect ? sourceRect->Copy() : std::make_shared<TRectangle>();
+  const auto piece = [](const TRectanglePtr& rect) {
+    return rect ? TPiece{rect->GetX(), rect->GetY(), rect->GetW(), rect->GetH()} : TPiece{};
+  };
+  DrawPiece(piece(targetRect), piece(sourceRect), frame, wholeSprite, clipRect);
+}
+
+void TSprite::DrawPiece(TPiece target, TPiece source, int32_t frame, bool wholeSprite,
+                        const TRectanglePtr& clipRect) {
   if (frames <= 0 || wholeSprite) {
     frame = -1;
   }
@@ -600,28 +606,29 @@ void TSprite::DrawResized(const TRectanglePtr& targetRect, const TRectanglePtr& 
     const int32_t columns = std::max(1, Int(std::floor(aw / static_cast<float>(frameW))));
     const int32_t row = frame / columns;
     const int32_t column = frame % columns;
-    source->SetXY(static_cast<float>(column * frameW), static_cast<float>(row * frameH));
-    if (!(source->GetW() > 0)) {
-      source->SetW(static_cast<float>(frameW));
+    source.x = static_cast<float>(column * frameW);
+    source.y = static_cast<float>(row * frameH);
+    if (!(source.w > 0)) {
+      source.w = static_cast<float>(frameW);
     }
-    if (!(source->GetH() > 0)) {
-      source->SetH(static_cast<float>(frameH));
+    if (!(source.h > 0)) {
+      source.h = static_cast<float>(frameH);
     }
   } else {
-    if (!(source->GetW() > 0)) {
-      source->SetW(aw);
+    if (!(source.w > 0)) {
+      source.w = aw;
     }
-    if (!(source->GetH() > 0)) {
-      source->SetH(ah);
+    if (!(source.h > 0)) {
+      source.h = ah;
     }
   }
-  source->SetW(std::min(source->GetW(), aw));
-  source->SetH(std::min(source->GetH(), ah));
-  if (!(target->GetW() > 0)) {
-    target->SetW(source->GetW());
+  source.w = std::min(source.w, aw);
+  source.h = std::min(source.h, ah);
+  if (!(target.w > 0)) {
+    target.w = source.w;
   }
-  if (!(target->GetH() > 0)) {
-    target->SetH(source->GetH());
+  if (!(target.h > 0)) {
+    target.h = source.h;
   }
 
   // Offsets widen a piece that starts at the area's top or left edge (or ends at its bottom)
@@ -630,38 +637,37 @@ void TSprite::DrawResized(const TRectanglePtr& targetRect, const TRectanglePtr& 
   const float left = offset->GetLeft();
   const float bottom = offset->GetBottom();
   if (top != 0 || left != 0 || bottom != 0 || offset->GetRight() != 0) {
-    if (source->GetY() == 0) {
-      target->SetY(target->GetY() - top);
-      target->SetH(target->GetH() + top);
-      source->SetH(source->GetH() + top);
+    if (source.y == 0) {
+      target.y -= top;
+      target.h += top;
+      source.h += top;
     } else {
-      source->SetY(source->GetY() + top);
+      source.y += top;
     }
-    if (source->GetX() == 0) {
-      target->SetX(target->GetX() - left);
-      target->SetW(target->GetW() + left);
-      source->SetW(source->GetW() + left);
+    if (source.x == 0) {
+      target.x -= left;
+      target.w += left;
+      source.w += left;
     } else {
-      source->SetX(source->GetX() + left);
+      source.x += left;
     }
-    if (source->GetY() + source->GetH() >= ah - bottom) {
-      source->SetH(source->GetH() + bottom);
-      target->SetH(target->GetH() + bottom);
+    if (source.y + source.h >= ah - bottom) {
+      source.h += bottom;
+      target.h += bottom;
     }
   }
 
   const TImagePtr image = parent ? parent->image : nullptr;
   const auto draw = [&] {
-    DrawSubImageRect(image, std::floor(target->GetX()), std::floor(target->GetY()),
-                     std::ceil(target->GetW()), std::ceil(target->GetH()),
-                     area->GetX() + source->GetX(), area->GetY() + source->GetY(), source->GetW(),
-                     source->GetH(), 0, 0, 0);
+    DrawSubImageRect(image, std::floor(target.x), std::floor(target.y), std::ceil(target.w),
+                     std::ceil(target.h), area->GetX() + source.x, area->GetY() + source.y,
+                     source.w, source.h, 0, 0, 0);
   };
   if (!clipRect) {
     draw();
     return;
   }
-  if (!clipRect->Intersects(*target)) {
+  if (!clipRect->Intersects(*MakeRect(target.x, target.y, target.w, target.h))) {
     return;
   }
   const auto gm = GetGraphicsManager();

@@ -177,6 +177,15 @@ class TSprite : public TObject {
   TPixmapPtr _pix;
 
  private:
+  // A rectangle as four numbers. Drawing a piece changes a copy of its target and source, which
+  // as TRectangle objects (three allocations each) cost more than the piece's drawing; a
+  // nine-patch draws nine pieces.
+  struct TPiece {
+    float x = 0, y = 0, w = 0, h = 0;
+  };
+  // DrawResized's work; a width or height of 0 in the source or target means the default.
+  void DrawPiece(TPiece target, TPiece source, int32_t frame, bool wholeSprite,
+                 const TRectanglePtr& clipRect);
   void DrawNinePatchArea(float x, float y, float width, float height, int32_t frame,
                          int32_t skipBorders, const TRectanglePtr& clipRect);
 };

@@ -202,9 +202,8 @@ void TSprite::DrawNinePatchArea(float x, float y, float width, float height, int
       if (!col.used) {
         continue;
       }
-      DrawResized(MakeRect(col.target, r.target, col.size, r.size),
-                  MakeRect(col.source, r.source, col.sourceSize, r.sourceSize), frame, false,
-                  clipRect);
+      DrawPiece({col.target, r.target, col.size, r.size},
+                {col.source, r.source, col.sourceSize, r.sourceSize}, frame, false, clipRect);
     }
   }
 

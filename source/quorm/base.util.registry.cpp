@@ -20,6 +20,7 @@ void TRegistry::ResetInstance() {
 
 void TRegistry::Init() {
   data.clear();
+  _found.clear();
   _imageFileCache.reset();
 }
 
@@ -32,6 +33,7 @@ TImageFileCache& TRegistry::ImageFileCache() {
 
 void TRegistry::Set(const std::string& name, TObjectPtr object) {
   data[UpperCase(name)] = std::move(object);
+  _found.clear();
 }
 
 TObjectPtr TRegistry::GetDefault(const std::string& resourceType) const {
@@ -43,10 +45,14 @@ void TRegistry::SetDefault(const std::string& resourceType, TObjectPtr object) {
   defaults[UpperCase(resourceType)] = std::move(object);
 }
 
-TObjectPtr TRegistry::Get(const std::string& name, const TObjectPtr& defaultObject,
+TObjectPtr TRegistry::Get(std::string_view name, const TObjectPtr& defaultObject,
                           const std::string& resourceType) const {
+  if (const auto known = _found.find(name); known != _found.end()) {
+    return known->second;
+  }
   // A name stored with nothing under it counts as missing, so its lookups get the default.
   if (const auto found = data.find(UpperCase(name)); found != data.end() && found->second) {
+    _found.emplace(name, found->second);
     return found->second;
   }
   TObjectPtr result = defaultObject;

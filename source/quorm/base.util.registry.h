@@ -5,9 +5,12 @@
 // the program ends; only Init removes the named ones (and lets go of the picture files read for
 // them).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
@@ -17,6 +20,7 @@ class TImageFileCache;
 class TRegistry : public TObject {
   QUORM_CLASS(TRegistry, TObject)
  public:
+  // Changed only through Set and Init, which Get's memory of found names relies on.
   std::map<std::string, TObjectPtr> data;      // upper-cased name -> resource
   std::map<std::string, TObjectPtr> defaults;  // upper-cased type -> default object
 
@@ -32,7 +36,7 @@ class TRegistry : public TObject {
   // The named resource. When it is missing: a non-empty string default names another resource to
   // take instead; any other default is used as it is; a null result falls back to the type's
   // default object when a type is given.
-  TObjectPtr Get(const std::string& name, const TObjectPtr& defaultObject = nullptr,
+  TObjectPtr Get(std::string_view name, const TObjectPtr& defaultObject = nullptr,
                  const std::string& resourceType = "") const;
 
   std::string ToString() const override;
@@ -41,7 +45,18 @@ class TRegistry : public TObject {
   TImageFileCache& ImageFileCache();
 
  private:
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+
   static std::shared_ptr<TRegistry> _instance;
+  // Names as asked for -> the resource found under them. The map draws hundreds of sprites by
+  // name every frame; remembered, a name costs a hash instead of the case folding and the
+  // ordered search. Emptied by every change of the names.
+  mutable std::unordered_map<std::string, TObjectPtr, TNameHash, std::equal_to<>> _found;
   std::shared_ptr<TImageFileCache> _imageFileCache;
 };
 

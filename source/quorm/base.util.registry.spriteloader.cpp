@@ -334,7 +334,7 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
   }
 }
 
-TSpritePtr GetSpriteFromRegistry(const std::string& name, const TObjectPtr& defaultObject) {
+TSpritePtr GetSpriteFromRegistry(std::string_view name, const TObjectPtr& defaultObject) {
   return std::dynamic_pointer_cast<TSprite>(GetRegistry()->Get(name, defaultObject, "sprite"));
 }
 

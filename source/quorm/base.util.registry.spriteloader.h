@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorm/base.gfx.sprite.h"
@@ -41,8 +42,7 @@ class TRegistrySpriteLoader : public TRegistryImageLoader {
 
 // Get(name, default, "sprite") when that is a sprite, else null. A missing name gives the
 // placeholder "defaultsprite" unless a default is given.
-TSpritePtr GetSpriteFromRegistry(const std::string& name,
-                                 const TObjectPtr& defaultObject = nullptr);
+TSpritePtr GetSpriteFromRegistry(std::string_view name, const TObjectPtr& defaultObject = nullptr);
 // Get(name, default, "spritepack") when that is a sprite pack, else null.
 TSpritePackPtr GetSpritePackFromRegistry(const std::string& name,
                                          const TObjectPtr& defaultObject = nullptr);

@@ -307,6 +307,38 @@ TEST_F(TileMapRenderTest, TilesAtTheirScreenPointsThenEntitiesByDepthInThreePass
                                                   "after items"}));
 }
 
+// Enough members that an unstable sort would reorder equal depths; a missing member goes last.
+TEST_F(TileMapRenderTest, ManyEqualDepthsKeepTheListOrderAndAMissingMemberGoesLast) {
+  items->entities.push_back(nullptr);
+  std::vector<TTileMapEntityPtr> added;
+  for (int i = 0; i < 40; ++i) {
+    added.push_back(AddAt(i, static_cast<float>(i * 7 % 5) * 40, 0));
+  }
+  std::vector<TTileMapEntityPtr> expected;
+  for (int depth = 0; depth < 5; ++depth) {
+    for (int i = 0; i < 40; ++i) {
+      if (i * 7 % 5 == depth) {
+        expected.push_back(added[static_cast<size_t>(i)]);
+      }
+    }
+  }
+  expected.push_back(nullptr);
+
+  map->Render(0, 0, -1, 0, 0, 1920, 1080, 0);
+  EXPECT_EQ(items->entities, expected);
+  // Drawn in that order too.
+  std::vector<float> drawn;
+  for (const TMark& mark : Marks()) {
+    if (mark.pass == kBodyPass) {
+      drawn.push_back(mark.mark);
+    }
+  }
+  ASSERT_EQ(drawn.size(), 40u);
+  for (size_t i = 0; i < 40; ++i) {
+    EXPECT_EQ(items->entities[i], added[static_cast<size_t>(drawn[i])]) << i;
+  }
+}
+
 TEST_F(TileMapRenderTest, OneLayerByIndexAndInvisibleLayersAreSkippedButUpdated) {
   AddAt(1, 0, 0);
   recording.Backend().calls.clear();

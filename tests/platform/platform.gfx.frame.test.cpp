@@ -323,28 +323,44 @@ TEST(FrameComparison, JoinsAQuadOfTheSameImageToItsStepOnlyWhileNothingCameBetwe
        0, 2, 1},
       {"a flip", [] { Flip(0); }, 0, 1, 1},
   };
+  // The image whole, or a part of it as a sprite of a sheet is drawn.
+  struct TDrawCase {
+    const char* name;
+    std::function<void(float x, float y, int frame)> draw;
+    float u;  // at the far corner
+  };
+  const TDrawCase draws[] = {
+      {"whole", [&](float x, float y, int frame) { DrawImage(image, x, y, frame); }, 1.0f},
+      {"part",
+       [&](float x, float y, int frame) {
+         DrawSubImageRect(image, x, y, 4, 4, 1, 0, 2, 4, 0, 0, frame);
+       },
+       0.75f},
+  };
   // Both frames of the image have their textures.
   DrawImage(image, 0, 0, 0);
   DrawImage(image, 0, 0, 1);
   Flip(0);
-  for (const TRunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ResetDrawState();
-    DrawImage(image, 0, 0);
-    c.between();
-    DrawImage(image, 10.5f, 20, c.frame);
-    const TFrameRecord& record = *recording.Backend().Record();
-    ASSERT_EQ(record.Steps().size(), c.steps);
-    const TFrameStep& last = record.Steps().back();
-    EXPECT_EQ(last.quads, c.lastQuads);
-    // The joined quad is the one the backend would have been given.
-    const TVertex& corner = record.Vertices()[last.first + last.quads * 4 - 2];
-    EXPECT_EQ(corner.x, 14.5f);
-    EXPECT_EQ(corner.y, 24.0f);
-    EXPECT_EQ(corner.u, 1.0f);
-    EXPECT_EQ(corner.rgba, ~0u);
-    ResetDrawState();
-    Flip(0);
+  for (const TDrawCase& d : draws) {
+    for (const TRunCase& c : cases) {
+      SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+      ResetDrawState();
+      d.draw(0, 0, 0);
+      c.between();
+      d.draw(10.5f, 20, c.frame);
+      const TFrameRecord& record = *recording.Backend().Record();
+      ASSERT_EQ(record.Steps().size(), c.steps);
+      const TFrameStep& last = record.Steps().back();
+      EXPECT_EQ(last.quads, c.lastQuads);
+      // The joined quad is the one the backend would have been given.
+      const TVertex& corner = record.Vertices()[last.first + last.quads * 4 - 2];
+      EXPECT_EQ(corner.x, 14.5f);
+      EXPECT_EQ(corner.y, 24.0f);
+      EXPECT_EQ(corner.u, d.u);
+      EXPECT_EQ(corner.rgba, ~0u);
+      ResetDrawState();
+      Flip(0);
+    }
   }
   // A slot may still hold the name another backend gave it, which this one gave another image.
   const auto stale = LoadImage(pixmap, 0);

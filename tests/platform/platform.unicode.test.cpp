@@ -24,6 +24,17 @@ TEST(Unicode, LowerAndUpperCaseWholeTexts) {
   EXPECT_FALSE(EqualsIgnoreCase("\u03C2", "\u03A3"));
 }
 
+TEST(Unicode, PlainAsciiAndOneStrayByteChangeCaseAlike) {
+  // The letters' neighbours in ASCII stay as they are.
+  EXPECT_EQ(UpperCase("@AZ[`az{ gfx_hud_1"), "@AZ[`AZ{ GFX_HUD_1");
+  EXPECT_EQ(LowerCase("@AZ[`az{ GFX_HUD_1"), "@az[`az{ gfx_hud_1");
+  // A byte past ASCII, alone or last, is a Latin-1 character and comes back as UTF-8.
+  EXPECT_EQ(UpperCase("a\xE4z"), "A\u00C4Z");
+  EXPECT_EQ(LowerCase("A\xC4"), "a\u00E4");
+  EXPECT_EQ(UpperCase("\x80"), "\u0080");
+  EXPECT_EQ(UpperCase(""), "");
+}
+
 TEST(Unicode, Utf8CodePoints) {
   const std::string text = "aä€😀";
   EXPECT_EQ(CodePointCount(text), 4u);

@@ -413,6 +413,17 @@ TEST_F(SpriteTest, DrawResizedWithFramesAndOffsets) {
   EXPECT_EQ(calls()[0].width, 23);
   EXPECT_EQ(calls()[0].height, 26);  // top and bottom
   EXPECT_EQ(calls()[0].sh, 26);
+
+  // A piece inside the area moves its source by the offsets instead; a fractional target
+  // grows to whole pixels.
+  calls().clear();
+  offsetSprite->DrawResized(Rect(100.5f, 100, 5.25f, 4), Rect(5, 6, 4, 4));
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].x, 100);
+  EXPECT_EQ(calls()[0].width, 6);
+  EXPECT_EQ(calls()[0].sx, 8);
+  EXPECT_EQ(calls()[0].sy, 8);
+  EXPECT_EQ(calls()[0].sw, 4);
 }
 
 TEST_F(SpriteTest, TilesRepeatAndCutTheLastPiece) {

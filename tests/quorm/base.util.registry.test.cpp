@@ -16,8 +16,11 @@ TEST_F(RegistryTest, NamesAndTypesIgnoreCase) {
   auto button = std::make_shared<TData>();
   GetRegistry()->Set("gfx_button", button);
   EXPECT_EQ(GetRegistry()->Get("GFX_Button"), button);
+  EXPECT_EQ(GetRegistry()->Get("gfx_button"), button);
+  // A name asked for before finds what was stored under it since.
   GetRegistry()->Set("GFX_BUTTON", std::make_shared<TData>());
   EXPECT_NE(GetRegistry()->Get("gfx_button"), button);
+  EXPECT_NE(GetRegistry()->Get("GFX_Button"), button);
   EXPECT_EQ(GetRegistry()->ToString(), "TRegistry: 1 data elements.");
 
   auto spriteDefault = std::make_shared<TData>();

@@ -311,6 +311,7 @@ TEST_F(TileMapRenderTest, TilesAtTheirScreenPointsThenEntitiesByDepthInThreePass
 TEST_F(TileMapRenderTest, ManyEqualDepthsKeepTheListOrderAndAMissingMemberGoesLast) {
   items->entities.push_back(nullptr);
   std::vector<TTileMapEntityPtr> added;
+  added.reserve(40);
   for (int i = 0; i < 40; ++i) {
     added.push_back(AddAt(i, static_cast<float>(i * 7 % 5) * 40, 0));
   }

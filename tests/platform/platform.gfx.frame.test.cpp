@@ -208,6 +208,12 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
        [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Other},
       {"another clear colour", [] { ClearedWithSquareAt(10); }, [] { SetClsColor(9, 9, 9); },
        [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
+      {"a darker clear colour",
+       [] {
+         SetClsColor(9, 9, 9);
+         ClearedWithSquareAt(10);
+       },
+       nothing, [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
       {"one quad more", [] { ClearedWithSquareAt(10); }, nothing,
        [] {
          ClearedWithSquareAt(10);

@@ -214,6 +214,14 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
          ClearedWithSquareAt(10);
        },
        nothing, [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
+      {"a clear of another part", [] { ClearedWithSquareAt(10); }, nothing,
+       [] {
+         SetViewport(0, 0, 100, 150);
+         Cls();
+         SetViewport(0, 0, 200, 150);
+         Square(10, 10);
+       },
+       TKind::Whole, TRedrawReason::OtherCalls},
       {"one quad more", [] { ClearedWithSquareAt(10); }, nothing,
        [] {
          ClearedWithSquareAt(10);

@@ -159,11 +159,13 @@ class TFrameRecord {
   void Opened(int width, int height);
   // The picture drawing goes into got another size.
   void Resized() { Redraw(TRedrawReason::Size); }
-  // An image is about to get new pixels (its first ones, or new ones after a change). True when
-  // steps not drawn yet use its old pixels: the backend draws them first.
+  // An image is about to get new pixels (its first ones, or new ones after a change): the frame
+  // in the making is drawn whole. True when steps not drawn yet use its old pixels: the backend
+  // draws them first.
   bool RedrawForNewPixels();
   // Something needs the frame's pixels before its flip (a grab, another target). True when steps
-  // wait to be drawn: the backend draws them now, over all of the picture.
+  // wait to be drawn: the backend draws them now, over all of the picture, and the frame in the
+  // making is drawn whole.
   bool RedrawForEarlyDraw();
 
   // Where this frame differs from the frame shown in a picture of width x height; with `parts`

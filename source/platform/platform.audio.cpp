@@ -927,7 +927,6 @@ void QueueAudioMessage(std::string line) {
 // second, also after the start's limit has given that thread up). Named ones that are anything
 // but regular files, or larger than any configuration (the system's own is about 10 KiB), keep
 // the ALSA engine shut, with a line; an engine that does not read them may still play.
-constexpr off_t kAlsaConfigByteLimit = off_t{1} << 20;
 
 bool AlsaMayOpen() {
 #ifdef __linux__

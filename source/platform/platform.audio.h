@@ -26,6 +26,10 @@ constexpr int kAudioBufferFrames = 1024;
 // A sound file, loaded whole or streamed, is read once into memory and may have at most this many
 // bytes (64 MiB: a WAV of 6 minutes in 16-bit stereo at 44,100 Hz).
 constexpr std::size_t kSoundFileByteLimit = std::size_t{64} << 20;
+// A configuration file of the sound library that ALSA_CONFIG_PATH names may have at most this many
+// bytes (1 MiB; the system's own has about 10 KiB): the library reads it whole, on the thread that
+// opens a device. A larger one keeps the ALSA engine shut.
+constexpr int64_t kAlsaConfigByteLimit = int64_t{1} << 20;
 // A sound loaded whole may decode to at most this many frames (2^24: 6 min 20 s at 44,100 Hz,
 // 128 MiB of samples). Longer sounds are refused; music streams and has no such limit.
 constexpr int64_t kSoundFrameLimit = int64_t{1} << 24;

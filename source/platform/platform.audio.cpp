@@ -1080,7 +1080,7 @@ void WriteTrialRecords(int into, const std::string& records) {
 #ifdef __linux__
   snd_lib_error_set_handler(&QueueAlsaMessage);
 #endif
-  WriteTrialRecords(into, std::string("b", 2));
+  WriteTrialRecords(into, std::string(1, 'b') + '\0');
   std::unique_ptr<RtAudio> opened;
   const bool started = StartOutput(request, opened);
   std::string records;

@@ -142,9 +142,11 @@ TEST(Files, WritingInPlaceNeedsAFileOfItsOwn) {
 TEST(Files, NothingIsWrittenThroughALink) {
   namespace fs = std::filesystem;
   TTempWorkingFolder folder;
+  // Each link leads to a file of one name of its own, so that only the link itself can refuse.
   folder.Write("theirs.txt", "their own lines");
+  folder.Write("other.txt", "their own lines");
   fs::create_symlink("theirs.txt", "symbolic");
-  fs::create_hard_link("theirs.txt", "hard");
+  fs::create_hard_link("other.txt", "hard");
   fs::create_symlink("nowhere.txt", "dangling");
   for (const char* name : {"symbolic", "hard", "dangling"}) {
     SCOPED_TRACE(name);
@@ -154,6 +156,7 @@ TEST(Files, NothingIsWrittenThroughALink) {
     EXPECT_EQ(LockFile(name, lock), TLockResult::Linked);
     EXPECT_EQ(lock, nullptr);
     EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
+    EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
     EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
   }
   for (const char* name : {"symbolic", "hard"}) {
@@ -161,8 +164,9 @@ TEST(Files, NothingIsWrittenThroughALink) {
     ASSERT_EQ(ReplaceFileBytes(name, "new"), TFileResult::Ok);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
     EXPECT_EQ(ReadFileBytes(name), "new");
-    EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
   }
+  EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
+  EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
   // Once the name is the program's own file again, it is written in place.
   EXPECT_EQ(AppendFileBytes("hard", "er"), TFileResult::Ok);
   EXPECT_EQ(ReadFileBytes("hard"), "newer");

@@ -409,7 +409,20 @@ extern "C" void EndUnansweredRequest(int) {
   _exit(1);
 }
 
+// A signal mask survives exec, and a starter may hand one on (a launcher's thread that blocks
+// signals): a blocked request to end would stay pending for ever, a blocked tick would leave the
+// backstop silent. The threads made later take this thread's mask.
+void UnblockEndSignals() {
+  sigset_t relied{};
+  sigemptyset(&relied);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+    sigaddset(&relied, number);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &relied, nullptr);
+}
+
 void CatchEndRequests() {
+  UnblockEndSignals();
   struct sigaction backstop {};
   backstop.sa_handler = EndUnansweredRequest;
   sigemptyset(&backstop.sa_mask);

@@ -285,6 +285,30 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
             0);
 }
 
+// A signal mask survives exec: a starter that blocked the requests to end and the backstop's
+// tick (a launcher's thread) hands them on blocked. Each request still reaches the program, and
+// one it leaves unanswered still ends it.
+TEST(System, SignalsBlockedByTheStarterStillReachTheProgram) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EQ(InChild([number] {
+                sigset_t blocked{};
+                sigemptyset(&blocked);
+                for (const int relied : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+                  sigaddset(&blocked, relied);
+                }
+                pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+                PrepareProcess();
+                SetEndBackstopTick(kTick);
+                raise(number);
+                if (!EndRequested()) return 2;
+                for (;;) pause();
+                return 0;
+              }),
+              1)
+        << number;
+  }
+}
+
 // The line of a fatal error, the program's last, to a standard error that would wait (a socket
 // whose reader stopped, another user's pipe): it is lost, and the end goes on. With a reader that
 // reads, it comes whole.

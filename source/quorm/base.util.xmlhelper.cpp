@@ -256,8 +256,7 @@ bool NameIsOneOf(const std::string& name, std::initializer_list<std::string_view
 }
 
 // The words of the log line for an encoding refused ("" when the text is read).
-std::string DecideTextForm(const TStartBytes& start, const std::string& declared,
-                           TTextForm& form) {
+std::string DecideTextForm(const TStartBytes& start, const std::string& declared, TTextForm& form) {
   form = start.form;
   if (declared.empty()) {
     return {};
@@ -447,8 +446,7 @@ thread_local bool tDocumentTypeSeen = false;
 // outright from inside its error report would free the input under the function reporting it.)
 void StopAtFirstFatalError(void* context, xmlErrorPtr error) {
   auto* parser = static_cast<xmlParserCtxtPtr>(context);
-  if (!error || error->level != XML_ERR_FATAL || !parser || !parser->input ||
-      !parser->input->buf) {
+  if (!error || error->level != XML_ERR_FATAL || !parser || !parser->input || !parser->input->buf) {
     return;
   }
   xmlParserInputPtr input = parser->input;
@@ -531,8 +529,7 @@ xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
              " attributes, the most an element may have";
       break;
     case TParseRefusal::Namespaces:
-      line = "has an element with more than " +
-             std::to_string(TXmlHelper::kMaxNamespacesInScope) +
+      line = "has an element with more than " + std::to_string(TXmlHelper::kMaxNamespacesInScope) +
              " namespace declarations in scope (its own and those of the elements around it), "
              "the most there may be";
       break;

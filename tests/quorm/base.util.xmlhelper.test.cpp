@@ -397,17 +397,19 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
   // U+4E3C then as many U+4E3D as an element may have attributes, and more.
   std::string cjk = "\xE4\xB8\xBC";
   for (std::size_t i = 0; i <= TXmlHelper::kMaxAttributesPerElement; ++i) cjk += "\xE4\xB8\xBD";
-  const std::string settings = "<data><a value=\"" + cjk + "\"/></data>";
-  const std::string plain = "<data><a value=\"\xC3\xA4\"/></data>";
+  const std::string settings = "<data><a>" + cjk + "</a></data>";
+  const std::string plain = "<data><a>\xC3\xA4</a></data>";
   const std::string hidden = "<data a=\"1\" b=\"2\"/>";
   // UTF-7 writes '=' and '"' as "+AD0-" and "+ACI-": the attributes are no '=' bytes.
   const std::string utf7 =
       "<?xml version=\"1.0\" encoding=\"UTF-7\"?><data a+AD0-+ACI-1+ACI- b+AD0-+ACI-2+ACI-/>";
-  std::string ebcdic = "\x4C\x6F\xA7\x94\x93";  // "<?xml" in IBM037
+  const std::string ebcdic = "\x4C\x6F\xA7\x94\x93";  // "<?xml" in IBM037
+  std::string nulled;
+  for (const char c : std::string("<?xml version='1.0'?><data/>")) nulled += std::string{c, '\0'};
   struct Case {
     const char* name;
     std::string bytes;
-    const char* value;    // the value of <a>, or nullptr: refused
+    const char* value;    // the text of <a>, or nullptr: refused
     const char* refused;  // the words of the refusal line, or nullptr for no line
   };
   const Case cases[] = {
@@ -415,8 +417,7 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
       {"utf8-mark.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>" + plain, "\xC3\xA4",
        nullptr},
       {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + hidden, "", nullptr},
-      {"latin1.xml",
-       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><data><a value=\"\xE4\"/></data>",
+      {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><data><a>\xE4</a></data>",
        "\xC3\xA4", nullptr},
       {"utf16le.xml", Utf16WithMark(settings, false), cjk.c_str(), nullptr},
       {"utf16be.xml", Utf16WithMark("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + settings, true),
@@ -439,8 +440,9 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
        "is written in the encoding \"UTF-8\" after the byte order mark of UTF-16"},
       {"utf8-as-latin1.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?>" + plain,
        nullptr, "is written in the encoding \"ISO-8859-1\" after the byte order mark of UTF-8"},
-      // What would make the parser choose UTF-16 on its own is no XML: a character U+0000.
-      {"utf16-nul.xml", Utf16WithMark(std::string("<\0?\0", 4), false), nullptr, nullptr},
+      // Characters U+0000, which no XML has, would make the parser choose UTF-16 on its own
+      // and read a document of its own in their bytes.
+      {"utf16-nul.xml", Utf16WithMark(nulled, false), nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -452,7 +454,7 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
     EXPECT_EQ(TXmlHelper::CreateFromString(c.bytes)->xmlDoc != nullptr, c.value != nullptr);
     if (read && c.value) {
       xmlNodePtr a = TXmlHelper::FindElementNode(helper.GetRootNode(), "a");
-      EXPECT_EQ(a ? TXmlHelper::GetAttribute(a, "value") : "", c.value);
+      EXPECT_EQ(TXmlHelper::GetNodeContent(a), c.value);
     }
     const std::string all = AllLines(console);
     if (c.refused) {

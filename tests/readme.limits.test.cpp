@@ -121,6 +121,9 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
        static_cast<int64_t>(kTextFileByteLimit)},
       {"Attributes of one XML element (definitions, `config/settings.xml`)",
        static_cast<int64_t>(TXmlHelper::kMaxAttributesPerElement)},
+      {"Namespace declarations in scope at one XML element (its own and those of the elements "
+       "around it)",
+       static_cast<int64_t>(TXmlHelper::kMaxNamespacesInScope)},
       {"Language files of one load together", static_cast<int64_t>(kLanguageFilesByteLimit)},
       {"Sound file (Ogg Vorbis, WAV)", static_cast<int64_t>(kSoundFileByteLimit)},
       {"Sound loaded whole, decoded", kSoundFrameLimit},

@@ -255,12 +255,29 @@ bool NameIsOneOf(const std::string& name, std::initializer_list<std::string_view
   return false;
 }
 
-// The words of the log line for an encoding refused ("" when the text is read).
+// An encoding's name as a declaration may give it: a letter, then letters, digits, '.', '_' and
+// '-'. Another name is not XML.
+bool IsEncodingName(std::string_view name) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || !isLetter(name[0])) {
+    return false;
+  }
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+// The words of the log line for an encoding refused ("" when the text is read). A long name is
+// cut short there: the line is for a reader, and the file may name one of megabytes.
 std::string DecideTextForm(const TStartBytes& start, const std::string& declared, TTextForm& form) {
   form = start.form;
   if (declared.empty()) {
     return {};
   }
+  constexpr std::size_t kNameShown = 40;
+  const std::string named =
+      "the encoding \"" +
+      (declared.size() > kNameShown ? declared.substr(0, kNameShown) + "..." : declared) + "\"";
   const bool utf8 = NameIsOneOf(declared, {"UTF-8", "UTF8", "US-ASCII", "ASCII"});
   const bool utf16 = NameIsOneOf(declared, {"UTF-16", "UTF16"});
   switch (start.form) {
@@ -268,12 +285,12 @@ std::string DecideTextForm(const TStartBytes& start, const std::string& declared
       if (utf16 || NameIsOneOf(declared, {"UTF-16LE"})) {
         return {};
       }
-      return "the encoding \"" + declared + "\" after the byte order mark of UTF-16";
+      return named + " after the byte order mark of UTF-16";
     case TTextForm::Utf16BE:
       if (utf16 || NameIsOneOf(declared, {"UTF-16BE"})) {
         return {};
       }
-      return "the encoding \"" + declared + "\" after the byte order mark of UTF-16";
+      return named + " after the byte order mark of UTF-16";
     default:
       break;
   }
@@ -286,12 +303,12 @@ std::string DecideTextForm(const TStartBytes& start, const std::string& declared
     return {};
   }
   if (utf16 || NameIsOneOf(declared, {"UTF-16LE", "UTF-16BE"})) {
-    return "the encoding \"" + declared + "\" without a byte order mark of UTF-16";
+    return named + " without a byte order mark of UTF-16";
   }
   if (start.markLength > 0) {
-    return "the encoding \"" + declared + "\" after the byte order mark of UTF-8";
+    return named + " after the byte order mark of UTF-8";
   }
-  return "the encoding \"" + declared + "\"";
+  return named;
 }
 
 // The UTF-8 text the parser is given for the bytes; on a refusal `why` has the log line's words.
@@ -307,8 +324,12 @@ TParseRefusal ToParserText(std::string_view bytes, std::string& text, std::strin
   } else {
     text.assign(body);
   }
+  const std::string declared = DeclaredEncoding(text);
+  if (!declared.empty() && !IsEncodingName(declared)) {
+    return TParseRefusal::Malformed;
+  }
   TTextForm form = start.form;
-  why = DecideTextForm(start, DeclaredEncoding(text), form);
+  why = DecideTextForm(start, declared, form);
   if (!why.empty()) {
     return TParseRefusal::Encoding;
   }

@@ -410,25 +410,29 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
     const char* name;
     std::string bytes;
     const char* value;    // the text of <a>, or nullptr: refused
-    const char* refused;  // the words of the refusal line, or nullptr for no line
+    std::string refused;  // the words of the refusal line, or "" for none
   };
   const Case cases[] = {
-      {"utf8.xml", plain, "\xC3\xA4", nullptr},
+      {"utf8.xml", plain, "\xC3\xA4", ""},
       {"utf8-mark.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>" + plain, "\xC3\xA4",
-       nullptr},
-      {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + hidden, "", nullptr},
+       ""},
+      {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + hidden, "", ""},
       {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><data><a>\xE4</a></data>",
-       "\xC3\xA4", nullptr},
-      {"utf16le.xml", Utf16WithMark(settings, false), cjk.c_str(), nullptr},
+       "\xC3\xA4", ""},
+      {"utf16le.xml", Utf16WithMark(settings, false), cjk.c_str(), ""},
       {"utf16be.xml", Utf16WithMark("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + settings, true),
-       cjk.c_str(), nullptr},
+       cjk.c_str(), ""},
       {"utf16le-named.xml",
-       Utf16WithMark("<?xml version='1.0' encoding='utf-16le'?>" + plain, false), "\xC3\xA4",
-       nullptr},
+       Utf16WithMark("<?xml version='1.0' encoding='utf-16le'?>" + plain, false), "\xC3\xA4", ""},
       {"ebcdic.xml", ebcdic, nullptr, "is written in EBCDIC"},
       {"utf7.xml", utf7, nullptr, "is written in the encoding \"UTF-7\""},
       {"ibm037.xml", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + hidden, nullptr,
        "is written in the encoding \"IBM037\""},
+      // A name is shown as far as a reader needs it; one that is no name is no XML.
+      {"long-name.xml",
+       "<?xml version='1.0' encoding='" + std::string(100000, 'x') + "'?>" + hidden, nullptr,
+       "is written in the encoding \"" + std::string(40, 'x') + "...\""},
+      {"no-name.xml", "<?xml version='1.0' encoding='UTF-8 '?>" + hidden, nullptr, ""},
       {"utf32.xml", std::string("\xFF\xFE\x00\x00<\0\0\0", 8), nullptr, "is written in UTF-32"},
       {"utf16-unmarked.xml", std::string("<\0?\0x\0m\0l\0", 10), nullptr,
        "is written in UTF-16 without a byte order mark"},
@@ -441,7 +445,7 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
        nullptr, "is written in the encoding \"ISO-8859-1\" after the byte order mark of UTF-8"},
       // Characters U+0000, which no XML has, would make the parser choose UTF-16 on its own
       // and read a document of its own in their bytes.
-      {"utf16-nul.xml", Utf16WithMark(nulled, false), nullptr, nullptr},
+      {"utf16-nul.xml", Utf16WithMark(nulled, false), nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,7 +460,7 @@ TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
       EXPECT_EQ(TXmlHelper::GetNodeContent(a), c.value);
     }
     const std::string all = AllLines(console);
-    if (c.refused) {
+    if (!c.refused.empty()) {
       const std::string line = "File \"" + std::string(c.name) + "\" " + c.refused +
                                ", which the game does not read (it reads UTF-8, ISO-8859-1, "
                                "US-ASCII and UTF-16 with a byte order mark); it is not read.";

@@ -275,7 +275,7 @@ std::string DecideTextForm(const TStartBytes& start, const std::string& declared
     return {};
   }
   constexpr std::size_t kNameShown = 40;
-  const std::string named =
+  std::string named =
       "the encoding \"" +
       (declared.size() > kNameShown ? declared.substr(0, kNameShown) + "..." : declared) + "\"";
   const bool utf8 = NameIsOneOf(declared, {"UTF-8", "UTF8", "US-ASCII", "ASCII"});

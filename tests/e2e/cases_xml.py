@@ -44,7 +44,7 @@ def started_within_seconds(game):
 
 
 def case_settings_in_ebcdic(game):
-    """A settings file of 4 MiB in EBCDIC (IBM037), one element of about 480,000 attributes,
+    """A settings file of 4 MiB in EBCDIC (IBM037), one element of about 426,000 attributes,
     which a count of '=' bytes did not see (the parser then took more than ten minutes): it is
     refused at once with a line naming its encoding, kept as settings.xml.bad, and the defaults
     are used."""
@@ -66,7 +66,7 @@ def case_settings_in_ebcdic(game):
 
 
 def case_definitions_in_utf7(game):
-    """config/gui.xml in UTF-7 with one element of about 330,000 attributes, '=' and '"' written
+    """config/gui.xml in UTF-7 with one element of about 194,000 attributes, '=' and '"' written
     as +AD0- and +ACI- (no start within ten minutes): refused at once with a line naming the
     encoding, as a file that does not parse; the start screen appears, drawn without the
     definitions of that file."""
@@ -109,9 +109,9 @@ def case_settings_in_utf16(game):
 
 def case_namespace_declarations_in_scope(game):
     """A settings file of 4 MiB without a document type and no element over 250 attributes: 250
-    nested elements declare 250 prefixes each (62,500 in scope), then empty elements use the
-    outermost prefix, each of which the parser looked up through all of them (the start took nine
-    minutes). It is refused at once with a line naming it, kept as settings.xml.bad, and the
+    nested elements declare 250 prefixes each (62,500 in scope), then 340,000 empty elements use
+    the outermost prefix, each of which the parser looked up through all of them (the start took
+    nine minutes). It is refused at once with a line naming it, kept as settings.xml.bad, and the
     defaults are used."""
     opening = "".join('<n%d%s>' % (level, "".join(' xmlns:p%d_%d="u"' % (level, i)
                                                   for i in range(250)))

@@ -180,6 +180,33 @@ def case_console_reader_gone(game):
     game.expect_exit(0)
 
 
+# Runs the command in argv[1:] with its standard output one end of a socket pair whose other end
+# is closed: a journal or log collector that has gone.
+GONE_SOCKET = r"""
+import os, socket, sys
+reader, writer = socket.socketpair()
+os.dup2(writer.detach(), 1)
+reader.close()
+os.execvp(sys.argv[1], sys.argv[1:])
+"""
+
+
+def case_console_socket_reader_gone(game):
+    """Standard output a socket (a session's journal) whose reader is gone: the program cannot make
+    a socket not wait, so its lines would go through the console's thread; they are reported lost
+    instead of being queued to be lost unseen, the log says so once, and the program plays on and
+    ends normally."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start([sys.executable, "-c", GONE_SOCKET, game.program])
+    start_screen(game)
+    with game.expect_line('Screenshot saved as "screenshot_001.png"', source="log"):
+        game.tap("F12", 0.012)
+    check(game.count_lines(CONSOLE_NOTE, source="log") == 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
 def case_closed_descriptors(game):
     """Started with standard input, output and error closed, the program plays as usual (its
     console lines go nowhere, not into a file or connection it opened) and ends normally."""

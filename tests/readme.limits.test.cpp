@@ -192,6 +192,9 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
                    kTextFileByteLimit),
       VORNIX_LIMIT("Attributes of one XML element (definitions, `config/settings.xml`)",
                    TXmlHelper::kMaxAttributesPerElement),
+      VORNIX_LIMIT("Namespace declarations in scope at one XML element (its own and those of the "
+                   "elements around it)",
+                   TXmlHelper::kMaxNamespacesInScope),
       VORNIX_LIMIT("Language files of one load together", kLanguageFilesByteLimit),
       VORNIX_LIMIT("Sound file (Ogg Vorbis, WAV)", kSoundFileByteLimit),
       VORNIX_LIMIT("Sound library's configuration file that `ALSA_CONFIG_PATH` names",

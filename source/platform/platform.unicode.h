@@ -35,3 +35,9 @@ std::size_t CodePointCount(std::string_view text);
 // The code points [start, start + count) of a UTF-8 text; indices are clamped to the text.
 std::string Utf8Substr(std::string_view text, std::size_t start,
                        std::size_t count = std::string::npos);
+
+// Text of another encoding as UTF-8, for readers that take files in more than one. UTF-16 of the
+// given byte order: a lone surrogate becomes U+FFFD and a trailing odd byte is dropped. Latin-1:
+// each byte is the code point of its value.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+std::string Latin1ToUtf8(std::string_view bytes);

@@ -73,33 +73,6 @@ std::string SettledLanguageCode(const std::string& filePath, const std::string& 
   return code;
 }
 
-std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size());
-  auto unitAt = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
-  };
-  // A trailing odd byte is not a whole unit and is dropped.
-  for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
-    char32_t unit = unitAt(i);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    // A lone surrogate has no UTF-8 form.
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
-      unit = 0xFFFD;
-    }
-    AppendUtf8(out, unit);
-  }
-  return out;
-}
-
 // The byte-order mark picks UTF-8 or UTF-16 of either byte order; without one every byte is one
 // Latin-1 character. The result is always well-formed UTF-8 (malformed UTF-8 bytes are kept as
 // Latin-1 characters rather than dropped).
@@ -108,17 +81,12 @@ std::string DecodeLanguageFile(const std::string& bytes) {
     return CodePointsToUtf8(Utf8ToCodePoints(std::string_view(bytes).substr(3)));
   }
   if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-    return DecodeUtf16(bytes, 2, false);
+    return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
   }
   if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
-    return DecodeUtf16(bytes, 2, true);
+    return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
   }
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    AppendUtf8(out, static_cast<unsigned char>(c));
-  }
-  return out;
+  return Latin1ToUtf8(bytes);
 }
 
 // One pass from left to right: each escape is read once, so the backslash that a doubled pair

@@ -1,9 +1,13 @@
 #include "quorm/base.util.xmlhelper.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +24,9 @@ namespace {
 
 // Local input only: no network, and libxml2's own error printing stays quiet (failures are
 // reported by the callers in their own words).
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The text is always UTF-8 by then (ToParserText), whatever encoding a declaration names.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
 
 const char* AsChars(const xmlChar* text) {
   return reinterpret_cast<const char*>(text);
@@ -156,13 +162,326 @@ std::string Tabs(int count) {
   return std::string(static_cast<std::size_t>(count), '\t');
 }
 
+// --- the gate: what the parser reads, and what it would cost ---
+//
+// Every count below is taken on the very text the parser is given, so a character the parser
+// reads is never a different character to the count. The parser is given UTF-8 only and told to
+// ignore the encoding a declaration names; the bytes of the other encodings the game accepts are
+// converted first, and every other encoding is refused before anything is counted (an EBCDIC or
+// UTF-7 file seen as bytes hides its attributes from a count of '=' bytes, and a UTF-16 file shows
+// a '<' or '=' byte inside many of its characters).
+
+enum class TParseRefusal { None, Malformed, DocumentType, Attributes, Namespaces, Encoding };
+
+// The encodings whose files the game reads.
+enum class TTextForm { Utf8, Latin1, Utf16LE, Utf16BE };
+
+// What the start of the bytes says: the form, the length of a byte order mark, or, for an
+// encoding the game does not read, its name for the log.
+struct TStartBytes {
+  TTextForm form = TTextForm::Utf8;
+  std::size_t markLength = 0;
+  const char* refused = nullptr;
+};
+
+// The byte order marks, then the first four bytes of "<?xm" in the encodings without one, as the
+// parser itself tells them apart. The marks of UTF-32 are looked for before those of UTF-16,
+// whose first two bytes they share.
+TStartBytes ReadStartBytes(std::string_view bytes) {
+  struct TSignature {
+    std::string_view start;
+    TStartBytes meaning;
+  };
+  static constexpr TSignature kSignatures[] = {
+      {std::string_view("\xEF\xBB\xBF", 3), {TTextForm::Utf8, 3, nullptr}},
+      {std::string_view("\x00\x00\xFE\xFF", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\xFF\xFE\x00\x00", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\xFF\xFE", 2), {TTextForm::Utf16LE, 2, nullptr}},
+      {std::string_view("\xFE\xFF", 2), {TTextForm::Utf16BE, 2, nullptr}},
+      {std::string_view("\x3C\x00\x3F\x00", 4),
+       {TTextForm::Utf8, 0, "UTF-16 without a byte order mark"}},
+      {std::string_view("\x00\x3C\x00\x3F", 4),
+       {TTextForm::Utf8, 0, "UTF-16 without a byte order mark"}},
+      {std::string_view("\x00\x00\x00\x3C", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\x3C\x00\x00\x00", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\x00\x00\x3C\x00", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\x00\x3C\x00\x00", 4), {TTextForm::Utf8, 0, "UTF-32"}},
+      {std::string_view("\x4C\x6F\xA7\x94", 4), {TTextForm::Utf8, 0, "EBCDIC"}},
+  };
+  for (const auto& signature : kSignatures) {
+    if (bytes.starts_with(signature.start)) {
+      return signature.meaning;
+    }
+  }
+  return {};
+}
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The encoding the XML declaration at the very start names ("" for none). Only its ASCII
+// letters matter, which every encoding read here writes alike.
+std::string DeclaredEncoding(std::string_view text) {
+  if (!text.starts_with("<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) {
+    return {};
+  }
+  const std::string_view declaration = text.substr(0, text.find("?>"));
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) {
+    return {};
+  }
+  at += 8;
+  while (at < declaration.size() && IsXmlSpace(declaration[at])) ++at;
+  if (at >= declaration.size() || declaration[at] != '=') {
+    return {};
+  }
+  ++at;
+  while (at < declaration.size() && IsXmlSpace(declaration[at])) ++at;
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) {
+    return {};
+  }
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  return end == std::string_view::npos ? std::string()
+                                       : std::string(declaration.substr(at + 1, end - at - 1));
+}
+
+bool NameIsOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
+  for (const auto& candidate : names) {
+    if (EqualsIgnoreCase(name, candidate)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An encoding's name as a declaration may give it: a letter, then letters, digits, '.', '_' and
+// '-'. Another name is not XML.
+bool IsEncodingName(std::string_view name) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || !isLetter(name[0])) {
+    return false;
+  }
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+// The words of the log line for an encoding refused ("" when the text is read). A long name is
+// cut short there: the line is for a reader, and the file may name one of megabytes.
+std::string DecideTextForm(const TStartBytes& start, const std::string& declared, TTextForm& form) {
+  form = start.form;
+  if (declared.empty()) {
+    return {};
+  }
+  constexpr std::size_t kNameShown = 40;
+  std::string named =
+      "the encoding \"" +
+      (declared.size() > kNameShown ? declared.substr(0, kNameShown) + "..." : declared) + "\"";
+  const bool utf8 = NameIsOneOf(declared, {"UTF-8", "UTF8", "US-ASCII", "ASCII"});
+  const bool utf16 = NameIsOneOf(declared, {"UTF-16", "UTF16"});
+  switch (start.form) {
+    case TTextForm::Utf16LE:
+      if (utf16 || NameIsOneOf(declared, {"UTF-16LE"})) {
+        return {};
+      }
+      return named + " after the byte order mark of UTF-16";
+    case TTextForm::Utf16BE:
+      if (utf16 || NameIsOneOf(declared, {"UTF-16BE"})) {
+        return {};
+      }
+      return named + " after the byte order mark of UTF-16";
+    default:
+      break;
+  }
+  if (utf8) {
+    return {};
+  }
+  if (start.markLength == 0 &&
+      NameIsOneOf(declared, {"ISO-8859-1", "ISO_8859-1", "ISO-LATIN-1", "LATIN1"})) {
+    form = TTextForm::Latin1;
+    return {};
+  }
+  if (utf16 || NameIsOneOf(declared, {"UTF-16LE", "UTF-16BE"})) {
+    return named + " without a byte order mark of UTF-16";
+  }
+  if (start.markLength > 0) {
+    return named + " after the byte order mark of UTF-8";
+  }
+  return named;
+}
+
+// The UTF-8 text the parser is given for the bytes; on a refusal `why` has the log line's words.
+TParseRefusal ToParserText(std::string_view bytes, std::string& text, std::string& why) {
+  const TStartBytes start = ReadStartBytes(bytes);
+  if (start.refused) {
+    why = start.refused;
+    return TParseRefusal::Encoding;
+  }
+  const std::string_view body = bytes.substr(start.markLength);
+  if (start.form == TTextForm::Utf16LE || start.form == TTextForm::Utf16BE) {
+    text = Utf16ToUtf8(body, start.form == TTextForm::Utf16BE);
+  } else {
+    text.assign(body);
+  }
+  const std::string declared = DeclaredEncoding(text);
+  if (!declared.empty() && !IsEncodingName(declared)) {
+    return TParseRefusal::Malformed;
+  }
+  TTextForm form = start.form;
+  why = DecideTextForm(start, declared, form);
+  if (!why.empty()) {
+    return TParseRefusal::Encoding;
+  }
+  if (form == TTextForm::Latin1) {
+    text = Latin1ToUtf8(body);
+  }
+  // The parser looks at the first bytes of what it is given to choose an encoding of its own:
+  // what would make it choose one other than UTF-8 (a character U+0000 of a UTF-16 file) is not
+  // XML anyway.
+  const xmlCharEncoding seen =
+      xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(std::min<std::size_t>(text.size(), 4)));
+  if (seen != XML_CHAR_ENCODING_NONE && seen != XML_CHAR_ENCODING_UTF8) {
+    return TParseRefusal::Malformed;
+  }
+  return TParseRefusal::None;
+}
+
+// The name of the attribute whose '=' is at `equals`: the run of name characters before it,
+// blanks between them passed over. Each '=' walks back at most to the markup before it, so a
+// whole tag is walked about twice.
+std::string_view NameBefore(std::string_view text, std::size_t equals) {
+  std::size_t end = equals;
+  while (end > 0 && IsXmlSpace(text[end - 1])) --end;
+  std::size_t begin = end;
+  while (begin > 0) {
+    const char c = text[begin - 1];
+    if (IsXmlSpace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>') {
+      break;
+    }
+    --begin;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool IsNamespaceDeclaration(std::string_view name) {
+  return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+// libxml2 checks each attribute of an element against every earlier one, so the time of one
+// start tag grows with the square of its attributes: a settings file of 1 MiB made of one
+// element with 150,000 attributes took minutes. For every element it also looks up its
+// namespace (and that of each prefixed attribute) through all namespace declarations in scope,
+// the declarations of the element and of every open element around it: 250 nested elements with
+// 250 declarations each, then half a million elements inside them, took minutes too.
+//
+// So the text is counted first, in one pass. In a start tag, outside quoted values, a '=' stands
+// only between an attribute's name and its value, so counting them counts the attributes; a
+// name "xmlns" or "xmlns:..." before it makes it a namespace declaration. An end tag closes the
+// innermost open element; "/>" closes its own at once. Comments, character data sections and
+// processing instructions are passed over whole, since their text may hold anything. On a
+// well-formed text this is what the parser counts; past the first error of a text that is not,
+// the parser reads nothing more (StopAtFirstFatalError), and the text is refused either way.
+TParseRefusal CountMarkup(std::string_view text) {
+  // The open elements that declare namespaces, innermost last, with their depth.
+  struct TDeclaring {
+    std::size_t depth;
+    std::size_t declarations;
+  };
+  std::vector<TDeclaring> declaring;
+  std::size_t depth = 0;
+  std::size_t inScope = 0;
+  const auto skipTo = [&](std::size_t from, std::string_view end) {
+    const auto found = text.find(end, from);
+    return found == std::string_view::npos ? text.size() : found + end.size();
+  };
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<!--")) {
+      at = skipTo(at + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      at = skipTo(at + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      at = skipTo(at + 2, "?>");
+    } else if (rest.starts_with("</")) {
+      if (depth > 0) {
+        if (!declaring.empty() && declaring.back().depth == depth) {
+          inScope -= declaring.back().declarations;
+          declaring.pop_back();
+        }
+        --depth;
+      }
+      at += 2;
+    } else if (rest.starts_with("<!")) {
+      at += 2;
+    } else {
+      std::size_t attributes = 0;
+      std::size_t declarations = 0;
+      char quote = 0;
+      char last = 0;
+      for (++at; at < text.size(); ++at) {
+        const char c = text[at];
+        if (quote != 0) {
+          quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          if (++attributes > TXmlHelper::kMaxAttributesPerElement) {
+            return TParseRefusal::Attributes;
+          }
+          if (IsNamespaceDeclaration(NameBefore(text, at))) {
+            ++declarations;
+          }
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+        last = c;
+      }
+      if (inScope + declarations > TXmlHelper::kMaxNamespacesInScope) {
+        return TParseRefusal::Namespaces;
+      }
+      const bool closedAtOnce = at < text.size() && text[at] == '>' && last == '/';
+      if (!closedAtOnce) {
+        ++depth;
+        if (declarations > 0) {
+          declaring.push_back({depth, declarations});
+          inScope += declarations;
+        }
+      }
+    }
+  }
+  return TParseRefusal::None;
+}
+
+// The document type refusal and the first fatal error end the parse at once (below).
+thread_local bool tDocumentTypeSeen = false;
+
+// Without recovery libxml2 still reads on past a fatal error, looking for more errors to report:
+// from a misplaced '<' in an attribute value, a processing instruction without a name or an
+// invalid character in a comment it goes on to read, as markup, text that the count above took
+// for a value or a comment, with the attributes and namespaces that were never counted. The text
+// is refused from its first fatal error on, so the rest of the parser's input is blanked there:
+// a NUL ends every construct of the parser, as at the end of its input. (Stopping the parser
+// outright from inside its error report would free the input under the function reporting it.)
+void StopAtFirstFatalError(void* context, xmlErrorPtr error) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  if (!error || error->level != XML_ERR_FATAL || !parser || !parser->input || !parser->input->buf) {
+    return;
+  }
+  xmlParserInputPtr input = parser->input;
+  if (input->cur && input->cur < input->end) {
+    auto* rest = const_cast<xmlChar*>(input->cur);
+    std::fill(rest, const_cast<xmlChar*>(input->end), xmlChar{0});
+  }
+}
+
 // The game's XML files never declare a document type. One that does could declare an entity of
 // any length and use it thousands of times: a file of a few hundred kilobytes would grow to
 // gigabytes as it is read (libxml2's own checks catch entities nested in each other, not one flat
 // entity used often). So the parser stops at the declaration, before any entity exists; without
 // one, a reference other than the five predefined ones is an error of its own.
-thread_local bool tDocumentTypeSeen = false;
-
 void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* parser = static_cast<xmlParserCtxtPtr>(context);
   tDocumentTypeSeen = true;
@@ -170,63 +489,21 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
   xmlStopParser(parser);
 }
 
-// libxml2 checks each attribute of an element against every earlier one, so the time of one
-// start tag grows with the square of its attributes: a settings file of 1 MiB made of one
-// element with 150,000 attributes took minutes. The bytes are checked first, in one pass: in a
-// start tag, outside quoted values, a '=' stands only between an attribute's name and its value,
-// so counting them counts the attributes (namespace declarations included, which cost the same).
-// Comments, character data sections and processing instructions are passed over whole, since
-// their text may hold anything. A document that does not parse may be miscounted; it is refused
-// either way.
-bool HasElementOverAttributeLimit(std::string_view bytes) {
-  const auto skipTo = [&](std::size_t from, std::string_view end) {
-    const auto found = bytes.find(end, from);
-    return found == std::string_view::npos ? bytes.size() : found + end.size();
-  };
-  std::size_t at = 0;
-  while ((at = bytes.find('<', at)) != std::string_view::npos) {
-    const std::string_view rest = bytes.substr(at);
-    if (rest.starts_with("<!--")) {
-      at = skipTo(at + 4, "-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      at = skipTo(at + 9, "]]>");
-    } else if (rest.starts_with("<?")) {
-      at = skipTo(at + 2, "?>");
-    } else if (rest.starts_with("<!") || rest.starts_with("</")) {
-      at += 2;
-    } else {
-      std::size_t attributes = 0;
-      char quote = 0;
-      for (++at; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (quote != 0) {
-          quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '=') {
-          if (++attributes > TXmlHelper::kMaxAttributesPerElement) {
-            return true;
-          }
-        } else if (c == '>' || c == '<') {
-          break;
-        }
-      }
-    }
-  }
-  return false;
-}
-
-enum class TParseRefusal { None, DocumentType, Attributes };
-
-// The document of the bytes; null when they do not parse, declare a document type or have an
-// element with too many attributes (then `refusal` says which).
-xmlDocPtr ParseBytes(const std::string& bytes, const char* url, TParseRefusal& refusal) {
-  refusal = TParseRefusal::None;
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+// The document of the bytes; null when they do not parse, or are refused (then `refusal` says
+// why, and `why` names a refused encoding).
+xmlDocPtr ParseBytes(std::string_view bytes, const char* url, TParseRefusal& refusal,
+                     std::string& why) {
+  std::string text;
+  refusal = ToParserText(bytes, text, why);
+  if (refusal != TParseRefusal::None) {
     return nullptr;
   }
-  if (HasElementOverAttributeLimit(bytes)) {
-    refusal = TParseRefusal::Attributes;
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+    refusal = TParseRefusal::Malformed;
+    return nullptr;
+  }
+  refusal = CountMarkup(text);
+  if (refusal != TParseRefusal::None) {
     return nullptr;
   }
   xmlParserCtxtPtr parser = xmlNewParserCtxt();
@@ -234,8 +511,9 @@ xmlDocPtr ParseBytes(const std::string& bytes, const char* url, TParseRefusal& r
     return nullptr;
   }
   parser->sax->internalSubset = RefuseDocumentType;
+  parser->sax->serror = StopAtFirstFatalError;
   tDocumentTypeSeen = false;
-  xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), url,
+  xmlDocPtr doc = xmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), url,
                                     nullptr, kParseOptions);
   xmlFreeParserCtxt(parser);
   if (tDocumentTypeSeen) {
@@ -259,18 +537,33 @@ xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
     return nullptr;
   }
   TParseRefusal refusal = TParseRefusal::None;
-  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), refusal);
-  if (refusal == TParseRefusal::DocumentType) {
-    TLogger::Log("TXmlHelper.LoadDocument",
-                 "File \"" + file +
-                     "\" declares a document type (<!DOCTYPE>), which no file of the game "
-                     "has; it is not read.",
-                 LOG_LOAD | LOG_ERR);
-  } else if (refusal == TParseRefusal::Attributes) {
-    TLogger::Log("TXmlHelper.LoadDocument",
-                 "File \"" + file + "\" has an element with more than " +
-                     std::to_string(TXmlHelper::kMaxAttributesPerElement) +
-                     " attributes, the most an element may have; it is not read.",
+  std::string why;
+  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), refusal, why);
+  std::string line;
+  switch (refusal) {
+    case TParseRefusal::DocumentType:
+      line = "declares a document type (<!DOCTYPE>), which no file of the game has";
+      break;
+    case TParseRefusal::Attributes:
+      line = "has an element with more than " +
+             std::to_string(TXmlHelper::kMaxAttributesPerElement) +
+             " attributes, the most an element may have";
+      break;
+    case TParseRefusal::Namespaces:
+      line = "has an element with more than " + std::to_string(TXmlHelper::kMaxNamespacesInScope) +
+             " namespace declarations in scope (its own and those of the elements around it), "
+             "the most there may be";
+      break;
+    case TParseRefusal::Encoding:
+      line = "is written in " + why +
+             ", which the game does not read (it reads UTF-8, ISO-8859-1, US-ASCII and UTF-16 "
+             "with a byte order mark)";
+      break;
+    default:
+      break;
+  }
+  if (!line.empty()) {
+    TLogger::Log("TXmlHelper.LoadDocument", "File \"" + file + "\" " + line + "; it is not read.",
                  LOG_LOAD | LOG_ERR);
   }
   return doc;
@@ -343,7 +636,8 @@ std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text
   auto helper = std::make_shared<TXmlHelper>();
   helper->filename = "memory";
   TParseRefusal refusal = TParseRefusal::None;
-  helper->xmlDoc = ParseBytes(text, nullptr, refusal);
+  std::string why;
+  helper->xmlDoc = ParseBytes(text, nullptr, refusal, why);
   return helper;
 }
 

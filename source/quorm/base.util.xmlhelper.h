@@ -4,10 +4,13 @@
 // returned exactly as written in the document. Only element nodes count as children: text,
 // comments and other nodes are skipped. The helper owns its document and frees it with itself.
 //
-// Documents are parsed from local files and strings only, never fetched from a network. A
-// document that declares a document type (<!DOCTYPE ...>, and with it any entity), or that has
-// an element with more than kMaxAttributesPerElement attributes, is refused as if it did not
-// parse; for a file that is logged with its name.
+// Documents are parsed from local files and strings only, never fetched from a network. They are
+// read in UTF-8 (with or without a byte order mark), ISO-8859-1 or US-ASCII as their declaration
+// names, or UTF-16 with a byte order mark; the parser is always given UTF-8. A document in
+// another encoding, one that declares a document type (<!DOCTYPE ...>, and with it any entity),
+// or one with an element with more than kMaxAttributesPerElement attributes or more than
+// kMaxNamespacesInScope namespace declarations in scope, is refused as if it did not parse; for a
+// file that is logged with its name.
 
 #include <libxml/tree.h>
 
@@ -32,6 +35,11 @@ class TXmlHelper : public TObject {
   // Attributes one element may have. The parser's time for a start tag grows with the square of
   // its attributes (150,000 took minutes); the game's elements have at most about ten.
   static constexpr std::size_t kMaxAttributesPerElement = 256;
+  // Namespace declarations in scope at one element: its own and those of all open elements around
+  // it. The parser looks up each element's namespace through all of them (250 nested elements of
+  // 250 each, then half a million elements inside them, took minutes); the game's files declare
+  // none, and documents of other programs a handful.
+  static constexpr std::size_t kMaxNamespacesInScope = 256;
 
   // "data": the child element that the value lookups treat specially.
   static const TLowerStringPtr& dataLS();

@@ -24,6 +24,7 @@ const char* const kCorpus[] = {
     "<font name='a' type='data'><size>12</size><data k='v'/><style b='1'>&amp;&#228;</style>"
     "<!-- c --><![CDATA[<x>]]></font>",
     "<?xml version='1.0' encoding='ISO-8859-1'?><r a='&#228;&amp;'>\xE4<s b='&lt;'/></r>",
+    "\xEF\xBB\xBF<d xmlns='u' xmlns:p='v'><p:a p:x='1'><b xmlns:q='w' q:y='2'/></p:a><c/></d>",
 };
 
 std::string Mutate(std::string text, std::mt19937& random) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.unicode.h"
 #include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
+#include "support/test.support.heap.h"
 
 namespace {
 
@@ -361,6 +363,197 @@ TEST_F(XmlHelperTest, ElementsWithTooManyAttributesAreRefused) {
     std::string all;
     for (const auto& printed : console.Lines()) all += printed + "\n";
     EXPECT_EQ(all.find(line) != std::string::npos, c.refused) << c.name << "\n" << all;
+  }
+}
+
+// The text as UTF-16 of that byte order with its byte order mark (characters of the Basic
+// Multilingual Plane only).
+std::string Utf16WithMark(const std::string& utf8, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char32_t c : Utf8ToCodePoints(utf8)) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// All printed lines of the console, one after the other.
+std::string AllLines(const TCapturedConsole& console) {
+  std::string all;
+  for (const auto& printed : console.Lines()) all += printed + "\n";
+  return all;
+}
+
+// The count and the parser read the same characters. The encodings the game's and the players'
+// files use are read (UTF-8, ISO-8859-1 and US-ASCII as declared, UTF-16 with a byte order mark,
+// converted): CJK text in UTF-16 holds the bytes of '<' and '=' inside its characters (U+4E3C is
+// 3C 4E, U+4E3D is 3D 4E) and still reads. Every other encoding, and a declaration that says
+// otherwise than the byte order mark, is refused with a line that names it; so are EBCDIC and
+// UTF-7, in which the attributes do not show as bytes at all.
+TEST_F(XmlHelperTest, DocumentsAreReadInTheEncodingsTheGameUses) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  // U+4E3C then as many U+4E3D as an element may have attributes, and more.
+  std::string cjk = "\xE4\xB8\xBC";
+  for (std::size_t i = 0; i <= TXmlHelper::kMaxAttributesPerElement; ++i) cjk += "\xE4\xB8\xBD";
+  const std::string settings = "<data><a>" + cjk + "</a></data>";
+  const std::string plain = "<data><a>\xC3\xA4</a></data>";
+  const std::string hidden = "<data a=\"1\" b=\"2\"/>";
+  // UTF-7 writes '=' and '"' as "+AD0-" and "+ACI-": the attributes are no '=' bytes.
+  const std::string utf7 =
+      "<?xml version=\"1.0\" encoding=\"UTF-7\"?><data a+AD0-+ACI-1+ACI- b+AD0-+ACI-2+ACI-/>";
+  const std::string ebcdic = "\x4C\x6F\xA7\x94\x93";  // "<?xml" in IBM037
+  std::string nulled;
+  for (const char c : std::string("<?xml version='1.0'?><data/>")) nulled += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* value;    // the text of <a>, or nullptr: refused
+    std::string refused;  // the words of the refusal line, or "" for none
+  };
+  const Case cases[] = {
+      {"utf8.xml", plain, "\xC3\xA4", ""},
+      {"utf8-mark.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>" + plain, "\xC3\xA4",
+       ""},
+      {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + hidden, "", ""},
+      {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><data><a>\xE4</a></data>",
+       "\xC3\xA4", ""},
+      {"utf16le.xml", Utf16WithMark(settings, false), cjk.c_str(), ""},
+      {"utf16be.xml", Utf16WithMark("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + settings, true),
+       cjk.c_str(), ""},
+      {"utf16le-named.xml",
+       Utf16WithMark("<?xml version='1.0' encoding='utf-16le'?>" + plain, false), "\xC3\xA4", ""},
+      {"ebcdic.xml", ebcdic, nullptr, "is written in EBCDIC"},
+      {"utf7.xml", utf7, nullptr, "is written in the encoding \"UTF-7\""},
+      {"ibm037.xml", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + hidden, nullptr,
+       "is written in the encoding \"IBM037\""},
+      // A name is shown as far as a reader needs it; one that is no name is no XML.
+      {"long-name.xml",
+       "<?xml version='1.0' encoding='" + std::string(100000, 'x') + "'?>" + hidden, nullptr,
+       "is written in the encoding \"" + std::string(40, 'x') + "...\""},
+      {"no-name.xml", "<?xml version='1.0' encoding='UTF-8 '?>" + hidden, nullptr, ""},
+      {"utf32.xml", std::string("\xFF\xFE\x00\x00<\0\0\0", 8), nullptr, "is written in UTF-32"},
+      {"utf16-unmarked.xml", std::string("<\0?\0x\0m\0l\0", 10), nullptr,
+       "is written in UTF-16 without a byte order mark"},
+      {"utf16-named.xml", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + hidden, nullptr,
+       "is written in the encoding \"UTF-16\" without a byte order mark of UTF-16"},
+      {"utf16-as-utf8.xml",
+       Utf16WithMark("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + plain, false), nullptr,
+       "is written in the encoding \"UTF-8\" after the byte order mark of UTF-16"},
+      {"utf8-as-latin1.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?>" + plain,
+       nullptr, "is written in the encoding \"ISO-8859-1\" after the byte order mark of UTF-8"},
+      // Characters U+0000, which no XML has, would make the parser choose UTF-16 on its own
+      // and read a document of its own in their bytes.
+      {"utf16-nul.xml", Utf16WithMark(nulled, false), nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(c.name, c.bytes);
+    console.Clear();
+    TXmlHelper helper;
+    const bool read = helper.LoadDocument(c.name) != nullptr;
+    EXPECT_EQ(read, c.value != nullptr);
+    EXPECT_EQ(TXmlHelper::CreateFromString(c.bytes)->xmlDoc != nullptr, c.value != nullptr);
+    if (read && c.value) {
+      xmlNodePtr a = TXmlHelper::FindElementNode(helper.GetRootNode(), "a");
+      EXPECT_EQ(TXmlHelper::GetNodeContent(a), c.value);
+    }
+    const std::string all = AllLines(console);
+    if (!c.refused.empty()) {
+      const std::string line = "File \"" + std::string(c.name) + "\" " + c.refused +
+                               ", which the game does not read (it reads UTF-8, ISO-8859-1, "
+                               "US-ASCII and UTF-16 with a byte order mark); it is not read.";
+      EXPECT_NE(all.find(line), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("which the game does not read"), std::string::npos) << all;
+    }
+  }
+}
+
+// `n` namespace declarations xmlns:<prefix>0 ... in one start tag's attributes.
+std::string Declarations(std::size_t n, const std::string& prefix = "p") {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += " xmlns:" + prefix + std::to_string(i) + "='u'";
+  return text;
+}
+
+// The parser looks up every element's namespace through all declarations in scope: those of the
+// element and of every open element around it (62,500 of them over 250 levels, then half a
+// million elements, took minutes). A document past the limit is refused before it is parsed, as a
+// file (logged with its name) and as a text. A declaration counts while its element is open: the
+// elements after it, closed by an end tag or at once by "/>", are out of its reach.
+TEST_F(XmlHelperTest, NamespaceDeclarationsInScopeAreLimited) {
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  constexpr std::size_t limit = TXmlHelper::kMaxNamespacesInScope;
+  const std::size_t half = limit / 2 + 1;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at.xml", "<data" + Declarations(limit) + "><p0:a/></data>", false},
+      {"nested.xml",
+       "<data" + Declarations(half) + "><b" + Declarations(half, "q") + "><p0:a/></b></data>",
+       true},
+      // The default namespace is declared the same way; blanks around '=' change nothing.
+      {"default.xml", "<data xmlns='u'" + Declarations(limit - 1) + "><b xmlns = 'v'/></data>",
+       true},
+      {"spaced.xml",
+       "<data" + Declarations(half) + "><b xmlns:q0 =\n'u'" + Declarations(half, "r") + "/></data>",
+       true},
+      // Closed before the next one opens.
+      {"siblings.xml",
+       "<data><b" + Declarations(half) + "></b><c" + Declarations(half) + "/><d" +
+           Declarations(half) + "/></data>",
+       false},
+      {"closed-at-once.xml",
+       "<data><b" + Declarations(half) + "/><c" + Declarations(half) + "><p0:a/></c></data>",
+       false},
+      // Names that only begin like one, and values that look like one, declare nothing.
+      {"reopened.xml",
+       "<data" + Declarations(half) + "><b></b><c" + Declarations(half, "q") + "/></data>", true},
+      {"look-alikes.xml",
+       "<data" + Declarations(limit) + "><b xmlnsx='1' a='xmlns:c=\"u\"'/></data>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(c.name, c.text);
+    console.Clear();
+    TXmlHelper helper;
+    EXPECT_EQ(helper.LoadDocument(c.name) == nullptr, c.refused);
+    EXPECT_EQ(TXmlHelper::CreateFromString(c.text)->xmlDoc == nullptr, c.refused);
+    const std::string line = "File \"" + std::string(c.name) + "\" has an element with more than " +
+                             std::to_string(limit) +
+                             " namespace declarations in scope (its own and those of the elements "
+                             "around it), the most there may be; it is not read.";
+    const std::string all = AllLines(console);
+    EXPECT_EQ(all.find(line) != std::string::npos, c.refused) << all;
+  }
+}
+
+// Past its first fatal error the parser would read on, and from a misplaced '<' it takes for
+// markup what the count took for a value, a comment or a processing instruction: an element of
+// 100,000 attributes hidden there cost it the square of them. The parse ends at the error
+// instead; what it holds at most then is about the text twice (the text and the parser's copy),
+// where reading on would hold the hidden element's attributes as well (about as much again).
+TEST_F(XmlHelperTest, ParsingEndsAtTheFirstFatalError) {
+  if (!THeapMeter::Available()) {
+    GTEST_SKIP() << "the heap meter needs the sanitizer build";
+  }
+  const std::string hidden = "<e" + ManyAttributes(100000).substr(2);
+  const std::string cases[] = {
+      "<data><? " + hidden + " ?></data>",
+      "<data><x b=\"" + hidden + "\"/></data>",
+      "<data><!-- \x01 " + hidden + " --></data>",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 20));
+    THeapMeter meter;
+    EXPECT_EQ(TXmlHelper::CreateFromString(text)->xmlDoc, nullptr);
+    EXPECT_LT(meter.Peak(), 3 * text.size());
   }
 }
 

@@ -42,6 +42,10 @@ std::string FileBudgetState() {
          std::to_string(FileBudgetTotal()) + " bytes";
 }
 
+void ResetFileBudgetForTests() {
+  charged = 0;
+}
+
 TFileBudgetOverride::TFileBudgetOverride(int64_t newTotal)
     : _total(total.exchange(newTotal)), _charged(charged.exchange(0)) {}
 

@@ -38,6 +38,9 @@ int64_t FileBudgetTotal();
 // "the files loaded hold N of at most M bytes", for log lines that refuse a file.
 std::string FileBudgetState();
 
+// For tests that start from a fresh program: forgets every charge (the total stays).
+void ResetFileBudgetForTests();
+
 // For tests: while it lives, the budget is `total` with nothing charged; the budget and its
 // charges before are restored when it goes.
 class TFileBudgetOverride {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.audio.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
@@ -479,6 +480,41 @@ TEST_F(AssetsTest, MissingDecorationPictureStopsTheStart) {
       std::find(lines.begin(), lines.end(), "failed to load: assets/gfx/item_item_bin_up_1x1.png"),
       lines.end());
   EXPECT_TRUE(Logged("Image is null. Cannot create \"item_item_bin_up_1x1\"."));
+}
+
+// Pictures the game names in code are charged to the file budget like those of its definitions:
+// with the budget spent (by mods, say), the logo, the cursor and a sheet that is cut are each
+// left out with a line naming the file, and the start goes on with the placeholder for them.
+TEST_F(AssetsTest, PicturesNamedInCodePastTheFileBudgetGetThePlaceholder) {
+  int64_t own = 0;
+  {
+    const TFileBudgetOverride budget(kFileBudgetBytes);
+    ASSERT_EQ(GetAssets()->initialized, 1);
+    own = FileBudgetCharged();
+  }
+  TAssets::ResetForTests();
+  StartLoaders();
+  const auto large = *TPixmap::Create(2048, 2048, PF_RGBA8888);
+  const std::vector<std::string> replaced = {"assets/gfx/logo.png", "assets/gfx/cursor.png",
+                                             "assets/gfx/tile_floor_1x1.png"};
+  for (const auto& path : replaced) {
+    ASSERT_TRUE(SavePixmapPNG(large, path, 1));
+  }
+  // Room for the game's own pictures, not for one of these.
+  const TFileBudgetOverride budget(own + PictureCost(1024, 1024));
+  const auto assets = GetAssets();
+  EXPECT_EQ(assets->initialized, 1);
+  for (const auto& path : replaced) {
+    EXPECT_TRUE(Logged("File \"" + path + "\" is 2048 x 2048 pixels, 16777216 bytes decoded, and "
+                       "the files loaded hold "))
+        << path;
+  }
+  ASSERT_NE(assets->logo->GetImage(-1, false), nullptr);
+  EXPECT_EQ(assets->logo->GetImage(-1, false)->width, 32);
+  ASSERT_NE(assets->mouseCursor, nullptr);
+  EXPECT_EQ(assets->mouseCursor->FrameCount(), 3);
+  EXPECT_EQ(assets->mouseCursor->frames[1]->ReadPixel(15, 15), 0xFFFFFFFFu);  // the white cross
+  EXPECT_NE(GetSpritePackFromRegistry("tile_floor_1x1_pack")->name, "defaultsprite_pack");
 }
 
 // A 4 x 4 glyph, white and fully opaque, placed 3 pixels below the top of its cell.

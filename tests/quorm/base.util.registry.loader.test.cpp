@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/platform.filebudget.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
@@ -385,6 +386,30 @@ TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
                        "Skipped."));
   EXPECT_TRUE(loader.LoadFromXML("c.xml"));
   EXPECT_EQ(_journal.back(), "load c");
+}
+
+// What the entries of a definition file hold stays for the run: each file is charged to the file
+// budget at its text's weight before it is parsed, so a later load gets only what earlier ones
+// left, and a file that would pass it is not read, with a line naming it.
+TEST_F(RegistryLoaderTest, DefinitionFilesAreChargedToTheFileBudgetOverTheRun) {
+  AddLoader("Thing", "thing", 1);
+  const std::string text = "<r><thing name='a'/></r>";
+  _folder.Write("a.xml", text);
+  _folder.Write("b.xml", "<r><thing name='b'/></r>");
+  const int64_t cost = static_cast<int64_t>(text.size()) * kDefinitionBytesPerTextByte;
+  const TFileBudgetOverride budget(2 * cost - 1);
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+  EXPECT_EQ(FileBudgetCharged(), cost);
+  EXPECT_FALSE(loader.LoadFromXML("b.xml"));
+  EXPECT_THAT(_journal, ElementsAre("load a"));
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' is not read: its " +
+                       std::to_string(text.size()) + " bytes of definitions take " +
+                       std::to_string(cost) + " bytes loaded, and the files loaded hold " +
+                       std::to_string(cost) + " of at most " + std::to_string(2 * cost - 1) +
+                       " bytes. Skipped."));
+  EXPECT_EQ(FileBudgetCharged(), cost);
 }
 
 TEST_F(RegistryLoaderTest, LoaderEvents) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.audio.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.font.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -124,6 +125,7 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
       {"Language files of one load together", static_cast<int64_t>(kLanguageFilesByteLimit)},
       {"Sound file (Ogg Vorbis, WAV)", static_cast<int64_t>(kSoundFileByteLimit)},
       {"Sound loaded whole, decoded", kSoundFrameLimit},
+      {"Everything the files loaded hold over a run", kFileBudgetBytes},
   };
   static_assert(TBitmapFont::kSmallFontSize == 64, "the README's row names the size");
   const auto rows = ReadmeLimits();

@@ -5,6 +5,7 @@ would take minutes and pass the peak long before."""
 
 import os
 import signal
+import time
 
 from harness import REPO, SETTINGS, Skip, check, wait_until
 from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, TEXT_LIMIT, add_resources,
@@ -61,21 +62,22 @@ def case_pictures_named_in_code_share_the_budget(game):
     large = png_bytes(4096, 4096)
     for path in paths:
         game.write(path, large)
+    started = time.monotonic()
     game.start()
     # The logo is among them: the screen is known by its line, not by its picture.
     game.wait_for_line(shown_faded_in_line("startscreen"), source="log")
-    peak = vm_peak_kib(game.process.pid)
+    peak, took = vm_peak_kib(game.process.pid), time.monotonic() - started
     check_normal_end(game)
     refused = budget_refusals(game.log())
-    check(refused, "no picture was refused:\n" + game.log())
     named = [path for path in paths if any('File "%s" is 4096 x 4096 pixels, 67108864 bytes '
                                            'decoded, and the files loaded hold ' % path in line
                                            for line in refused)]
+    print("peak memory %d MiB, %.1f s, %d of %d pictures refused"
+          % (peak // 1024, took, len(named), len(paths)))
+    check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
     # What the game's own files take leaves room for a few of them, never for all.
     check(len(paths) - 7 <= len(named) < len(paths),
           "%d pictures refused:\n%s" % (len(named), "\n".join(refused)))
-    check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
-    print("peak memory %d MiB, %d of %d pictures refused" % (peak // 1024, len(named), len(paths)))
 
 
 def padded_load(game, path):
@@ -112,18 +114,19 @@ def case_definition_loads_share_the_budget(game):
     looks = [os.path.join("assets", "gfx", look, look + ".xml") for look in LOOKS]
     link_assets_except(game, set(looks))
     pads = [padded_load(game, path) for path in ["config/gui.xml", "config/hud.xml"] + looks]
+    started = time.monotonic()
     game.start()
     start_screen(game)
-    peak = vm_peak_kib(game.process.pid)
+    peak, took = vm_peak_kib(game.process.pid), time.monotonic() - started
     check_normal_end(game)
     log = game.log()
     refused = [pad for pad in pads if "file '%s' is not read: its %d bytes of definitions take "
                % (pad, os.path.getsize(game.path(pad))) in log]
+    print("peak memory %d MiB, %.1f s, %d loads refused" % (peak // 1024, took, len(refused)))
+    check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
     check(refused == pads[1:], "refused: %r\n%s" % (refused, log))
     check("file 'assets/gfx/woman5/woman5.xml' is not read" not in log,
           "the game's own definitions were refused:\n" + log)
-    check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
-    print("peak memory %d MiB, %d loads refused" % (peak // 1024, len(refused)))
 
     game.write(SETTINGS, MARKED_SETTINGS)
     game.env["VORNIX_TEST_STOP_AT"] = looks[2]
@@ -171,17 +174,18 @@ def case_font_files_are_decided_before_they_are_read(game):
         os.truncate(game.path(name), 64 << 20)  # sparse: nothing more is written
     add_resources(game, "fonts.xml", ['<bitmapfont name="mod_large%d" url="%s" size="12"/>'
                                       % (i, name) for i, name in enumerate(names)])
+    started = time.monotonic()
     game.start()
     start_screen(game)
-    read = read_bytes(game.process.pid)
+    read, took = read_bytes(game.process.pid), time.monotonic() - started
     peak = vm_peak_kib(game.process.pid)
     check_normal_end(game)
     log = game.log()
     refused = [name for name in names
                if 'Font "%s" at 12 px is not loaded: the font files held together would pass '
                '134217728 bytes' % name in log]
-    check(len(refused) == 18, "%d fonts refused:\n%s" % (len(refused), log))
+    print("read %d MiB, peak memory %d MiB, %.1f s" % (read >> 20, peak // 1024, took))
     # Two of them read, and the game's own files: far less than a third.
     check(read < 3 * (64 << 20), "%d bytes read" % read)
+    check(len(refused) == 18, "%d fonts refused:\n%s" % (len(refused), log))
     check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
-    print("read %d MiB, peak memory %d MiB" % (read >> 20, peak // 1024))

@@ -483,38 +483,33 @@ TEST_F(AssetsTest, MissingDecorationPictureStopsTheStart) {
 }
 
 // Pictures the game names in code are charged to the file budget like those of its definitions:
-// with the budget spent (by mods, say), the logo, the cursor and a sheet that is cut are each
-// left out with a line naming the file, and the start goes on with the placeholder for them.
+// with the budget spent before the start (by mods, say), the cursor, a sheet that is cut and the
+// logo are each left out with a line naming the file, and the start goes on with the placeholder
+// for them (as it does without the definitions, fonts and texts that the budget leaves out too).
 TEST_F(AssetsTest, PicturesNamedInCodePastTheFileBudgetGetThePlaceholder) {
-  int64_t own = 0;
-  {
-    const TFileBudgetOverride budget(kFileBudgetBytes);
-    ASSERT_EQ(GetAssets()->initialized, 1);
-    own = FileBudgetCharged();
-  }
-  TAssets::ResetForTests();
-  StartLoaders();
-  const auto large = *TPixmap::Create(2048, 2048, PF_RGBA8888);
-  const std::vector<std::string> replaced = {"assets/gfx/logo.png", "assets/gfx/cursor.png",
-                                             "assets/gfx/tile_floor_1x1.png"};
-  for (const auto& path : replaced) {
-    ASSERT_TRUE(SavePixmapPNG(large, path, 1));
-  }
-  // Room for the game's own pictures, not for one of these.
-  const TFileBudgetOverride budget(own + PictureCost(1024, 1024));
+  const TFileBudgetOverride budget(0);
   const auto assets = GetAssets();
   EXPECT_EQ(assets->initialized, 1);
-  for (const auto& path : replaced) {
-    EXPECT_TRUE(Logged("File \"" + path + "\" is 2048 x 2048 pixels, 16777216 bytes decoded, and "
-                       "the files loaded hold "))
-        << path;
+  const struct {
+    const char* path;
+    int width, height;
+  } refused[] = {{"assets/gfx/cursor.png", 96, 32},
+                 {"assets/gfx/tile_floor_1x1.png", 80, 62},
+                 {"assets/gfx/logo.png", 640, 260}};
+  for (const auto& picture : refused) {
+    EXPECT_TRUE(Logged("File \"" + std::string(picture.path) + "\" is " +
+                       std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                       " pixels, " + std::to_string(PictureCost(picture.width, picture.height)) +
+                       " bytes decoded, and the files loaded hold 0 of at most 0 bytes. Not "
+                       "loaded."))
+        << picture.path;
   }
-  ASSERT_NE(assets->logo->GetImage(-1, false), nullptr);
-  EXPECT_EQ(assets->logo->GetImage(-1, false)->width, 32);
   ASSERT_NE(assets->mouseCursor, nullptr);
   EXPECT_EQ(assets->mouseCursor->FrameCount(), 3);
   EXPECT_EQ(assets->mouseCursor->frames[1]->ReadPixel(15, 15), 0xFFFFFFFFu);  // the white cross
+  EXPECT_EQ(assets->logo->GetImage(-1, false)->width, 32);
   EXPECT_NE(GetSpritePackFromRegistry("tile_floor_1x1_pack")->name, "defaultsprite_pack");
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 // A 4 x 4 glyph, white and fully opaque, placed 3 pixels below the top of its cell.

@@ -211,14 +211,18 @@ TEST_F(AudioKit, SoundsAreChargedToTheFileBudgetBeforeTheyAreDecoded) {
   EXPECT_EQ(FileBudgetCharged(), toneCost);
   ASSERT_NE(CueMusic(tone, false), nullptr) << AudioLastError();
   EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
-  const std::string wav = folder.Write("a.wav", Wav(1, 2, 44100, 16, std::string(404, '\0'))).string();
+  const std::string wav =
+      folder.Write("a.wav", Wav(1, 2, 44100, 16, std::string(404, '\0'))).string();
   EXPECT_EQ(LoadSound(wav), nullptr);
-  EXPECT_EQ(AudioLastError(), wav + ": its 808 bytes would pass the file budget: the files loaded "
-                                    "hold " + std::to_string(toneCost + toneFile) + " of at most " +
-                                    std::to_string(FileBudgetTotal()) + " bytes");
+  EXPECT_EQ(AudioLastError(), wav +
+                                  ": its 808 bytes would pass the file budget: the files loaded "
+                                  "hold " +
+                                  std::to_string(toneCost + toneFile) + " of at most " +
+                                  std::to_string(FileBudgetTotal()) + " bytes");
   EXPECT_EQ(LoadSound(tone), nullptr);
   EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
-  const std::string fits = folder.Write("b.wav", Wav(1, 2, 44100, 16, std::string(400, '\0'))).string();
+  const std::string fits =
+      folder.Write("b.wav", Wav(1, 2, 44100, 16, std::string(400, '\0'))).string();
   EXPECT_NE(LoadSound(fits), nullptr) << AudioLastError();
   EXPECT_EQ(FileBudgetCharged(), FileBudgetTotal());
 }

@@ -403,12 +403,12 @@ TEST_F(RegistryLoaderTest, DefinitionFilesAreChargedToTheFileBudgetOverTheRun) {
   EXPECT_EQ(FileBudgetCharged(), cost);
   EXPECT_FALSE(loader.LoadFromXML("b.xml"));
   EXPECT_THAT(_journal, ElementsAre("load a"));
-  EXPECT_THAT(LoggedLines(),
-              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' is not read: its " +
-                       std::to_string(text.size()) + " bytes of definitions take " +
-                       std::to_string(cost) + " bytes loaded, and the files loaded hold " +
-                       std::to_string(cost) + " of at most " + std::to_string(2 * cost - 1) +
-                       " bytes. Skipped."));
+  EXPECT_THAT(
+      LoggedLines(),
+      Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' is not read: its " +
+               std::to_string(text.size()) + " bytes of definitions take " + std::to_string(cost) +
+               " bytes loaded, and the files loaded hold " + std::to_string(cost) + " of at most " +
+               std::to_string(2 * cost - 1) + " bytes. Skipped."));
   EXPECT_EQ(FileBudgetCharged(), cost);
 }
 

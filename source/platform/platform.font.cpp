@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
@@ -84,7 +85,16 @@ bool TakeTotals(std::size_t bytes, TFontFileTotals& totals, std::size_t& charged
 std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result,
                                                 TFontFileTotals& totals) {
   static std::map<std::string, std::weak_ptr<const std::string>> alive;
-  std::weak_ptr<const std::string>& known = alive[FileIdentity(path)];
+  // A file found too large stays refused for the run: one that states less than it gives (a file
+  // under /proc states 0) is only found out by reading it to the limit, which took a second for
+  // each further definition naming it.
+  static std::set<std::string> tooLarge;
+  const std::string identity = FileIdentity(path);
+  if (tooLarge.count(identity) != 0) {
+    result = TFileResult::TooLarge;
+    return nullptr;
+  }
+  std::weak_ptr<const std::string>& known = alive[identity];
   const auto same = known.lock();
   // A file that no font holds is decided from the size the system states for it, before it is
   // read: reading tens of megabytes only to refuse them took seconds per file on a busy machine.
@@ -97,6 +107,9 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
   }
   std::string bytes;
   result = ReadFileLimited(path, bytes, kMaxFontFileBytes);
+  if (result == TFileResult::TooLarge) {
+    tooLarge.insert(identity);
+  }
   if (result != TFileResult::Ok) {
     RefundFileBudget(static_cast<int64_t>(charged));
     return nullptr;

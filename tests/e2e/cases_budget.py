@@ -189,3 +189,20 @@ def case_font_files_are_decided_before_they_are_read(game):
     check(read < 3 * (64 << 20), "%d bytes read" % read)
     check(len(refused) == 18, "%d fonts refused:\n%s" % (len(refused), log))
     check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
+
+
+def case_a_font_file_found_too_large_is_read_once(game):
+    """50 definitions of a font at /proc/self/pagemap, which states 0 bytes and gives gigabytes:
+    the first reads it to the limit of a font file and refuses it, the others are refused without
+    reading it again (each read took the start a second: minutes for the 256 fonts there may
+    be)."""
+    require_proc(game)
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    add_resources(game, "proc.xml", ['<bitmapfont name="mod_proc%d" url="/proc/self/pagemap" '
+                                     'size="%d"/>' % (i, 10 + i) for i in range(50)])
+    game.start()
+    start_screen(game)
+    read = read_bytes(game.process.pid)
+    check_normal_end(game)
+    print("read %d MiB" % (read >> 20))
+    check(read < 2 * (64 << 20), "%d bytes read" % read)

@@ -95,7 +95,7 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
     return nullptr;
   }
   std::weak_ptr<const std::string>& known = alive[identity];
-  const auto same = known.lock();
+  auto same = known.lock();
   // A file that no font holds is decided from the size the system states for it, before it is
   // read: reading tens of megabytes only to refuse them took seconds per file on a busy machine.
   std::size_t charged = 0;

@@ -78,7 +78,7 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
 TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& who,
                          bool* refused) {
   TPictureInfo info;
-  const TImagePtr image = LoadImageSharing(LoadPixmap(path, &info), flags);
+  TImagePtr image = LoadImageSharing(LoadPixmap(path, &info), flags);
   const bool limit = !image && LogPictureRefusal(who, path, info);
   if (!image && !limit) {
     TLogger::Log(who, "File \"" + path + "\" is missing or corrupt.", LOG_LOAD | LOG_ERR);

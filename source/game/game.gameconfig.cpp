@@ -15,24 +15,56 @@ QUORM_REGISTER_CLASS(TGameConfig)
 // Only plain member defaults run here, so it is safe before any other unit has initialised.
 TGameConfig GameConfig;
 
+namespace {
+
+// Said after the copy aside failed, from what lies under the name now.
+std::string WhyNotKept(const std::string& kept) {
+  return FileType(kept) == FILETYPE_NONE || IsRegularFile(kept)
+             ? "the disk is full, the file size limit is reached or writing is not allowed"
+             : "a folder or another file that is no regular file lies under that name";
+}
+
+}  // namespace
+
+// The end of the program writes the settings over this file: one that exists but cannot be
+// read is copied aside first, so that whatever it held is not lost without a word. One above
+// the text-file budget is moved aside instead, which costs nothing however large it is. The copy
+// is a new file renamed into place, so it is whole or not there, and a link under the ".bad"
+// name is replaced, not written through. Where no whole copy could be made (a folder under that
+// name, a full disk) or the file cannot be read at all, the file itself is the player's only
+// copy: the end does not write over it, and the log says where it is.
 TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
+  _unkeptFile.clear();
   TDataXmlStorage storage;
   const TDataPtr data = storage.Load(path);
-  // The end of the program writes the settings over this file: one that exists but cannot be
-  // read is copied aside first, so that whatever it held is not lost without a word. One above
-  // the text-file budget is moved aside instead, which costs nothing however large it is.
   std::string bytes;
   const TFileResult read =
       data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
-  if (!data && (read == TFileResult::Ok || read == TFileResult::TooLarge)) {
-    const std::string kept = path + ".bad";
-    const bool saved = read == TFileResult::Ok ? SaveText(kept, bytes) : RenameFile(path, kept);
-    const std::string how = read == TFileResult::Ok ? "kept as" : "moved to";
-    TLogger::Log("TGameConfig.LoadFromFile()",
-                 "Settings file \"" + path + "\" cannot be read, the defaults are used" +
-                     (saved ? "; the file is " + how + " \"" + kept + "\"." : "."),
-                 LOG_WRN);
+  if (data || read == TFileResult::Missing || read == TFileResult::NotRegular) {
+    return FromData(data);
   }
+  const std::string kept = path + ".bad";
+  bool whole = false;
+  std::string outcome;
+  if (read == TFileResult::Ok) {
+    whole = ReplaceFileBytes(kept, bytes) == TFileResult::Ok;
+    outcome = whole ? "the file is kept as \"" + kept + "\"."
+                    : "it could not be kept as \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+  } else if (read == TFileResult::TooLarge) {
+    whole = RenameFile(path, kept);
+    outcome = whole ? "the file is moved to \"" + kept + "\"."
+                    : "it could not be moved to \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+  } else {
+    outcome = "it cannot be copied aside";
+  }
+  if (!whole) {
+    _unkeptFile = FileIdentity(path);
+    outcome += ", so the settings are not written at the end: the file stays as it is, at \"" +
+               _unkeptFile + "\".";
+  }
+  TLogger::Log("TGameConfig.LoadFromFile()",
+               "Settings file \"" + path + "\" cannot be read, the defaults are used; " + outcome,
+               LOG_WRN);
   return FromData(data);
 }
 
@@ -100,6 +132,14 @@ TDataPtr TGameConfig::ToData() const {
 // folder only inside an existing one. Backslashes count as separators, so a Windows-style path
 // works too.
 TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
+  if (!_unkeptFile.empty() && FileIdentity(path) == _unkeptFile) {
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "The settings are not written to \"" + path +
+                     "\": the file there could not be read nor kept aside whole, and stays as it "
+                     "is.",
+                 LOG_SAVE | LOG_WRN);
+    return *this;
+  }
   std::string unified = path;
   for (char& c : unified) {
     if (c == '\\') {

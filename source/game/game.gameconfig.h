@@ -36,11 +36,13 @@ class TGameConfig : public TObject {
   float globalEntityWorldSpeedFactor = 1.0f;
 
   // Writes the four window settings, creating missing folders of the path first (each one
-  // logged). Returns this object.
+  // logged); not over a file that the last load could not keep aside (logged). Returns this
+  // object.
   virtual TGameConfig& SaveToFile(const std::string& path);
   // A missing, unreadable or foreign file sets every stored setting to 0; an unreadable one is
   // logged and copied beside itself as path + ".bad" (moved there when above the text-file
-  // budget). Returns this object.
+  // budget). One that could not be kept so whole is never written over by SaveToFile. Returns
+  // this object.
   virtual TGameConfig& LoadFromFile(const std::string& path);
   // Takes the four stored settings (missing keys: 0); null counts as empty. A text whose number
   // does not fit 32 bits is logged and gives 0. Returns this object.
@@ -52,6 +54,9 @@ class TGameConfig : public TObject {
  private:
   // Texts of stored settings that did not fit their field, by key.
   std::map<std::string, std::string> _keptTexts;
+  // The file (FileIdentity) that the last load could neither read nor keep aside whole: the
+  // player's only copy of what it holds. Empty when there is none.
+  std::string _unkeptFile;
 };
 
 extern TGameConfig GameConfig;

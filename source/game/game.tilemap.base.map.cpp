@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/platform.numeric.h"
@@ -256,21 +257,45 @@ int TTileMap::RenderLayer(const TTileMapLayerPtr& layer, int32_t offsetX, int32_
   return 0;
 }
 
+namespace {
+
+// The depth a member of an entity layer is drawn by; none for anything that is not a map entity.
+std::optional<int32_t> DrawingDepth(const TTileMapEntity* entity) {
+  return entity ? std::optional<int32_t>(entity->GetRenderDepth()) : std::nullopt;
+}
+
+// The drawing order of two members by their depths: below 0 when the first goes first. One
+// without a depth goes last.
+int CompareDrawingDepths(std::optional<int32_t> first, std::optional<int32_t> second) {
+  if (!first) {
+    return 1;
+  }
+  if (!second) {
+    return -1;
+  }
+  // In 64 bits and clamped: depths far apart must not wrap around into the wrong sign.
+  const int64_t difference = int64_t{*first} - *second;
+  return static_cast<int>(std::clamp<int64_t>(difference, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 std::vector<TTileMap::TDrawnEntity> TTileMap::EntitiesInDrawingOrder(TTileMapEntityLayer& layer,
                                                                      int32_t offsetX,
                                                                      int32_t offsetY) const {
   std::vector<TTileMapEntityPtr>& list = layer.GetRenderEntities();
   // The order of _SortEntitiesByZ, with each member's depth asked once rather than at every
-  // comparison: a furnished office has hundreds of members, and an item's depth is virtual. A
-  // missing member goes last. Equal depths keep the list's order, so the order of last frame.
-  std::vector<std::pair<int64_t, TTileMapEntityPtr>> keyed;
+  // comparison: a furnished office has hundreds of members, and an item's depth is virtual.
+  // Equal depths keep the list's order, so the order of last frame.
+  std::vector<std::pair<std::optional<int32_t>, TTileMapEntityPtr>> keyed;
   keyed.reserve(list.size());
   for (TTileMapEntityPtr& entity : list) {
-    const int64_t depth = entity ? entity->GetRenderDepth() : std::numeric_limits<int64_t>::max();
-    keyed.emplace_back(depth, std::move(entity));
+    keyed.emplace_back(DrawingDepth(entity.get()), std::move(entity));
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return CompareDrawingDepths(a.first, b.first) < 0;
+  });
   for (std::size_t i = 0; i < keyed.size(); ++i) {
     list[i] = std::move(keyed[i].second);
   }
@@ -306,19 +331,8 @@ int TTileMap::UpdateLayer(const TTileMapLayerPtr& layer) {
 }
 
 int TTileMap::_SortEntitiesByZ(const TObject* a, const TObject* b) {
-  const auto* first = dynamic_cast<const TTileMapEntity*>(a);
-  if (!first) {
-    return 1;
-  }
-  const auto* second = dynamic_cast<const TTileMapEntity*>(b);
-  if (!second) {
-    return -1;
-  }
-  // In 64 bits and clamped: depths far apart must not wrap around into the wrong sign.
-  const int64_t difference =
-      static_cast<int64_t>(first->GetRenderDepth()) - second->GetRenderDepth();
-  return static_cast<int>(std::clamp<int64_t>(difference, std::numeric_limits<int>::min(),
-                                              std::numeric_limits<int>::max()));
+  return CompareDrawingDepths(DrawingDepth(dynamic_cast<const TTileMapEntity*>(a)),
+                              DrawingDepth(dynamic_cast<const TTileMapEntity*>(b)));
 }
 
 int TTileMap::RenderTile(const TTileMapTilePtr& tile, int32_t x, int32_t y,

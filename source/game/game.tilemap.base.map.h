@@ -132,7 +132,8 @@ class TTileMap : public TObject, public TTileMapRouteSource {
                                                    int32_t offsetY) const;
   // Updates the members of an entity layer in list order. Returns 0.
   virtual int UpdateLayer(const TTileMapLayerPtr& layer);
-  // Drawing order: below 0 when a goes first. Anything that is not a map entity goes last.
+  // Drawing order, as EntitiesInDrawingOrder sorts: below 0 when a goes first. Anything that is
+  // not a map entity goes last.
   // NOLINTNEXTLINE(bugprone-reserved-identifier): the name callers know
   static int _SortEntitiesByZ(const TObject* a, const TObject* b);
   // Draws the tile (when not null) with its screen point at (x, y). Returns 0.

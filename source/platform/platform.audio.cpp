@@ -961,7 +961,6 @@ void QueueAudioMessage(std::string line) {
 // second, also after the start's limit has given that thread up). Named ones that are anything
 // but regular files, or larger than any configuration (the system's own is about 10 KiB), keep
 // the ALSA engine shut, with a line; an engine that does not read them may still play.
-constexpr off_t kAlsaConfigByteLimit = off_t{1} << 20;
 
 bool AlsaMayOpen() {
 #ifdef __linux__
@@ -1034,10 +1033,12 @@ bool StartOutput(const TStartRequest& request, std::unique_ptr<RtAudio>& opened)
 // limit instead. A start past it is left to itself: its thread is detached, holds nothing of
 // the kit's (only this shared state), and closes what it opened should it ever return. Since it
 // may hold the library's own locks, no output starts again in this run. At the process's end the
-// thread is simply cut off with the rest.
+// thread is simply cut off with the rest. As for a trial, the limit counts from when the thread
+// begins the start.
 struct TOutputStart {
   std::mutex lock;
   std::condition_variable done;
+  bool began = false;
   bool finished = false;
   bool abandoned = false;
   bool started = false;
@@ -1061,12 +1062,30 @@ std::string Seconds(int32_t milliseconds) {
 //
 // The child has only the thread that forked: whatever lock another thread held at the fork (the
 // console writer's, the logger's) stays held there. So it logs nothing and writes nothing to the
-// console; the library's messages and its verdict go back through a pipe, as records
-// "m<message>\0" and at the end "v1\0" (started) or "v0\0".
+// console; what it does goes back through a pipe, as records: first "b\0" as it begins the start,
+// then the library's messages "m<message>\0", and at the end "v1\0" (started) or "v0\0".
+//
+// The limit is the library's: it counts from the child's "b", not from the fork, so that a machine
+// too busy to run the child at once does not end a start that never had its time. A child that
+// does not even begin within the usual limit is ended all the same.
 
 // The library's messages a trial passes back, at most this many bytes (the rest is dropped),
 // then its verdict.
 constexpr size_t kTrialRecordLimit = size_t{64} << 10;
+
+// A trial that cannot tell the program has nothing more to do.
+void WriteTrialRecords(int into, const std::string& records) {
+  for (size_t done = 0; done < records.size();) {
+    const ssize_t wrote = write(into, records.data() + done, records.size() - done);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      _exit(1);
+    }
+    done += static_cast<size_t>(wrote);
+  }
+}
 
 [[noreturn]] void RunTrial(const TStartRequest& request, int into, pid_t parent) {
 #ifdef __linux__
@@ -1095,6 +1114,7 @@ constexpr size_t kTrialRecordLimit = size_t{64} << 10;
 #ifdef __linux__
   snd_lib_error_set_handler(&QueueAlsaMessage);
 #endif
+  WriteTrialRecords(into, std::string(1, 'b') + '\0');
   std::unique_ptr<RtAudio> opened;
   const bool started = StartOutput(request, opened);
   std::string records;
@@ -1109,16 +1129,7 @@ constexpr size_t kTrialRecordLimit = size_t{64} << 10;
   }
   records += started ? "v1" : "v0";
   records += '\0';
-  for (size_t done = 0; done < records.size();) {
-    const ssize_t wrote = write(into, records.data() + done, records.size() - done);
-    if (wrote < 0 && errno == EINTR) {
-      continue;
-    }
-    if (wrote <= 0) {
-      _exit(1);
-    }
-    done += static_cast<size_t>(wrote);
-  }
+  WriteTrialRecords(into, records);
   // The output stays as it is: closing it could wait on the library once more.
   static_cast<void>(opened.release());
   _exit(0);
@@ -1145,8 +1156,9 @@ TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
     close(ends[0]);
     return TTrial::NotRun;
   }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kit.startLimit);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAudioStartLimitMilliseconds);
+  bool began = false;
   std::string records;
   bool ended = false;
   for (;;) {
@@ -1175,6 +1187,10 @@ TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
     }
     if (records.size() < kTrialRecordLimit * 2) {
       records.append(chunk, static_cast<size_t>(got));
+    }
+    if (!began && records.size() >= 2) {
+      began = true;
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit.startLimit);
     }
   }
   close(ends[0]);
@@ -1218,6 +1234,11 @@ bool StartWithinLimit(TAudioKit& kit, const TStartRequest& request) {
   auto start = std::make_shared<TOutputStart>();
   try {
     std::thread([start, request] {
+      {
+        const std::lock_guard<std::mutex> guard(start->lock);
+        start->began = true;
+        start->done.notify_all();
+      }
       std::unique_ptr<RtAudio> opened;
       const bool started = StartOutput(request, opened);
       std::unique_lock<std::mutex> guard(start->lock);
@@ -1237,8 +1258,11 @@ bool StartWithinLimit(TAudioKit& kit, const TStartRequest& request) {
     return false;
   }
   std::unique_lock<std::mutex> guard(start->lock);
-  if (!start->done.wait_for(guard, std::chrono::milliseconds(kit.startLimit),
-                            [&start] { return start->finished; })) {
+  const bool began =
+      start->done.wait_for(guard, std::chrono::milliseconds(kAudioStartLimitMilliseconds),
+                           [&start] { return start->began; });
+  if (!began || !start->done.wait_for(guard, std::chrono::milliseconds(kit.startLimit),
+                                      [&start] { return start->finished; })) {
     start->abandoned = true;
     kit.unavailable = "The sound output did not start within " + Seconds(kit.startLimit) +
                       ": the audio library waits on something (a file it reads that does not "

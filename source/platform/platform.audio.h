@@ -26,6 +26,10 @@ constexpr int kAudioBufferFrames = 1024;
 // A sound file, loaded whole or streamed, is read once into memory and may have at most this many
 // bytes (64 MiB: a WAV of 6 minutes in 16-bit stereo at 44,100 Hz).
 constexpr std::size_t kSoundFileByteLimit = std::size_t{64} << 20;
+// A configuration file of the sound library that ALSA_CONFIG_PATH names may have at most this many
+// bytes (1 MiB; the system's own has about 10 KiB): the library reads it whole, on the thread that
+// opens a device. A larger one keeps the ALSA engine shut.
+constexpr int64_t kAlsaConfigByteLimit = int64_t{1} << 20;
 // A sound loaded whole may decode to at most this many frames (2^24: 6 min 20 s at 44,100 Hz,
 // 128 MiB of samples). Longer sounds are refused; music streams and has no such limit.
 constexpr int64_t kSoundFrameLimit = int64_t{1} << 24;
@@ -139,14 +143,16 @@ bool SetAudioDriver(const std::string& name);
 // The driver for streamed music; the same one. True for "RtAudio".
 bool SetAudioStreamDriver(const std::string& name);
 // Why no output starts any more in this run, for the log ("" while one can): on Linux a start
-// may take kAudioStartLimitMilliseconds. Until the program has started an output of its own, a
-// start first runs as a trial in a child process, which is killed at the limit; after a trial
-// that started, the start runs on a thread of its own with the same limit. A start that outlasts
-// it is given up (the audio library waits inside on something that never comes), and every
-// later SetAudioDriver fails at once.
+// may take kAudioStartLimitMilliseconds, counted from when it begins (its process or thread
+// runs; one that has not begun after that long is given up too). Until the program has started
+// an output of its own, a start first runs as a trial in a child process, which is killed at the
+// limit; after a trial that started, the start runs on a thread of its own with the same limit:
+// a trial that started and a start of its own that then waits take twice the limit. A start that
+// outlasts it is given up (the audio library waits inside on something that never comes), and
+// every later SetAudioDriver fails at once.
 const std::string& AudioOutputUnavailable();
 constexpr int32_t kAudioStartLimitMilliseconds = 5000;
-// Test seam: another limit (0 restores the usual one).
+// Test seam: another limit once a start began (0 restores the usual one).
 void SetAudioStartLimit(int32_t milliseconds);
 // True while an RtAudio stream (and so the audio thread) runs; false on the silent output.
 bool AudioOutputIsLive();

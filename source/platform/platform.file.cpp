@@ -102,14 +102,20 @@ std::wstring WidePath(const std::string& path) {
   return fs::path(std::u8string(path.begin(), path.end())).wstring();
 }
 
-TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file) {
+// A writer opens a reparse point (a symbolic link, a junction) itself instead of what it leads
+// to, so that LinkState sees it and nothing behind it is touched.
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file, bool& linked) {
+  linked = false;
   const DWORD access = mode == TOpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD disposition = mode == TOpenMode::Read        ? OPEN_EXISTING
                             : mode == TOpenMode::CreateNew ? CREATE_NEW
                                                            : OPEN_ALWAYS;
+  const DWORD flags = mode == TOpenMode::Read
+                          ? FILE_ATTRIBUTE_NORMAL
+                          : FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   file = CreateFileW(WidePath(path).c_str(), access,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     flags, nullptr);
   if (file != kNoFile) {
     return TFileResult::Ok;
   }
@@ -135,6 +141,16 @@ TFileResult RegularFileSize(TNativeFile file, long long& size) {
   LARGE_INTEGER bytes{};
   size = GetFileSizeEx(file, &bytes) ? bytes.QuadPart : -1;
   return TFileResult::Ok;
+}
+
+bool LinkState(TNativeFile file, bool& link, unsigned long long& names) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) {
+    return false;
+  }
+  link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  names = information.nNumberOfLinks;
+  return true;
 }
 
 bool Truncate(TNativeFile file) {
@@ -178,8 +194,12 @@ constexpr TNativeFile kNoFile = -1;
 
 // O_NONBLOCK makes the open itself return at once: a pipe without a reader refuses a writer
 // (ENXIO) instead of waiting for one, and a reader of a pipe gets its descriptor at once. The
-// type is then checked on the open descriptor, so nothing can be swapped in between.
-TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file) {
+// type is then checked on the open descriptor, so nothing can be swapped in between. A writer
+// does not follow a symbolic link at the end of the path (O_NOFOLLOW gives ELOOP): it neither
+// writes the file a link leads to nor makes the one that a dangling link names. (O_EXCL alone
+// already refuses any link.)
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file, bool& linked) {
+  linked = false;
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (mode) {
     case TOpenMode::Read:
@@ -187,7 +207,7 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
       break;
     case TOpenMode::Write:
     case TOpenMode::Append:
-      flags |= O_WRONLY | O_CREAT;
+      flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
       break;
     case TOpenMode::CreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
@@ -196,6 +216,10 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
   file = open(path.c_str(), flags, 0666);
   if (file >= 0) {
     return TFileResult::Ok;
+  }
+  if (errno == ELOOP && mode != TOpenMode::Read) {
+    linked = true;
+    return TFileResult::NotRegular;
   }
   if (errno == ENOENT || errno == ENOTDIR) {
     return TFileResult::Missing;
@@ -221,6 +245,16 @@ TFileResult RegularFileSize(TNativeFile file, long long& size) {
   }
   size = info.st_size;
   return TFileResult::Ok;
+}
+
+bool LinkState(TNativeFile file, bool& link, unsigned long long& names) {
+  struct stat info {};
+  if (fstat(file, &info) != 0) {
+    return false;
+  }
+  link = S_ISLNK(info.st_mode);
+  names = info.st_nlink;
+  return true;
 }
 
 bool Truncate(TNativeFile file) {
@@ -275,12 +309,25 @@ class TOpenFile {
     return closed;
   }
 
+  // Nothing is changed in a file that is refused: the checks come before the truncation.
   TFileResult Open(const std::string& path, TOpenMode mode) {
-    if (const TFileResult opened = OpenNative(path, mode, _file); opened != TFileResult::Ok) {
+    if (const TFileResult opened = OpenNative(path, mode, _file, _linked);
+        opened != TFileResult::Ok) {
       return opened;
     }
     if (const TFileResult regular = RegularFileSize(_file, _size); regular != TFileResult::Ok) {
       return regular;
+    }
+    if (mode != TOpenMode::Read) {
+      bool link = false;
+      unsigned long long names = 0;
+      if (!LinkState(_file, link, names)) {
+        return TFileResult::Failed;
+      }
+      if (!MayWriteInPlace(link, names)) {
+        _linked = true;
+        return TFileResult::NotRegular;
+      }
     }
     if (mode == TOpenMode::Write && !Truncate(_file)) {
       return TFileResult::Failed;
@@ -293,6 +340,8 @@ class TOpenFile {
 
   // As it was when opened; -1 when unknown.
   long long Size() const { return _size; }
+  // Refused for writing because a link lies under the name.
+  bool Linked() const { return _linked; }
 
   // Bytes read; 0 at the end, -1 on failure.
   long long Read(char* buffer, std::size_t count) { return ReadSome(_file, buffer, count); }
@@ -314,6 +363,7 @@ class TOpenFile {
  private:
   TNativeFile _file = kNoFile;
   long long _size = -1;
+  bool _linked = false;
 };
 
 TFileResult WriteWhole(const std::string& path, const std::string& bytes, TOpenMode mode) {
@@ -331,6 +381,10 @@ class TOpenFileLock : public TFileLock {
 };
 
 }  // namespace
+
+bool MayWriteInPlace(bool link, unsigned long long names) {
+  return !link && names <= 1;
+}
 
 TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::size_t limit) {
   bytes.clear();
@@ -417,6 +471,9 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) 
   auto held = std::make_unique<TOpenFileLock>();
   const TFileResult opened = held->file.Open(path, TOpenMode::Append);
   if (opened != TFileResult::Ok) {
+    if (held->file.Linked()) {
+      return TLockResult::Linked;
+    }
     return opened == TFileResult::NotRegular ? TLockResult::NotRegular : TLockResult::Unavailable;
   }
   const TLockResult result = held->file.Lock();

@@ -56,12 +56,22 @@ TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::si
 // The file's bytes, whatever its size; false when it cannot be read.
 bool LoadText(const std::string& path, std::string& text);
 
-// Replaces the contents of a regular file, creating it when missing.
+// The program writes into an existing file only when it is a regular file of its own: not a
+// symbolic link (a reparse point on Windows) and with no other name (no hard link). Through a
+// link the bytes would land in a file somewhere else, the player's or another user's (links come
+// with an archive unpacked over the game's folder, or from another user of a shared install).
+// WriteFileBytes, AppendFileBytes and LockFile refuse anything else under the name as a file that
+// is no regular file (NotRegular), and change nothing of it. `link` and `names` are what the
+// system states for the open file; 0 names: it was removed meanwhile, and is no one else's.
+[[nodiscard]] bool MayWriteInPlace(bool link, unsigned long long names);
+
+// Replaces the contents of a regular file of the program's own (above), creating it when missing.
 TFileResult WriteFileBytes(const std::string& path, const std::string& bytes);
-// Appends to a regular file, creating it when missing.
+// Appends to a regular file of the program's own (above), creating it when missing.
 TFileResult AppendFileBytes(const std::string& path, const std::string& bytes);
 // Writes a complete new file beside the target (a name that was free, made anew) and renames it
-// over the target, so that the old file survives any failure on the way.
+// over the target, so that the old file survives any failure on the way. A link under the
+// target's name is replaced, never written through.
 TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes);
 // WriteFileBytes as a yes or no.
 bool SaveText(const std::string& path, const std::string& text);
@@ -72,8 +82,9 @@ class TFileLock {
  public:
   virtual ~TFileLock() = default;
 };
-enum class TLockResult { Held, HeldElsewhere, NotRegular, Unavailable };
+enum class TLockResult { Held, HeldElsewhere, NotRegular, Linked, Unavailable };
 // Takes the lock without waiting. NotRegular: a folder, pipe or device lies under that name.
+// Linked: a link lies there (a symbolic link or a file with other names), which is left alone.
 // Unavailable: the file cannot be made (a missing folder, no permission) or the file system has
 // no locks; the caller decides whether to go on without one.
 TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);

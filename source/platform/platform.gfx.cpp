@@ -220,12 +220,15 @@ void Derive(TDerived& d, const TDrawState& s) {
 }
 
 // Every drawing call asks for it; between setter calls it is only read.
-inline const TDerived& Derived() {
-  TGfx& g = G();
+inline TDerived& DerivedOf(TGfx& g) {
   if (!g.derived.geometryValid || !g.derived.colorValid) {
     Derive(g.derived, g.state);
   }
   return g.derived;
+}
+
+inline const TDerived& Derived() {
+  return DerivedOf(G());
 }
 
 // Maps points given relative to a pivot: scale, then rotation, then the pivot and the origin
@@ -234,10 +237,11 @@ struct TTransform {
   const TDerived& d;
   float pivotX, pivotY;  // in pixels
 
-  TTransform(const TDerived& derived, float x, float y)
+  TTransform(const TDerived& derived, float x, float y) : TTransform(derived, G().state, x, y) {}
+  TTransform(const TDerived& derived, const TDrawState& state, float x, float y)
       : d(derived),
-        pivotX((G().state.originX + x) * derived.px),
-        pivotY((G().state.originY + y) * derived.py) {}
+        pivotX((state.originX + x) * derived.px),
+        pivotY((state.originY + y) * derived.py) {}
 
   TVertex Map(float lx, float ly, float u, float v) const {
     return {pivotX + (d.m00 * lx + d.m01 * ly), pivotY + (d.m10 * lx + d.m11 * ly), u, v, d.color};
@@ -928,10 +932,7 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
   if (g.activeKeepsCalls) {
     NoteImageCall(*b, picture, x, y, frame);
   }
-  TDerived& d = g.derived;
-  if (!d.geometryValid || !d.colorValid) {
-    Derive(d, g.state);
-  }
+  TDerived& d = DerivedOf(g);
   auto& shape = d.imageShape;
   const TImageShapeKey key{picture.width, picture.height, picture.handleX, picture.handleY};
   // Bit for bit: a handle that differs only as -0 from 0 costs one more computation.
@@ -947,12 +948,12 @@ void DrawImage(const TImagePtr& image, float x, float y, int frame) {
     }
     shape.key = key;
   }
-  const float pivotX = (g.state.originX + x) * d.px, pivotY = (g.state.originY + y) * d.py;
+  const TTransform t(d, g.state, x, y);
   DrawImageQuad(g, *b, picture, frame, [&](TVertex* quad) {
-    quad[0] = {pivotX + shape.dx[0], pivotY + shape.dy[0], 0, 0, d.color};
-    quad[1] = {pivotX + shape.dx[1], pivotY + shape.dy[1], 1, 0, d.color};
-    quad[2] = {pivotX + shape.dx[2], pivotY + shape.dy[2], 1, 1, d.color};
-    quad[3] = {pivotX + shape.dx[3], pivotY + shape.dy[3], 0, 1, d.color};
+    quad[0] = {t.pivotX + shape.dx[0], t.pivotY + shape.dy[0], 0, 0, d.color};
+    quad[1] = {t.pivotX + shape.dx[1], t.pivotY + shape.dy[1], 1, 0, d.color};
+    quad[2] = {t.pivotX + shape.dx[2], t.pivotY + shape.dy[2], 1, 1, d.color};
+    quad[3] = {t.pivotX + shape.dx[3], t.pivotY + shape.dy[3], 0, 1, d.color};
   });
 }
 

@@ -332,7 +332,7 @@ class TSdlRendererBackend final : public TWindowBackend {
       return found->second.texture;
     }
     // The steps so far may still use the old pixels of this texture.
-    if (_record.NewPixels()) {
+    if (_record.RedrawForNewPixels()) {
       DrawSteps(kWholePicture);
     }
     TPixmapPtr converted;
@@ -357,7 +357,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // Something needs the frame's pixels before its flip, which then draws the whole frame: what
   // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_record.DrawnEarly()) {
+    if (_record.RedrawForEarlyDraw()) {
       DrawSteps(kWholePicture);
     }
   }

@@ -41,8 +41,8 @@ TPixelRect Bounds(const TPixelRect& a, const TPixelRect& b) {
 }
 
 bool SameStep(const TFrameStep& a, const TFrameStep& b) {
-  return a.clear == b.clear && a.blend == b.blend && a.color == b.color && a.texture == b.texture &&
-         SameRect(a.clip, b.clip) && a.quads == b.quads;
+  return a.clear == b.clear && a.color == b.color && a.quads == b.quads &&
+         DrawnAlike(b, a.texture, a.blend, a.clip);
 }
 
 // Adds `rect` (not empty) to the parts of a changed area. Two parts become one where their bounds
@@ -153,21 +153,14 @@ void TFrameRecord::Clear(uint32_t color, const TPixelRect& clip) {
   _openStep = 0;
 }
 
-void TFrameRecord::DrawStep(int blend, const TPixelRect& clip, uintptr_t texture,
-                            const TVertex* corners, size_t quads) {
-  TFrameStep* last = _openStep != 0 ? &_steps.back() : nullptr;
-  if (!last || texture != last->texture || blend != last->blend || !SameRect(clip, last->clip)) {
-    TFrameStep step;
-    step.blend = blend;
-    step.texture = texture;
-    step.clip = clip;
-    step.first = _vertices.size();
-    _steps.push_back(step);
-    last = &_steps.back();
-    _openStep = ++_lastStepNumber;
-  }
-  last->quads += quads;
-  _vertices.Append(corners, quads * 4);
+void TFrameRecord::StartStep(int blend, const TPixelRect& clip, uintptr_t texture) {
+  TFrameStep step;
+  step.blend = blend;
+  step.texture = texture;
+  step.clip = clip;
+  step.first = _vertices.size();
+  _steps.push_back(step);
+  _openStep = ++_lastStepNumber;
 }
 
 void TFrameRecord::Redraw(TRedrawReason reason) {
@@ -184,13 +177,13 @@ void TFrameRecord::Opened(int width, int height) {
   _openedHeight = height;
 }
 
-bool TFrameRecord::NewPixels() {
+bool TFrameRecord::RedrawForNewPixels() {
   // A frame with new pixels is never the one shown again, whatever its steps.
   Redraw(TRedrawReason::NewTexture);
-  return DrawnEarly();
+  return RedrawForEarlyDraw();
 }
 
-bool TFrameRecord::DrawnEarly() {
+bool TFrameRecord::RedrawForEarlyDraw() {
   if (_sealed == _steps.size()) {
     return false;
   }
@@ -320,8 +313,7 @@ bool TFrameRecord::DiffersFromShown(int width, int height, bool parts, TFrameVer
       continue;
     }
     const size_t run = std::min(now.quads - usedI, shown.quads - usedJ);
-    const bool sameKind =
-        now.texture == shown.texture && now.blend == shown.blend && SameRect(now.clip, shown.clip);
+    const bool sameKind = DrawnAlike(shown, now.texture, now.blend, now.clip);
     for (size_t q = 0; q < run; ++q) {
       const TVertex* a = &_vertices[now.first + (usedI + q) * 4];
       const TVertex* b = &_shownVertices[shown.first + (usedJ + q) * 4];

@@ -63,6 +63,13 @@ struct TFrameStep {
   size_t first = 0, quads = 0;
 };
 
+// Whether a quad of this texture, blend mode and clip is drawn as the quads of `step` are: only
+// such a quad may join the step, and only such a quad in the frame shown may be the same.
+inline bool DrawnAlike(const TFrameStep& step, uintptr_t texture, int blend,
+                       const TPixelRect& clip) {
+  return texture == step.texture && blend == step.blend && SameRect(clip, step.clip);
+}
+
 // The vertices of a frame: a vector that adds room without filling it, so that a quad is written
 // once, where it stays.
 class TVertexStore {
@@ -114,17 +121,12 @@ class TFrameRecord {
   // `texture` names the texture for the backend (0: plain colour).
   void Draw(int blend, const TPixelRect& clip, uintptr_t texture, const TVertex* corners,
             size_t quads) {
-    // Most draws are one image more in the step before: that path is short enough to inline
-    // into every backend.
-    if (quads == 1 && _openStep != 0) {
-      TFrameStep& last = _steps.back();
-      if (texture == last.texture && blend == last.blend && SameRect(clip, last.clip)) {
-        ++last.quads;
-        _vertices.Append(corners, 4);
-        return;
-      }
+    // Most draws join the step before: that path is short enough to inline into every backend.
+    if (_openStep == 0 || !DrawnAlike(_steps.back(), texture, blend, clip)) {
+      StartStep(blend, clip, texture);
     }
-    DrawStep(blend, clip, texture, corners, quads);
+    _steps.back().quads += quads;
+    _vertices.Append(corners, quads * 4);
   }
   // The backend drew the steps so far; the next draw starts a step of its own.
   void Seal() {
@@ -144,7 +146,7 @@ class TFrameRecord {
       return nullptr;
     }
     TFrameStep& last = _steps.back();
-    if (blend != last.blend || !SameRect(clip, last.clip)) {
+    if (!DrawnAlike(last, last.texture, blend, clip)) {
       return nullptr;
     }
     ++last.quads;
@@ -157,12 +159,14 @@ class TFrameRecord {
   void Opened(int width, int height);
   // The picture drawing goes into got another size.
   void Resized() { Redraw(TRedrawReason::Size); }
-  // An image is about to get new pixels (its first ones, or new ones after a change). True when
-  // steps not drawn yet use its old pixels: the backend draws them first.
-  bool NewPixels();
+  // An image is about to get new pixels (its first ones, or new ones after a change): the frame
+  // in the making is drawn whole. True when steps not drawn yet use its old pixels: the backend
+  // draws them first.
+  bool RedrawForNewPixels();
   // Something needs the frame's pixels before its flip (a grab, another target). True when steps
-  // wait to be drawn: the backend draws them now, over all of the picture.
-  bool DrawnEarly();
+  // wait to be drawn: the backend draws them now, over all of the picture, and the frame in the
+  // making is drawn whole.
+  bool RedrawForEarlyDraw();
 
   // Where this frame differs from the frame shown in a picture of width x height; with `parts`
   // also the boxes of the differing quads (merged where that costs no pixels, at most
@@ -177,8 +181,8 @@ class TFrameRecord {
   const std::vector<TPixelRect>& Parts() const { return _parts; }
 
  private:
-  void DrawStep(int blend, const TPixelRect& clip, uintptr_t texture, const TVertex* corners,
-                size_t quads);
+  // An open step of its own for the quads drawn next, empty.
+  void StartStep(int blend, const TPixelRect& clip, uintptr_t texture);
   bool DiffersFromShown(int width, int height, bool parts, TFrameVerdict& verdict);
   // The frame in the making is drawn whole for this reason (the first one given counts).
   void Redraw(TRedrawReason reason);

@@ -815,7 +815,7 @@ class TOpenGLBackend final : public TWindowBackend {
   GLuint UploadTexture(const TImage& image, int frame) {
     auto& slot = const_cast<TImage&>(image).textures[static_cast<size_t>(frame)];
     // The steps so far may still use the old pixels of this texture.
-    if (_frame.NewPixels()) {
+    if (_frame.RedrawForNewPixels()) {
       DrawSteps();
     }
     if (slot.id == 0) {
@@ -850,7 +850,7 @@ class TOpenGLBackend final : public TWindowBackend {
   // Something needs the frame's pixels before its flip, which then draws the whole frame: what
   // is drawn now is drawn over all of the picture.
   void Flush() override {
-    if (_frame.DrawnEarly()) {
+    if (_frame.RedrawForEarlyDraw()) {
       DrawSteps();
     }
   }

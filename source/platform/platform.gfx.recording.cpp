@@ -35,7 +35,7 @@ void TRecordingBackend::Draw(int blend, const TPixelRect& clip, const TImage* im
     auto& texture = const_cast<TImage*>(image)->textures[static_cast<size_t>(frame)];
     slot = &texture;
     if (_uploaded.insert(slot).second || texture.dirty) {
-      if (_frame.NewPixels()) {
+      if (_frame.RedrawForNewPixels()) {
         _frame.Seal();
       }
       texture.dirty = false;
@@ -51,7 +51,7 @@ void TRecordingBackend::Note(const TDrawCall& call) {
 
 TPixmapPtr TRecordingBackend::Grab(const TPixelRect& rect) {
   // A grab reads the frame in the making, as a backend with pixels draws it for that.
-  if (_frame.DrawnEarly()) {
+  if (_frame.RedrawForEarlyDraw()) {
     _frame.Seal();
   }
   lastGrab = rect;

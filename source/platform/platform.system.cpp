@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -228,7 +229,17 @@ void WriteQueuedLines(TConsoleQueue& queue) {
   }
 }
 
+// A socket or pipe whose reader is gone (closed its end) says so at once; its writer thread would
+// find out only after the line was queued, and lose it unseen.
+bool ReaderGone(int output) {
+  pollfd state{output, POLLOUT, 0};
+  return poll(&state, 1, 0) == 1 && (state.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 bool QueueConsoleLine(std::string_view line) {
+  if (ReaderGone(STDOUT_FILENO)) {
+    return false;
+  }
   TConsoleQueue& queue = ConsoleQueue();
   const std::lock_guard<std::mutex> guard(queue.lock);
   if (!queue.started) {
@@ -307,6 +318,7 @@ void StopHereForTest(std::string_view) {}
 void EndProceeds() {}
 void DisarmEndBackstop() {}
 void SetEndBackstopTick(int32_t) {}
+void TickEndBackstopForTests() {}
 
 #else
 
@@ -397,7 +409,20 @@ extern "C" void EndUnansweredRequest(int) {
   _exit(1);
 }
 
+// A signal mask survives exec, and a starter may hand one on (a launcher's thread that blocks
+// signals): a blocked request to end would stay pending for ever, a blocked tick would leave the
+// backstop silent. The threads made later take this thread's mask.
+void UnblockEndSignals() {
+  sigset_t relied{};
+  sigemptyset(&relied);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+    sigaddset(&relied, number);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &relied, nullptr);
+}
+
 void CatchEndRequests() {
+  UnblockEndSignals();
   struct sigaction backstop {};
   backstop.sa_handler = EndUnansweredRequest;
   sigemptyset(&backstop.sa_mask);
@@ -456,6 +481,10 @@ void DisarmEndBackstop() {
 
 void SetEndBackstopTick(int32_t milliseconds) {
   tickMicroseconds = milliseconds > 0 ? long{milliseconds} * 1000 : 1000000;
+}
+
+void TickEndBackstopForTests() {
+  EndUnansweredRequest(SIGALRM);
 }
 
 void StopHereForTest(std::string_view point) {

@@ -60,6 +60,9 @@ void DisarmEndBackstop();
 // The backstop's tick, a second (tests shorten it; 0 restores it). Three silent ticks end the
 // program.
 void SetEndBackstopTick(int32_t milliseconds);
+// One tick of the backstop, as the timer gives it (tests give them by hand, with a tick too long
+// to come by itself).
+void TickEndBackstopForTests();
 // Thrown by a long task that stops for a request to end; the program then takes its normal end.
 struct TEndRequest {};
 // The last line of a program that ends at once, to standard error, from a signal handler too: a
@@ -74,9 +77,10 @@ void WriteLastLine(const char* text, size_t size);
 void StopHereForTest(std::string_view point);
 
 // One line to standard output (a line break is added); false when it is lost: it could not be
-// written now (a closed or full pipe, a full disk), or the queue of an output that can wait (a
-// socket, another user's pipe: one thread writes those) is full. The console is never waited for.
-// Lines lost from the queue are counted, and the console reads how many before the next line.
+// written now (a closed or full pipe, a full disk), or the output can wait (a socket, another
+// user's pipe: one thread writes those) and its reader is gone or its queue is full. The console
+// is never waited for. Lines lost from a full queue are counted, and the console reads how many
+// before the next line.
 bool Print(std::string_view line);
 // Gives the console's thread up to a second to write what is queued (the program's end).
 void FlushConsole();

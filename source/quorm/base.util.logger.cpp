@@ -80,7 +80,8 @@ std::string WriteFailure(TFileResult result) {
     case TFileResult::Missing:
       return "its folder is gone";
     case TFileResult::NotRegular:
-      return "no regular file lies under its name";
+      return "no regular file of its own lies under its name: a folder, pipe or device, or a link "
+             "to another file";
     default:
       return "the disk is full, the file size limit is reached or writing is not allowed";
   }
@@ -115,6 +116,20 @@ TLockResult Lock(const std::string& filename, std::shared_ptr<TFileLock>& lock) 
   return result;
 }
 
+// Why a name of the log is passed by. A link is left alone: the file it leads to is someone
+// else's (emptying the log would empty it).
+std::string PassedBy(TLockResult locked) {
+  switch (locked) {
+    case TLockResult::HeldElsewhere:
+      return "is in use by another copy of the program";
+    case TLockResult::Linked:
+      return "is a link to another file (a symbolic link, or a file with more than one name), "
+             "which the log leaves alone";
+    default:
+      return "is no regular file";
+  }
+}
+
 // "log.app.txt" -> "log.app.2.txt"; a name without an extension gets ".2" appended.
 std::string NumberedName(const std::string& filename, int number) {
   const auto slash = filename.find_last_of("/\\");
@@ -139,11 +154,10 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
   for (int number = 1; number <= kLastFallbackNumber; ++number) {
     const std::string name = number == 1 ? filename : NumberedName(filename, number);
     const TLockResult locked = Lock(name, file->_lock);
-    if (locked == TLockResult::HeldElsewhere || locked == TLockResult::NotRegular) {
+    if (locked == TLockResult::HeldElsewhere || locked == TLockResult::NotRegular ||
+        locked == TLockResult::Linked) {
       if (reason.empty()) {
-        reason = locked == TLockResult::HeldElsewhere
-                     ? "\"" + filename + "\" is in use by another copy of the program"
-                     : "\"" + filename + "\" is no regular file";
+        reason = "\"" + filename + "\" " + PassedBy(locked);
       }
       continue;
     }

@@ -41,9 +41,10 @@ class TLogFile : public TObject {
 
   // Creates (empties) the file and appends the new log file to `logs`. The file is locked for
   // this program while the log file lives: when another copy of the program holds it (or a
-  // folder, pipe or device lies under that name), the log goes to the first free of "name.2.ext"
-  // to "name.9.ext" instead (`filename` names it, `fallbackReason` says why), so the other copy's
-  // lines are never emptied; with none free, lines are kept in memory only (immediateWrite 0).
+  // folder, pipe or device or a link to another file lies under that name), the log goes to the
+  // first free of "name.2.ext" to "name.9.ext" instead (`filename` names it, `fallbackReason`
+  // says why), so the other copy's lines, or the file a link leads to, are never emptied; with
+  // none free, lines are kept in memory only (immediateWrite 0).
   static std::shared_ptr<TLogFile> Create(const std::string& title, const std::string& filename,
                                           int immediateWrite = 1);
   // Rewrites every file of `logs` from the lines kept in memory.

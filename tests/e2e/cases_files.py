@@ -11,7 +11,7 @@ from harness import REPO, SETTINGS, Skip, check, wait_until
 from screen import region_changed, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, MARKED_SETTINGS, MONEY_SLOT, START_MONEY,
                    TEXT_LIMIT, add_resources, faded_in_line, leave, link_assets_except, png_bytes,
-                   settings_lines, start_new_game, start_screen, vm_peak_kib)
+                   require_posix, settings_lines, start_new_game, start_screen, vm_peak_kib)
 
 
 def case_hostile_resources(game):
@@ -387,3 +387,91 @@ def case_user_data_folder_not_writable(game):
           "console:\n" + game.stdout())
     check(os.listdir(own) == [] and not os.path.exists(os.path.join(folder, SETTINGS)),
           "a file was kept")
+
+
+def case_log_and_settings_aside_not_written_through_links(game):
+    """Links left in the game's folder (an archive unpacked over it): log.app.txt a symbolic link
+    to a file of the player's, config/settings.xml.bad a hard link to another, and a settings file
+    that does not parse. Neither file of the player's changes: the log goes to log.app.2.txt,
+    whose first lines say why, the unreadable settings are copied aside as a file of their own in
+    place of the link, and the end writes the settings as always."""
+    require_posix(game)
+    broken = MARKED_SETTINGS.replace(b'<screen_width value="0"/>', b'<screen_width value="0">')
+    game.prepare_folder(settings=broken)
+    game.write("notes.txt", b"the player's notes\n")
+    game.write("letter.txt", b"the player's letter\n")
+    os.symlink("notes.txt", game.path("log.app.txt"))
+    os.link(game.path("letter.txt"), game.path(SETTINGS + ".bad"))
+    game.log_path = game.path("log.app.2.txt")
+    game.start()
+    start_screen(game)
+    line = ('"log.app.txt" is a link to another file (a symbolic link, or a file with more than one '
+            'name), which the log leaves alone; this copy logs to "log.app.2.txt".')
+    check(game.count_lines(line, source="log") == 1, "log:\n" + game.log())
+    kept = 'the file is kept as "%s.bad".' % SETTINGS
+    check(game.count_lines(kept, source="log") == 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+    check(game.read("notes.txt") == b"the player's notes\n", "notes.txt: %r" % game.read("notes.txt"))
+    check(game.read("letter.txt") == b"the player's letter\n",
+          "letter.txt: %r" % game.read("letter.txt"))
+    check(os.path.islink(game.path("log.app.txt")), "the link was replaced")
+    check(game.read(SETTINGS + ".bad") == broken, "the copy aside: %r" % game.read(SETTINGS + ".bad"))
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def case_log_in_the_user_data_folder_not_written_through_a_link(game):
+    """The game installed read-only, and in the user's data folder log.app.txt a hard link to
+    another file of the player's there: the file keeps its lines, and the log goes to
+    log.app.2.txt beside it, whose first lines say why."""
+    folder, data = installed_read_only(game, None)
+    own = os.path.join(data, "vornix")
+    os.mkdir(own)
+    os.chmod(own, 0o777)
+    diary = os.path.join(own, "diary.txt")
+    with open(diary, "wb") as f:
+        f.write(b"the player's diary\n")
+    os.chmod(diary, 0o666)
+    os.link(diary, os.path.join(own, "log.app.txt"))
+    start_as_nobody(game, folder)
+    game.log_path = os.path.join(own, "log.app.2.txt")
+    start_screen(game)
+    line = ('"%s/log.app.txt" is a link to another file (a symbolic link, or a file with more than '
+            'one name), which the log leaves alone; this copy logs to "%s/log.app.2.txt".'
+            % (own, own))
+    check(game.count_lines(line, source="log") == 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+    with open(diary, "rb") as f:
+        check(f.read() == b"the player's diary\n", "the diary was written")
+
+
+def case_settings_not_kept_aside_are_not_written_over(game):
+    """A settings file that does not parse (a hand edit left a tag open) whose copy aside cannot
+    be made whole: config/settings.xml.bad a folder, then a full disk (a file size limit of
+    16 KiB, `ulimit -f 16`, under a file of 100,124 bytes). Each time the log says that the
+    settings are not written at the end and where the player's file is, the end leaves the file
+    as it was, and no part of a copy is left."""
+    require_posix(game)
+    broken = MARKED_SETTINGS.replace(b'<screen_width value="0"/>', b'<screen_width value="0">')
+    game.prepare_folder()
+    where = os.path.realpath(game.path(SETTINGS))
+    for what, settings, command in (
+            ("a folder under the name", broken, None),
+            ("a full disk", broken + b" " * (100124 - len(broken)),
+             ["bash", "-c", 'ulimit -f 16 && exec "$0"', game.program])):
+        game.write(SETTINGS, settings)
+        if command is None:
+            os.mkdir(game.path(SETTINGS + ".bad"))
+        game.start(command)
+        start_screen(game)
+        said = ('so the settings are not written at the end: the file stays as it is, at "%s".'
+                % where)
+        check(game.count_lines(said, source="log") == 1, "%s:\nlog:\n%s" % (what, game.log()))
+        game.request_close()
+        game.expect_exit(0)
+        check(game.read(SETTINGS) == settings, "%s: the settings file was written over" % what)
+        left = sorted(name for name in os.listdir(game.path("config")) if ".bad" in name)
+        check(left == (["settings.xml.bad"] if command is None else []), "%s: %r" % (what, left))
+        if command is None:
+            os.rmdir(game.path(SETTINGS + ".bad"))

@@ -49,6 +49,13 @@ os.set_inheritable(reader, True)
 os.execvp(sys.argv[2], sys.argv[2:])
 """
 
+# Runs argv[2:] with the signals named in argv[1] blocked: the mask survives exec.
+BLOCKED_BY_THE_STARTER = r"""
+import os, signal, sys
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.Signals[name] for name in sys.argv[1].split(",")])
+os.execv(sys.argv[2], sys.argv[2:])
+"""
+
 
 def console_has(game, text):
     return text in game.stdout()
@@ -180,6 +187,33 @@ def case_console_reader_gone(game):
     game.expect_exit(0)
 
 
+# Runs the command in argv[1:] with its standard output one end of a socket pair whose other end
+# is closed: a journal or log collector that has gone.
+GONE_SOCKET = r"""
+import os, socket, sys
+reader, writer = socket.socketpair()
+os.dup2(writer.detach(), 1)
+reader.close()
+os.execvp(sys.argv[1], sys.argv[1:])
+"""
+
+
+def case_console_socket_reader_gone(game):
+    """Standard output a socket (a session's journal) whose reader is gone: the program cannot make
+    a socket not wait, so its lines would go through the console's thread; they are reported lost
+    instead of being queued to be lost unseen, the log says so once, and the program plays on and
+    ends normally."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start([sys.executable, "-c", GONE_SOCKET, game.program])
+    start_screen(game)
+    with game.expect_line('Screenshot saved as "screenshot_001.png"', source="log"):
+        game.tap("F12", 0.012)
+    check(game.count_lines(CONSOLE_NOTE, source="log") == 1, "log:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+
+
 def case_closed_descriptors(game):
     """Started with standard input, output and error closed, the program plays as usual (its
     console lines go nowhere, not into a file or connection it opened) and ends normally."""
@@ -265,6 +299,40 @@ def case_display_stopped_then_sigterm(game):
     require_posix(game)
     game.prepare_folder()
     game.start()
+    display_stopped_then_sigterm(game)
+
+
+def case_backstop_signal_blocked_by_the_starter(game):
+    """As display_stopped_then_sigterm, with the signal of the end's backstop (SIGALRM) blocked by
+    whatever started the program (a signal mask survives exec): the program still ends within
+    seconds with status 1 and its line."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start(blocked_by_the_starter(game, "SIGALRM"))
+    display_stopped_then_sigterm(game)
+
+
+def case_end_signals_blocked_by_the_starter(game):
+    """Started with SIGTERM, SIGINT, SIGHUP and SIGALRM blocked (a launcher's thread that blocks
+    signals hands its mask on through exec): SIGTERM still ends the program with its normal end,
+    the settings written and status 0."""
+    require_posix(game)
+    game.prepare_folder()
+    game.start(blocked_by_the_starter(game, "SIGTERM,SIGINT,SIGHUP,SIGALRM"))
+    start_screen(game)
+    game.send_signal(signal.SIGTERM)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+def blocked_by_the_starter(game, names):
+    """The command that starts the program with the signals `names` (comma-separated) blocked."""
+    return [sys.executable, "-c", BLOCKED_BY_THE_STARTER, names, game.program]
+
+
+def display_stopped_then_sigterm(game):
+    """In a game, the X server stopped, then SIGTERM: the backstop ends the program with status 1
+    and its one line."""
     start_new_game(game)
     game.xvfb.send_signal(signal.SIGSTOP)
     try:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "quorm/base.util.textfile.h"
@@ -279,8 +280,114 @@ TEST(GameConfigTest, SavingNeverWritesWhatTheNextStartRefuses) {
   EXPECT_FALSE(fs::exists("settings.xml.bad"));
 }
 
+// Where the unreadable file cannot be kept aside whole (a folder under the ".bad" name, a disk that
+// takes only part of the copy, a file above the budget that cannot be moved), it is the player's
+// only copy: the log says where it is, the end's save leaves it as it is and no part of a copy
+// is left. Another file is still written, and a load that reads its file lets go of the hold.
+TEST(GameConfigTest, AFileThatCannotBeKeptAsideWholeIsNotWrittenOver) {
+  const std::string bad = "<data><screen_width value='960'>";  // a tag left open
+  const std::string large = bad + std::string(kTextFileByteLimit, ' ');
+  const struct {
+    const char* name;
+    std::string content;
+    bool folderUnderTheName;
+    long long fileSizeLimit;  // 0: none
+    const char* why;
+  } cases[] = {
+      {"a folder under the name", bad, true, 0,
+       "it could not be kept as \"settings.xml.bad\" (a folder or another file that is no regular "
+       "file lies under that name)"},
+      {"a file above the budget, a folder under the name", large, true, 0,
+       "it could not be moved to \"settings.xml.bad\" (a folder or another file that is no "
+       "regular file lies under that name)"},
+      {"a full disk", bad + std::string(100124 - bad.size(), ' '), false, 16384,
+       "it could not be kept as \"settings.xml.bad\" (the disk is full, the file size limit is "
+       "reached or writing is not allowed)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fileSizeLimit != 0 && !TFileSizeLimit::Available()) continue;
+    TTempWorkingFolder folder;
+    TCapturedConsole console;
+    folder.Write("settings.xml", c.content);
+    if (c.folderUnderTheName) fs::create_directory("settings.xml.bad");
+    TGameConfig config;
+    {
+      std::optional<TFileSizeLimit> limit;
+      if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
+      ExpectStored(config.LoadFromFile("settings.xml"), {0, 0, 0, 0});
+    }
+    const std::string where = fs::canonical("settings.xml").string();
+    std::string logged;
+    for (const std::string& line : console.Lines()) logged += line + "\n";
+    EXPECT_NE(logged.find("Settings file \"settings.xml\" cannot be read, the defaults are used; " +
+                          std::string(c.why) +
+                          ", so the settings are not written at the end: the file stays as it "
+                          "is, at \"" +
+                          where + "\"."),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(fs::is_directory("settings.xml.bad"), c.folderUnderTheName);
+    EXPECT_EQ(fs::exists("settings.xml.bad"), c.folderUnderTheName) << "part of a copy is left";
+    EXPECT_FALSE(fs::exists("settings.xml.bad.tmp"));
+
+    console.Clear();
+    config.screenWidth = 1280;
+    config.SaveToFile("settings.xml");
+    config.SaveToFile("./settings.xml");
+    EXPECT_EQ(ReadFileBytes("settings.xml"), c.content);
+    ASSERT_EQ(console.Lines().size(), 2u);
+    EXPECT_NE(console.Lines()[0].find("The settings are not written to \"settings.xml\": the file "
+                                      "there could not be read nor kept aside whole, and stays "
+                                      "as it is."),
+              std::string::npos)
+        << console.Lines()[0];
+    config.SaveToFile("other.xml");
+    EXPECT_EQ(TGameConfig().LoadFromFile("other.xml").screenWidth, 1280);
+
+    folder.Write("settings.xml", "<data><screen_width value='800'/></data>");
+    config.LoadFromFile("settings.xml");
+    config.SaveToFile("settings.xml");
+    EXPECT_EQ(TGameConfig().LoadFromFile("settings.xml").screenWidth, 800);
+    EXPECT_NE(ReadFileBytes("settings.xml").find("<screen_width value=\"800\"/>"),
+              std::string::npos);
+  }
+}
+
+#ifndef _WIN32
+// A link under the ".bad" name leads to another file of the player's: the copy replaces the link
+// and leaves that file as it was; kept whole, the settings are written at the end as always.
+TEST(GameConfigTest, TheCopyAsideReplacesALinkAndLeavesItsFile) {
+  const struct {
+    const char* kind;
+    void (*make)(const fs::path&, const fs::path&);
+  } kinds[] = {
+      {"symbolic link", [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); }},
+      {"hard link", [](const fs::path& to, const fs::path& at) { fs::create_hard_link(to, at); }},
+  };
+  const std::string bad = "<data><screen_width value='960'>";
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.kind);
+    TTempWorkingFolder folder;
+    TCapturedConsole console;
+    folder.Write("settings.xml", bad);
+    folder.Write("notes.txt", "the player's notes");
+    kind.make("notes.txt", "settings.xml.bad");
+    TGameConfig config;
+    config.LoadFromFile("settings.xml");
+    EXPECT_EQ(ReadFileBytes("notes.txt"), "the player's notes");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("settings.xml.bad")));
+    EXPECT_EQ(ReadFileBytes("settings.xml.bad"), bad);
+    config.screenWidth = 1280;
+    config.SaveToFile("settings.xml");
+    EXPECT_EQ(TGameConfig().LoadFromFile("settings.xml").screenWidth, 1280);
+  }
+}
+#endif
+
 // A folder or a loop of links under the settings file's name is no file to read: the defaults are
-// used and the log says why, naming the file.
+// used and the log says why, naming the file. The loop stands for any file that cannot be read
+// (no permission, a read error), which the end does not write over.
 TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
   const struct {
     const char* what;
@@ -307,6 +414,9 @@ TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
     std::string logged;
     for (const std::string& line : console.Lines()) logged += line + "\n";
     EXPECT_NE(logged.find(c.line), std::string::npos) << c.what << "\n" << logged;
+    // A file that cannot be read cannot be copied aside either: it is not written over.
+    config.SaveToFile("settings.xml");
+    EXPECT_EQ(fs::is_symlink("settings.xml"), std::string(c.what) == "loop");
   }
 }
 

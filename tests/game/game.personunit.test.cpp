@@ -49,6 +49,8 @@ class PersonUnitTest : public ::testing::Test {
   void TearDown() override {
     TTileMapPersonUnit::thoughtBubbleFactory = nullptr;
     TTileMapPersonUnit::drawSprite = nullptr;
+    TTileMapPersonUnit::drawDebugLine = nullptr;
+    TTileMapPersonUnit::isSelectedPerson = nullptr;
     TGame::ResetForTests();
     TWorldTime::ResetForTests();
     ResetFramework();
@@ -390,6 +392,7 @@ TEST_F(PersonUnitTest, DebugOverlayOnlyForTheSelectedPersonInDebugMode) {
   const TPerson* selected = nullptr;
   TTileMapPersonUnit::isSelectedPerson = [&](const TPerson& person) { return &person == selected; };
   unit->person->energy = 95500;
+  const TRestoredValue<int32_t> debug(TGame::debug);
   TGame::debug = 1;
   unit->Render(0, 0, nullptr);
   EXPECT_TRUE(lines.empty());
@@ -403,8 +406,6 @@ TEST_F(PersonUnitTest, DebugOverlayOnlyForTheSelectedPersonInDebugMode) {
                        "workTime:8 - 17", "Tsk: " + TPersonTasks::GetAsString(T::NONE),
                        "Act: " + TPersonActionStates::GetAsString(S::SPAWNING), "Dev: /", "path:/",
                        "ID:" + unit->GetGUID(), "E: 95.5%", "RE:50.0% -> 60.0%"}));
-  TTileMapPersonUnit::drawDebugLine = nullptr;
-  TTileMapPersonUnit::isSelectedPerson = nullptr;
 }
 
 TEST_F(PersonUnitTest, UpdateWithoutPersonThrows) {

@@ -424,6 +424,12 @@ TEST(TileMapSort, NonEntitiesGoLast) {
   EXPECT_EQ(TTileMap::_SortEntitiesByZ(&other, &near), 1);
   EXPECT_EQ(TTileMap::_SortEntitiesByZ(&near, nullptr), -1);
   EXPECT_EQ(TTileMap::_SortEntitiesByZ(nullptr, nullptr), 1);
+  // Depths further apart than an int reaches keep their order.
+  TTileMapEntity lowest, highest;
+  lowest.SetPosition(-3e9f, 0);
+  highest.SetPosition(3e9f, 0);
+  EXPECT_LT(TTileMap::_SortEntitiesByZ(&lowest, &highest), 0);
+  EXPECT_GT(TTileMap::_SortEntitiesByZ(&highest, &lowest), 0);
 }
 
 }  // namespace

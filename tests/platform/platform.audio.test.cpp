@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -20,8 +21,10 @@
 #include <alsa/asoundlib.h>
 #endif
 #ifndef _WIN32
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -448,6 +451,7 @@ std::function<bool(const std::string&)> HeldProbe(const std::shared_ptr<THeldSta
   return [held](const std::string& engine) {
     std::unique_lock<std::mutex> guard(held->lock);
     held->asked.push_back(engine);
+    held->changed.notify_all();
     held->changed.wait(guard, [&held] { return held->released; });
     return true;
   };
@@ -476,12 +480,15 @@ TEST_F(AudioKit, AStartThatOutlastsItsLimitIsGivenUpForTheRun) {
             "the game plays without sound.");
   TRtAudioDriver::Init("LINUX_PULSE");
   EXPECT_FALSE(SetAudioDriver("RtAudio"));
-  Release(*held);
   EXPECT_FALSE(AudioOutputIsLive());
   {
-    const std::lock_guard<std::mutex> guard(held->lock);
+    // The start began before its limit counted, but may reach the probe only now.
+    std::unique_lock<std::mutex> guard(held->lock);
+    ASSERT_TRUE(held->changed.wait_for(guard, std::chrono::minutes(1),
+                                       [&held] { return !held->asked.empty(); }));
     EXPECT_EQ(held->asked, std::vector<std::string>{"AUTOMATIC"});
   }
+  Release(*held);
   ResetAudioForTests();
   EXPECT_EQ(AudioOutputUnavailable(), "");
   SetAudioEngineProbe([](const std::string&) { return true; });
@@ -532,16 +539,12 @@ TEST_F(AudioKit, TheFirstStartIsTriedInAChildProcessFirst) {
 
 // A trial held inside the audio library (a file it reads without end keeps costing memory) is
 // killed at the limit and reaped: no process is left, no zombie. The log gets the reason, and no
-// start follows in this run.
+// start follows in this run. The limit counts from the trial's beginning, so a child that the
+// machine runs late has it whole.
 TEST_F(AudioKit, ATrialStartHeldPastItsLimitIsEnded) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const int into = ends[1];
   // Held far longer than the limit; then it fails, so that a limit taken in the wrong unit
   // shows.
-  SetAudioEngineProbe([into](const std::string&) {
-    const pid_t self = getpid();
-    EXPECT_EQ(write(into, &self, sizeof self), static_cast<ssize_t>(sizeof self));
+  SetAudioEngineProbe([](const std::string&) {
     const timespec held{20, 0};
     nanosleep(&held, nullptr);
     return false;
@@ -555,19 +558,53 @@ TEST_F(AudioKit, ATrialStartHeldPastItsLimitIsEnded) {
             "something (a file it reads that does not end, as one that ALSA_CONFIG_PATH, "
             "~/.asoundrc or PULSE_CLIENTCONFIG may name, or a sound server that does not answer); "
             "its trial start was ended, and the game plays without sound.");
-  // Not to the end of the pipe: a child left alive would keep it open.
-  close(ends[1]);
-  pid_t child = 0;
-  ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-  close(ends[0]);
-  EXPECT_NE(child, getpid());
-  // A zombie would still take a signal.
+  // Neither running nor a zombie: this process has no child at all.
   errno = 0;
-  EXPECT_EQ(kill(child, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
   SetAudioEngineProbe([](const std::string&) { return true; });
   EXPECT_FALSE(SetAudioDriver("RtAudio"));
   EXPECT_FALSE(AudioOutputIsLive());
+}
+
+// A program that ends at once while its trial is held (a request to end, the end's backstop, a
+// crash) takes the trial with it: no process is left reading for ever. The program here is a
+// child of the test, killed while its trial waits in the probe.
+TEST_F(AudioKit, ATrialEndsWithTheProgramThatStartedIt) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    close(ends[0]);
+    const int into = ends[1];
+    // The trial tells who it is, then waits for what never comes.
+    SetAudioEngineProbe([into](const std::string&) {
+      const pid_t self = getpid();
+      if (write(into, &self, sizeof self) != static_cast<ssize_t>(sizeof self)) _exit(2);
+      for (;;) pause();
+      return false;
+    });
+    SetAudioStartLimit(60000);
+    TrialNextAudioStartForTests();
+    static_cast<void>(SetAudioDriver("RtAudio"));
+    _exit(1);
+  }
+  close(ends[1]);
+  pid_t trial = 0;
+  ASSERT_EQ(read(ends[0], &trial, sizeof trial), static_cast<ssize_t>(sizeof trial));
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  // The pipe ends once nobody holds its writing end: the trial is gone too. A minute guards
+  // against a trial left alive.
+  pollfd gone{ends[0], POLLIN, 0};
+  const int ready = poll(&gone, 1, 60000);
+  char rest = 0;
+  const bool ended = ready == 1 && read(ends[0], &rest, 1) == 0;
+  if (!ended) kill(trial, SIGKILL);
+  close(ends[0]);
+  EXPECT_TRUE(ended) << "the trial outlived its program";
 }
 #endif
 
@@ -586,27 +623,38 @@ TEST_F(AudioKit, AlsaStaysShutWhenItsConfigurationNamesNoRegularFile) {
   const std::string notRegular = "no regular file", tooLarge = "larger than 1 MiB";
   std::vector<std::string> lines;
   SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
+  const TAtScopeEnd noSink([] { SetAudioMessageSink(nullptr); });
+  const TEnvironmentVariable configuration("ALSA_CONFIG_PATH", nullptr);
   for (const auto& [named, refused, why] :
        std::vector<std::tuple<std::string, std::string, std::string>>{
            {"/dev/zero", "/dev/zero", notRegular},
            {plain + ":" + pipe, pipe, notRegular},
            {plain + " " + folder.Path().string(), folder.Path().string(), notRegular},
            {plain + ":" + large, large, tooLarge}}) {
-    setenv("ALSA_CONFIG_PATH", named.c_str(), 1);
+    configuration.Set(named.c_str());
     TRtAudioDriver::Init("LINUX_ALSA");
     EXPECT_FALSE(SetAudioDriver("RtAudio")) << named;
     EXPECT_EQ(lines.empty() ? "" : lines.back(), "ALSA_CONFIG_PATH names \"" + refused +
                                                      "\", which is " + why +
                                                      ": the ALSA engine is not opened.");
   }
-  unsetenv("ALSA_CONFIG_PATH");
-  SetAudioMessageSink(nullptr);
+  // 1 MiB itself is allowed: the library may read it (without a device, it opens nothing).
+  lines.clear();
+  const std::string mebibyte =
+      folder.Write("mebibyte.conf", "#" + std::string((1 << 20) - 2, '-') + "\n").string();
+  ASSERT_EQ(std::filesystem::file_size(mebibyte), 1u << 20);
+  configuration.Set(mebibyte.c_str());
+  static_cast<void>(SetAudioDriver("RtAudio"));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("ALSA_CONFIG_PATH names"), std::string::npos) << line;
+  }
 }
 
 // A real libasound failure: its message reaches the sink, whole, and nothing reaches stderr.
 TEST(AudioMessages, LibasoundMessagesGoToTheSinkNotToStderr) {
   std::vector<std::string> lines;
   SetAudioMessageSink([&lines](const std::string& line) { lines.push_back(line); });
+  const TAtScopeEnd noSink([] { SetAudioMessageSink(nullptr); });
   // What an earlier test's real devices said without a sink waits in the queue.
   PassAudioMessages();
   lines.clear();
@@ -622,6 +670,5 @@ TEST(AudioMessages, LibasoundMessagesGoToTheSinkNotToStderr) {
   const size_t seen = lines.size();
   PassAudioMessages();
   EXPECT_EQ(lines.size(), seen) << "a message was handed over twice";
-  SetAudioMessageSink(nullptr);
 }
 #endif

@@ -116,6 +116,69 @@ TEST(Files, ReplacingWritesANewTemporaryFileBesideTheTarget) {
   EXPECT_EQ(ReplaceFileBytes("missing/settings.xml", "x"), TFileResult::Missing);
 }
 
+// Only a file with no other name and no link under its name is written in place.
+TEST(Files, WritingInPlaceNeedsAFileOfItsOwn) {
+  struct TCase {
+    bool link;
+    unsigned long long names;
+    bool mayWrite;
+  };
+  const TCase cases[] = {
+      {false, 1, true},   // a file of its own
+      {false, 0, true},   // removed since it was opened: no one else's either
+      {false, 2, false},  // a hard link: the other name's file is the same
+      {true, 1, false},   // a symbolic link (a reparse point on Windows)
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(MayWriteInPlace(c.link, c.names), c.mayWrite) << c.link << " " << c.names;
+  }
+}
+
+// Links under a name the program writes (left by an archive unpacked over its folder, or by
+// another user of a shared install) lead to files that are someone else's: nothing is written
+// through them, a dangling one makes no file, and their files keep every byte. A new file
+// renamed over the name replaces the link itself. (Wine may make no symbolic links: only those
+// the system makes are tried.)
+TEST(Files, NothingIsWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  TTempWorkingFolder folder;
+  // Each link leads to a file of one name of its own, so that only the link itself can refuse.
+  folder.Write("theirs.txt", "their own lines");
+  folder.Write("other.txt", "their own lines");
+  std::vector<std::string> links;
+  std::error_code error;
+  fs::create_symlink("theirs.txt", "symbolic", error);
+  if (!error) links.emplace_back("symbolic");
+  fs::create_hard_link("other.txt", "hard", error);
+  if (!error) links.emplace_back("hard");
+  fs::create_symlink("nowhere.txt", "dangling", error);
+  if (!error) links.emplace_back("dangling");
+  if (links.empty()) GTEST_SKIP() << "no links of the file system here";
+  for (const std::string& name : links) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WriteFileBytes(name, "x"), TFileResult::NotRegular);
+    EXPECT_EQ(AppendFileBytes(name, "x"), TFileResult::NotRegular);
+    std::unique_ptr<TFileLock> lock;
+    EXPECT_EQ(LockFile(name, lock), TLockResult::Linked);
+    EXPECT_EQ(lock, nullptr);
+    EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
+    EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
+  }
+  for (const std::string& name : links) {
+    if (name == "dangling") continue;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(ReplaceFileBytes(name, "new"), TFileResult::Ok);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(ReadFileBytes(name), "new");
+    // Once the name is the program's own file again, it is written in place.
+    EXPECT_EQ(AppendFileBytes(name, "er"), TFileResult::Ok);
+    EXPECT_EQ(ReadFileBytes(name), "newer");
+  }
+  EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
+  EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
+}
+
 // Two holds on one name conflict even inside one program (each is its own open file), which is
 // how a second copy of the program meets the first one's.
 TEST(Files, ALockIsHeldUntilItsOwnerLetsGo) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.gfx.h"
 #include "platform/platform.gfx.recording.h"
@@ -125,6 +126,19 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
        TKind::Boxes,
        TRedrawReason::Other,
        {9, 9, 22, 22}},
+      // The drawn quad is the same, but solid where it was blended: the mode counts, not its
+      // order.
+      {"a lower blend mode only",
+       [] {
+         Cls();
+         SetBlend(ALPHABLEND);
+         Square(10, 10);
+       },
+       nothing,
+       [] { ClearedWithSquareAt(10); },
+       TKind::Boxes,
+       TRedrawReason::Other,
+       {9, 9, 22, 22}},
       {"another texture only",
        [&] {
          Cls();
@@ -194,6 +208,20 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
        [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Other},
       {"another clear colour", [] { ClearedWithSquareAt(10); }, [] { SetClsColor(9, 9, 9); },
        [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
+      {"a darker clear colour",
+       [] {
+         SetClsColor(9, 9, 9);
+         ClearedWithSquareAt(10);
+       },
+       nothing, [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::OtherCalls},
+      {"a clear of another part", [] { ClearedWithSquareAt(10); }, nothing,
+       [] {
+         SetViewport(0, 0, 100, 150);
+         Cls();
+         SetViewport(0, 0, 200, 150);
+         Square(10, 10);
+       },
+       TKind::Whole, TRedrawReason::OtherCalls},
       {"one quad more", [] { ClearedWithSquareAt(10); }, nothing,
        [] {
          ClearedWithSquareAt(10);
@@ -246,48 +274,73 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
 }
 
 // Quads go to the driver a step at a time, each step in one blend, texture and clip: a quad that
-// differs from the one before in any of them, or comes after a clear or after the steps so far
-// were drawn, starts a step of its own; only a quad like the one before joins its step.
+// differs from the one before in any of them, either way, or comes after a clear or after the
+// steps so far were drawn, starts a step of its own; only quads like the one before join its step,
+// as many as the draw brings (the quads of an oval, a polygon or a line of text).
 TEST(FrameComparison, StartsAStepWhereTheDrawingStateChanges) {
-  const TPixelRect clip{0, 0, 200, 150}, otherClip{0, 0, 100, 150};
+  const TPixelRect clip{10, 10, 200, 150};
   struct TStepCase {
-    const char* name;
+    std::string name;
     int blend;
     TPixelRect clip;
     uintptr_t texture;
     bool clearBefore, sealBefore;
+    size_t quads;  // of the second draw
     size_t steps;
   };
-  const TStepCase cases[] = {
-      {"the same state", SOLIDBLEND, clip, 1, false, false, 1},
-      {"another blend", ALPHABLEND, clip, 1, false, false, 2},
-      {"another clip", SOLIDBLEND, otherClip, 1, false, false, 2},
-      {"another texture", SOLIDBLEND, clip, 2, false, false, 2},
-      {"after a clear", SOLIDBLEND, clip, 1, true, false, 3},
-      {"after the steps were drawn", SOLIDBLEND, clip, 1, false, true, 2},
+  std::vector<TStepCase> cases = {
+      {"the same state", ALPHABLEND, clip, 2, false, false, 1, 1},
+      {"many quads of the same state", ALPHABLEND, clip, 2, false, false, 3, 1},
+      {"a lower blend", SOLIDBLEND, clip, 2, false, false, 1, 2},
+      {"a higher blend", LIGHTBLEND, clip, 2, false, false, 1, 2},
+      {"a lower texture", ALPHABLEND, clip, 1, false, false, 1, 2},
+      {"a higher texture", ALPHABLEND, clip, 3, false, false, 1, 2},
+      {"many quads of another texture", ALPHABLEND, clip, 3, false, false, 3, 2},
+      {"after a clear", ALPHABLEND, clip, 2, true, false, 1, 3},
+      {"after the steps were drawn", ALPHABLEND, clip, 2, false, true, 1, 2},
   };
-  const TVertex quad[4] = {
-      {1, 1, 0, 0, ~0u}, {5, 1, 1, 0, ~0u}, {5, 5, 1, 1, ~0u}, {1, 5, 0, 1, ~0u}};
+  // Each edge of the clip moved either way.
+  for (int side = 0; side < 4; ++side) {
+    for (const int by : {-1, 1}) {
+      TPixelRect other = clip;
+      int* edges[] = {&other.x, &other.y, &other.width, &other.height};
+      *edges[side] += by;
+      cases.push_back({"clip edge " + std::to_string(side) + " by " + std::to_string(by),
+                       ALPHABLEND, other, 2, false, false, 1, 2});
+    }
+  }
+  std::vector<TVertex> corners;
+  for (int q = 0; q < 3; ++q) {
+    const auto x = static_cast<float>(q * 10);
+    corners.insert(corners.end(), {{x + 1, 1, 0, 0, ~0u},
+                                   {x + 5, 1, 1, 0, ~0u},
+                                   {x + 5, 5, 1, 1, ~0u},
+                                   {x + 1, 5, 0, 1, ~0u}});
+  }
   for (const TStepCase& c : cases) {
     SCOPED_TRACE(c.name);
     TFrameRecord record;
-    record.Draw(SOLIDBLEND, clip, 1, quad, 1);
+    record.Draw(ALPHABLEND, clip, 2, corners.data(), 1);
     if (c.clearBefore) {
       record.Clear(0, clip);
     }
     if (c.sealBefore) {
       record.Seal();
     }
-    record.Draw(c.blend, c.clip, c.texture, quad, 1);
+    record.Draw(c.blend, c.clip, c.texture, corners.data(), c.quads);
     const std::vector<TFrameStep>& steps = record.Steps();
     ASSERT_EQ(steps.size(), c.steps);
     const TFrameStep& last = steps.back();
     EXPECT_EQ(last.blend, c.blend);
     EXPECT_EQ(last.texture, c.texture);
     EXPECT_TRUE(SameRect(last.clip, c.clip));
-    EXPECT_EQ(last.quads, c.steps == 1 ? 2u : 1u);
+    EXPECT_EQ(last.quads, c.steps == 1 ? 1 + c.quads : c.quads);
     EXPECT_EQ(last.first, c.steps == 1 ? 0u : 4u);
-    EXPECT_EQ(record.Vertices().size(), 8u);
+    // Every quad of the second draw is kept, in order, after the first.
+    ASSERT_EQ(record.Vertices().size(), 4 * (1 + c.quads));
+    for (size_t k = 0; k < 4 * c.quads; ++k) {
+      EXPECT_EQ(record.Vertices()[4 + k].x, corners[k].x) << k;
+    }
   }
 }
 
@@ -313,6 +366,7 @@ TEST(FrameComparison, JoinsAQuadOfTheSameImageToItsStepOnlyWhileNothingCameBetwe
       {"another clip", [] { SetViewport(0, 0, 100, 150); }, 0, 2, 1},
       {"another frame of the image", [] {}, 1, 2, 1},
       {"another image", [&] { DrawImage(other, 50, 50); }, 0, 3, 1},
+      {"a plain rectangle", [] { DrawRect(50, 50, 5, 5); }, 0, 3, 1},
       {"a clear", [] { Cls(); }, 0, 3, 1},
       {"the steps drawn for a grab", [] { EXPECT_TRUE(GrabPixmap(0, 0, 1, 1)); }, 0, 2, 1},
       {"new pixels of the image",

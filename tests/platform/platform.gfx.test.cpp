@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/platform.gfx.frame.h"
 #include "platform/platform.gfx.recording.h"
 #include "support/test.support.h"
 
@@ -116,6 +118,37 @@ TEST(DrawState, WindowsOpenAtTheirSizeOrTheDesktopsAndReportFailure) {
   recording.Backend().failOpen = false;
   ASSERT_TRUE(Graphics(640, 480));
   EXPECT_EQ(GraphicsFailure(), "");
+}
+
+// Every drawing call puts its point in the picture's pixels alike: the origin added, then each
+// axis scaled by its own pixels a unit, which a virtual resolution makes differ.
+TEST(DrawState, EveryCallPutsItsPointInPixelsOfEachAxis) {
+  TRecordingGraphics recording;
+  ASSERT_TRUE(Graphics(200, 150));
+  ResetDrawState();
+  SetVirtualResolution(100, 300);  // 2 pixels a unit across, half a pixel down
+  SetOrigin(3, 4);
+  const auto image = CreateImage(4, 4);
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } draws[] = {
+      {"rectangle", [] { DrawRect(10, 20, 4, 4); }},
+      {"image", [&] { DrawImage(image, 10, 20); }},
+      {"part of an image", [&] { DrawSubImageRect(image, 10, 20, 4, 4, 0, 0, 4, 4, 0, 0); }},
+  };
+  for (const auto& d : draws) {
+    SCOPED_TRACE(d.name);
+    d.draw();
+    const TVertexStore& vertices = recording.Backend().Record()->Vertices();
+    ASSERT_GE(vertices.size(), 4u);
+    const TVertex* quad = &vertices[vertices.size() - 4];
+    const float corners[4][2] = {{26, 12}, {34, 12}, {34, 14}, {26, 14}};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(quad[k].x, corners[k][0]) << k;
+      EXPECT_EQ(quad[k].y, corners[k][1]) << k;
+    }
+  }
 }
 
 TEST(DrawState, TheRecordingBackendKeepsCallsWithTheirState) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.shutdown.h"
 #include "platform/platform.windowsystem.h"
 #include "support/test.support.h"
 
@@ -45,9 +46,12 @@ TEST(System, FakeClockAndConsoleSeams) {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Started with its standard descriptors closed, the program's first file would otherwise become
 // its standard output. The check runs in a child process, whose descriptors and signals it may
@@ -137,8 +141,9 @@ namespace {
 
 // A standard output or error that PrepareProcess cannot make not to wait, full from the start:
 // the sending end of a socket pair, or a pipe of another user (the program runs as nobody, and
-// /proc refuses to open root's pipe again). Gives the reading end.
-int FullOutputThatWaits(bool socket, int standard = STDOUT_FILENO) {
+// /proc refuses to open root's pipe again). Gives the reading end, or 0 where `readerGone` closed
+// it.
+int FullOutputThatWaits(bool socket, int standard = STDOUT_FILENO, bool readerGone = false) {
   int ends[2];
   if (socket) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
@@ -155,6 +160,10 @@ int FullOutputThatWaits(bool socket, int standard = STDOUT_FILENO) {
   fcntl(ends[1], F_SETFL, 0);
   dup2(ends[1], standard);
   close(ends[1]);
+  if (readerGone) {
+    close(ends[0]);
+    ends[0] = 0;
+  }
   if (!socket && (setgid(65534) != 0 || setuid(65534) != 0)) return -1;
   return ends[0];
 }
@@ -172,29 +181,55 @@ bool ReadUntil(int reader, const std::string& text, std::string& read) {
 
 }  // namespace
 
-// A tick of 20 ms instead of a second: three silent ticks end the program.
-constexpr int32_t kTick = 20;
-
-TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
-  // Each signal is a request that the program goes on from as long as it answers, past any
-  // number of ticks.
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-    EXPECT_EQ(InChild([number] {
+// The backstop counts ticks from a request to end: each tick after which the program answered
+// (EndRequested, EndProceeds) starts the count again, and the third silent one ends the program
+// with status 1. Past the display and the devices (DisarmEndBackstop, which the platform's end
+// calls), no tick ends it. The ticks are given by hand: the timer's own would come only after a
+// day. Steps: r the request (SIGTERM), t a tick, q EndRequested, a EndProceeds, d
+// DisarmEndBackstop, e EndPlatform.
+TEST(System, TheEndsBackstopEndsTheProgramAtTheThirdSilentTick) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"ttttt", 0},   {"rtt", 0},     {"rttt", 1},     {"rqttt", 0},
+      {"rqtttt", 1},  {"rttatt", 0},  {"rttatttt", 1}, {"rtatatata", 0},
+      {"rdttttt", 0}, {"drttttt", 0}, {"rettttt", 0},
+  };
+  for (const auto& [steps, status] : cases) {
+    EXPECT_EQ(InChild([steps = steps] {
                 PrepareProcess();
-                SetEndBackstopTick(kTick);
-                if (EndRequested()) return 1;
-                raise(number);
-                if (!EndRequested()) return 2;
-                // pause() returns after each tick: an answer comes between every two.
-                for (int tick = 0; tick < 10; ++tick) {
-                  EndProceeds();
-                  pause();
+                SetEndBackstopTick(86400000);
+                for (const char step : steps) {
+                  switch (step) {
+                    case 'r':
+                      raise(SIGTERM);
+                      break;
+                    case 't':
+                      TickEndBackstopForTests();
+                      break;
+                    case 'q':
+                      if (!EndRequested()) return 2;
+                      break;
+                    case 'a':
+                      EndProceeds();
+                      break;
+                    case 'd':
+                      DisarmEndBackstop();
+                      break;
+                    case 'e':
+                      EndPlatform();
+                      break;
+                  }
                 }
                 return 0;
               }),
-              0)
-        << number;
+              status)
+        << steps;
   }
+}
+
+// A tick of 20 ms instead of a second: the timer's ticks end a program that does not answer.
+constexpr int32_t kTick = 20;
+
+TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
   // Nobody answers (a start held somewhere), or the request was taken and the end then stalls
   // (a display that does not respond): the program ends with status 1, not by the signal, also
   // where its last line cannot be written (standard error a socket whose reader stopped).
@@ -212,7 +247,7 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
         << taken;
   }
   // Past the display and the devices, the end may take its time (the sanitizers' check), with a
-  // request before or after.
+  // request before or after: the timer no longer ticks.
   for (const bool requestFirst : {true, false}) {
     EXPECT_EQ(InChild([requestFirst] {
                 PrepareProcess();
@@ -229,6 +264,17 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               0)
         << requestFirst;
   }
+  // Each signal is a request to end.
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EQ(InChild([number] {
+                PrepareProcess();
+                if (EndRequested()) return 1;
+                raise(number);
+                return EndRequested() ? 0 : 2;
+              }),
+              0)
+        << number;
+  }
   // Started to ignore the terminal's end (nohup), the program keeps ignoring it.
   EXPECT_EQ(InChild([] {
               std::signal(SIGHUP, SIG_IGN);
@@ -237,6 +283,30 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               return EndRequested() ? 1 : 0;
             }),
             0);
+}
+
+// A signal mask survives exec: a starter that blocked the requests to end and the backstop's
+// tick (a launcher's thread) hands them on blocked. Each request still reaches the program, and
+// one it leaves unanswered still ends it.
+TEST(System, SignalsBlockedByTheStarterStillReachTheProgram) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EQ(InChild([number] {
+                sigset_t blocked{};
+                sigemptyset(&blocked);
+                for (const int relied : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+                  sigaddset(&blocked, relied);
+                }
+                pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+                PrepareProcess();
+                SetEndBackstopTick(kTick);
+                raise(number);
+                if (!EndRequested()) return 2;
+                for (;;) pause();
+                return 0;
+              }),
+              1)
+        << number;
+  }
 }
 
 // The line of a fatal error, the program's last, to a standard error that would wait (a socket
@@ -278,15 +348,28 @@ TEST(System, AConsoleThatWaitsGetsItsLinesFromAQueueThatDropsWhatItCannotHold) {
                 if (reader < 0) return 1;
                 PrepareProcess();
                 if ((fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) != 0) return 2;
+                // The queue holds 64 KiB; the thread may have taken as much again before its
+                // write began to wait.
+                const size_t queueBytes = size_t{64} << 10;
                 int queued = 0;
-                while (Print("line " + std::to_string(queued))) {
+                size_t bytes = 0;
+                for (std::string line = "line 0"; Print(line);
+                     line = "line " + std::to_string(queued)) {
+                  bytes += line.size() + 1;
                   if (++queued > 100000) return 3;
                 }
-                if (queued < 1000) return 4;
+                const size_t refused = ("line " + std::to_string(queued)).size() + 1;
+                if (bytes + refused <= queueBytes || bytes > 2 * queueBytes) return 4;
                 // The line that did not fit, four times more: none fits.
                 const std::string dropped = "line " + std::to_string(queued);
                 for (int again = 1; again < 5; ++again) {
                   if (Print(dropped)) return 5;
+                }
+                // The end gives the queue its second, though nothing is written in it.
+                const auto flushed = std::chrono::steady_clock::now();
+                FlushConsole();
+                if (std::chrono::steady_clock::now() - flushed < std::chrono::seconds(1)) {
+                  return 11;
                 }
                 std::string read;
                 const std::string last = "line " + std::to_string(queued - 1) + "\n";
@@ -297,6 +380,27 @@ TEST(System, AConsoleThatWaitsGetsItsLinesFromAQueueThatDropsWhatItCannotHold) {
                 if (!ReadUntil(reader, "after\n", read)) return 8;
                 if (read.find(last + note + "after\n") == std::string::npos) return 9;
                 if (read.find(dropped + "\n") != std::string::npos) return 10;
+                return 0;
+              }),
+              0)
+        << (socket ? "socket" : "another user's pipe");
+  }
+}
+
+// The reader of an output that the program cannot make not to wait is gone (a journal that
+// ended): each line is reported lost, none queued to be lost unseen.
+TEST(System, PrintSaysALineIsLostWhereTheReaderOfAConsoleThatWaitsIsGone) {
+  for (const bool socket : {true, false}) {
+    if (!socket && geteuid() != 0) {
+      continue;  // only root can make a pipe of another user
+    }
+    EXPECT_EQ(InChild([socket] {
+                if (FullOutputThatWaits(socket, STDOUT_FILENO, true) < 0) return 1;
+                PrepareProcess();
+                if ((fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) != 0) return 2;
+                for (int line = 0; line < 5; ++line) {
+                  if (Print("lost " + std::to_string(line))) return 10 + line;
+                }
                 return 0;
               }),
               0)

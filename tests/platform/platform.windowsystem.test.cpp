@@ -16,7 +16,7 @@ class WindowSystem : public ::testing::Test {
 };
 
 TEST_F(WindowSystem, NotifyPrintsAndNeverBlocksAnUnattendedRun) {
-  setenv("VORNIX_UNATTENDED", "1", 1);
+  const TEnvironmentVariable unattended("VORNIX_UNATTENDED", "1");
   TCapturedConsole console;
   Notify("Something went wrong", true);
   ASSERT_EQ(console.Lines().size(), 1u);
@@ -26,13 +26,12 @@ TEST_F(WindowSystem, NotifyPrintsAndNeverBlocksAnUnattendedRun) {
 #ifndef _WIN32
 // The program leans towards X11 outside a Wayland session, but never over a driver the user named.
 TEST(VideoDriver, TheUsersChoiceWins) {
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const TEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const TEnvironmentVariable driver("SDL_VIDEODRIVER", "offscreen");
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ASSERT_TRUE(InitSdlSubsystem(SDL_INIT_VIDEO)) << SDL_GetError();
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  unsetenv("SDL_VIDEODRIVER");
 }
 #endif
 

@@ -211,7 +211,7 @@ TEST_F(BitmapFonts, NamesOfOneFileShareOneFont) {
 // shared; a font that goes makes room again.
 TEST_F(BitmapFonts, FontsPastTheBudgetAreRefusedWithALogLine) {
   // Room for four fonts more than are loaded: 256 would cost half a minute here.
-  const int before = TBitmapFont::loadedFontsBudget;
+  const TRestoredValue<int> budget(TBitmapFont::loadedFontsBudget);
   TBitmapFont::loadedFontsBudget = TBitmapFont::LoadedFonts() + 4;
   std::vector<TBitmapFontPtr> fonts;
   for (int i = 0; i < 4; ++i) {
@@ -231,14 +231,13 @@ TEST_F(BitmapFonts, FontsPastTheBudgetAreRefusedWithALogLine) {
   EXPECT_EQ(TBitmapFont::Create("same", kSans, 10, 0)->FImageFont, fonts[0]->FImageFont);
   fonts.pop_back();
   EXPECT_NE(TBitmapFont::Create("room", kSans, 40, 4)->FImageFont, GetImageFont());
-  TBitmapFont::loadedFontsBudget = before;
 }
 
 // Each font file is kept whole while a font of it lives: past the budget of font file bytes a
 // font is refused with a line and drawn in the layer's font, while another size of a file held
 // costs nothing more; a font that goes gives its file's bytes back.
 TEST_F(BitmapFonts, FontFilesPastTheirBytesBudgetAreRefusedWithALogLine) {
-  const std::size_t before = TBitmapFont::fontFileBytesBudget;
+  const TRestoredValue<std::size_t> budget(TBitmapFont::fontFileBytesBudget);
   const auto sansBytes = static_cast<std::size_t>(std::filesystem::file_size(kSans));
   const auto serifBytes = static_cast<std::size_t>(std::filesystem::file_size(kSerif));
   // Room for the larger of the two files, not for both: one of them fits exactly.
@@ -260,7 +259,6 @@ TEST_F(BitmapFonts, FontFilesPastTheirBytesBudgetAreRefusedWithALogLine) {
             1);
   sans.clear();
   EXPECT_NE(TBitmapFont::Create("serif", kSerif, 12, 0)->FImageFont, GetImageFont());
-  TBitmapFont::fontFileBytesBudget = before;
 }
 
 // A font file is charged to the file budget, once while a font of it lives, and one that would

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -141,16 +142,20 @@ TEST_F(SoundManagerTest, AStartGivenUpEndsTheSearchWithTheReasonLogged) {
   SetAudioEngineProbe([held](const std::string&) {
     std::unique_lock<std::mutex> guard(held->lock);
     ++held->asked;
+    held->changed.notify_all();
     held->changed.wait(guard, [&held] { return held->released; });
     return true;
   });
   SetAudioStartLimit(100);
   auto manager = GetSoundManager();
   {
-    const std::lock_guard<std::mutex> guard(held->lock);
+    // The start began before its limit counted, but may reach the probe only now.
+    std::unique_lock<std::mutex> guard(held->lock);
+    EXPECT_TRUE(held->changed.wait_for(guard, std::chrono::minutes(1),
+                                       [&held] { return held->asked != 0; }));
+    EXPECT_EQ(held->asked, 1);
     held->released = true;
     held->changed.notify_all();
-    EXPECT_EQ(held->asked, 1);
   }
   EXPECT_EQ(TSoundManager::audioEngineEnabled, 0);
   const std::string name = "SOUNDMANAGER.SETAUDIOENGINE()";

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "quorm/base.util.logger.h"
@@ -40,14 +41,10 @@ class TDecimalCommaLocale {
     const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                 (_compiled.Path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return;
-    setenv("LOCPATH", _compiled.Path().string().c_str(), 1);
-    _usesLocPath = true;
+    _locPath.emplace("LOCPATH", _compiled.Path().string().c_str());
     Use("de_DE.UTF-8");
   }
-  ~TDecimalCommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    if (_usesLocPath) unsetenv("LOCPATH");
-  }
+  ~TDecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
   bool Active() const { return _active; }
 
  private:
@@ -57,7 +54,7 @@ class TDecimalCommaLocale {
     return _active;
   }
   TTempFolder _compiled;
-  bool _usesLocPath = false;
+  std::optional<TEnvironmentVariable> _locPath;
   bool _active = false;
 };
 

@@ -261,6 +261,54 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   TLogFile::logs.clear();
 }
 
+#ifndef _WIN32
+// A link under the log's name (from an archive unpacked over the game's folder, another user of a
+// shared install) leads to someone else's file: the log leaves it alone and writes beside it,
+// and its first line says why. A link put there while the program runs takes no line either.
+TEST(LogFile, ALinkUnderTheLogsNameIsLeftAlone) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* kind;
+    void (*make)(const fs::path&, const fs::path&);
+  } kinds[] = {
+      {"symbolic link", [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); }},
+      {"hard link", [](const fs::path& to, const fs::path& at) { fs::create_hard_link(to, at); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.kind);
+    TTempWorkingFolder folder;
+    TCapturedConsole console;
+    folder.Write("notes.txt", "the player's notes");
+    kind.make("notes.txt", "log.app.txt");
+    InitLogger();
+    EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+    TLogger::Log("Main", "started", LOG_INFO);
+    EXPECT_EQ(ReadFileBytes("notes.txt"), "the player's notes");
+    const std::string own = ReadFileBytes("log.app.2.txt");
+    EXPECT_NE(own.find("\"log.app.txt\" is a link to another file (a symbolic link, or a file "
+                       "with more than one name), which the log leaves alone; this copy logs to "
+                       "\"log.app.2.txt\"."),
+              std::string::npos)
+        << own;
+    EXPECT_NE(own.find("MAIN: started"), std::string::npos) << own;
+
+    // The log's own file swapped for a link in the middle of a run.
+    fs::remove("log.app.2.txt");
+    kind.make("notes.txt", "log.app.2.txt");
+    console.Clear();
+    TLogger::Log("Main", "later", LOG_INFO);
+    EXPECT_EQ(ReadFileBytes("notes.txt"), "the player's notes");
+    ASSERT_EQ(console.Lines().size(), 2u);
+    EXPECT_EQ(console.Lines()[0].substr(11),
+              "The log file \"log.app.2.txt\" cannot be written (no regular file of its own lies "
+              "under its name: a folder, pipe or device, or a link to another file); its lines go "
+              "to the console only.");
+    AppLog.reset();
+    TLogFile::logs.clear();
+  }
+}
+#endif
+
 // A console that is gone (`| head -1` once head ended) is noted in the log once for each run of
 // failed lines; the lines themselves still reach the log.
 TEST(LoggerConsole, ConsoleWhoseReaderIsGone) {

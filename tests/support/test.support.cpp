@@ -112,6 +112,28 @@ TConsoleReaderGone::~TConsoleReaderGone() {
 }
 #endif
 
+TEnvironmentVariable::TEnvironmentVariable(std::string name, const char* value)
+    : _name(std::move(name)) {
+  const char* const previous = std::getenv(_name.c_str());
+  _had = previous != nullptr;
+  if (_had) {
+    _previous = previous;
+  }
+  Set(value);
+}
+
+TEnvironmentVariable::~TEnvironmentVariable() {
+  Set(_had ? _previous.c_str() : nullptr);
+}
+
+void TEnvironmentVariable::Set(const char* value) const {
+  if (value != nullptr) {
+    setenv(_name.c_str(), value, 1);
+  } else {
+    unsetenv(_name.c_str());
+  }
+}
+
 TCapturedConsole::TCapturedConsole() {
   SetConsoleSink([this](const std::string& line) { _lines.push_back(line); });
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TPixmap;
@@ -101,6 +103,50 @@ class TConsoleReaderGone {
  private:
   int _saved = -1;
   void (*_previousHandler)(int) = nullptr;
+};
+
+// Sets an environment variable (removes it, for a null value) for the scope; the value it had
+// comes back at the end, also when an assertion ends the test early.
+class TEnvironmentVariable {
+ public:
+  TEnvironmentVariable(std::string name, const char* value);
+  ~TEnvironmentVariable();
+  TEnvironmentVariable(const TEnvironmentVariable&) = delete;
+  TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
+  void Set(const char* value) const;
+
+ private:
+  std::string _name;
+  bool _had = false;
+  std::string _previous;
+};
+
+// A process-wide value (a limit, a budget) that the test changes: it gets its value back at the
+// end of the scope, also when an assertion ends the test early.
+template <typename T>
+class TRestoredValue {
+ public:
+  explicit TRestoredValue(T& value) : _value(value), _previous(value) {}
+  ~TRestoredValue() { _value = _previous; }
+  TRestoredValue(const TRestoredValue&) = delete;
+  TRestoredValue& operator=(const TRestoredValue&) = delete;
+
+ private:
+  T& _value;
+  T _previous;
+};
+
+// Runs `undo` at the end of the scope: puts back a seam that has no value to keep (a sink, a
+// limit of the platform layer).
+class TAtScopeEnd {
+ public:
+  explicit TAtScopeEnd(std::function<void()> undo) : _undo(std::move(undo)) {}
+  ~TAtScopeEnd() { _undo(); }
+  TAtScopeEnd(const TAtScopeEnd&) = delete;
+  TAtScopeEnd& operator=(const TAtScopeEnd&) = delete;
+
+ private:
+  std::function<void()> _undo;
 };
 
 // Puts the platform layer's process-wide state back as a starting program has it: no input

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.audio.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.font.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.gfx.bitmapfont.h"
@@ -200,6 +201,7 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
       VORNIX_LIMIT("Sound library's configuration file that `ALSA_CONFIG_PATH` names",
                    kAlsaConfigByteLimit),
       VORNIX_LIMIT("Sound loaded whole, decoded", kSoundFrameLimit),
+      VORNIX_LIMIT("Everything the files loaded hold over a run", kFileBudgetBytes),
   };
   // Limits of the code that are no file's, and so no row of the table.
   const std::map<std::string, std::string> leftOut = {

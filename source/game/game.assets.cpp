@@ -6,6 +6,7 @@
 
 #include "game/game.gameconfig.h"
 #include "game/game.tilemap.tileextractor.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -15,6 +16,7 @@
 #include "quorm/base.util.localization.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 #include "quorm/base.util.registry.loader.h"
 #include "quorm/base.util.vector.h"
 
@@ -32,15 +34,46 @@ constexpr int kTrim = 1;
 constexpr int kOffsetY = -11;
 constexpr int kOverlapX = 1;
 
-// The cursor and the pictures that are cut cannot be replaced by anything sensible, so the
-// start-up stops naming the file, as it does for the pictures made into sprites directly.
+const char* const kWho = "TAssets.Initialize()";
+
+// A missing or broken cursor or sheet to cut means a broken installation, so the start-up stops
+// naming the file, as it does for the pictures made into sprites directly.
 [[noreturn]] void StopLoading(const std::string& message) {
-  TLogger::Log("TAssets.Initialize()", message, LOG_ERR);
+  TLogger::Log(kWho, message, LOG_ERR);
   throw std::runtime_error("TAssets.Initialize: " + message);
 }
 
+// The placeholder picture (a white cross on red) repeated over width x height pixels.
+TPixmapPtr PlaceholderPixmap(int width, int height) {
+  const auto tile = std::dynamic_pointer_cast<TPixmap>(GetRegistry()->GetDefault("pixmap"));
+  auto pixmap = TPixmap::Create(width, height, PF_RGBA8888);
+  for (int y = 0; tile && y < height; y += tile->Height()) {
+    for (int x = 0; x < width; x += tile->Width()) {
+      pixmap->Paste(*tile, x, y);
+    }
+  }
+  return pixmap;
+}
+
+// A picture the game names in code. One that a limit refuses (past the file budget, which files
+// loaded before it may have spent; too large) is logged with the file's name and the game goes on
+// with the placeholder of `width` x `height` (0: the placeholder as it is), as for a picture of
+// the definitions. A missing or broken one gives null.
+TImagePtr LoadPicture(const std::string& path, int flags, int width = 0, int height = 0) {
+  bool refused = false;
+  TImagePtr image = LoadNamedImage(path, flags, kWho, &refused);
+  if (refused) {
+    image = width > 0 ? LoadImage(PlaceholderPixmap(width, height), flags)
+                      : std::dynamic_pointer_cast<TImage>(GetRegistry()->GetDefault("image"));
+  }
+  return image;
+}
+
+// Room for every layout cut: a footprint of 2 x 2 cells with the parts above it.
+constexpr int kPlaceholderSheetSide = 2 * kTileSize;
+
 TImagePtr LoadSheet(const std::string& path) {
-  TImagePtr image = LoadImage(path, 0);
+  TImagePtr image = LoadPicture(path, 0, kPlaceholderSheetSide, kPlaceholderSheetSide);
   if (!image) {
     StopLoading("failed to load: " + path);
   }
@@ -91,7 +124,8 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
   loader.LoadFromXML("config/gui.xml", true);
   loader.LoadFromXML("config/hud.xml", true);
 
-  mouseCursor = LoadAnimImage(std::string(kGfxFolder) + "cursor.png", 32, 32, 0, 3);
+  mouseCursor = LoadAnimImage(
+      LockImage(LoadPicture(std::string(kGfxFolder) + "cursor.png", -1, 3 * 32, 32)), 32, 32, 0, 3);
   if (!mouseCursor) {
     StopLoading(std::string("failed to load: ") + kGfxFolder + "cursor.png");
   }
@@ -119,7 +153,7 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
       {"tile_grass_1x1_5", "tile_grass_1x1_5"}};
   for (const auto& [name, file] : tiles) {
     auto sprite = std::make_shared<TSprite>();
-    sprite->InitFromImage(LoadImage(kGfxFolder + file + ".png", 0), name, 1);
+    sprite->InitFromImage(LoadPicture(kGfxFolder + file + ".png", 0), name, 1);
     GetRegistry()->Set(name, sprite);
   }
 
@@ -171,15 +205,17 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
   }
 
   logo = std::make_shared<TSprite>();
-  logo->InitFromImage(LoadImage(std::string(kGfxFolder) + "logo.png"), "logo", 1);
+  logo->InitFromImage(LoadPicture(std::string(kGfxFolder) + "logo.png", -1), "logo", 1);
   gameover = std::make_shared<TSprite>();
-  gameover->InitFromImage(LoadImage(std::string(kGfxFolder) + "gameover.png"), "gameover", 1);
+  gameover->InitFromImage(LoadPicture(std::string(kGfxFolder) + "gameover.png", -1), "gameover", 1);
 
   TLocalization::LoadLanguageFiles("assets/locales/lang_*.txt", GameConfig.languageCode);
   TLocalization::SetCurrentLanguage(GameConfig.languageCode);
 
   initialized = 1;
   TLogger::Log("TAssets.Initialize", "Loaded assets", LOG_LOAD);
+  // What the start took of the file budget: the figure a modder compares a mod against.
+  TLogger::Log("TAssets.Initialize", "After the start, " + FileBudgetState() + ".", LOG_LOAD);
   return self;
 }
 
@@ -187,7 +223,7 @@ TObjectPtr TAssets::LoadSimpleSprite(const std::string& name, const TImagePtr& s
   TImagePtr image = source;
   if (!image) {
     const std::string path = kGfxFolder + name + ".png";
-    image = LoadImage(path, 0);
+    image = LoadPicture(path, 0);
     if (!image) {
       Print("failed to load: " + path);
     }

@@ -32,6 +32,7 @@
 
 #include "platform/platform.audio.mediafoundation.h"
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.unicode.h"
 
 #ifdef PlaySound
@@ -54,6 +55,16 @@ bool Fail(const std::string& path, const std::string& why) {
 void FailTooLong(const std::string& path) {
   Fail(path, "longer than the limit of " + std::to_string(kSoundFrameLimit) +
                  " frames for a sound loaded whole");
+}
+
+// A sound is held for the run: what it holds is charged to the file budget before it is decoded
+// or kept, from the length it states; false, with the reason noted, when that does not fit.
+bool ChargeSound(const std::string& path, int64_t bytes) {
+  if (ChargeFileBudget(bytes)) {
+    return true;
+  }
+  return Fail(path, "its " + std::to_string(bytes) +
+                        " bytes would pass the file budget: " + FileBudgetState());
 }
 
 // The file's bytes, read once through one descriptor that is checked to be a regular file and
@@ -264,9 +275,14 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
   const int rate = info != nullptr ? static_cast<int>(info->rate) : 0;
   // A few kilobytes of silence may decode to gigabytes: the length the stream states is checked
   // first, and the decoding stops at the limit whatever it stated.
-  if (ov_pcm_total(&file, -1) > kSoundFrameLimit) {
+  const int64_t stated = std::max<int64_t>(ov_pcm_total(&file, -1), 0);
+  if (stated > kSoundFrameLimit) {
     ov_clear(&file);
     FailTooLong(path);
+    return nullptr;
+  }
+  if (!ChargeSound(path, stated * kSoundBytesPerFrame)) {
+    ov_clear(&file);
     return nullptr;
   }
   std::vector<float> frames;
@@ -297,6 +313,15 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     }
   }
   ov_clear(&file);
+  // The charge follows what was decoded, not what the stream stated.
+  const auto decoded = static_cast<int64_t>(frames.size() / 2);
+  if (tooLong || broken || rate <= 0 || decoded <= stated) {
+    RefundFileBudget((tooLong || broken || rate <= 0 ? stated : stated - decoded) *
+                     kSoundBytesPerFrame);
+  } else if (!ChargeSound(path, (decoded - stated) * kSoundBytesPerFrame)) {
+    RefundFileBudget(stated * kSoundBytesPerFrame);
+    return nullptr;
+  }
   if (tooLong) {
     FailTooLong(path);
     return nullptr;
@@ -401,6 +426,9 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
       const size_t count = size / static_cast<size_t>(block);
       if (count > static_cast<size_t>(kSoundFrameLimit)) {
         FailTooLong(path);
+        return nullptr;
+      }
+      if (!ChargeSound(path, static_cast<int64_t>(count) * kSoundBytesPerFrame)) {
         return nullptr;
       }
       std::vector<float> frames(count * 2);
@@ -712,8 +740,14 @@ TChannelPtr CueMusic(const std::string& path, bool loop) {
   if (!ReadSoundFile(path, bytes)) {
     return nullptr;
   }
+  // Music is decoded while it plays: what it holds is its file.
+  const auto held = static_cast<int64_t>(bytes.size());
+  if (!ChargeSound(path, held)) {
+    return nullptr;
+  }
   auto stream = std::make_unique<TVorbisStream>(std::move(bytes));
   if (!stream->Open()) {
+    RefundFileBudget(held);
     Fail(path, "cannot be streamed as Ogg Vorbis");
     return nullptr;
   }

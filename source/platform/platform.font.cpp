@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.unicode.h"
 
 #include <ft2build.h>
@@ -67,16 +69,62 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 // Bytes of font files held by faces alive, each file's once.
 std::atomic<std::size_t> heldFontFileBytes{0};
 
-std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result) {
+// Takes `bytes` more of the totals for a file being read, noting them in `charged`; false, with
+// the total that refused them marked, when they do not fit.
+bool TakeTotals(std::size_t bytes, TFontFileTotals& totals, std::size_t& charged) {
+  totals.bytes = charged + bytes;
+  totals.pastHeld = HeldFontFileBytes() + charged + bytes > totals.heldLimit;
+  totals.pastBudget = !totals.pastHeld && !ChargeFileBudget(static_cast<int64_t>(bytes));
+  if (totals.pastHeld || totals.pastBudget) {
+    return false;
+  }
+  charged += bytes;
+  return true;
+}
+
+std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result,
+                                                TFontFileTotals& totals) {
   static std::map<std::string, std::weak_ptr<const std::string>> alive;
-  std::string bytes;
-  result = ReadFileLimited(path, bytes, kMaxFontFileBytes);
-  if (result != TFileResult::Ok) {
+  // A file found too large stays refused for the run: one that states less than it gives (a file
+  // under /proc states 0) is only found out by reading it to the limit, which took a second for
+  // each further definition naming it.
+  static std::set<std::string> tooLarge;
+  const std::string identity = FileIdentity(path);
+  if (tooLarge.count(identity) != 0) {
+    result = TFileResult::TooLarge;
     return nullptr;
   }
-  std::weak_ptr<const std::string>& known = alive[FileIdentity(path)];
-  if (auto same = known.lock(); same && *same == bytes) {
+  std::weak_ptr<const std::string>& known = alive[identity];
+  auto same = known.lock();
+  // A file that no font holds is decided from the size the system states for it, before it is
+  // read: reading tens of megabytes only to refuse them took seconds per file on a busy machine.
+  std::size_t charged = 0;
+  const long long stated = FileSize(path);
+  if (!same && stated > 0 && static_cast<unsigned long long>(stated) <= kMaxFontFileBytes &&
+      !TakeTotals(static_cast<std::size_t>(stated), totals, charged)) {
+    result = TFileResult::Ok;
+    return nullptr;
+  }
+  std::string bytes;
+  result = ReadFileLimited(path, bytes, kMaxFontFileBytes);
+  if (result == TFileResult::TooLarge) {
+    tooLarge.insert(identity);
+  }
+  if (result != TFileResult::Ok) {
+    RefundFileBudget(static_cast<int64_t>(charged));
+    return nullptr;
+  }
+  if (same && *same == bytes) {
     return same;
+  }
+  // The bytes read decide again: a file under /proc states 0, a file being written grows.
+  if (bytes.size() > charged) {
+    if (!TakeTotals(bytes.size() - charged, totals, charged)) {
+      RefundFileBudget(static_cast<int64_t>(charged));
+      return nullptr;
+    }
+  } else {
+    RefundFileBudget(static_cast<int64_t>(charged - bytes.size()));
   }
   const std::size_t size = bytes.size();
   heldFontFileBytes += size;
@@ -95,15 +143,16 @@ TTrueTypeFont::TTrueTypeFont() = default;
 TTrueTypeFont::~TTrueTypeFont() = default;
 
 std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int size, int style,
-                                                   TFileResult* read) {
+                                                   TFileResult* read, TFontFileTotals* totals) {
   TFileResult local = TFileResult::Failed;
   TFileResult& result = read ? *read : local;
+  TFontFileTotals noTotals;
   result = TFileResult::Failed;
   if (size <= 0 || !Library()) {
     return nullptr;
   }
   auto face = std::make_unique<TTrueTypeFace>();
-  face->bytes = ReadFontFile(path, result);
+  face->bytes = ReadFontFile(path, result, totals ? *totals : noTotals);
   if (!face->bytes) {
     return nullptr;
   }
@@ -323,8 +372,8 @@ std::shared_ptr<TImageFont> ImageFontOn(std::shared_ptr<TTrueTypeFont> font, int
 }  // namespace
 
 std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int style,
-                                          TFileResult* read) {
-  return ImageFontOn(TTrueTypeFont::Load(path, size, style, read), style);
+                                          TFileResult* read, TFontFileTotals* totals) {
+  return ImageFontOn(TTrueTypeFont::Load(path, size, style, read, totals), style);
 }
 
 std::size_t HeldFontFileBytes() {

@@ -3,6 +3,7 @@
 // images that the drawing layer draws. Fonts are shared by reference and live while used.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ struct TTrueTypeFace;
 // largest common ones (Chinese, Japanese and Korean in one file) have about 20 MB.
 constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
+// The totals a font file is held within, and which of them refused it. Both are decided from the
+// size the system states for a file not held yet, before a byte of it is read, and again on the
+// bytes actually read.
+struct TFontFileTotals {
+  // The most bytes the files of the fonts alive may hold together with this one's.
+  std::size_t heldLimit = SIZE_MAX;
+  // The file's bytes as stated or read (0 when neither is known).
+  std::size_t bytes = 0;
+  // It would take the files held past heldLimit.
+  bool pastHeld = false;
+  // It would take what the files loaded hold past the file budget (platform.filebudget.h).
+  bool pastBudget = false;
+};
+
 // One glyph as rendered: pixels (white, coverage in alpha; null when the glyph has no ink, as a
 // space), offsets from the pen position and from the top of the line box, and the advance.
 struct TRenderedGlyph {
@@ -38,10 +53,13 @@ class TTrueTypeFont : public TObject {
   ~TTrueTypeFont() override;
 
   // Null when the file is missing, not a regular file, above kMaxFontFileBytes or not a font,
-  // or the size is not above 0. The file is read once (ReadFileLimited), its bytes kept with
-  // the font; `read`, when given, tells how the reading went (Ok for a file that is no font).
+  // the size is not above 0, or the file would pass a total of `totals` (when given). The file
+  // is read once (ReadFileLimited), its bytes kept with the font and charged to the file budget
+  // unless a font alive holds the same; `read`, when given, tells how the reading went (Ok for a
+  // file that is no font or was refused by a total before it was read).
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> Load(const std::string& path, int size,
-                                                           int style, TFileResult* read = nullptr);
+                                                           int style, TFileResult* read = nullptr,
+                                                           TFontFileTotals* totals = nullptr);
   // The same from font bytes that outlive the font (built-in data).
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> LoadFromMemory(const unsigned char* data,
                                                                      size_t length, int size,
@@ -124,7 +142,9 @@ std::size_t HeldFontFileBytes();
 [[nodiscard]] std::shared_ptr<TImageFont> LoadBuiltinImageFont();
 
 // Opens the file and makes an image font on it; with the smooth style the glyph images are
-// filtered and mipmapped (flags 6). Null on failure; `read` as for TTrueTypeFont::Load.
+// filtered and mipmapped (flags 6). Null on failure; `read` and `totals` as for
+// TTrueTypeFont::Load.
 [[nodiscard]] std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size,
                                                         int style = SMOOTHFONT,
-                                                        TFileResult* read = nullptr);
+                                                        TFileResult* read = nullptr,
+                                                        TFontFileTotals* totals = nullptr);

@@ -84,8 +84,20 @@ TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
   return image;
 }
 
+TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags) {
+  // RGBA pixels need no masking and are already laid out as a frame (rows of 4-byte pixels, no
+  // padding): a copy would only hold a large picture twice while it is made.
+  if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0 || pixmap->Format() != PF_RGBA8888 ||
+      pixmap->Pitch() != pixmap->Width() * 4) {
+    return LoadImage(pixmap, flags);
+  }
+  auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
+  image->AddFrame(pixmap);
+  return image;
+}
+
 TImagePtr LoadImage(const std::string& path, int flags) {
-  return LoadImage(LoadPixmap(path), flags);
+  return LoadImageSharing(LoadPixmap(path), flags);
 }
 
 TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight, int first,

@@ -52,6 +52,9 @@ using TImagePtr = std::shared_ptr<TImage>;
 [[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
+// The same, but an RGBA pixmap becomes the frame itself, without a copy: its pixels are then the
+// image's too, and whoever holds the pixmap must leave them alone. Other formats are copied.
+[[nodiscard]] TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags = -1);
 // Cells laid out left to right, top to bottom; `first` and `count` pick the frames.
 [[nodiscard]] TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight,
                                       int first, int count, int flags = -1);

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 
 QUORM_REGISTER_CLASS(TPixmap)
 
@@ -227,7 +228,10 @@ namespace {
 
 // Whether a picture of the size its header claims may be decoded; asked before a decoder
 // allocates anything of the picture's size. The claimed size is noted for the caller either way.
-bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo& info) {
+// With `charged` given, the picture's cost is charged to the file budget here, before its pixels
+// exist, and noted there so that a decoding that fails later can give it back.
+bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo& info,
+               int64_t* charged) {
   info.width = static_cast<int>(std::min<uint64_t>(width, INT32_MAX));
   info.height = static_cast<int>(std::min<uint64_t>(height, INT32_MAX));
   const uint64_t limit =
@@ -237,6 +241,14 @@ bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo&
       height > static_cast<uint64_t>(kMaxPictureSide) || width * height > limit) {
     info.problem = TPictureInfo::TOO_LARGE;
     return false;
+  }
+  if (charged) {
+    const int64_t cost = PictureCost(static_cast<int64_t>(width), static_cast<int64_t>(height));
+    if (!ChargeFileBudget(cost)) {
+      info.problem = TPictureInfo::OVER_BUDGET;
+      return false;
+    }
+    *charged = cost;
   }
   return true;
 }
@@ -268,7 +280,8 @@ struct TDecodeState {
   std::vector<uint8_t*> rows;
 };
 
-TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture) {
+TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture,
+                     int64_t* charged) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
   if (!png) {
@@ -296,7 +309,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(kMaxPngChunkBytes));
   png_read_info(png, info);
   if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), maxPixels,
-                 picture)) {
+                 picture, charged)) {
     png_error(png, "too large");
   }
   const png_uint_32 width = png_get_image_width(png, info);
@@ -363,7 +376,8 @@ void JpegCountScans(j_common_ptr common) {
   }
 }
 
-TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture) {
+TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture,
+                      int64_t* charged) {
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.base);
@@ -384,7 +398,7 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPict
   info.mem->max_memory_to_use = static_cast<long>(kMaxPixmapBytes);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-      !FitsLimit(info.image_width, info.image_height, maxPixels, picture)) {
+      !FitsLimit(info.image_width, info.image_height, maxPixels, picture, charged)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -409,24 +423,28 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPict
   return state->pixmap;
 }
 
-}  // namespace
-
-TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, TPictureInfo* info,
-                                int64_t maxPixels) {
-  TPictureInfo local;
-  TPictureInfo& picture = info ? *info : local;
+TPixmapPtr Decode(const uint8_t* data, size_t size, TPictureInfo& picture, int64_t maxPixels,
+                  int64_t* charged) {
   picture = TPictureInfo{};
   TPixmapPtr pixmap;
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (data && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
-    pixmap = DecodePng(data, size, maxPixels, picture);
+    pixmap = DecodePng(data, size, maxPixels, picture, charged);
   } else if (data && size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
-    pixmap = DecodeJpeg(data, size, maxPixels, picture);
+    pixmap = DecodeJpeg(data, size, maxPixels, picture, charged);
   }
   if (!pixmap && picture.problem == TPictureInfo::NONE) {
     picture.problem = TPictureInfo::UNREADABLE;
   }
   return pixmap;
+}
+
+}  // namespace
+
+TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, TPictureInfo* info,
+                                int64_t maxPixels) {
+  TPictureInfo local;
+  return Decode(data, size, info ? *info : local, maxPixels, nullptr);
 }
 
 TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPixels) {
@@ -448,8 +466,15 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
       picture.problem = TPictureInfo::UNREADABLE;
       return nullptr;
   }
-  return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                              &picture, maxPixels);
+  // A picture from a file is held for the run: its pixels are charged to the file budget, from
+  // the header, before they are allocated.
+  int64_t charged = 0;
+  TPixmapPtr pixmap = Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture,
+                             maxPixels, &charged);
+  if (!pixmap) {
+    RefundFileBudget(charged);
+  }
+  return pixmap;
 }
 
 namespace {

@@ -100,8 +100,17 @@ constexpr std::size_t kMaxPngChunkBytes = std::size_t{8} << 20;
 // readable header) and why it gave no pixmap.
 struct TPictureInfo {
   // TOO_LARGE: too many pixels; FILE_TOO_LARGE: more bytes than kMaxPictureFileBytes;
-  // TOO_MUCH_WORK: a JPEG of more than kMaxJpegScans scans.
-  enum TProblem { NONE, NOT_A_FILE, TOO_LARGE, UNREADABLE, FILE_TOO_LARGE, TOO_MUCH_WORK };
+  // TOO_MUCH_WORK: a JPEG of more than kMaxJpegScans scans; OVER_BUDGET: its pixels would take
+  // the file budget (platform.filebudget.h) past its total.
+  enum TProblem {
+    NONE,
+    NOT_A_FILE,
+    TOO_LARGE,
+    UNREADABLE,
+    FILE_TOO_LARGE,
+    TOO_MUCH_WORK,
+    OVER_BUDGET
+  };
   TProblem problem = NONE;
   int width = 0;
   int height = 0;
@@ -113,6 +122,8 @@ struct TPictureInfo {
 // kMaxJpegScans scans, and for a picture with more than `maxPixels` pixels (at most
 // kMaxPicturePixels) or a side longer than kMaxPictureSide, which is refused from its header,
 // before anything of its size is allocated or decoded. `info`, when given, tells which.
+// A picture read from a file is charged to the file budget (its pixels at PictureCost) from its
+// header, before decoding, and refused when they do not fit; one from memory is not.
 [[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info = nullptr,
                                     int64_t maxPixels = kMaxPicturePixels);
 [[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -36,9 +37,9 @@ int TBitmapFontManager::_defaultFlags = 4;
 std::shared_ptr<TBitmapFontManager> TBitmapFontManager::_instance;
 
 std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size, int style,
-                                             TFileResult* read) {
+                                             TFileResult* read, TFontFileTotals* totals) {
   // The platform loader already gives smooth fonts filtered, mipmapped glyph images.
-  return LoadImageFont(file, size, style, read);
+  return LoadImageFont(file, size, style, read, totals);
 }
 
 namespace {
@@ -115,13 +116,11 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   }
   TFileResult read = TFileResult::Ok;
   const bool room = _loadedFonts < loadedFontsBudget;
-  font->FImageFont = room ? LoadTrueTypeFont(file, size, style, &read) : nullptr;
-  // The file is read before its bytes are known; one that does not fit goes again at once (a
-  // file shared with a font alive costs nothing more).
-  const bool bytesRoom = !font->FImageFont || HeldFontFileBytes() <= fontFileBytesBudget;
-  if (!bytesRoom) {
-    font->FImageFont = nullptr;
-  }
+  // A file shared with a font alive costs nothing more; any other is decided from its size
+  // before it is read.
+  TFontFileTotals totals;
+  totals.heldLimit = fontFileBytesBudget;
+  font->FImageFont = room ? LoadTrueTypeFont(file, size, style, &read, &totals) : nullptr;
   if (font->FImageFont) {
     RenderedFonts()[key] = font;
     font->_loadedOwnFile = true;
@@ -134,13 +133,20 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
                      " fonts (a file at one size and style) are loaded already, the most there "
                      "may be. The drawing layer's font is used.",
                  LOG_LOAD | LOG_ERR);
-  } else if (!bytesRoom) {
+  } else if (totals.pastHeld) {
     font->FImageFont = GetImageFont();
     TLogger::Log("TBitmapFont.Create",
                  "Font \"" + file + "\" at " + std::to_string(size) +
                      " px is not loaded: the font files held together would pass " +
                      std::to_string(fontFileBytesBudget) +
                      " bytes, the most there may be. The drawing layer's font is used.",
+                 LOG_LOAD | LOG_ERR);
+  } else if (totals.pastBudget) {
+    font->FImageFont = GetImageFont();
+    TLogger::Log("TBitmapFont.Create",
+                 "Font \"" + file + "\" at " + std::to_string(size) +
+                     " px is not loaded: its file has " + std::to_string(totals.bytes) +
+                     " bytes, and " + FileBudgetState() + ". The drawing layer's font is used.",
                  LOG_LOAD | LOG_ERR);
   } else {
     font->FImageFont = GetImageFont();

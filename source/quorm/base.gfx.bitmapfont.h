@@ -33,9 +33,10 @@ using TBitmapFontStylePtr = std::shared_ptr<TBitmapFontStyle>;
 
 // Opens a TrueType file at the size with the style bits (1 bold, 2 italic, 4 smooth) as an image
 // font with room for all its glyphs; smooth fonts get filtered, mipmapped glyph images. Null when
-// the file cannot be loaded; `read`, when given, tells how reading the file went.
+// the file cannot be loaded; `read` and `totals`, when given, as for TTrueTypeFont::Load.
 [[nodiscard]] std::shared_ptr<TImageFont> LoadTrueTypeFont(const std::string& file, int size,
-                                                           int style, TFileResult* read = nullptr);
+                                                           int style, TFileResult* read = nullptr,
+                                                           TFontFileTotals* totals = nullptr);
 
 // One glyph: its bitmap, where that sits against the pen position and the top of the line box
 // (area x, y) and how large it is (area w, h), and the pen advance.

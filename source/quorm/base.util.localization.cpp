@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.localizedstring.h"
@@ -58,6 +59,17 @@ std::string ReadFileOrThrow(const std::string& path, std::size_t* readBytes = nu
                                std::to_string(kTextFileByteLimit) + " bytes.");
     default:
       throw std::runtime_error("Could not read the file \"" + path + "\".");
+  }
+}
+
+// A language file's table is held for the run: it is charged to the file budget before its text
+// is parsed, and a file that does not fit is refused with the reason.
+void ChargeLanguageText(const std::string& bytes) {
+  const int64_t cost = static_cast<int64_t>(bytes.size()) * kLanguageBytesPerTextByte;
+  if (!ChargeFileBudget(cost)) {
+    throw std::runtime_error("its " + std::to_string(bytes.size()) + " bytes of text take " +
+                             std::to_string(cost) + " bytes loaded, and " + FileBudgetState() +
+                             ".");
   }
 }
 
@@ -170,7 +182,9 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
     const std::string& filePath, const std::string& languageCode) {
   // The code is settled before the file is read: a file without one is never read at all.
   const std::string code = SettledLanguageCode(filePath, languageCode);
-  return CreateFromText(filePath, ReadFileOrThrow(filePath), code);
+  const std::string bytes = ReadFileOrThrow(filePath);
+  ChargeLanguageText(bytes);
+  return CreateFromText(filePath, bytes, code);
 }
 
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
@@ -423,6 +437,7 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern,
         bytes = ReadFileOrThrow(path, &total);
       }
       total += bytes.size();
+      ChargeLanguageText(bytes);
       AddLanguage(TLocalizationLanguage::CreateFromText(path, bytes, ""));
     } catch (const std::exception& e) {
       TLogger::Log("TLocalization.LoadLanguageFiles",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/platform.filebudget.h"
 #include "quorm/base.util.logger.h"
 
 QUORM_REGISTER_CLASS(TImageFileCache)
@@ -25,16 +26,67 @@ std::string TImageFileCache::Key(const std::string& path) const {
 }
 
 bool TImageFileCache::Charge(int64_t pixels, const std::string& what) {
-  if (pixels <= kMaxTotalPixels - _charged) {
-    _charged += std::max<int64_t>(pixels, 0);
-    return true;
+  if (pixels > kMaxTotalPixels - _charged) {
+    TLogger::Log(kWho,
+                 what + " is not made: it needs " + std::to_string(pixels) +
+                     " pixels, and the pictures loaded hold " + std::to_string(_charged) +
+                     " of at most " + std::to_string(kMaxTotalPixels) + ".",
+                 LOG_LOAD | LOG_ERR);
+    return false;
   }
-  TLogger::Log(kWho,
-               what + " is not made: it needs " + std::to_string(pixels) +
-                   " pixels, and the pictures loaded hold " + std::to_string(_charged) +
-                   " of at most " + std::to_string(kMaxTotalPixels) + ".",
-               LOG_LOAD | LOG_ERR);
-  return false;
+  // A copy is held for the run like the picture it is made of.
+  const int64_t cost = PictureCost(pixels, 1);
+  if (!ChargeFileBudget(cost)) {
+    TLogger::Log(kWho,
+                 what + " is not made: it needs " + std::to_string(cost) + " bytes, and " +
+                     FileBudgetState() + ".",
+                 LOG_LOAD | LOG_ERR);
+    return false;
+  }
+  _charged += std::max<int64_t>(pixels, 0);
+  return true;
+}
+
+bool LogPictureRefusal(const std::string& who, const std::string& path, const TPictureInfo& info) {
+  std::string why;
+  switch (info.problem) {
+    case TPictureInfo::TOO_LARGE:
+      why = "is " + Size(info.width, info.height) + " pixels: a picture may have at most " +
+            std::to_string(kMaxPicturePixels) + " pixels and " + std::to_string(kMaxPictureSide) +
+            " per side";
+      break;
+    case TPictureInfo::FILE_TOO_LARGE:
+      why = "has more than " + std::to_string(kMaxPictureFileBytes) +
+            " bytes, the most a picture file may have";
+      break;
+    case TPictureInfo::TOO_MUCH_WORK:
+      why = "has more than " + std::to_string(kMaxJpegScans) +
+            " scans, the most a JPEG picture may have";
+      break;
+    case TPictureInfo::OVER_BUDGET:
+      why = "is " + Size(info.width, info.height) + " pixels, " +
+            std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
+            FileBudgetState();
+      break;
+    default:
+      return false;
+  }
+  TLogger::Log(who, "File \"" + path + "\" " + why + ". Not loaded.", LOG_LOAD | LOG_ERR);
+  return true;
+}
+
+TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& who,
+                         bool* refused) {
+  TPictureInfo info;
+  TImagePtr image = LoadImageSharing(LoadPixmap(path, &info), flags);
+  const bool limit = !image && LogPictureRefusal(who, path, info);
+  if (!image && !limit) {
+    TLogger::Log(who, "File \"" + path + "\" is missing or corrupt.", LOG_LOAD | LOG_ERR);
+  }
+  if (refused) {
+    *refused = limit;
+  }
+  return image;
 }
 
 TPixmapPtr TImageFileCache::Pixmap(const std::string& path) {
@@ -50,29 +102,14 @@ TPixmapPtr TImageFileCache::Pixmap(const std::string& path) {
   if (pixmap) {
     ++_decoded;
     _charged += int64_t{pixmap->Width()} * pixmap->Height();
-  } else if (info.problem == TPictureInfo::TOO_LARGE) {
-    const int64_t pixels = int64_t{info.width} * info.height;
-    if (info.width > kMaxPictureSide || info.height > kMaxPictureSide ||
-        pixels > kMaxPicturePixels) {
-      TLogger::Log(kWho,
-                   "File \"" + path + "\" is " + Size(info.width, info.height) +
-                       " pixels: a picture may have at most " + std::to_string(kMaxPicturePixels) +
-                       " pixels and " + std::to_string(kMaxPictureSide) + " per side. Not loaded.",
-                   LOG_LOAD | LOG_ERR);
-    } else {
-      (void)Charge(pixels,
-                   "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")");
-    }
-  } else if (info.problem == TPictureInfo::FILE_TOO_LARGE) {
-    TLogger::Log(kWho,
-                 "File \"" + path + "\" has more than " + std::to_string(kMaxPictureFileBytes) +
-                     " bytes, the most a picture file may have. Not loaded.",
-                 LOG_LOAD | LOG_ERR);
-  } else if (info.problem == TPictureInfo::TOO_MUCH_WORK) {
-    TLogger::Log(kWho,
-                 "File \"" + path + "\" has more than " + std::to_string(kMaxJpegScans) +
-                     " scans, the most a JPEG picture may have. Not loaded.",
-                 LOG_LOAD | LOG_ERR);
+  } else if (info.problem == TPictureInfo::TOO_LARGE && info.width <= kMaxPictureSide &&
+             info.height <= kMaxPictureSide &&
+             int64_t{info.width} * info.height <= kMaxPicturePixels) {
+    // Within a picture's limits: only this cache's total refused it.
+    (void)Charge(int64_t{info.width} * info.height,
+                 "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")");
+  } else {
+    (void)LogPictureRefusal(kWho, path, info);
   }
   _pixmaps[key] = pixmap;
   return pixmap;
@@ -85,9 +122,9 @@ TImagePtr TImageFileCache::Image(const std::string& path, int flags) {
   if (const auto found = _images.find(key); found != _images.end()) {
     return found->second;
   }
-  // The image holds a copy of the decoded pixels; the decoded pixmap goes at the end of the load,
-  // so the budget counts the picture once.
-  TImagePtr image = LoadImage(Pixmap(path), flags);
+  // The image shares the decoded pixels (a colour-only picture's are copied, to be masked); the
+  // decoded pixmap goes at the end of the load, so the budget counts the picture once.
+  TImagePtr image = LoadImageSharing(Pixmap(path), flags);
   if (image) {
     _images[key] = image;
   }

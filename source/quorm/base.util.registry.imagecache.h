@@ -34,8 +34,9 @@ class TImageFileCache : public TObject {
   [[nodiscard]] TImagePtr Image(const std::string& path, int flags);
   // An image of the file that is the caller's own to change, counted against the budget.
   [[nodiscard]] TImagePtr OwnImage(const std::string& path, int flags);
-  // Counts the pixels of a copy that a loader is about to make; false, logged naming `what` and
-  // the limit, when they would pass the budget (the copy is then not made).
+  // Counts the pixels of a copy that a loader is about to make, here and in the file budget;
+  // false, logged naming `what` and the limit, when they would pass either (the copy is then not
+  // made).
   [[nodiscard]] bool Charge(int64_t pixels, const std::string& what);
 
   // The end of a load: decoded pixmaps and remembered failures are let go.
@@ -55,3 +56,14 @@ class TImageFileCache : public TObject {
   int64_t _charged = 0;
   int _decoded = 0;
 };
+
+// Logs, under `who`, why a picture file gave no pixmap when it was refused by a limit (too large,
+// too many scans, past the file budget), naming the file; false, logging nothing, for a file
+// that is missing or broken, which the caller reports in its own words.
+bool LogPictureRefusal(const std::string& who, const std::string& path, const TPictureInfo& info);
+
+// A picture read by name outside the definitions (a program's own sheets, tiles and logos),
+// charged to the file budget like every picture: its image (sharing the decoded pixels), or null
+// with a line naming the file and why. `refused`, when given, tells whether a limit refused it.
+[[nodiscard]] TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& who,
+                                       bool* refused = nullptr);

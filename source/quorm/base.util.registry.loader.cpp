@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.file.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.event.h"
@@ -175,17 +176,34 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   StopHereForTest(path);
   xmlHelper = std::make_shared<TXmlHelper>();
   bool pastTotal = false;
+  bool pastBudget = false;
+  size_t fileBytes = 0;
+  // Both totals decide on the bytes read, before the text is parsed: parsing and the entries
+  // made of it cost many times the text. What the entries hold stays for the run, so the file
+  // budget is charged for good; the load's own total only bounds one load's parsing at a time.
   (void)xmlHelper->LoadCountedDocument(path, [&](size_t bytes) {
+    fileBytes = bytes;
     pastTotal = bytes > kMaxDefinitionBytesPerLoad - _definitionBytesInLoad;
-    if (!pastTotal) {
+    pastBudget =
+        !pastTotal && !ChargeFileBudget(static_cast<int64_t>(bytes) * kDefinitionBytesPerTextByte);
+    if (!pastTotal && !pastBudget) {
       _definitionBytesInLoad += bytes;
     }
-    return !pastTotal;
+    return !pastTotal && !pastBudget;
   });
   if (pastTotal) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
                  "file '" + path + "' is not read: the definition files of a load have at most " +
                      std::to_string(kMaxDefinitionBytesPerLoad) + " bytes together. Skipped.",
+                 LOG_LOAD | LOG_ERR);
+    return false;
+  }
+  if (pastBudget) {
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + path + "' is not read: its " + std::to_string(fileBytes) +
+                     " bytes of definitions take " +
+                     std::to_string(static_cast<int64_t>(fileBytes) * kDefinitionBytesPerTextByte) +
+                     " bytes loaded, and " + FileBudgetState() + ". Skipped.",
                  LOG_LOAD | LOG_ERR);
     return false;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.audio.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.pixmap.h"
 #include "quorm/base.gfx.bitmapfont.h"
 #include "quorm/base.gfx.sprite.h"
@@ -479,6 +480,36 @@ TEST_F(AssetsTest, MissingDecorationPictureStopsTheStart) {
       std::find(lines.begin(), lines.end(), "failed to load: assets/gfx/item_item_bin_up_1x1.png"),
       lines.end());
   EXPECT_TRUE(Logged("Image is null. Cannot create \"item_item_bin_up_1x1\"."));
+}
+
+// Pictures the game names in code are charged to the file budget like those of its definitions:
+// with the budget spent before the start (by mods, say), the cursor, a sheet that is cut and the
+// logo are each left out with a line naming the file, and the start goes on with the placeholder
+// for them (as it does without the definitions, fonts and texts that the budget leaves out too).
+TEST_F(AssetsTest, PicturesNamedInCodePastTheFileBudgetGetThePlaceholder) {
+  const TFileBudgetOverride budget(0);
+  const auto assets = GetAssets();
+  EXPECT_EQ(assets->initialized, 1);
+  const struct {
+    const char* path;
+    int width, height;
+  } refused[] = {{"assets/gfx/cursor.png", 96, 32},
+                 {"assets/gfx/tile_floor_1x1.png", 80, 62},
+                 {"assets/gfx/logo.png", 640, 260}};
+  for (const auto& picture : refused) {
+    EXPECT_TRUE(Logged("File \"" + std::string(picture.path) + "\" is " +
+                       std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                       " pixels, " + std::to_string(PictureCost(picture.width, picture.height)) +
+                       " bytes decoded, and the files loaded hold 0 of at most 0 bytes. Not "
+                       "loaded."))
+        << picture.path;
+  }
+  ASSERT_NE(assets->mouseCursor, nullptr);
+  EXPECT_EQ(assets->mouseCursor->FrameCount(), 3);
+  EXPECT_EQ(assets->mouseCursor->frames[1]->ReadPixel(15, 15), 0xFFFFFFFFu);  // the white cross
+  EXPECT_EQ(assets->logo->GetImage(-1, false)->width, 32);
+  EXPECT_NE(GetSpritePackFromRegistry("tile_floor_1x1_pack")->name, "defaultsprite_pack");
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 // A 4 x 4 glyph, white and fully opaque, placed 3 pixels below the top of its cell.

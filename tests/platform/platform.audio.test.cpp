@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/platform.filebudget.h"
 #include "support/test.support.h"
 
 #ifdef __linux__
@@ -198,6 +199,35 @@ TEST_F(AudioKit, SoundsLongerThanTheLimitAreRefusedAndStillStream) {
   EXPECT_EQ(AudioLastError(), longWav + ": longer than the limit of " +
                                   std::to_string(kSoundFrameLimit) +
                                   " frames for a sound loaded whole");
+}
+
+// What a sound holds is charged to the file budget before it is decoded, from the length it
+// states: its samples when loaded whole (8 bytes a frame), its file when streamed. A sound that
+// would pass what is left is refused, saying so; the charge of a Vorbis sound is what it decoded.
+TEST_F(AudioKit, SoundsAreChargedToTheFileBudgetBeforeTheyAreDecoded) {
+  const std::string tone = TestDataPath("sound/tone.ogg").string();
+  const auto toneFile = static_cast<int64_t>(std::filesystem::file_size(tone));
+  const int64_t toneCost = 11025 * kSoundBytesPerFrame;
+  const int64_t wavCost = 100 * kSoundBytesPerFrame;
+  const TFileBudgetOverride budget(toneCost + toneFile + wavCost);
+  ASSERT_NE(LoadSound(tone), nullptr) << AudioLastError();
+  EXPECT_EQ(FileBudgetCharged(), toneCost);
+  ASSERT_NE(CueMusic(tone, false), nullptr) << AudioLastError();
+  EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
+  const std::string wav =
+      folder.Write("a.wav", Wav(1, 2, 44100, 16, std::string(404, '\0'))).string();
+  EXPECT_EQ(LoadSound(wav), nullptr);
+  EXPECT_EQ(AudioLastError(), wav +
+                                  ": its 808 bytes would pass the file budget: the files loaded "
+                                  "hold " +
+                                  std::to_string(toneCost + toneFile) + " of at most " +
+                                  std::to_string(FileBudgetTotal()) + " bytes");
+  EXPECT_EQ(LoadSound(tone), nullptr);
+  EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
+  const std::string fits =
+      folder.Write("b.wav", Wav(1, 2, 44100, 16, std::string(400, '\0'))).string();
+  EXPECT_NE(LoadSound(fits), nullptr) << AudioLastError();
+  EXPECT_EQ(FileBudgetCharged(), FileBudgetTotal());
 }
 
 // Sound files are read once through a descriptor that is checked and never waits: a named pipe

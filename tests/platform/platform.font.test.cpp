@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "support/test.support.h"
@@ -144,6 +145,32 @@ TEST_F(Fonts, AFontKeepsItsBytesAndOnlyRegularFilesWithinTheLimitAreRead) {
     EXPECT_FALSE(LoadImageFont(c.path, 16, SMOOTHFONT, &read)) << c.path;
     EXPECT_EQ(read, c.read) << c.path;
   }
+}
+
+// Bytes this process has read through read() and its kin.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
+// A file that states less than it gives is found too large only by reading it to the limit: it
+// stays refused for the run, so that each further font naming it does not read it again.
+TEST_F(Fonts, AFileFoundTooLargeIsNotReadAgain) {
+  TFileResult read = TFileResult::Ok;
+  EXPECT_FALSE(LoadImageFont("/proc/self/pagemap", 16, SMOOTHFONT, &read));
+  const long long before = BytesRead();
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  read = TFileResult::Ok;
+  EXPECT_FALSE(LoadImageFont("/proc/self/pagemap", 20, SMOOTHFONT, &read));
+  EXPECT_EQ(read, TFileResult::TooLarge);
+  EXPECT_LT(BytesRead() - before, 1 << 20);
 }
 #endif
 

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/platform.filebudget.h"
 #include "support/test.support.h"
 #include "support/test.support.heap.h"
 
@@ -281,6 +282,33 @@ TEST(Pixmap, RefusedPicturesSayWhyAndHowLarge) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(info.problem, TPictureInfo::NONE);
   EXPECT_EQ(ok->ReadPixel(1, 1), 0u);  // decoded pixels, not whatever the memory held
+}
+
+// What a picture from a file holds is charged to the file budget from its header, before its
+// pixels exist: a picture that would pass what is left is refused undecoded, saying its size; one
+// whose pixels turn out broken gives its charge back; a picture from memory (no file) is not
+// charged.
+TEST(Pixmap, PicturesFromFilesAreChargedToTheFileBudgetFromTheirHeader) {
+  TTempFolder folder;
+  const std::string path = folder.Path("a.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(10, 20, PF_RGBA8888), path));
+  const std::string broken = folder.Write("broken.png", PngClaimingSize(10, 20)).string();
+  const TFileBudgetOverride budget(3 * PictureCost(10, 20) - 1);
+  TPictureInfo info;
+  EXPECT_TRUE(LoadPixmap(path, &info));
+  EXPECT_EQ(FileBudgetCharged(), 10 * 20 * 4);
+  EXPECT_FALSE(LoadPixmap(broken, &info));
+  EXPECT_EQ(info.problem, TPictureInfo::UNREADABLE);
+  EXPECT_EQ(FileBudgetCharged(), 10 * 20 * 4);
+  EXPECT_TRUE(LoadPixmap(path, &info));
+  EXPECT_FALSE(LoadPixmap(path, &info));
+  EXPECT_EQ(info.problem, TPictureInfo::OVER_BUDGET);
+  EXPECT_EQ(info.width, 10);
+  EXPECT_EQ(info.height, 20);
+  EXPECT_EQ(FileBudgetCharged(), 2 * 10 * 20 * 4);
+  const std::string bytes = ReadFileBytes(path);
+  EXPECT_TRUE(LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(FileBudgetCharged(), 2 * 10 * 20 * 4);
 }
 
 // A side of exactly the limit is drawable and loads, both ways round; one pixel more is refused.

@@ -1,18 +1,24 @@
 #include "quorm/base.gfx.bitmapfont.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
+#include "support/test.support.heap.h"
 #include "support/test.support.logger.h"
 
 namespace {
+
+using ::testing::Contains;
+using ::testing::EndsWith;
 
 const std::string kDir = "/usr/share/fonts/truetype/dejavu/";
 const std::string kSans = kDir + "DejaVuSans.ttf";
@@ -253,6 +259,41 @@ TEST_F(BitmapFonts, FontFilesPastTheirBytesBudgetAreRefusedWithALogLine) {
             1);
   sans.clear();
   EXPECT_NE(TBitmapFont::Create("serif", kSerif, 12, 0)->FImageFont, GetImageFont());
+}
+
+// A font file is charged to the file budget, once while a font of it lives, and one that would
+// pass it is refused from the size its file states, before it is read (a 64 MiB file refused
+// takes no 64 MiB), with a line naming it; the text is drawn in the layer's font.
+TEST_F(BitmapFonts, FontFilesPastTheFileBudgetAreRefusedBeforeTheyAreRead) {
+  TTempFolder folder;
+  // Copies of their own: no font alive holds them already.
+  const std::string small = folder.Path("small.ttf").string();
+  std::filesystem::copy_file(kSans, small);
+  const std::string large = folder.Path("large.ttf").string();
+  std::filesystem::copy_file(kSerif, large);
+  std::filesystem::resize_file(large, kMaxFontFileBytes);  // sparse: the font, then zeros
+  const auto sansBytes = static_cast<int64_t>(std::filesystem::file_size(small));
+  const TFileBudgetOverride budget(sansBytes + kMaxFontFileBytes - 1);
+  const auto sans = TBitmapFont::Create("sans", small, 12, 0);
+  ASSERT_NE(sans->FImageFont, GetImageFont());
+  EXPECT_NE(TBitmapFont::Create("sans2", small, 20, 1)->FImageFont, GetImageFont());
+  EXPECT_EQ(FileBudgetCharged(), sansBytes);
+  TBitmapFontPtr refused;
+  if (THeapMeter::Available()) {
+    const THeapMeter heap;
+    refused = TBitmapFont::Create("large", large, 12, 0);
+    EXPECT_LT(heap.Peak(), kMaxFontFileBytes / 4);
+  } else {
+    refused = TBitmapFont::Create("large", large, 12, 0);
+  }
+  EXPECT_EQ(refused->FImageFont, GetImageFont());
+  EXPECT_EQ(FileBudgetCharged(), sansBytes);
+  const std::string line =
+      "TBITMAPFONT.CREATE: Font \"" + large + "\" at 12 px is not loaded: its file has " +
+      std::to_string(kMaxFontFileBytes) + " bytes, and the files loaded hold " +
+      std::to_string(sansBytes) + " of at most " + std::to_string(FileBudgetTotal()) +
+      " bytes. The drawing layer's font is used.";
+  EXPECT_THAT(LoggedLines(), Contains(EndsWith(line)));
 }
 
 // Fonts of the largest size take their glyphs in code order until their share of the glyph budget

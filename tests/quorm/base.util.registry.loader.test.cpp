@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/platform.filebudget.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
+#include "support/test.support.heap.h"
 #include "support/test.support.logger.h"
 
 namespace {
@@ -385,6 +387,42 @@ TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
                        "Skipped."));
   EXPECT_TRUE(loader.LoadFromXML("c.xml"));
   EXPECT_EQ(_journal.back(), "load c");
+}
+
+// What the entries of a definition file hold stays for the run: each file is charged to the file
+// budget at its text's weight before it is parsed, so a later load gets only what earlier ones
+// left, and a file that would pass it is not read (nor parsed), with a line naming it.
+TEST_F(RegistryLoaderTest, DefinitionFilesAreChargedToTheFileBudgetOverTheRun) {
+  AddLoader("Thing", "thing", 1);
+  const std::string text = "<r><thing name='a'/></r>";
+  _folder.Write("a.xml", text);
+  std::string many = "<r>";
+  for (int i = 0; i < 20000; ++i) {
+    many += "<thing name='b" + std::to_string(i) + "'/>";
+  }
+  many += "</r>";
+  _folder.Write("b.xml", many);
+  const int64_t cost = static_cast<int64_t>(text.size()) * kDefinitionBytesPerTextByte;
+  const TFileBudgetOverride budget(2 * cost - 1);
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+  EXPECT_EQ(FileBudgetCharged(), cost);
+  if (THeapMeter::Available()) {
+    // Its bytes are read; a parsed document would take several times as many.
+    const THeapMeter heap;
+    EXPECT_FALSE(loader.LoadFromXML("b.xml"));
+    EXPECT_LT(heap.Peak(), 4 * many.size());
+  } else {
+    EXPECT_FALSE(loader.LoadFromXML("b.xml"));
+  }
+  EXPECT_THAT(_journal, ElementsAre("load a"));
+  EXPECT_THAT(LoggedLines(),
+              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' is not read: its " +
+                       std::to_string(many.size()) + " bytes of definitions take " +
+                       std::to_string(many.size() * kDefinitionBytesPerTextByte) +
+                       " bytes loaded, and the files loaded hold " + std::to_string(cost) +
+                       " of at most " + std::to_string(2 * cost - 1) + " bytes. Skipped."));
+  EXPECT_EQ(FileBudgetCharged(), cost);
 }
 
 TEST_F(RegistryLoaderTest, LoaderEvents) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.filebudget.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
@@ -339,6 +340,28 @@ TEST_F(SpriteLoaderTest, PicturesBeyondTheBudgetsAreRefusedWithTheLimitLogged) {
   EXPECT_TRUE(WasLogged(
       "LOAD ERR | TIMAGEFILECACHE: The picture of \"sheet.png\" (80 x 32) is not made: it needs "
       "2560 pixels, and the pictures loaded hold 67108764 of at most 67108864."));
+}
+
+// The copies the loaders make of a picture (a coloured sprite) hold their pixels for the run like
+// the picture: past the file budget a copy is not made, with a line naming it, and its sprite
+// gets the placeholder.
+TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
+  const std::string entries =
+      "<sprite name=\"grey\" url=\"sheet.png\"/>"
+      "<sprite name=\"red\" url=\"sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
+  const auto text =
+      static_cast<int64_t>(entries.size() + std::string("<resources></resources>").size());
+  const TFileBudgetOverride budget(text * kDefinitionBytesPerTextByte + 2 * PictureCost(80, 32) -
+                                   1);
+  Load(entries);
+  EXPECT_NE(GetSpriteFromRegistry("grey")->GetName(), "defaultsprite");
+  EXPECT_EQ(GetSpriteFromRegistry("red")->GetName(), "defaultsprite");
+  const auto lines = LoggedLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find(
+               "\"sheet.png\" is not made: it needs 10240 bytes, and the files loaded hold ") !=
+           std::string::npos;
+  }));
 }
 
 // A pack lists at most kMaxPackChildren sprites; one whose picture is smaller than its sprites

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "platform/platform.audio.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
 #include "platform/platform.pixmap.h"
@@ -242,6 +243,7 @@ void ResetPlatform() {
   SetAudioEngineProbe(nullptr);
   ResetRand();
   SetAppArgs({});
+  ResetFileBudgetForTests();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

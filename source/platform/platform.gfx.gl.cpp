@@ -518,17 +518,15 @@ class TOpenGLBackend final : public TWindowBackend {
     _targetHeight = _height;
     _targetFullscreen = fullscreen;
     _targetTold = told;
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-    GL_CHECK(glDisable(GL_SCISSOR_TEST));
     // Where the window system tells the age, each frame goes the way its age allows; where it
-    // does not, a window of the picture's size that keeps its back buffer across every swap is
-    // drawn into straight. The trial follows a first swap: a window made at one size and shown
-    // at another (fitted to the screen, sized by the window manager) has buffers of the old size
-    // until then, which Mesa's software renderer makes anew, empty, at the first swap; a trial
-    // across that swap finds its frame gone, and such a window, as most players get, would pay
-    // for a copy of the whole picture at every frame.
+    // does not, a window that keeps its back buffer across every swap is drawn into straight
+    // (while its buffers have the picture's size, see Flip). The trial follows a first swap: a
+    // window made at one size and shown at another (fitted to the screen, sized by the window
+    // manager) has buffers of the old size until then, which Mesa's software renderer makes
+    // anew, empty, at the first swap; a trial across that swap finds its frame gone, and such a
+    // window, as most players get, would pay for a copy of the whole picture at every frame.
     PrepareWindowBuffers();
-    _direct = !told && WindowHasPictureSize() && BackBufferKeepsFrames();
+    _direct = !told && BackBufferKeepsFrames();
     PrepareWindowBuffers();
     Print(_direct ? "Frames are drawn straight into the window's back buffer of " +
                         SizeText(_width, _height) + "."
@@ -560,6 +558,8 @@ class TOpenGLBackend final : public TWindowBackend {
   // also finds a drawable that did not take the window's size).
   bool BackBufferKeepsFrames() {
     const uint8_t shades[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    // The clip of the last frame drawn may leave out a corner of a larger window.
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     for (const auto& shade : shades) {
       GL_CHECK(glClearColor(shade[0] / 255.0f, shade[1] / 255.0f, shade[2] / 255.0f, 1));

@@ -165,11 +165,12 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
 }
 
 #ifndef _WIN32
-// Until the event says what it waits for; the limit only guards a hang.
-bool PollUntil(const std::function<bool()>& done) {
+// Until the event says what it waits for; the limit only guards a hang. `poll` may be
+// SDL_PumpEvents: the window system's events then reach SDL only, not the program.
+bool PollUntil(const std::function<bool()>& done, void (*poll)() = PollSystem) {
   const auto start = std::chrono::steady_clock::now();
   while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-    PollSystem();
+    poll();
   }
   return done();
 }
@@ -218,17 +219,18 @@ int OffTheSquare(Display* display, Window window, int width, int height, const T
 }
 
 // A frame of a blue square 30 x 30 at (x, y) on green.
-void SquareOnGreen(int x, int y) {
+void SquareOnGreen(int x, int y, int size = 30) {
   SetClsColor(0, 80, 0);
   Cls();
   SetColor(0, 0, 255);
-  DrawRect(static_cast<float>(x), static_cast<float>(y), 30, 30);
+  DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size),
+           static_cast<float>(size));
 }
 
 // Another program (a tiling window manager) sizes the window: the window shows the picture
 // stretched over all of it, nothing else, at once, though nothing in the picture changed; and the
 // pointer over a thing shown there is over that thing in the picture's pixels, and in the drawing
-// units of a virtual resolution.
+// units of a virtual resolution. Opened again, the window takes the picture's size again.
 TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
   ASSERT_TRUE(Graphics(480, 360));
   const Window window = GraphicsXWindow();
@@ -243,7 +245,8 @@ TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutsid
   frame();
   XResizeWindow(other, window, 320, 240);
   XSync(other, False);
-  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }));
+  // The flip finds the new size itself, before the program has taken the window's events.
+  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }, SDL_PumpEvents));
   EXPECT_EQ(GraphicsWidth(), 480);
   frame();
   // The square two thirds its size where two thirds of its place are, on the picture's green.
@@ -259,6 +262,15 @@ TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutsid
   EXPECT_EQ(VirtualMouseX(), 630);
   EXPECT_EQ(VirtualMouseY(), 480);
   XCloseDisplay(other);
+  // Opened again, at the picture's size, the window is drawn into straight again: a moved square
+  // is its one draw call.
+  ASSERT_TRUE(Graphics(480, 360));
+  ResetDrawState();
+  SquareOnGreen(300, 225);
+  Flip(0);
+  SquareOnGreen(310, 225);
+  Flip(0);
+  EXPECT_EQ(GetGraphicsDriver()->LastFrameDrawCalls(), 1);
 }
 
 // A window opened at another size than it was last shown at, larger or smaller (as one fitted to
@@ -278,24 +290,30 @@ TEST_F(GlDrawing, AWindowOpenedAtAnotherSizeIsDrawnIntoStraight) {
   }
 }
 
-// A frame read before its flip (a screenshot) is drawn early into the window's picture; the
-// window sized from outside before the flip shows all of that frame stretched, not the black of
-// a picture made anew.
+// A frame read before its flip (a screenshot) is drawn early into the window's picture (and
+// scaled onto it from a virtual resolution); the window sized from outside before the flip
+// shows all of that frame stretched, not the black of a picture made anew.
 TEST_F(GlDrawing, AFrameDrawnEarlyShowsWholeInAWindowSizedBeforeItsFlip) {
-  ASSERT_TRUE(Graphics(480, 360));
-  const Window window = GraphicsXWindow();
-  if (window == None) GTEST_SKIP() << "no X11 window";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
-  SquareOnGreen(300, 225);
-  Flip(0);
-  SquareOnGreen(150, 225);
-  EXPECT_EQ(Pixel(160, 235), kBlue);
-  XResizeWindow(other, window, 320, 240);
-  XSync(other, False);
-  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }));
-  Flip(0);
-  EXPECT_EQ(OffTheSquare(other, window, 320, 240, {100, 150, 20, 20}, 0), 0);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_TRUE(Graphics(480, 360));
+    ResetDrawState();
+    SetVirtualResolution(480 * scale, 360 * scale);
+    SetViewport(0, 0, 480 * scale, 360 * scale);
+    const Window window = GraphicsXWindow();
+    if (window == None) GTEST_SKIP() << "no X11 window";
+    SquareOnGreen(300 * scale, 225 * scale, 30 * scale);
+    Flip(0);
+    SquareOnGreen(150 * scale, 225 * scale, 30 * scale);
+    EXPECT_EQ(Pixel(160, 235), kBlue);
+    XResizeWindow(other, window, 320, 240);
+    XSync(other, False);
+    ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }));
+    Flip(0);
+    EXPECT_EQ(OffTheSquare(other, window, 320, 240, {100, 150, 20, 20}, 0), 0);
+  }
   XCloseDisplay(other);
 }
 

@@ -269,7 +269,8 @@ constexpr std::array<TFittedCase, 3> kFittedCases = {{
 }};
 
 // BM_Idle/<screen>[/<renderer>]/w:.../h:..., the renderer only for the Windows program; for the
-// Linux program also BM_Idle/<screen>/<fitted case>/fitted and .../asked_<width>x<height>.
+// Linux program also BM_Idle/<screen>/<fitted case>/fitted and .../asked_<width>x<height>, for
+// the Windows program BM_Idle/<screen>/<renderer>/screen_1920x1080/fitted and .../asked_1872x1053.
 void Register(const char* screen, bool office) {
   const auto once = [](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
@@ -294,8 +295,17 @@ void Register(const char* screen, bool office) {
     return;
   }
   for (const TRenderer& renderer : kWindowsRenderers) {
-    sizes(benchmark::RegisterBenchmark((name + "/" + renderer.name).c_str(), BM_Idle, office,
-                                       &renderer, TWindowCase{}));
+    const std::string base = name + "/" + renderer.name;
+    sizes(benchmark::RegisterBenchmark(base.c_str(), BM_Idle, office, &renderer, TWindowCase{}));
+    // Wine gives the window a frame without a window manager too.
+    const TWindowCase fitted{0, 0, 1872, 1053, 1920, 1080, false};
+    TWindowCase asked = fitted;
+    asked.askedWidth = asked.width;
+    asked.askedHeight = asked.height;
+    once(benchmark::RegisterBenchmark((base + "/screen_1920x1080/fitted").c_str(), BM_Idle, office,
+                                      &renderer, fitted));
+    once(benchmark::RegisterBenchmark((base + "/screen_1920x1080/asked_1872x1053").c_str(), BM_Idle,
+                                      office, &renderer, asked));
   }
 }
 

@@ -11,7 +11,8 @@
 // window's back buffer before each swap: only the boxes that changed where the window system says
 // for that frame that the back buffer holds the frame shown last (its buffer age is 1), else all
 // of it. So a driver that flips its buffers, or keeps nothing of them, never shows a stale pixel.
-// Which of the two holds is tried out whenever the window is opened at a new size or mode.
+// Which of the two holds is tried out whenever the window is opened at a new size or mode; frames
+// go straight into the window only while its buffers have the picture's size.
 //
 // A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
 // mode and clip rectangle, see TFrameRecord) with all its vertices, and drawn only when something

@@ -1,9 +1,11 @@
 #include "bench.program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -205,4 +208,98 @@ void TProgramRun::Stop() {
   }
   waitpid(_pid, nullptr, 0);
   _pid = -1;
+}
+
+namespace {
+
+// Starts `command` with its output and errors dropped; it inherits the open descriptors.
+pid_t StartQuietly(const std::vector<std::string>& command) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  return pid;
+}
+
+void StopAndWait(int& pid) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+}
+
+bool Ended(int pid) {
+  return waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+}  // namespace
+
+TOwnDisplay::TOwnDisplay(int width, int height, bool windowManager) {
+  if (const char* display = std::getenv("DISPLAY")) {
+    _hadDisplay = true;
+    _display = display;
+  }
+  int ends[2];
+  if (pipe(ends) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  // Xvfb writes the display's number to the descriptor once it takes clients.
+  _server = StartQuietly({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                          "tcp"});
+  close(ends[1]);
+  std::string number;
+  char c = 0;
+  while (read(ends[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  close(ends[0]);
+  if (number.empty()) {
+    End();
+    throw std::runtime_error("Xvfb did not start (package xvfb)");
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  if (!windowManager) {
+    return;
+  }
+  _manager = StartQuietly({"openbox"});
+  const auto start = std::chrono::steady_clock::now();
+  while (std::system("xdotool get_desktop >/dev/null 2>&1") != 0) {
+    if (Ended(_manager) || std::chrono::steady_clock::now() - start > std::chrono::minutes(2)) {
+      _manager = -1;
+      End();
+      throw std::runtime_error("openbox did not come up (package openbox)");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TOwnDisplay::~TOwnDisplay() {
+  End();
+}
+
+void TOwnDisplay::End() {
+  StopAndWait(_manager);
+  StopAndWait(_server);
+  if (_hadDisplay) {
+    setenv("DISPLAY", _display.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
 }

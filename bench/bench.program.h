@@ -48,3 +48,22 @@ class TProgramRun {
   std::string _wineName;  // the Windows process's name; empty outside Wine
   int _measured = -1;
 };
+
+// An X server of the benchmark's own (Xvfb) with a screen of width x height, and the window
+// manager openbox on it where asked (ready once it names the current desktop); DISPLAY names
+// that server for the programs and commands started meanwhile, and the one before again at the
+// end, when the server goes.
+class TOwnDisplay {
+ public:
+  TOwnDisplay(int width, int height, bool windowManager);
+  ~TOwnDisplay();
+  TOwnDisplay(const TOwnDisplay&) = delete;
+  TOwnDisplay& operator=(const TOwnDisplay&) = delete;
+
+ private:
+  void End();
+
+  int _server = -1, _manager = -1;
+  bool _hadDisplay = false;
+  std::string _display;  // DISPLAY before
+};

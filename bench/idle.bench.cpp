@@ -3,10 +3,13 @@
 // work, nobody touching anything), in windows of 1920 x 1080, 1280 x 720 and 960 x 540. Each case
 // starts the program (VORNIX_PROGRAM, or --program=<path>) in a fresh working folder beside the
 // repository's assets and config, with a settings file of that size, under the X server of
-// DISPLAY; it waits for the screen's fade-in line in the log (the office is reached by clicking
-// "Start New Game" with xdotool), lets a second pass, then reads the process's user and system
-// time (/proc/<pid>/stat) across the measured wall time (IDLE_SECONDS in the environment, default
-// 5).
+// DISPLAY. The window most players get is measured too, on screens the designed size does not
+// fit (on an X server of the case's own, with openbox where named): started without settings,
+// fitted to the screen as at a first start, beside a window of the same size asked for in the
+// settings (BM_Idle/office/openbox_1920x1080/fitted, .../asked_1872x1053). Each case waits for the
+// screen's fade-in line in the log (the office is reached by clicking "Start New Game" with
+// xdotool), lets a second pass, then reads the process's user and system time (/proc/<pid>/stat)
+// across the measured wall time (IDLE_SECONDS in the environment, default 5).
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_idle
 //
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,18 +158,44 @@ struct TRenderer {
   const char* logged;
 };
 
-void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer) {
-  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+// How the window gets its size: from the settings (`askedWidth` x `askedHeight`; none at 0, as
+// at a first start, where the window is fitted to the screen), the size it must get, and the
+// screen: that of DISPLAY (`screenWidth` 0) or one of the benchmark's own, with or without the
+// window manager openbox, whose frame the window fits together with.
+struct TWindowCase {
+  int askedWidth = 0, askedHeight = 0;
+  int width = 0, height = 0;
+  int screenWidth = 0, screenHeight = 0;
+  bool windowManager = false;
+};
+
+void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TWindowCase window) {
+  if (window.width == 0) {
+    window.askedWidth = window.width = static_cast<int>(state.range(0));
+    window.askedHeight = window.height = static_cast<int>(state.range(1));
+  }
+  const int width = window.width, height = window.height;
   const char* secondsText = std::getenv("IDLE_SECONDS");
   const double seconds = secondsText ? std::max(1.0, std::atof(secondsText)) : 5.0;
   fs::path folder;
   double cpuPercentSum = 0;
   std::vector<double> frames(kFrameColumns.size());
   for (auto _ : state) {
+    std::optional<TOwnDisplay> display;
     folder = FreshRunFolder("idle");
-    std::ofstream(folder / "config" / "settings.xml")
-        << "<data><screen_width value=\"" << width << "\"/><screen_height value=\"" << height
-        << "\"/></data>";
+    if (window.askedWidth > 0) {
+      std::ofstream(folder / "config" / "settings.xml")
+          << "<data><screen_width value=\"" << window.askedWidth << "\"/><screen_height value=\""
+          << window.askedHeight << "\"/></data>";
+    }
+    try {
+      if (window.screenWidth > 0) {
+        display.emplace(window.screenWidth, window.screenHeight, window.windowManager);
+      }
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
     TProgramRun program(
         gProgram, folder,
         renderer ? std::vector<std::string>{renderer->argument} : std::vector<std::string>{});
@@ -177,6 +207,8 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer) {
         if (!LogHas(log, std::string("Initialized graphics with \"") + renderer->logged + "\".")) {
           throw std::runtime_error(std::string("the program did not open ") + renderer->logged);
         }
+      }
+      if (renderer || display) {
         CheckWindowSize(width, height);
       }
       if (office) {
@@ -222,20 +254,58 @@ constexpr std::array<TRenderer, 3> kWindowsRenderers = {{{"opengl", "-opengl", "
                                                          {"directx11", "-directx11", "DirectX 11"},
                                                          {"directx9", "-directx9", "DirectX 9"}}};
 
-// BM_Idle/<screen>[/<renderer>]/w:.../h:..., the renderer only for the Windows program.
+// The window a player gets where the designed size does not fit (the settings' numbers stay as
+// asked, so every later start does the same), beside the same size asked for in the settings:
+// with openbox's frame on a 1920 x 1080 and a 1366 x 768 screen, and without a window manager
+// on a 1280 x 720 one.
+struct TFittedCase {
+  const char* name;
+  TWindowCase fitted;
+};
+constexpr std::array<TFittedCase, 3> kFittedCases = {{
+    {"openbox_1920x1080", {0, 0, 1872, 1053, 1920, 1080, true}},
+    {"openbox_1366x768", {0, 0, 1328, 747, 1366, 768, true}},
+    {"screen_1280x720", {0, 0, 1280, 720, 1280, 720, false}},
+}};
+
+// BM_Idle/<screen>[/<renderer>]/w:.../h:..., the renderer only for the Windows program; for the
+// Linux program also BM_Idle/<screen>/<fitted case>/fitted and .../asked_<width>x<height>, for
+// the Windows program BM_Idle/<screen>/<renderer>/screen_1920x1080/fitted and .../asked_1872x1053.
 void Register(const char* screen, bool office) {
-  const auto sizes = [](benchmark::internal::Benchmark* b) {
-    b->Args({1920, 1080})->Args({1280, 720})->Args({960, 540});
-    b->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+  const auto once = [](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+  };
+  const auto sizes = [&](benchmark::internal::Benchmark* b) {
+    once(b->Args({1920, 1080})->Args({1280, 720})->Args({960, 540})->ArgNames({"w", "h"}));
   };
   const std::string name = std::string("BM_Idle/") + screen;
   if (!IsWindowsProgram(gProgram)) {
-    sizes(benchmark::RegisterBenchmark(name.c_str(), BM_Idle, office, nullptr));
+    sizes(benchmark::RegisterBenchmark(name.c_str(), BM_Idle, office, nullptr, TWindowCase{}));
+    for (const TFittedCase& fitted : kFittedCases) {
+      TWindowCase asked = fitted.fitted;
+      asked.askedWidth = asked.width;
+      asked.askedHeight = asked.height;
+      const std::string base = name + "/" + fitted.name;
+      const std::string askedName =
+          base + "/asked_" + std::to_string(asked.width) + "x" + std::to_string(asked.height);
+      once(benchmark::RegisterBenchmark((base + "/fitted").c_str(), BM_Idle, office, nullptr,
+                                        fitted.fitted));
+      once(benchmark::RegisterBenchmark(askedName.c_str(), BM_Idle, office, nullptr, asked));
+    }
     return;
   }
   for (const TRenderer& renderer : kWindowsRenderers) {
-    sizes(benchmark::RegisterBenchmark((name + "/" + renderer.name).c_str(), BM_Idle, office,
-                                       &renderer));
+    const std::string base = name + "/" + renderer.name;
+    sizes(benchmark::RegisterBenchmark(base.c_str(), BM_Idle, office, &renderer, TWindowCase{}));
+    // Wine gives the window a frame without a window manager too.
+    const TWindowCase fitted{0, 0, 1872, 1053, 1920, 1080, false};
+    TWindowCase asked = fitted;
+    asked.askedWidth = asked.width;
+    asked.askedHeight = asked.height;
+    once(benchmark::RegisterBenchmark((base + "/screen_1920x1080/fitted").c_str(), BM_Idle, office,
+                                      &renderer, fitted));
+    once(benchmark::RegisterBenchmark((base + "/screen_1920x1080/asked_1872x1053").c_str(), BM_Idle,
+                                      office, &renderer, asked));
   }
 }
 

@@ -11,7 +11,8 @@
 // window's back buffer before each swap: only the boxes that changed where the window system says
 // for that frame that the back buffer holds the frame shown last (its buffer age is 1), else all
 // of it. So a driver that flips its buffers, or keeps nothing of them, never shows a stale pixel.
-// Which of the two holds is tried out whenever the window is opened at a new size or mode.
+// Which of the two holds is tried out whenever the window is opened at a new size or mode; frames
+// go straight into the window only while its buffers have the picture's size.
 //
 // A frame is kept as a list of steps (clears, and batches of quads on one texture in one blend
 // mode and clip rectangle, see TFrameRecord) with all its vertices, and drawn only when something
@@ -174,6 +175,10 @@ std::string FramebufferStatus() {
   return text;
 }
 
+std::string SizeText(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
 // The box around a quad's corners, in `box`; false when a coordinate is not a number.
 struct TQuadBox {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -251,14 +256,29 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    if (dw > 0 && dh > 0 && (dw != _buffersWidth || dh != _buffersHeight)) {
-      // Another program (a tiling window manager) sized the window: the picture keeps its size
-      // and is shown stretched over the whole window, from the off-screen picture: the window's
-      // own buffers no longer have the picture's size.
+    const bool buffersChanged = dw > 0 && dh > 0 && (dw != _buffersWidth || dh != _buffersHeight);
+    if (buffersChanged) {
       PrepareWindowBuffers();
-      if (_direct && (dw != _width || dh != _height)) {
-        UseOffscreenTarget();
+    }
+    // Another program (a tiling window manager) sized the window, now or as it opened: the
+    // picture keeps its size and is shown stretched over the whole window, from the off-screen
+    // picture. Decided before anything of this frame goes onto the window: drawn straight into
+    // buffers of another size it would show at the wrong place and scale.
+    const bool leaveWindow = _direct && !WindowHasPictureSize();
+    if (buffersChanged || leaveWindow) {
+      if (_direct) {
+        // The window's picture is black now, or left behind: what this frame drew early into it
+        // is drawn (or scaled) again into the one frames go into from now on.
         _composed = false;
+        if (!_scaled) {
+          _drawn = 0;
+        }
+      }
+      if (leaveWindow) {
+        UseOffscreenTarget();
+        Print("The window's picture is " + SizeText(_buffersWidth, _buffersHeight) +
+              ", not the frame's " + SizeText(_width, _height) +
+              ": frames are drawn off-screen and stretched onto it.");
       }
       BindDrawTarget();
       _frame.Resized();
@@ -284,7 +304,7 @@ class TOpenGLBackend final : public TWindowBackend {
       SDL_GL_SetSwapInterval(interval);
       _swapInterval = interval;
     }
-    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && dw == _width && dh == _height;
+    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && WindowHasPictureSize();
     if (_direct) {
       // What changed is in the window's back buffer already, which holds all of the frame.
       const TFrameRoute route = ChooseFrameRoute(boxes, 0, interval, CanCopySubBuffer());
@@ -312,13 +332,6 @@ class TOpenGLBackend final : public TWindowBackend {
         CopyToWindow(route == TFrameRoute::BackBuffer ? verdict.bounds : kWholePicture, dw, dh);
         SDL_GL_SwapWindow(_window);
       }
-    }
-    if (_direct && (dw != _width || dh != _height)) {
-      // The window did not take the picture's size after all: the off-screen picture scales
-      // each frame onto it.
-      UseOffscreenTarget();
-      _composed = false;
-      _frame.Resized();
     }
     FrameShown(sync);
     _frame.Finish(verdict);
@@ -493,8 +506,12 @@ class TOpenGLBackend final : public TWindowBackend {
   // picture.
   bool PrepareTarget(bool fullscreen) {
     const bool told = CanTellBufferAge() || BufferAgeForced();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(_window, &dw, &dh);
+    // A window another program sized since is tried anew: at the picture's size again, it may be
+    // drawn into straight again.
     if (_width == _targetWidth && _height == _targetHeight && fullscreen == _targetFullscreen &&
-        told == _targetTold) {
+        told == _targetTold && dw == _buffersWidth && dh == _buffersHeight) {
       return true;
     }
     Flush();
@@ -502,14 +519,25 @@ class TOpenGLBackend final : public TWindowBackend {
     _targetHeight = _height;
     _targetFullscreen = fullscreen;
     _targetTold = told;
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-    GL_CHECK(glDisable(GL_SCISSOR_TEST));
     // Where the window system tells the age, each frame goes the way its age allows; where it
-    // does not, a window that keeps its back buffer across every swap is drawn into straight.
+    // does not, a window that keeps its back buffer across every swap is drawn into straight
+    // (while its buffers have the picture's size, see Flip). The trial follows a first swap: a
+    // window made at one size and shown at another (fitted to the screen, sized by the window
+    // manager) has buffers of the old size until then, which Mesa's software renderer makes
+    // anew, empty, at the first swap; a trial across that swap finds its frame gone, and such a
+    // window, as most players get, would pay for a copy of the whole picture at every frame.
+    PrepareWindowBuffers();
     _direct = !told && BackBufferKeepsFrames();
     PrepareWindowBuffers();
+    Print(_direct ? "Frames are drawn straight into the window's back buffer of " +
+                        SizeText(_width, _height) + "."
+                  : "Frames are drawn into an off-screen picture of " + SizeText(_width, _height) +
+                        " and copied into the window's back buffer.");
     return _direct || UseOffscreenTarget();
   }
+
+  // Whether the window's buffers have the picture's size (see PrepareWindowBuffers).
+  bool WindowHasPictureSize() const { return _buffersWidth == _width && _buffersHeight == _height; }
 
   // Both window buffers black at the window's size, so that nothing of the window's earlier
   // picture shows. The swap also has Mesa's software renderer take the window's size anew: it
@@ -531,6 +559,8 @@ class TOpenGLBackend final : public TWindowBackend {
   // also finds a drawable that did not take the window's size).
   bool BackBufferKeepsFrames() {
     const uint8_t shades[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    // The clip of the last frame drawn may leave out a corner of a larger window.
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     for (const auto& shade : shades) {
       GL_CHECK(glClearColor(shade[0] / 255.0f, shade[1] / 255.0f, shade[2] / 255.0f, 1));

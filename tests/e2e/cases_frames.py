@@ -6,7 +6,8 @@ import re
 import signal
 
 from harness import check, wait_until
-from steps import open_applicants, require_posix, start_new_game, start_screen
+from steps import (open_applicants, require_posix, rest_mouse, start_new_game, start_screen,
+                   window_place)
 
 FRAMES = re.compile(r"Frames: (\d+) whole \((.*)\), (\d+) in part, (\d+) unchanged")
 REASONS = ["new texture", "exposure", "size", "blend over the picture", "too many changed parts",
@@ -105,3 +106,62 @@ def case_a_back_buffer_that_keeps_nothing_shows_no_stale_pixel(game):
 def case_a_back_buffer_that_keeps_nothing_gets_the_whole_frame(game):
     """Without such copies every changed frame is copied whole into the back buffer."""
     spoilt_back_buffer(game, False)
+
+
+def magenta_pixels(picture):
+    """Pixels of the colour of what lies over the window or beneath it in the case below."""
+    colours = picture.image.getcolors(maxcolors=picture.width * picture.height)
+    return sum(count for count, colour in colours if colour == SPOILT)
+
+
+def case_a_fitted_window_shows_no_stale_pixel(game):
+    """A first start on a 1280 x 720 screen: the window is made at the designed size and fitted to
+    the screen, as most players get it, and its frames still go straight into its back buffer
+    (the console says so) as a window opened at its size does. Covered by another window, then
+    moved half off the screen and back, it shows its whole picture again: nothing stays of the
+    window over it or of the one beneath it (both magenta). So on the start screen at rest, which
+    draws nothing unless the window system asks for its picture, and in the office at the fourth
+    speed and the first, where the staff walk."""
+    require_posix(game)
+    from Xlib import X, display
+    game.screen = (1280, 720)
+    game.prepare_folder()
+    game.start_display()
+    connection = display.Display(game.env["DISPLAY"])
+    root = connection.screen().root
+
+    def magenta_window(x, y, width, height):
+        window = root.create_window(x, y, width, height, 0, connection.screen().root_depth,
+                                    X.InputOutput, X.CopyFromParent, background_pixel=0xFF00FF,
+                                    override_redirect=True)
+        window.map()
+        # Shown once the server answered; the window beneath keeps nothing of the part covered
+        # (the server keeps no copy of it).
+        connection.sync()
+        return window
+
+    def covered_and_moved(what):
+        magenta_window(300, 200, 500, 300).destroy()
+        connection.sync()
+        game.wait_for_picture(what + ", uncovered", lambda p: magenta_pixels(p) == 0)
+        for place in ((-640, -360), (0, 0)):
+            game.x("windowmove", game.window, str(place[0]), str(place[1]))
+            wait_until("the window moved", lambda: window_place(game)[:2] == place)
+        game.wait_for_picture(what + ", back on the screen", lambda p: magenta_pixels(p) == 0)
+
+    try:
+        magenta_window(0, 0, *game.screen)
+        game.start()
+        game.wait_for_line("Frames are drawn straight into the window's back buffer of 1280 x 720.")
+        start_screen(game)
+        game.wait_for_line("The logo's animation is over.", source="log")
+        covered_and_moved("the start screen")
+        start_new_game(game)
+        for speed in ("4", "1"):
+            rest_mouse(game)
+            game.tap(speed)
+            covered_and_moved("the office at speed " + speed)
+    finally:
+        connection.close()
+    game.request_close()
+    game.expect_exit(0)

@@ -14,6 +14,7 @@
 
 #include "platform/platform.font.h"
 #include "platform/platform.gfx.bufferage.h"
+#include "platform/platform.gfx.frame.h"
 #include "platform/platform.gfx.gl.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.input.h"
@@ -27,6 +28,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace {
@@ -160,72 +165,263 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
 }
 
 #ifndef _WIN32
-// Another program (a tiling window manager) sizes the window: the window shows the picture
-// stretched over all of it, nothing else, at once, though nothing in the picture changed; and the
-// pointer over a thing shown there is over that thing in the picture's pixels, and in the drawing
-// units of a virtual resolution.
-TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
-  ASSERT_TRUE(Graphics(480, 360));
+// Until the event says what it waits for; the limit only guards a hang. `poll` may be
+// SDL_PumpEvents: the window system's events then reach SDL only, not the program.
+bool PollUntil(const std::function<bool()>& done, void (*poll)() = PollSystem) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    poll();
+  }
+  return done();
+}
+
+bool SdlWindowIs(int width, int height) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+  return w == width && h == height;
+}
+
+// The X window the graphics opened; None where SDL runs on another window system.
+Window GraphicsXWindow() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
-    GTEST_SKIP() << "no X11 window";
+    return None;
   }
-  const Window window = info.info.x11.window;
+  return info.info.x11.window;
+}
+
+// How many pixels the X server shows in the window's top-left width x height that are not as a
+// blue square in `box` on green makes them: blue in the box, green outside, each but on a rim of
+// `rim` pixels along the box's edges, where a picture stretched larger blends the two.
+int OffTheSquare(Display* display, Window window, int width, int height, const TPixelRect& box,
+                 int rim) {
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) {
+    ADD_FAILURE() << "XGetImage failed";
+    return -1;
+  }
+  const auto within = [&](int x, int y, int by) {
+    return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
+           y < box.y + box.height - by;
+  };
+  int off = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+      off +=
+          (within(x, y, rim) && pixel != 0x0000FFu) || (!within(x, y, -rim) && pixel != 0x005000u);
+    }
+  }
+  XDestroyImage(image);
+  return off;
+}
+
+// A frame of a blue square 30 x 30 at (x, y) on green.
+void SquareOnGreen(int x, int y, int size = 30) {
+  SetClsColor(0, 80, 0);
+  Cls();
+  SetColor(0, 0, 255);
+  DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size),
+           static_cast<float>(size));
+}
+
+// Another program (a tiling window manager) sizes the window: the window shows the picture
+// stretched over all of it, nothing else, at once, though nothing in the picture changed; and the
+// pointer over a thing shown there is over that thing in the picture's pixels, and in the drawing
+// units of a virtual resolution. Opened again, the window takes the picture's size again.
+TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
+  ASSERT_TRUE(Graphics(480, 360));
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const auto frame = [] {
-    SetClsColor(0, 80, 0);
-    Cls();
-    SetColor(0, 0, 255);
-    DrawRect(300, 225, 30, 30);
+    SquareOnGreen(300, 225);
     Flip(0);
   };
   frame();
   frame();
-  // Until the event says what it waits for; the limit only guards a hang.
-  const auto pollUntil = [](const std::function<bool()>& done) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-      PollSystem();
-    }
-    return done();
-  };
   XResizeWindow(other, window, 320, 240);
   XSync(other, False);
-  ASSERT_TRUE(pollUntil([] {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
-    return width == 320 && height == 240;
-  }));
+  // The flip finds the new size itself, before the program has taken the window's events.
+  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }, SDL_PumpEvents));
   EXPECT_EQ(GraphicsWidth(), 480);
   frame();
   // The square two thirds its size where two thirds of its place are, on the picture's green.
-  XImage* shown = XGetImage(other, window, 0, 0, 320, 240, AllPlanes, ZPixmap);
-  ASSERT_NE(shown, nullptr);
-  int blue = 0, inSquare = 0, neither = 0;
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const unsigned long pixel = XGetPixel(shown, x, y) & 0xFFFFFFu;
-      blue += pixel == 0x0000FFu;
-      inSquare += pixel == 0x0000FFu && x >= 200 && x < 220 && y >= 150 && y < 170;
-      neither += pixel != 0x0000FFu && pixel != 0x005000u;
-    }
-  }
-  XDestroyImage(shown);
-  EXPECT_EQ(blue, 400);
-  EXPECT_EQ(inSquare, 400);
-  EXPECT_EQ(neither, 0);
+  EXPECT_EQ(OffTheSquare(other, window, 320, 240, {200, 150, 20, 20}, 0), 0);
   InjectMousePosition(-1, -1);
   PollSystem();
   XWarpPointer(other, None, window, 0, 0, 0, 0, 210, 160);
   XSync(other, False);
-  ASSERT_TRUE(pollUntil([] { return MouseX() != -1; }));
+  ASSERT_TRUE(PollUntil([] { return MouseX() != -1; }));
   EXPECT_EQ(MouseX(), 315);
   EXPECT_EQ(MouseY(), 240);
   SetVirtualResolution(960, 720);
   EXPECT_EQ(VirtualMouseX(), 630);
   EXPECT_EQ(VirtualMouseY(), 480);
+  XCloseDisplay(other);
+  // Opened again, at the picture's size, the window is drawn into straight again: a moved square
+  // is its one draw call.
+  ASSERT_TRUE(Graphics(480, 360));
+  ResetDrawState();
+  SquareOnGreen(300, 225);
+  Flip(0);
+  SquareOnGreen(310, 225);
+  Flip(0);
+  EXPECT_EQ(GetGraphicsDriver()->LastFrameDrawCalls(), 1);
+}
+
+// A window opened at another size than it was last shown at, larger or smaller (as one fitted to
+// the screen, or after a window button), draws its frames straight into its back buffer as one
+// opened at its size does: a frame in which a square moved costs the square's one draw call,
+// and no copy of the picture onto the window.
+TEST_F(GlDrawing, AWindowOpenedAtAnotherSizeIsDrawnIntoStraight) {
+  if (CanTellBufferAge()) GTEST_SKIP() << "the window system tells the back buffer's age";
+  for (const auto& [width, height] : {std::pair{480, 360}, std::pair{200, 150}}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(Graphics(width, height));
+    SquareOnGreen(10, 10);
+    Flip(0);
+    SquareOnGreen(20, 10);
+    Flip(0);
+    EXPECT_EQ(GetGraphicsDriver()->LastFrameDrawCalls(), 1);
+  }
+}
+
+// A frame read before its flip (a screenshot) is drawn early into the window's picture (and
+// scaled onto it from a virtual resolution); the window sized from outside before the flip
+// shows all of that frame stretched, not the black of a picture made anew.
+TEST_F(GlDrawing, AFrameDrawnEarlyShowsWholeInAWindowSizedBeforeItsFlip) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_TRUE(Graphics(480, 360));
+    ResetDrawState();
+    SetVirtualResolution(480 * scale, 360 * scale);
+    SetViewport(0, 0, 480 * scale, 360 * scale);
+    const Window window = GraphicsXWindow();
+    if (window == None) GTEST_SKIP() << "no X11 window";
+    SquareOnGreen(300 * scale, 225 * scale, 30 * scale);
+    Flip(0);
+    SquareOnGreen(150 * scale, 225 * scale, 30 * scale);
+    EXPECT_EQ(Pixel(160, 235), kBlue);
+    XResizeWindow(other, window, 320, 240);
+    XSync(other, False);
+    ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }));
+    Flip(0);
+    EXPECT_EQ(OffTheSquare(other, window, 320, 240, {100, 150, 20, 20}, 0), 0);
+  }
+  XCloseDisplay(other);
+}
+
+// A window manager that gives every window it configures one size, as some tiling ones do (one
+// pixel wider first: a window that has that size already still sees it given), on a connection
+// and thread of its own, for as long as it lives. Not `Running` where the display has a window
+// manager already.
+class TSizingWindowManager {
+ public:
+  TSizingWindowManager(int width, int height) : _width(width), _height(height) {
+    _display = XOpenDisplay(nullptr);
+    if (!_display || pipe(_wake) != 0) {
+      return;
+    }
+    // A second window manager is refused: the default handler would end the program.
+    static bool refused;
+    refused = false;
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+      refused = true;
+      return 0;
+    });
+    XSelectInput(_display, DefaultRootWindow(_display), SubstructureRedirectMask);
+    XSync(_display, False);
+    XSetErrorHandler(previous);
+    if (!refused) {
+      _thread = std::thread([this] { Serve(); });
+    }
+  }
+  ~TSizingWindowManager() {
+    if (_thread.joinable()) {
+      const char stop = 0;
+      EXPECT_EQ(write(_wake[1], &stop, 1), 1);
+      _thread.join();
+    }
+    for (const int end : _wake) {
+      if (end >= 0) close(end);
+    }
+    // Closing the connection leaves the windows to the server and lets the next manager in.
+    if (_display) XCloseDisplay(_display);
+  }
+  TSizingWindowManager(const TSizingWindowManager&) = delete;
+  TSizingWindowManager& operator=(const TSizingWindowManager&) = delete;
+  bool Running() const { return _thread.joinable(); }
+
+ private:
+  void Serve() {
+    for (;;) {
+      while (XPending(_display) > 0) {
+        XEvent event;
+        XNextEvent(_display, &event);
+        if (event.type == MapRequest) {
+          XMapWindow(_display, event.xmaprequest.window);
+        } else if (event.type == ConfigureRequest) {
+          XWindowChanges changes{};
+          changes.x = event.xconfigurerequest.x;
+          changes.y = event.xconfigurerequest.y;
+          changes.height = _height;
+          for (const int width : {_width + 1, _width}) {
+            changes.width = width;
+            XConfigureWindow(_display, event.xconfigurerequest.window,
+                             CWX | CWY | CWWidth | CWHeight, &changes);
+          }
+        }
+      }
+      XFlush(_display);
+      pollfd ends[2] = {{ConnectionNumber(_display), POLLIN, 0}, {_wake[0], POLLIN, 0}};
+      if (poll(ends, 2, -1) < 0 || (ends[1].revents & POLLIN) != 0) {
+        return;
+      }
+    }
+  }
+
+  int _width, _height;
+  Display* _display = nullptr;
+  int _wake[2] = {-1, -1};
+  std::thread _thread;
+};
+
+// A window manager keeps the window at its size as it opens at another (a tiling one, in the
+// window's place): the picture keeps the size asked for and the window shows it stretched over
+// all of it, also after a frame drawn in part. The window's buffers, of that size, keep what was
+// drawn into them: a window that keeps its back buffer, only not of the picture's size.
+TEST_F(GlDrawing, AWindowKeptAtItsSizeAsItOpensAtAnotherShowsTheWholePictureStretched) {
+  ASSERT_TRUE(Graphics(640, 480));
+  Flip(0);
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const unsigned exposures = WindowExposures();
+  {
+    TSizingWindowManager manager(640, 480);
+    if (!manager.Running()) GTEST_SKIP() << "the display has a window manager";
+    ASSERT_TRUE(Graphics(320, 240));
+    // The window system asks for the picture of the window it mapped: that frame is drawn whole
+    // anyway, the next one drawn in part.
+    ASSERT_TRUE(PollUntil([&] { return SdlWindowIs(640, 480) && WindowExposures() != exposures; }));
+  }
+  EXPECT_EQ(GraphicsWidth(), 320);
+  // The square twice its size at twice its place, on the picture's green.
+  SquareOnGreen(100, 100);
+  Flip(0);
+  EXPECT_EQ(OffTheSquare(other, window, 640, 480, {200, 200, 60, 60}, 1), 0);
+  const uint64_t inPart = RedrawCounts().partial;
+  SquareOnGreen(150, 100);
+  Flip(0);
+  EXPECT_EQ(RedrawCounts().partial, inPart + 1) << RedrawCountsLine();
+  EXPECT_EQ(OffTheSquare(other, window, 640, 480, {300, 200, 60, 60}, 1), 0);
   XCloseDisplay(other);
 }
 #endif

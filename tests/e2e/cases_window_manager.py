@@ -1,7 +1,7 @@
 """The window under a real window manager (openbox): framed, minimised and restored, moved by the
 manager while the player's pointer stays where it is."""
 
-from Xlib import X
+from Xlib import X, protocol
 
 from harness import check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, sprite, sprite_match
@@ -24,6 +24,21 @@ def arrow_at(point):
 
 def wait_for_arrow(game, what, point):
     game.wait_for_picture("the pointer drawn at %r %s" % (point, what), arrow_at(point))
+
+
+def manager_moves(game, x, y):
+    """Asks the window manager, as a pager would, to move the window so that its picture's top left
+    lies at x, y of the screen (static gravity: the window's own corner, not its frame's, whatever
+    gravity the program asked for)."""
+    with game.x_connection() as d:
+        root = d.screen().root
+        window = d.create_resource_object("window", int(game.window))
+        static_gravity, x_and_y_given, from_a_pager = 10, (1 << 8) | (1 << 9), 2 << 12
+        event = protocol.event.ClientMessage(
+            window=window, client_type=d.intern_atom("_NET_MOVERESIZE_WINDOW"),
+            data=(32, [static_gravity | x_and_y_given | from_a_pager, x, y, 0, 0]))
+        root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        d.sync()
 
 
 def viewable(game):
@@ -62,9 +77,7 @@ def case_pointer_follows_the_window_manager(game):
     wait_for_arrow(game, "over Small Window", SMALL_WINDOW)
     drop = SMALL_WINDOW[1] - START_GAME[1]
     x, y, _, _ = window_place(game)
-    left, top, _, _ = frame
-    # The manager places the frame where the request puts the window's corner.
-    game.x("windowmove", game.window, str(x - left), str(y - top + drop))
+    manager_moves(game, x, y + drop)
     wait_until("the window moved", lambda: window_place(game)[:2] == (x, y + drop))
     over_start = (SMALL_WINDOW[0], START_GAME[1])
     wait_for_arrow(game, "after the window moved", over_start)

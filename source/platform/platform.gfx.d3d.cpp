@@ -23,6 +23,8 @@
 #include <SDL.h>
 
 #ifdef _WIN32
+#include <d3d11.h>
+#include <d3d9.h>
 #include <windows.h>
 #endif
 
@@ -122,6 +124,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_renderer, shown, nullptr, nullptr);
     SDL_RenderPresent(_renderer);
+    WaitForPresent();
     SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
     _appliedClip = TPixelRect{-1, -1, -1, -1};
     _record.Finish(verdict);
@@ -231,6 +234,51 @@ class TSdlRendererBackend final : public TWindowBackend {
     SDL_RenderSetVSync(_renderer, 0);
     SDL_StartTextInput();
     return true;
+  }
+
+  // SDL_RenderPresent hands the frame to the device and returns: the device shows it once it gets
+  // there. Under Wine, Direct3D 9's command thread showed a frame up to 5 s after the program had
+  // logged it as on the screen, and a test had read the window. An event query ends after all
+  // the device was given before it, the present included: Flip returns once the frame is shown.
+  // A device that is lost answers with an error and is not waited for.
+  void WaitForPresent() {
+#ifdef _WIN32
+    if (std::strcmp(_renderDriver, "direct3d") == 0) {
+      IDirect3DDevice9* device = SDL_RenderGetD3D9Device(_renderer);
+      IDirect3DQuery9* query = nullptr;
+      if (device && SUCCEEDED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query))) {
+        query->Issue(D3DISSUE_END);
+        while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
+          SDL_Delay(1);
+        }
+        query->Release();
+      }
+      if (device) {
+        device->Release();
+      }
+    } else {
+      ID3D11Device* device = SDL_RenderGetD3D11Device(_renderer);
+      ID3D11DeviceContext* context = nullptr;
+      ID3D11Query* query = nullptr;
+      const D3D11_QUERY_DESC event{D3D11_QUERY_EVENT, 0};
+      if (device) {
+        device->GetImmediateContext(&context);
+      }
+      if (context && SUCCEEDED(device->CreateQuery(&event, &query))) {
+        context->End(query);
+        while (context->GetData(query, nullptr, 0, 0) == S_FALSE) {
+          SDL_Delay(1);
+        }
+        query->Release();
+      }
+      if (context) {
+        context->Release();
+      }
+      if (device) {
+        device->Release();
+      }
+    }
+#endif
   }
 
   // A black target texture of that size in place of `texture`, bound; null when it cannot be made.

@@ -1,6 +1,11 @@
 #include "platform/platform.input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <array>
 #include <deque>
@@ -10,6 +15,9 @@
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 #include "platform/platform.windowsystem.h"
+#ifndef _WIN32
+#include "platform/platform.x11.h"
+#endif
 
 namespace {
 
@@ -313,6 +321,36 @@ void MousePosition(uint32_t windowId, int x, int y) {
   }
 }
 
+// Where the pointer is now in the window's own coordinates, asked of the window system.
+bool PointerNow(SDL_Window* window, int& x, int& y) {
+#ifdef _WIN32
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  POINT point{};
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WINDOWS ||
+      !GetCursorPos(&point) || !ScreenToClient(info.info.win.window, &point)) {
+    return false;
+  }
+  x = point.x, y = point.y;
+  return true;
+#else
+  return X11PointerInWindow(window, x, y);
+#endif
+}
+
+// The window moved, came back or came to the front under a pointer that may not have moved: the
+// window system sends no motion for that, yet the pointer now lies elsewhere in the window (a
+// window dragged by its title bar, moved off the screen and back, restored at another place).
+// The last motion's place would go on lighting up, and taking the clicks for, what is no longer
+// under the pointer, so the pointer's place is asked for anew.
+void ReadPointerAgain(uint32_t windowId) {
+  SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
+  int x = 0, y = 0;
+  if (window && PointerNow(window, x, y)) {
+    MousePosition(windowId, x, y);
+  }
+}
+
 }  // namespace
 
 void PollSystem() {
@@ -365,18 +403,24 @@ void PollSystem() {
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             TakeWindowEvent(TWindowEvent::FocusGained);
+            ReadPointerAgain(event.window.windowID);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             TakeWindowEvent(TWindowEvent::Minimised);
             break;
           case SDL_WINDOWEVENT_RESTORED:
             TakeWindowEvent(TWindowEvent::Restored);
+            ReadPointerAgain(event.window.windowID);
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
             TakeWindowEvent(TWindowEvent::Exposed);
+            ReadPointerAgain(event.window.windowID);
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            ReadPointerAgain(event.window.windowID);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             TakeWindowEvent(TWindowEvent::Close);

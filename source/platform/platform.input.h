@@ -53,7 +53,8 @@ unsigned KeyPressTotal(int key);
 int GetChar();
 void FlushKeys();
 
-// Mouse position in pixels of the picture the window shows (see SetShownPictureSize).
+// Mouse position in pixels of the picture the window shows (see SetShownPictureSize). A window
+// that moves, is restored or comes to the front under a still pointer has it read anew.
 int MouseX();
 int MouseY();
 // Wheel position: one step per notch, up counts positive.

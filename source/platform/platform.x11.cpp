@@ -55,3 +55,17 @@ bool WindowDestroyedFromOutside(SDL_Window* window) {
   return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
          info.info.x11.window == gone;
 }
+
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0;
+  unsigned int buttons = 0;
+  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
+                       &x, &y, &buttons) == True;
+}

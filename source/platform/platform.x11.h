@@ -9,3 +9,6 @@ struct SDL_Window;
 void HandleLostDisplay();
 // Whether an X request met that window as destroyed by another client.
 bool WindowDestroyedFromOutside(SDL_Window* window);
+// Where the pointer is now in the window's own coordinates (outside the window it lies beyond its
+// edges); false when it is on another screen or the window is not an X11 one.
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y);

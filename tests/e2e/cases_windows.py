@@ -8,9 +8,10 @@ import subprocess
 from xml.etree import ElementTree
 
 from harness import SETTINGS, TITLE, Failure, Skip, check, wait_until
-from screen import DESIGNED_H, DESIGNED_W, read_whole_text
-from steps import (DEFAULT_SETTINGS, leave, open_applicants, require_windows, settings_lines,
-                   sized_settings, start_new_game, start_screen, window_on_the_area)
+from screen import DESIGNED_H, DESIGNED_W, read_whole_text, region_changed
+from steps import (APPLICANTS_BUTTON, APPLICANTS_LIST, DEFAULT_SETTINGS, leave, list_shown_line,
+                   require_windows, settings_lines, sized_settings, start_new_game, start_screen,
+                   window_on_the_area)
 
 
 # The Windows program's renderer switches: the log lines each start must show. The machine here
@@ -67,14 +68,19 @@ def case_windows_opengl(game):
 def direct3d_office(game, switch):
     """The office through a Direct3D renderer, which draws only frames that changed and only
     where they changed: the staff walk, the applicants list opens over the picture and the game
-    ends as usual."""
+    ends as usual. The list is on the screen when the log says it is shown: one picture taken
+    right after the line shows it (the device handed the frame on long after, with Direct3D 9)."""
     if game.build != "windows":
         raise Skip("only the Windows program has Direct3D")
     game.prepare_folder()
     game.start(args=[switch])
     office = start_new_game(game)
     game.wait_for_picture("staff walking", lambda p: p.differs_from(office) > 0)
-    open_applicants(game)
+    before = game.grab()
+    with game.expect_line(list_shown_line("applicants"), source="log"):
+        game.click(APPLICANTS_BUTTON)
+    check(region_changed(before, game.grab(), APPLICANTS_LIST) >= 0.3,
+          "the applicants list logged as shown is not on the screen")
     leave(game)
 
 

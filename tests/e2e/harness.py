@@ -85,6 +85,7 @@ class Game:
         self.wine_prefix = None
         self.wine_session = False
         self.wine_desktop = None
+        self.window_manager = None
         self.restarts = 0
         if build == "asan":
             self.env["ASAN_OPTIONS"] = sanitizer_options(self.env.get("ASAN_OPTIONS"))
@@ -122,6 +123,28 @@ class Game:
             self.env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
         # Ready once a client gets in: the program must not find a display that refuses it.
         wait_until("the X server", lambda: self.x_output("getdisplaygeometry"))
+
+    def start_window_manager(self):
+        """Debian's openbox on the case's display, framing windows before the program opens its
+        own: a title bar above the window, moves that go through the manager. With the system's
+        own settings, whatever the user running the suite keeps in their home; it ends with the
+        display."""
+        if shutil.which("openbox") is None:
+            raise Skip("openbox is missing: scripts/setup-deps installs it")
+        if self.xvfb is None:
+            self.start_display()
+        env = dict(self.env, XDG_CONFIG_HOME=self.path("wm-config"),
+                   XDG_CACHE_HOME=self.path("wm-cache"))
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managing():
+            code = self.window_manager.poll()
+            check(code is None, "openbox ended: " + ("" if code is None else ended(code)))
+            with self.x_connection() as d:
+                supporting = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+                return d.screen().root.get_full_property(supporting, X.AnyPropertyType) is not None
+        wait_until("the window manager", managing)
 
     def start(self, command=None, cwd=None, wait_for_window=True, args=()):
         """Starts the program with `args` (or `command`, in `cwd`) in the working folder; waits for
@@ -480,6 +503,9 @@ class Game:
             self.process.wait()
         if self.wine_prefix is not None:
             self.end_wine()
+        if self.window_manager is not None and self.window_manager.poll() is None:
+            self.window_manager.kill()
+            self.window_manager.wait()
         if self.xvfb is not None and self.xvfb.poll() is None:
             self.xvfb.kill()
             self.xvfb.wait()

@@ -205,4 +205,45 @@ TEST_F(Input, MousePositionInVirtualUnits) {
   EXPECT_FLOAT_EQ(VirtualMouseY(), 540);
 }
 
+// A window moved, restored, shown again or brought to the front under a pointer that stays still
+// gets no motion from the window system, yet the pointer now lies elsewhere in it: the position
+// the last motion left (here none, -1) must give way to where the pointer is, in the window's own
+// pixels, beyond its edges when the pointer is outside. The window stays hidden, so no real
+// motion or crossing reaches it and only the re-reading can move the position.
+TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    GTEST_SKIP() << "no display";
+  }
+  struct TWindow {
+    SDL_Window* window = SDL_CreateWindow("input", 100, 80, 200, 150, SDL_WINDOW_HIDDEN);
+    ~TWindow() {
+      if (window) SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  } made;
+  ASSERT_NE(made.window, nullptr) << SDL_GetError();
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(made.window, &left, &top);
+  const struct {
+    SDL_WindowEventID event;
+    int x, y;
+  } table[] = {
+      {SDL_WINDOWEVENT_MOVED, 130, 95},        {SDL_WINDOWEVENT_RESTORED, 290, 220},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, 101, 81}, {SDL_WINDOWEVENT_EXPOSED, 250, 200},
+      {SDL_WINDOWEVENT_SHOWN, 140, 90},        {SDL_WINDOWEVENT_MOVED, 40, 30},
+  };
+  for (const auto& row : table) {
+    SDL_WarpMouseGlobal(row.x, row.y);
+    InjectMousePosition(-1, -1);
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = static_cast<uint8_t>(row.event);
+    moved.window.windowID = SDL_GetWindowID(made.window);
+    ASSERT_EQ(SDL_PushEvent(&moved), 1);
+    PollSystem();
+    EXPECT_EQ(MouseX(), row.x - left) << int{row.event};
+    EXPECT_EQ(MouseY(), row.y - top) << int{row.event};
+  }
+}
+
 }  // namespace

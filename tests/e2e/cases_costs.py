@@ -9,7 +9,8 @@ import zlib
 from cases_files import png_bytes
 from harness import SETTINGS, Skip, check
 from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, TEXT_LIMIT, add_resources,
-                   link_assets_except, settings_lines, start_screen, vm_peak_kib)
+                   expect_settings_kept_aside, link_assets_except, settings_lines, start_screen,
+                   vm_peak_kib)
 
 
 def entity_document(root, body_with_reference, length=200000, uses=50):
@@ -37,16 +38,9 @@ def case_entities_are_refused(game):
     game.start()
     start_screen(game)
     check(game.window_size() == (1920, 1080), "window %r" % (game.window_size(),))
-    log = game.log()
     refused = 'declares a document type (<!DOCTYPE>), which no file of the game has; it is not read.'
-    for line in ('File "config/settings.xml" ' + refused,
-                 'File "mods/entity.xml" ' + refused,
-                 'the file is kept as "config/settings.xml.bad".'):
-        check(line in log, "not logged: " + line + "\nlog:\n" + log)
-    game.request_close()
-    game.expect_exit(0)
-    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
-    check(game.read(SETTINGS + ".bad") == settings, "the refused file was not kept")
+    expect_settings_kept_aside(game, settings, ('File "config/settings.xml" ' + refused,
+                                                'File "mods/entity.xml" ' + refused))
 
 
 def text_chunk_png(chunks, inflated):

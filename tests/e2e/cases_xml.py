@@ -6,7 +6,7 @@ game can read is read, whatever bytes its characters are made of."""
 import time
 
 from harness import SETTINGS, check
-from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, TEXT_LIMIT, settings_lines, sized_settings,
+from steps import (MARKED_SETTINGS, TEXT_LIMIT, expect_settings_kept_aside, sized_settings,
                    start_screen)
 
 ENCODINGS_READ = ("which the game does not read (it reads UTF-8, ISO-8859-1, US-ASCII and UTF-16 "
@@ -54,14 +54,8 @@ def case_settings_in_ebcdic(game):
     settings = filled(head, lambda name: (' %s=""' % name).encode("cp037"), tail)
     game.prepare_folder(settings=settings)
     seconds = started_within_seconds(game)
-    log = game.log()
-    for line in ('File "config/settings.xml" is written in EBCDIC, ' + ENCODINGS_READ,
-                 'the file is kept as "config/settings.xml.bad".'):
-        check(line in log, "not logged: " + line + "\nlog:\n" + log)
-    game.request_close()
-    game.expect_exit(0)
-    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
-    check(game.read(SETTINGS + ".bad") == settings, "the refused file was not kept")
+    expect_settings_kept_aside(
+        game, settings, ('File "config/settings.xml" is written in EBCDIC, ' + ENCODINGS_READ,))
     print("start screen after %.1f s" % seconds)
 
 
@@ -122,14 +116,8 @@ def case_namespace_declarations_in_scope(game):
     settings = filled(head, lambda name: b"<p0_0:e/>", tail)
     game.prepare_folder(settings=settings)
     seconds = started_within_seconds(game)
-    log = game.log()
-    for line in ('File "config/settings.xml" has an element with more than 256 namespace '
-                 "declarations in scope (its own and those of the elements around it), the most "
-                 "there may be; it is not read.",
-                 'the file is kept as "config/settings.xml.bad".'):
-        check(line in log, "not logged: " + line + "\nlog:\n" + log)
-    game.request_close()
-    game.expect_exit(0)
-    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
-    check(game.read(SETTINGS + ".bad") == settings, "the refused file was not kept")
+    expect_settings_kept_aside(
+        game, settings, ('File "config/settings.xml" has an element with more than 256 namespace '
+                         "declarations in scope (its own and those of the elements around it), "
+                         "the most there may be; it is not read.",))
     print("start screen after %.1f s" % seconds)

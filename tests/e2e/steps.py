@@ -7,7 +7,7 @@ import re
 import struct
 import zlib
 
-from harness import REPO, Skip, check, wait_until
+from harness import REPO, SETTINGS, Skip, check, wait_until
 
 
 # --- the start screen and the way out -------------------------------------------------------------
@@ -86,6 +86,18 @@ DEFAULT_SETTINGS = ['<?xml version="1.0"?>', "<data", "",
 MARKED_SETTINGS = (b'<?xml version="1.0"?>\n<data saved="01.01.2000 00:00">\n\n'
                    b'\t<fullscreen value="0"/>\n\t<renderer value="0"/>\n'
                    b'\t<screen_height value="0"/>\n\t<screen_width value="0"/>\n</data>\n')
+
+
+def expect_settings_kept_aside(game, settings, lines):
+    """A settings file refused at the start: `lines` and the note that it is kept aside are
+    logged, a normal end writes the defaults, and the player's file lies whole beside them."""
+    log = game.log()
+    for line in tuple(lines) + ('the file is kept as "config/settings.xml.bad".',):
+        check(line in log, "not logged: " + line + "\nlog:\n" + log)
+    game.request_close()
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+    check(game.read(SETTINGS + ".bad") == settings, "the refused file was not kept")
 
 
 def sized_settings(width, height):

@@ -354,7 +354,6 @@ TEST(GameConfigTest, AFileThatCannotBeKeptAsideWholeIsNotWrittenOver) {
   }
 }
 
-#ifndef _WIN32
 // A link under the ".bad" name leads to another file of the player's: the copy replaces the link
 // and leaves that file as it was; kept whole, the settings are written at the end as always.
 TEST(GameConfigTest, TheCopyAsideReplacesALinkAndLeavesItsFile) {
@@ -383,7 +382,6 @@ TEST(GameConfigTest, TheCopyAsideReplacesALinkAndLeavesItsFile) {
     EXPECT_EQ(TGameConfig().LoadFromFile("settings.xml").screenWidth, 1280);
   }
 }
-#endif
 
 // A folder or a loop of links under the settings file's name is no file to read: the defaults are
 // used and the log says why, naming the file. The loop stands for any file that cannot be read

@@ -261,7 +261,6 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   TLogFile::logs.clear();
 }
 
-#ifndef _WIN32
 // A link under the log's name (from an archive unpacked over the game's folder, another user of a
 // shared install) leads to someone else's file: the log leaves it alone and writes beside it,
 // and its first line says why. A link put there while the program runs takes no line either.
@@ -307,7 +306,6 @@ TEST(LogFile, ALinkUnderTheLogsNameIsLeftAlone) {
     TLogFile::logs.clear();
   }
 }
-#endif
 
 // A console that is gone (`| head -1` once head ended) is noted in the log once for each run of
 // failed lines; the lines themselves still reach the log.

@@ -357,15 +357,8 @@ TEST(GameConfigTest, AFileThatCannotBeKeptAsideWholeIsNotWrittenOver) {
 // A link under the ".bad" name leads to another file of the player's: the copy replaces the link
 // and leaves that file as it was; kept whole, the settings are written at the end as always.
 TEST(GameConfigTest, TheCopyAsideReplacesALinkAndLeavesItsFile) {
-  const struct {
-    const char* kind;
-    void (*make)(const fs::path&, const fs::path&);
-  } kinds[] = {
-      {"symbolic link", [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); }},
-      {"hard link", [](const fs::path& to, const fs::path& at) { fs::create_hard_link(to, at); }},
-  };
   const std::string bad = "<data><screen_width value='960'>";
-  for (const auto& kind : kinds) {
+  for (const auto& kind : kLinkKinds) {
     SCOPED_TRACE(kind.kind);
     TTempWorkingFolder folder;
     TCapturedConsole console;

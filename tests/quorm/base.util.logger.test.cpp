@@ -266,14 +266,7 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
 // and its first line says why. A link put there while the program runs takes no line either.
 TEST(LogFile, ALinkUnderTheLogsNameIsLeftAlone) {
   namespace fs = std::filesystem;
-  const struct {
-    const char* kind;
-    void (*make)(const fs::path&, const fs::path&);
-  } kinds[] = {
-      {"symbolic link", [](const fs::path& to, const fs::path& at) { fs::create_symlink(to, at); }},
-      {"hard link", [](const fs::path& to, const fs::path& at) { fs::create_hard_link(to, at); }},
-  };
-  for (const auto& kind : kinds) {
+  for (const auto& kind : kLinkKinds) {
     SCOPED_TRACE(kind.kind);
     TTempWorkingFolder folder;
     TCapturedConsole console;

@@ -317,3 +317,14 @@ std::string PngClaimingSize(uint32_t width, uint32_t height) {
   PutBigEndian(bytes, 29, Crc32(bytes, 12, 17));
   return bytes;
 }
+
+const TLinkKind kLinkKinds[2] = {
+    {"symbolic link",
+     [](const std::filesystem::path& to, const std::filesystem::path& at) {
+       std::filesystem::create_symlink(to, at);
+     }},
+    {"hard link",
+     [](const std::filesystem::path& to, const std::filesystem::path& at) {
+       std::filesystem::create_hard_link(to, at);
+     }},
+};

@@ -63,6 +63,14 @@ class TTempFolder {
   std::filesystem::path _path;
 };
 
+// The links an archive or another user may leave under a file's name: each makes `at` lead to
+// the file `to`.
+struct TLinkKind {
+  const char* kind;
+  void (*make)(const std::filesystem::path& to, const std::filesystem::path& at);
+};
+extern const TLinkKind kLinkKinds[2];
+
 // Changes the working folder to a fresh temporary one for the scope.
 class TTempWorkingFolder : public TTempFolder {
  public:

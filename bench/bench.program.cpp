@@ -259,10 +259,12 @@ TOwnDisplay::TOwnDisplay(int width, int height, bool windowManager) {
   if (pipe(ends) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  // Xvfb writes the display's number to the descriptor once it takes clients.
+  // Xvfb writes the display's number to the descriptor once it takes clients. -noreset: by
+  // default it starts over as its last client leaves and drops one that connects in that moment
+  // (openbox or the program, right after a probe of xdotool's).
   _server = StartQuietly({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                          "tcp"});
+                          "tcp", "-noreset"});
   close(ends[1]);
   std::string number;
   char c = 0;

@@ -78,15 +78,30 @@ def case_full_screen_larger_than_display(game):
 
 def set_work_area(game, area):
     """Makes the desktop's usable area smaller as a taskbar or a dock would (the window manager's
-    _NET_WORKAREA on the root window, which SDL and Wine read). The connection that set it stays
-    open for the case: Xvfb forgets the root's properties when its last client leaves."""
-    from Xlib import Xatom, display
+    _NET_WORKAREA on the root window, which SDL and Wine read)."""
+    from Xlib import Xatom
     game.start_display()
-    connection = display.Display(game.env["DISPLAY"])
-    connection.screen().root.change_property(connection.intern_atom("_NET_WORKAREA"),
-                                             Xatom.CARDINAL, 32, list(area))
-    connection.sync()
-    game.work_area_connection = connection
+    with game.x_connection() as connection:
+        connection.screen().root.change_property(connection.intern_atom("_NET_WORKAREA"),
+                                                 Xatom.CARDINAL, 32, list(area))
+        connection.sync()
+
+
+def case_display_between_clients(game):
+    """A case's X server takes a client that comes right as another leaves, and keeps what the
+    one before left on the desktop: one that started over as its last client left dropped the
+    client that came in that moment (a step of a case, on a busy machine) and forgot the usable
+    area a case had set."""
+    from Xlib import Xatom
+    area = (0, 0, 1366, 728)
+    set_work_area(game, area)
+    for _ in range(20):
+        check(game.x_output("getdisplaygeometry"), "a client coming as another left was refused")
+    with game.x_connection() as connection:
+        kept = connection.screen().root.get_full_property(
+            connection.intern_atom("_NET_WORKAREA"), Xatom.CARDINAL)
+    check(kept is not None and list(kept.value) == list(area),
+          "the usable area was forgotten: %r" % (kept and list(kept.value),))
 
 
 def first_start_on_a_screen(game, screen, work_area=None):

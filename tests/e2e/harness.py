@@ -105,9 +105,13 @@ class Game:
 
     def start_display(self):
         read_end, write_end = os.pipe()
+        # -noreset: by default Xvfb starts over each time its last client leaves, and drops a
+        # client that connects in that moment (the program, its window manager, a step of the
+        # case right after the readiness check below), which a busy machine makes likely; it
+        # would also forget what a case set on the desktop. A desktop's server never does that.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:

@@ -8,7 +8,7 @@ import shutil
 import signal
 import sys
 
-from harness import REPO, SETTINGS, Failure, Skip, check, ended, wait_until
+from harness import REPO, SETTINGS, Failure, Skip, check, ended, sanitizer_options, wait_until
 from screen import png_size
 from steps import (APPLICANTS_BUTTON, APPLICANTS_LIST, DEFAULT_SETTINGS, MARKED_SETTINGS,
                    add_resources, list_shown_line, png_bytes, require_posix, settings_lines,
@@ -380,6 +380,14 @@ def case_sound_configuration_without_end(game):
     require_posix(game)
     game.prepare_folder()
     game.env["HOME"] = game.dir
+    if game.build == "asan":
+        # The reader's buffer doubles as it grows, and on a fast core it asks for one block past
+        # the test preset's cap (300 MB) before the start's limit: the sanitizer's runtime then
+        # ends the trial as a failed start, not a held one, and the verdict would follow the
+        # machine's speed. The cap goes past all that the file could ask for, so that the start's
+        # limit is what ends the reader, as in the player's program.
+        game.env["ASAN_OPTIONS"] = sanitizer_options(game.env.get("ASAN_OPTIONS"),
+                                                     "max_allocation_size_mb=16384")
     with open(game.path(".asoundrc"), "wb") as f:
         f.truncate(8 << 30)
     game.start()

@@ -8,14 +8,7 @@ namespace {
 std::atomic<int64_t> total{kFileBudgetBytes};
 std::atomic<int64_t> charged{0};
 
-}  // namespace
-
-int64_t PictureCost(int64_t width, int64_t height) {
-  return std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) * kPictureBytesPerPixel;
-}
-
-bool ChargeFileBudget(int64_t bytes) {
-  bytes = std::max<int64_t>(bytes, 0);
+bool Take(int64_t bytes) {
   int64_t held = charged.load();
   do {
     if (bytes > total.load() - held) {
@@ -23,6 +16,56 @@ bool ChargeFileBudget(int64_t bytes) {
     }
   } while (!charged.compare_exchange_weak(held, held + bytes));
   return true;
+}
+
+}  // namespace
+
+int64_t PictureCost(int64_t width, int64_t height) {
+  return std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) * kPictureBytesPerPixel;
+}
+
+TFileCharge::~TFileCharge() {
+  Release();
+}
+
+TFileCharge::TFileCharge(TFileCharge&& other) noexcept : _bytes(other._bytes) {
+  other._bytes = 0;
+}
+
+TFileCharge& TFileCharge::operator=(TFileCharge&& other) noexcept {
+  if (this != &other) {
+    Release();
+    _bytes = other._bytes;
+    other._bytes = 0;
+  }
+  return *this;
+}
+
+bool TFileCharge::Settle(int64_t bytes) {
+  bytes = std::max<int64_t>(bytes, 0);
+  if (bytes > _bytes && !Take(bytes - _bytes)) {
+    return false;
+  }
+  charged -= std::max<int64_t>(_bytes - bytes, 0);
+  _bytes = bytes;
+  return true;
+}
+
+void TFileCharge::Release() {
+  charged -= _bytes;
+  _bytes = 0;
+}
+
+TSharedFileCharge ShareFileCharge(int64_t bytes) {
+  auto charge = std::make_shared<TFileCharge>();
+  if (!charge->Settle(bytes)) {
+    return nullptr;
+  }
+  return charge;
+}
+
+bool ChargeFileBudget(int64_t bytes) {
+  return Take(std::max<int64_t>(bytes, 0));
 }
 
 void RefundFileBudget(int64_t bytes) {
@@ -42,14 +85,10 @@ std::string FileBudgetState() {
          std::to_string(FileBudgetTotal()) + " bytes";
 }
 
-void ResetFileBudgetForTests() {
-  charged = 0;
-}
-
 TFileBudgetOverride::TFileBudgetOverride(int64_t newTotal)
     : _total(total.exchange(newTotal)), _charged(charged.exchange(0)) {}
 
 TFileBudgetOverride::~TFileBudgetOverride() {
   total = _total;
-  charged = _charged;
+  charged += _charged;
 }

@@ -1,20 +1,23 @@
 #pragma once
-// The one budget of what the program holds from files, over its whole run: decoded pictures
-// (whoever loads them, by definition or by name), definition text, font files, language text and
-// decoded sounds. Every loader charges it before the expensive work, from what the file says it
-// will cost (a picture's header, a file's size, a sound's stated length), and again on what was
-// actually read when that differs; what would pass it is refused and the caller logs the file and
-// goes on with its fallback. Charges stay for the run: a later load never gets back what an
-// earlier one took, so no sequence of loads, however split, holds more than the total.
-// Thread-safe; the loaders that charge it run on the main thread.
+// The one budget of what the program holds from files: decoded pictures and the textures made of
+// them, definition text, font files, language text, decoded sounds and music streams. It is an
+// account of what is held, not a ledger of loads: every byte in it belongs to a TFileCharge, and a
+// charge belongs to what holds the bytes it pays for (a pixmap, an image, a sound, a stream, a
+// font, a definition file's entries, a language table). A loader makes the charge before the
+// costly work, from what the file says it will cost (a picture's header, a file's size, a sound's
+// stated length), settles it on what was read, and hands it to what it made; the bytes come back
+// when that is freed or replaced. What would pass the budget is refused and the caller logs the
+// file and goes on with its fallback. At any moment the total is the sum of the live charges.
+// Thread-safe: a music stream's charge may end on the audio thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// Bytes the files loaded may hold together. With the program's own memory (about 175 MiB at the
-// start screen) and the one picture or sound being decoded beside it, a run inside it stays
-// under 768 MiB.
+// Bytes the files loaded may hold together. With the program's own memory (about 175 MiB) and
+// the one picture or sound being decoded beside it, a run inside it stays under 768 MiB, in the
+// office as at the start screen.
 constexpr int64_t kFileBudgetBytes = int64_t{448} << 20;
 
 // What each kind of file holds once loaded, in bytes: the figures the loaders charge. Definition
@@ -28,21 +31,46 @@ constexpr int64_t kSoundBytesPerFrame = 8;  // stereo 32-bit float
 // The cost of a picture of width x height pixels (0 for a negative side).
 int64_t PictureCost(int64_t width, int64_t height);
 
-// Adds `bytes` to what the files hold; false, adding nothing, when the total would pass the
-// budget in force.
+// One holder's part of the budget. Empty when made; Settle sets what it holds, up or down; the
+// destructor, Release and a move onto it give the bytes back. Move-only, like what it pays for.
+class TFileCharge {
+ public:
+  TFileCharge() = default;
+  ~TFileCharge();
+  TFileCharge(TFileCharge&& other) noexcept;
+  TFileCharge& operator=(TFileCharge&& other) noexcept;
+  TFileCharge(const TFileCharge&) = delete;
+  TFileCharge& operator=(const TFileCharge&) = delete;
+
+  // Holds `bytes` from now on (a negative count holds 0). Less always succeeds; more is false,
+  // and the charge keeps what it held, when the rest would pass the budget in force.
+  [[nodiscard]] bool Settle(int64_t bytes);
+  void Release();
+  int64_t Bytes() const { return _bytes; }
+
+ private:
+  int64_t _bytes = 0;
+};
+
+// A charge several holders share (the windows onto one pixmap, the frames cut from one sheet):
+// given back when the last of them goes.
+using TSharedFileCharge = std::shared_ptr<const TFileCharge>;
+
+// A charge made and settled at `bytes` in one step, shared; null when the budget refused it.
+[[nodiscard]] TSharedFileCharge ShareFileCharge(int64_t bytes);
+
+// The loaders' old ledger, kept until each of them holds its charge in a TFileCharge.
 [[nodiscard]] bool ChargeFileBudget(int64_t bytes);
-// Gives back a charge whose work came to nothing (a picture whose pixels turned out broken).
 void RefundFileBudget(int64_t bytes);
+
 int64_t FileBudgetCharged();
 int64_t FileBudgetTotal();
 // "the files loaded hold N of at most M bytes", for log lines that refuse a file.
 std::string FileBudgetState();
 
-// For tests that start from a fresh program: forgets every charge (the total stays).
-void ResetFileBudgetForTests();
-
 // For tests: while it lives, the budget is `total` with nothing charged; the budget and its
-// charges before are restored when it goes.
+// charges before are restored when it goes. Charges made under it must be given back before it
+// goes (as the holders made in a test's scope are).
 class TFileBudgetOverride {
  public:
   explicit TFileBudgetOverride(int64_t total);

@@ -243,7 +243,6 @@ void ResetPlatform() {
   SetAudioEngineProbe(nullptr);
   ResetRand();
   SetAppArgs({});
-  ResetFileBudgetForTests();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

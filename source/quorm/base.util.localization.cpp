@@ -62,15 +62,9 @@ std::string ReadFileOrThrow(const std::string& path, std::size_t* readBytes = nu
   }
 }
 
-// A language file's table is held for the run: it is charged to the file budget before its text
-// is parsed, and a file that does not fit is refused with the reason.
-void ChargeLanguageText(const std::string& bytes) {
-  const int64_t cost = static_cast<int64_t>(bytes.size()) * kLanguageBytesPerTextByte;
-  if (!ChargeFileBudget(cost)) {
-    throw std::runtime_error("its " + std::to_string(bytes.size()) + " bytes of text take " +
-                             std::to_string(cost) + " bytes loaded, and " + FileBudgetState() +
-                             ".");
-  }
+// What a language file's text holds once parsed into its table.
+int64_t LanguageTextCost(std::size_t textBytes) {
+  return static_cast<int64_t>(textBytes) * kLanguageBytesPerTextByte;
 }
 
 // The given code, else the one in the file's name; neither is an error.
@@ -182,15 +176,19 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::Create(
     const std::string& filePath, const std::string& languageCode) {
   // The code is settled before the file is read: a file without one is never read at all.
   const std::string code = SettledLanguageCode(filePath, languageCode);
-  const std::string bytes = ReadFileOrThrow(filePath);
-  ChargeLanguageText(bytes);
-  return CreateFromText(filePath, bytes, code);
+  return CreateFromText(filePath, ReadFileOrThrow(filePath), code);
 }
 
 std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
     const std::string& filePath, const std::string& bytes, const std::string& languageCode) {
   auto language = std::make_shared<TLocalizationLanguage>();
   language->languageCode = SettledLanguageCode(filePath, languageCode);
+  // Charged before the text is parsed, so a table that does not fit is never made.
+  if (!language->_charge.Settle(LanguageTextCost(bytes.size()))) {
+    throw std::runtime_error("its " + std::to_string(bytes.size()) + " bytes of text take " +
+                             std::to_string(LanguageTextCost(bytes.size())) +
+                             " bytes loaded, and " + FileBudgetState() + ".");
+  }
   ParseLanguageText(DecodeLanguageFile(bytes), language->map);
   for (const auto& [key, text] : language->map) {
     if (text.find("\\n") != std::string::npos) {
@@ -437,7 +435,6 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern,
         bytes = ReadFileOrThrow(path, &total);
       }
       total += bytes.size();
-      ChargeLanguageText(bytes);
       AddLanguage(TLocalizationLanguage::CreateFromText(path, bytes, ""));
     } catch (const std::exception& e) {
       TLogger::Log("TLocalization.LoadLanguageFiles",

@@ -3,6 +3,8 @@
 // (read from a language file), a current and a fallback language; texts are asked for by key,
 // optionally within a group, and missing ones come back as the key itself so that untranslated
 // texts stay visible. All state is class-wide and lives for the program; Dispose empties it.
+// Each language holds the file budget's charge for its table, given back when it is freed (a
+// language of the same code loaded again, Dispose).
 //
 // Language files ("lang_en.txt" is language "en") are UTF-8 or UTF-16 (by their byte-order mark)
 // or else Latin-1, one entry per LF-separated line:
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.object.h"
 #include "quorm/base.util.localizedstring.h"
 #include "quorm/base.util.textfile.h"
@@ -37,7 +40,8 @@ class TLocalizationLanguage : public TObject {
   // or the file cannot be read, this throws.
   static std::shared_ptr<TLocalizationLanguage> Create(const std::string& filePath,
                                                        const std::string& languageCode);
-  // The same from the file's bytes, already read.
+  // The same from the file's bytes, already read; throws when its table would pass the file
+  // budget.
   static std::shared_ptr<TLocalizationLanguage> CreateFromText(const std::string& filePath,
                                                                const std::string& bytes,
                                                                const std::string& languageCode);
@@ -53,6 +57,7 @@ class TLocalizationLanguage : public TObject {
  private:
   // The shown form of the few texts that differ from their stored form, by the same keys.
   std::map<std::string, std::string> _shownTexts;
+  TFileCharge _charge;
 };
 
 class TLocalization {

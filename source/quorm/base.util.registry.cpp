@@ -22,6 +22,22 @@ void TRegistry::Init() {
   data.clear();
   _found.clear();
   _imageFileCache.reset();
+  _definitionFiles.clear();
+}
+
+std::string TRegistry::DefinitionFileKey(const std::string& identity, std::string_view bytes) {
+  // The size beside the digest: two different texts of a file would have to agree in both.
+  return identity + '\n' + std::to_string(bytes.size()) + ':' +
+         std::to_string(std::hash<std::string_view>{}(bytes));
+}
+
+bool TRegistry::HoldsDefinitionFile(const std::string& key) const {
+  return _definitionFiles.count(key) != 0;
+}
+
+void TRegistry::HoldDefinitionFile(const std::string& key, TFileCharge charge) {
+  // A file held already keeps its charge, and the one given back goes with the argument.
+  _definitionFiles.try_emplace(key, std::move(charge));
 }
 
 TImageFileCache& TRegistry::ImageFileCache() {

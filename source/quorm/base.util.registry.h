@@ -3,7 +3,7 @@
 // and of one default object per resource type, which stands in for a missing name. Names and
 // types are upper-cased before use, so both compare without regard to case. Entries live until
 // the program ends; only Init removes the named ones (and lets go of the picture files read for
-// them).
+// them and of the definition files' charges).
 
 #include <functional>
 #include <map>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
 
@@ -28,7 +29,8 @@ class TRegistry : public TObject {
   // Drops the single registry, so the next GetInstance starts empty (for tests).
   static void ResetInstance();
 
-  // Removes every named resource and the pictures cached for them; the defaults stay.
+  // Removes every named resource, the pictures cached for them and the charges of the definition
+  // files read into it; the defaults stay.
   void Init();
   void Set(const std::string& name, TObjectPtr object);
   TObjectPtr GetDefault(const std::string& resourceType) const;
@@ -44,6 +46,14 @@ class TRegistry : public TObject {
   // The picture files read for the resources, made on first use.
   TImageFileCache& ImageFileCache();
 
+  // The definition files whose entries it holds, each under one key per file and contents: a file
+  // read again with the same bytes (included by another load) keeps its one charge; one whose
+  // bytes changed has a key of its own.
+  static std::string DefinitionFileKey(const std::string& identity, std::string_view bytes);
+  bool HoldsDefinitionFile(const std::string& key) const;
+  // Keeps the charge for the file's entries until the registry is emptied or freed.
+  void HoldDefinitionFile(const std::string& key, TFileCharge charge);
+
  private:
   struct TNameHash {
     using is_transparent = void;
@@ -58,6 +68,9 @@ class TRegistry : public TObject {
   // ordered search. Emptied by every change of the names.
   mutable std::unordered_map<std::string, TObjectPtr, TNameHash, std::equal_to<>> _found;
   std::shared_ptr<TImageFileCache> _imageFileCache;
+  // A file's entries may be replaced by a later file's or merged with them, so no charge is
+  // given back before the registry lets go of all of them.
+  std::map<std::string, TFileCharge> _definitionFiles;
 };
 
 std::shared_ptr<TRegistry> GetRegistry();

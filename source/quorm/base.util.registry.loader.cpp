@@ -43,6 +43,22 @@ std::shared_ptr<TData> NameAndType(const std::string& name, const std::string& r
   return data;
 }
 
+// The keys of every entry's configuration, each made once: a key given as text is made anew for
+// every entry, and the smallest entries would hold more in their keys than in their values.
+const TLowerStringPtr& ConfigKey(const char* text) {
+  static std::map<std::string, TLowerStringPtr, std::less<>> keys;
+  auto found = keys.find(std::string_view(text));
+  if (found == keys.end()) {
+    found = keys.emplace(text, TLowerString::Create(text)).first;
+  }
+  return found->second;
+}
+
+// What a definition file's text holds once parsed into entries.
+int64_t DefinitionTextCost(size_t textBytes) {
+  return static_cast<int64_t>(textBytes) * kDefinitionBytesPerTextByte;
+}
+
 std::vector<std::string> SplitNames(const std::string& names) {
   std::vector<std::string> parts;
   std::string::size_type start = 0;
@@ -178,18 +194,25 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   bool pastTotal = false;
   bool pastBudget = false;
   size_t fileBytes = 0;
+  std::string heldKey;
+  TFileCharge charge;
   // Both totals decide on the bytes read, before the text is parsed: parsing and the entries
-  // made of it cost many times the text. What the entries hold stays for the run, so the file
-  // budget is charged for good; the load's own total only bounds one load's parsing at a time.
-  (void)xmlHelper->LoadCountedDocument(path, [&](size_t bytes) {
-    fileBytes = bytes;
-    pastTotal = bytes > kMaxDefinitionBytesPerLoad - _definitionBytesInLoad;
-    pastBudget =
-        !pastTotal && !ChargeFileBudget(static_cast<int64_t>(bytes) * kDefinitionBytesPerTextByte);
-    if (!pastTotal && !pastBudget) {
-      _definitionBytesInLoad += bytes;
+  // made of it cost many times the text. The load's own total bounds one load's parsing; the
+  // file budget pays for what the entries hold in the registry, once per file and contents
+  // however many loads include it (each load making the same entries again in their place).
+  (void)xmlHelper->LoadCountedDocument(path, [&](std::string_view bytes) {
+    fileBytes = bytes.size();
+    pastTotal = fileBytes > kMaxDefinitionBytesPerLoad - _definitionBytesInLoad;
+    if (pastTotal) {
+      return false;
     }
-    return !pastTotal && !pastBudget;
+    heldKey = TRegistry::DefinitionFileKey(identity, bytes);
+    pastBudget = !GetRegistry()->HoldsDefinitionFile(heldKey) &&
+                 !charge.Settle(DefinitionTextCost(fileBytes));
+    if (!pastBudget) {
+      _definitionBytesInLoad += fileBytes;
+    }
+    return !pastBudget;
   });
   if (pastTotal) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
@@ -201,8 +224,7 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
   if (pastBudget) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
                  "file '" + path + "' is not read: its " + std::to_string(fileBytes) +
-                     " bytes of definitions take " +
-                     std::to_string(static_cast<int64_t>(fileBytes) * kDefinitionBytesPerTextByte) +
+                     " bytes of definitions take " + std::to_string(DefinitionTextCost(fileBytes)) +
                      " bytes loaded, and " + FileBudgetState() + ". Skipped.",
                  LOG_LOAD | LOG_ERR);
     return false;
@@ -213,6 +235,8 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     return false;
   }
 
+  // Held from the first entry: the entries it pays for may outlive a load that ends early.
+  GetRegistry()->HoldDefinitionFile(heldKey, std::move(charge));
   {
     // Kept here so the document outlives the entries even if a loader reuses this reader.
     const auto helper = xmlHelper;
@@ -271,7 +295,11 @@ void TRegistryLoader::LoadSingleResourceFromXML(xmlNodePtr node, const std::stri
                          TXmlHelper::FindValueBool(node, "directload", directLoading));
   } else if (const auto loader = GetResourceLoader(type)) {
     if (const auto config = loader->GetConfigFromXML(*this, node)) {
-      config->AddString("_xmlSource", source);
+      // One text for all entries of a file: a long file name would cost every small entry again.
+      if (const std::string* held = UnboxString(_source); !held || *held != source) {
+        _source = BoxString(source);
+      }
+      config->Add(ConfigKey("_xmlSource"), _source);
       if (extraConfig) {
         config->Append(extraConfig.get());
       }
@@ -450,8 +478,8 @@ std::shared_ptr<TData> TRegistryFileLoader::GetConfigFromXML(TRegistryLoader& re
     return nullptr;
   }
   auto config = std::make_shared<TData>();
-  config->AddString("url", url);
-  config->AddString("baseURI", registryLoader.baseURI);
+  config->AddString(ConfigKey("url"), url);
+  config->AddString(ConfigKey("baseURI"), registryLoader.baseURI);
   return config;
 }
 
@@ -500,9 +528,9 @@ std::shared_ptr<TData> TRegistryDataLoader::GetConfigFromXML(TRegistryLoader&, x
                       TXmlHelper::FindValue(child, "value", TXmlHelper::GetNodeContent(child)));
   }
   auto config = std::make_shared<TData>();
-  config->AddString("name", blockName);
-  config->AddNumber("merge", TXmlHelper::FindValueBool(node, "merge", true) ? 1 : 0);
-  config->Add("values", values);
+  config->AddString(ConfigKey("name"), blockName);
+  config->AddNumber(ConfigKey("merge"), TXmlHelper::FindValueBool(node, "merge", true) ? 1 : 0);
+  config->Add(ConfigKey("values"), values);
   return config;
 }
 

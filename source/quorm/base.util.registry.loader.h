@@ -87,8 +87,10 @@ class TRegistryLoader : public TObject {
   std::string GetUri(const std::string& file) const;
   // Reads a definition file; false when it cannot be read (or is already being read further up
   // an include chain, or the load has read kMaxFilesPerLoad files, or the file would take the
-  // load's bytes past kMaxDefinitionBytesPerLoad). A file already read in this
-  // load (the outermost call and everything it includes) is not read again and counts as read.
+  // load's bytes past kMaxDefinitionBytesPerLoad, or its entries the file budget). A file already
+  // read in this load (the outermost call and everything it includes) is not read again and
+  // counts as read. The registry holds the file's charge: a later load reading the same bytes
+  // again adds nothing to it.
   // With force set, works the whole queue before returning.
   bool LoadFromXML(const std::string& file, bool forceDirectLoading = false);
   void LoadResourcesFromXML(xmlNodePtr node, const std::string& source, bool directLoading);
@@ -114,6 +116,8 @@ class TRegistryLoader : public TObject {
   static std::map<std::string, bool> _filesReadInLoad;
   // Bytes of the files read in the current load.
   static size_t _definitionBytesInLoad;
+  // The name of the file whose entries are being read, shared by their configurations.
+  TObjectPtr _source;
   friend void ResetRegistryLoaders();
 };
 

@@ -530,10 +530,10 @@ xmlDocPtr ParseBytes(std::string_view bytes, const char* url, TParseRefusal& ref
 // so a file name is only ever a local path (no URI handling, no transparent decompression). Bytes
 // that `admit` turns down are not parsed (the caller says why).
 xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
-                    const std::function<bool(std::size_t)>& admit) {
+                    const std::function<bool(std::string_view)>& admit) {
   std::string bytes;
   read = ReadTextFile(file, bytes, "TXmlHelper.LoadDocument");
-  if (read != TFileResult::Ok || (admit && !admit(bytes.size()))) {
+  if (read != TFileResult::Ok || (admit && !admit(bytes))) {
     return nullptr;
   }
   TParseRefusal refusal = TParseRefusal::None;
@@ -611,7 +611,7 @@ xmlDocPtr TXmlHelper::LoadDocument(const std::string& file, const std::string& r
 }
 
 xmlDocPtr TXmlHelper::LoadCountedDocument(const std::string& file,
-                                          const std::function<bool(std::size_t)>& admitBytes) {
+                                          const std::function<bool(std::string_view)>& admitBytes) {
   if (xmlDoc) {
     xmlFreeDoc(xmlDoc);
     xmlDoc = nullptr;
@@ -619,7 +619,8 @@ xmlDocPtr TXmlHelper::LoadCountedDocument(const std::string& file,
   filename = file;
   TFileResult read = TFileResult::Missing;
   bool admitted = true;
-  xmlDoc = ParseFile(file, read, [&](std::size_t bytes) { return admitted = admitBytes(bytes); });
+  xmlDoc =
+      ParseFile(file, read, [&](std::string_view bytes) { return admitted = admitBytes(bytes); });
   if (!xmlDoc && admitted) {
     PrintNotLoaded(file, read);
   }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.file.h"
@@ -59,11 +60,11 @@ class TXmlHelper : public TObject {
   // new document (CreateDocument(rootName)) silently, else a console line and null.
   xmlDocPtr LoadDocument(const std::string& file, const std::string& rootName = "",
                          bool createIfMissing = false);
-  // LoadDocument without a created document, for a reader that keeps a total of bytes: the
-  // file's bytes, once read, are offered to `admitBytes`, and when it turns them down nothing is
-  // parsed and nothing said (the caller says why).
+  // LoadDocument without a created document, for a reader that keeps a total of bytes or knows
+  // texts it has read: the file's bytes, once read, are offered to `admitBytes`, and when it
+  // turns them down nothing is parsed and nothing said (the caller says why).
   xmlDocPtr LoadCountedDocument(const std::string& file,
-                                const std::function<bool(std::size_t)>& admitBytes);
+                                const std::function<bool(std::string_view)>& admitBytes);
   // Parses a text; the helper holds no document when it does not parse. No message.
   static std::shared_ptr<TXmlHelper> CreateFromString(const std::string& text);
   // A new document (version "1.0"), with a root element when the name is not "". Caller owns it.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/platform.filebudget.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
@@ -389,40 +391,116 @@ TEST_F(RegistryLoaderTest, TheFilesOfALoadHaveATotalOfBytes) {
   EXPECT_EQ(_journal.back(), "load c");
 }
 
-// What the entries of a definition file hold stays for the run: each file is charged to the file
-// budget at its text's weight before it is parsed, so a later load gets only what earlier ones
-// left, and a file that would pass it is not read (nor parsed), with a line naming it.
-TEST_F(RegistryLoaderTest, DefinitionFilesAreChargedToTheFileBudgetOverTheRun) {
+// The registry holds each definition file's charge, at 96 bytes a text byte, for as long as it
+// holds the entries: a file read again by a later load with the same bytes adds nothing, one whose
+// bytes changed is charged for them too, and emptying the registry gives everything back. A file
+// that would pass the budget is not read (nor parsed), with a line naming it; one that does not
+// parse holds nothing.
+TEST_F(RegistryLoaderTest, TheRegistryHoldsADefinitionFilesChargeOnce) {
   AddLoader("Thing", "thing", 1);
-  const std::string text = "<r><thing name='a'/></r>";
-  _folder.Write("a.xml", text);
+  _folder.Write("a.xml", "<r><thing name='a'/></r>");    // 24 bytes
+  _folder.Write("b.xml", "<r><file url='a.xml'/></r>");  // 26 bytes
+  _folder.Write("broken.xml", "<r><thing name='x'/>");   // 20 bytes
   std::string many = "<r>";
-  for (int i = 0; i < 20000; ++i) {
-    many += "<thing name='b" + std::to_string(i) + "'/>";
+  for (int i = 0; i < 1000; ++i) many += "<thing name='b'/>";  // 17,007 bytes
+  _folder.Write("many.xml", many + "</r>");
+  const TFileBudgetOverride budget(100000);
+  {
+    TRegistryLoader loader;
+    EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 2304);
+    EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+    EXPECT_TRUE(loader.LoadFromXML("b.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 4800);
+    EXPECT_THAT(_journal, ElementsAre("load a", "load a", "load a"));
+    EXPECT_FALSE(loader.LoadFromXML("broken.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 4800);
+    _folder.Write("a.xml", "<r><thing name='aa'/></r>");  // 25 bytes
+    EXPECT_TRUE(loader.LoadFromXML("b.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 7200);
+    EXPECT_FALSE(loader.LoadFromXML("many.xml"));
+    EXPECT_THAT(LoggedLines(),
+                Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'many.xml' is not read: "
+                         "its 17007 bytes of definitions take 1632672 bytes loaded, and the files "
+                         "loaded hold 7200 of at most 100000 bytes. Skipped."));
+    GetRegistry()->Init();
+    EXPECT_EQ(FileBudgetCharged(), 0);
+    EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 2400);
   }
-  many += "</r>";
-  _folder.Write("b.xml", many);
-  const int64_t cost = static_cast<int64_t>(text.size()) * kDefinitionBytesPerTextByte;
-  const TFileBudgetOverride budget(2 * cost - 1);
-  TRegistryLoader loader;
-  EXPECT_TRUE(loader.LoadFromXML("a.xml"));
-  EXPECT_EQ(FileBudgetCharged(), cost);
-  if (THeapMeter::Available()) {
-    // Its bytes are read; a parsed document would take several times as many.
-    const THeapMeter heap;
-    EXPECT_FALSE(loader.LoadFromXML("b.xml"));
-    EXPECT_LT(heap.Peak(), 4 * many.size());
-  } else {
-    EXPECT_FALSE(loader.LoadFromXML("b.xml"));
+  TRegistry::ResetInstance();
+  EXPECT_EQ(FileBudgetCharged(), 0);
+}
+
+// A short distinct name for each number: letters and digits, shortest first.
+std::string ShortName(size_t number) {
+  static const std::string kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name(1, kChars[number % 26]);
+  for (number /= 26; number > 0; number /= kChars.size()) {
+    name += kChars[number % kChars.size()];
   }
-  EXPECT_THAT(_journal, ElementsAre("load a"));
-  EXPECT_THAT(LoggedLines(),
-              Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'b.xml' is not read: its " +
-                       std::to_string(many.size()) + " bytes of definitions take " +
-                       std::to_string(many.size() * kDefinitionBytesPerTextByte) +
-                       " bytes loaded, and the files loaded hold " + std::to_string(cost) +
-                       " of at most " + std::to_string(2 * cost - 1) + " bytes. Skipped."));
-  EXPECT_EQ(FileBudgetCharged(), cost);
+  return name;
+}
+
+// `count` pieces made by `piece`, inside a root element.
+std::string Repeated(size_t count, const std::function<std::string(size_t)>& piece,
+                     const std::string& head = "<r>", const std::string& tail = "</r>") {
+  std::string text = head;
+  for (size_t i = 0; i < count; ++i) {
+    text += piece(i);
+  }
+  return text + tail;
+}
+
+// What a definition file's text costs while it is read and once its entries are in the registry,
+// on the shapes that cost the most per byte: the smallest entries of each kind, deferred and
+// worked, the smallest elements and attributes the parser keeps, and the deepest nesting.
+TEST_F(RegistryLoaderTest, ATextByteCostsAtMostItsWeightParsed) {
+  if (!THeapMeter::Available()) GTEST_SKIP() << "counts the heap through the sanitizer's hooks";
+  std::string longName;
+  for (int i = 0; i < 1000; ++i) longName += "./";
+  const struct {
+    const char* shape;
+    std::string url;
+    std::string text;
+  } shapes[] = {
+      {"data entries", "a.xml",
+       Repeated(20000, [](size_t i) { return "<data name='" + ShortName(i) + "'/>"; })},
+      {"one name's data entries", "a.xml",
+       Repeated(20000, [](size_t) { return std::string("<data name='a'/>"); })},
+      {"values of a data entry", "a.xml",
+       Repeated(
+           20000, [](size_t i) { return "<" + ShortName(i) + "/>"; }, "<r><data name='a'>",
+           "</data></r>")},
+      {"unknown elements and text", "a.xml",
+       Repeated(20000, [](size_t) { return std::string("<x/>x"); })},
+      {"attributes", "a.xml",
+       Repeated(200,
+                [](size_t) {
+                  return Repeated(
+                      250, [](size_t i) { return ShortName(i) + "='' "; }, "<x ", "/>");
+                })},
+      {"nested groups", "a.xml",
+       Repeated(
+           200, [](size_t) { return std::string("<resources>"); }, "<r>", "") +
+           Repeated(
+               200, [](size_t) { return std::string("</resources>"); }, "", "</r>")},
+      {"entries of a file with a long name", longName + "a.xml",
+       Repeated(20000, [](size_t i) { return "<data name='" + ShortName(i) + "'/>"; })},
+  };
+  for (const auto& shape : shapes) {
+    _folder.Write(shape.url, shape.text);
+    size_t peak = 0;
+    {
+      const THeapMeter heap;
+      TRegistryLoader loader;
+      EXPECT_TRUE(loader.LoadFromXML(shape.url)) << shape.shape;
+      WorkQueue();
+      peak = heap.Peak();
+    }
+    EXPECT_LE(peak, shape.text.size() * 96) << shape.shape;  // the definition text's weight
+    TRegistry::ResetInstance();
+  }
 }
 
 TEST_F(RegistryLoaderTest, LoaderEvents) {

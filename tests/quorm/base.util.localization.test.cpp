@@ -383,35 +383,33 @@ TEST_F(Localization, OwnLanguagesAreReadBeforeTheBudgetLimitsOthers) {
   EXPECT_EQ(TLocalization::GetLanguage("en")->Get("CURRENCY"), "Dollar");
 }
 
-// What a language's table holds stays for the run: each file is charged to the file budget at
-// its text's weight before it is parsed. One that would pass it is skipped with a line naming
-// it, and a smaller one after it still loads.
-TEST_F(Localization, LanguageFilesAreChargedToTheFileBudget) {
-  const std::string en = "CURRENCY = Dollar\n";
-  const std::string de = "CURRENCY = Euro, and a longer text\n";
-  const std::string fr = "CURRENCY = Euro\n";
-  folder.Write("lang_en.txt", en);
-  const std::string dePath = folder.Write("lang_de.txt", de).string();
-  folder.Write("lang_fr.txt", fr);
-  const int64_t total = static_cast<int64_t>(en.size() + fr.size()) * kLanguageBytesPerTextByte;
-  const TFileBudgetOverride budget(total);
-  TCapturedConsole console;
-  TLocalization::LoadLanguageFiles((folder.Path() / "lang_*.txt").string(), "en");
-  EXPECT_NE(TLocalization::GetLanguage("en"), nullptr);
-  EXPECT_EQ(TLocalization::GetLanguage("de"), nullptr);
-  EXPECT_NE(TLocalization::GetLanguage("fr"), nullptr);
-  EXPECT_EQ(FileBudgetCharged(), total);
-  const int64_t enCost = static_cast<int64_t>(en.size()) * kLanguageBytesPerTextByte;
-  const std::string line = "Skipped language file \"" + dePath + "\": its " +
-                           std::to_string(de.size()) + " bytes of text take " +
-                           std::to_string(de.size() * kLanguageBytesPerTextByte) +
-                           " bytes loaded, and the files loaded hold " + std::to_string(enCost) +
-                           " of at most " + std::to_string(total) + " bytes.";
-  std::string logged;
-  for (const auto& each : console.Lines()) {
-    logged += each + "\n";
+// Each language's table holds its charge, 16 bytes a text byte, taken before its text is parsed:
+// a file that would pass the budget is skipped with a line naming it and a smaller one after it
+// still loads; a language loaded again replaces its charge, and Dispose gives everything back.
+TEST_F(Localization, EachLanguageTableHoldsItsCharge) {
+  folder.Write("lang_en.txt", "CURRENCY = Dollar\n");  // 18 bytes
+  const std::string de =
+      folder.Write("lang_de.txt", "CURRENCY = Euro, and a longer text\n").string();  // 35 bytes
+  folder.Write("lang_fr.txt", "CURRENCY = Euro\n");                                  // 16 bytes
+  const TFileBudgetOverride budget(700);
+  {
+    TCapturedConsole console;
+    TLocalization::LoadLanguageFiles((folder.Path() / "lang_*.txt").string(), "en");
+    EXPECT_NE(TLocalization::GetLanguage("en"), nullptr);
+    EXPECT_EQ(TLocalization::GetLanguage("de"), nullptr);
+    EXPECT_NE(TLocalization::GetLanguage("fr"), nullptr);
+    EXPECT_EQ(FileBudgetCharged(), 544);
+    const std::string line = "Skipped language file \"" + de +
+                             "\": its 35 bytes of text take 560 bytes loaded, and the files "
+                             "loaded hold 288 of at most 700 bytes.";
+    std::string logged;
+    for (const auto& each : console.Lines()) logged += each + "\n";
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
   }
-  EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+  Load("lang_fr.txt", "C = E\n");  // 6 bytes
+  EXPECT_EQ(FileBudgetCharged(), 384);
+  TLocalization::Dispose();
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 // /proc/self/pagemap states 0 bytes and gives far more than any limit: the budget for all files

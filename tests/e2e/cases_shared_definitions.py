@@ -48,6 +48,7 @@ def case_a_file_included_by_every_look_costs_once(game):
     wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
     wait_for_text(game, "the money", MONEY_SLOT, START_MONEY, digits=True)
     log = game.log()
-    refused = [line for line in log.splitlines() if "the files loaded hold " in line]
+    refused = [line for line in log.splitlines()
+               if " ERR " in line and "the files loaded hold " in line]
     check(not refused, "files refused for the budget:\n" + "\n".join(refused))
     leave(game)

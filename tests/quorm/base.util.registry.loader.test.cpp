@@ -404,7 +404,7 @@ TEST_F(RegistryLoaderTest, TheRegistryHoldsADefinitionFilesChargeOnce) {
   std::string many = "<r>";
   for (int i = 0; i < 1000; ++i) many += "<thing name='b'/>";  // 17,007 bytes
   _folder.Write("many.xml", many + "</r>");
-  const TFileBudgetOverride budget(100000);
+  const TFileBudgetOverride budget(7200);
   {
     TRegistryLoader loader;
     EXPECT_TRUE(loader.LoadFromXML("a.xml"));
@@ -418,11 +418,15 @@ TEST_F(RegistryLoaderTest, TheRegistryHoldsADefinitionFilesChargeOnce) {
     _folder.Write("a.xml", "<r><thing name='aa'/></r>");  // 25 bytes
     EXPECT_TRUE(loader.LoadFromXML("b.xml"));
     EXPECT_EQ(FileBudgetCharged(), 7200);
+    // The budget is spent, but what the registry holds already is read again.
+    _journal.clear();
+    EXPECT_TRUE(loader.LoadFromXML("b.xml"));
+    EXPECT_THAT(_journal, ElementsAre("load aa"));
     EXPECT_FALSE(loader.LoadFromXML("many.xml"));
     EXPECT_THAT(LoggedLines(),
                 Contains("LOAD ERR | TREGISTRYLOADER.LOADFROMXML: file 'many.xml' is not read: "
                          "its 17007 bytes of definitions take 1632672 bytes loaded, and the files "
-                         "loaded hold 7200 of at most 100000 bytes. Skipped."));
+                         "loaded hold 7200 of at most 7200 bytes. Skipped."));
     GetRegistry()->Init();
     EXPECT_EQ(FileBudgetCharged(), 0);
     EXPECT_TRUE(loader.LoadFromXML("a.xml"));

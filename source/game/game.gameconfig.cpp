@@ -37,6 +37,7 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
   _unkeptFile.clear();
   TDataXmlStorage storage;
   const TDataPtr data = storage.Load(path);
+  _linkedFile = data ? SymbolicLinkTarget(path) : std::string();
   std::string bytes;
   const TFileResult read =
       data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
@@ -128,6 +129,11 @@ TDataPtr TGameConfig::ToData() const {
   return data;
 }
 
+// A settings file kept through a symbolic link (into the player's dotfiles, say) stays a link: the
+// file it leads to is written, as a new file renamed into place in its own folder, when that file
+// was read as this game's settings; a link to anything else is replaced by a file of its own, so
+// that whatever it leads to is not overwritten. The log says which file was written.
+//
 // The folders are made one level at a time from the outermost, since the platform creates a
 // folder only inside an existing one. Backslashes count as separators, so a Windows-style path
 // works too.
@@ -186,6 +192,22 @@ TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
     _keptTexts.erase(longest);
     data = ToData();
   }
-  storage.Save(path, data);
+  const std::string linked = SymbolicLinkTarget(path);
+  if (linked.empty()) {
+    storage.Save(path, data);
+  } else if (linked == _linkedFile) {
+    if (storage.Save(linked, data)) {
+      TLogger::Log("TGameConfig.SaveToFile()",
+                   "Settings written to \"" + linked + "\", the file that the link \"" + path +
+                       "\" leads to; the link stays.",
+                   LOG_SAVE | LOG_INFO);
+    }
+  } else if (storage.Save(path, data)) {
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "Settings written to \"" + path +
+                     "\" as a file of its own in place of the link to \"" + linked +
+                     "\", which held no settings of this game and stays as it is.",
+                 LOG_SAVE | LOG_INFO);
+  }
   return *this;
 }

@@ -36,8 +36,9 @@ class TGameConfig : public TObject {
   float globalEntityWorldSpeedFactor = 1.0f;
 
   // Writes the four window settings, creating missing folders of the path first (each one
-  // logged); not over a file that the last load could not keep aside (logged). Returns this
-  // object.
+  // logged); not over a file that the last load could not keep aside (logged). A symbolic link
+  // under the path that led the last load to this game's settings stays: the file it leads to
+  // is written; any other link is replaced (either logged). Returns this object.
   virtual TGameConfig& SaveToFile(const std::string& path);
   // A missing, unreadable or foreign file sets every stored setting to 0; an unreadable one is
   // logged and copied beside itself as path + ".bad" (moved there when above the text-file
@@ -57,6 +58,9 @@ class TGameConfig : public TObject {
   // The file (FileIdentity) that the last load could neither read nor keep aside whole: the
   // player's only copy of what it holds. Empty when there is none.
   std::string _unkeptFile;
+  // What the symbolic link that the last load read through leads to (FileIdentity), when it held
+  // this game's settings. Empty when there is none.
+  std::string _linkedFile;
 };
 
 extern TGameConfig GameConfig;

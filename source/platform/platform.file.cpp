@@ -41,6 +41,13 @@ std::string FileIdentity(const std::string& path) {
   return error || path.empty() ? path : std::string(canonical.begin(), canonical.end());
 }
 
+std::string SymbolicLinkTarget(const std::string& path) {
+  std::error_code error;
+  const bool link =
+      fs::is_symlink(fs::symlink_status(fs::path(std::u8string(path.begin(), path.end())), error));
+  return link && !error ? FileIdentity(path) : std::string();
+}
+
 long long FileSize(const std::string& path) {
   if (FileType(path) != FILETYPE_FILE) {
     return -1;
@@ -91,7 +98,8 @@ std::vector<std::string> ReadDir(const std::string& path) {
 // own calls sit in the few functions just below; everything built on them is shared.
 namespace {
 
-enum class TOpenMode { Read, Write, Append, CreateNew };
+// Inspect opens what lies under a name, without following a link, only to lock it.
+enum class TOpenMode { Read, Write, Append, CreateNew, Inspect };
 
 #ifdef _WIN32
 
@@ -106,8 +114,9 @@ std::wstring WidePath(const std::string& path) {
 // to, so that LinkState sees it and nothing behind it is touched.
 TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file, bool& linked) {
   linked = false;
-  const DWORD access = mode == TOpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = mode == TOpenMode::Read        ? OPEN_EXISTING
+  const bool reading = mode == TOpenMode::Read || mode == TOpenMode::Inspect;
+  const DWORD access = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = reading                        ? OPEN_EXISTING
                             : mode == TOpenMode::CreateNew ? CREATE_NEW
                                                            : OPEN_ALWAYS;
   const DWORD flags = mode == TOpenMode::Read
@@ -187,6 +196,27 @@ TLockResult LockNative(TNativeFile file) {
                                                 : TLockResult::Unavailable;
 }
 
+// The same file as the one under the name now (not one renamed over it since it was opened).
+bool IsUnderName(TNativeFile file, const std::string& path) {
+  const HANDLE named = CreateFileW(
+      WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION open{};
+  BY_HANDLE_FILE_INFORMATION there{};
+  const bool same =
+      GetFileInformationByHandle(file, &open) && GetFileInformationByHandle(named, &there) &&
+      open.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
+      open.nFileIndexHigh == there.nFileIndexHigh && open.nFileIndexLow == there.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// Windows refuses to rename over a file that is open, this program's own handle included.
+constexpr bool kRenamesOverAnOpenFile = false;
+
 #else
 
 using TNativeFile = int;
@@ -204,6 +234,9 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
   switch (mode) {
     case TOpenMode::Read:
       flags |= O_RDONLY;
+      break;
+    case TOpenMode::Inspect:
+      flags |= O_RDONLY | O_NOFOLLOW;
       break;
     case TOpenMode::Write:
     case TOpenMode::Append:
@@ -293,6 +326,17 @@ TLockResult LockNative(TNativeFile file) {
   return errno == EWOULDBLOCK ? TLockResult::HeldElsewhere : TLockResult::Unavailable;
 }
 
+bool IsUnderName(TNativeFile file, const std::string& path) {
+  struct stat open {};
+  struct stat there {};
+  return fstat(file, &open) == 0 && lstat(path.c_str(), &there) == 0 &&
+         open.st_dev == there.st_dev && open.st_ino == there.st_ino;
+}
+
+// The old file stays open (and locked) through the rename, so that no other copy can take it
+// in between.
+constexpr bool kRenamesOverAnOpenFile = true;
+
 #endif
 
 class TOpenFile {
@@ -318,7 +362,7 @@ class TOpenFile {
     if (const TFileResult regular = RegularFileSize(_file, _size); regular != TFileResult::Ok) {
       return regular;
     }
-    if (mode != TOpenMode::Read) {
+    if (mode != TOpenMode::Read && mode != TOpenMode::Inspect) {
       bool link = false;
       unsigned long long names = 0;
       if (!LinkState(_file, link, names)) {
@@ -359,6 +403,7 @@ class TOpenFile {
   }
 
   TLockResult Lock() { return LockNative(_file); }
+  bool IsUnder(const std::string& path) const { return IsUnderName(_file, path); }
 
  private:
   TNativeFile _file = kNoFile;
@@ -438,32 +483,46 @@ bool SaveText(const std::string& path, const std::string& text) {
   return WriteFileBytes(path, text) == TFileResult::Ok;
 }
 
+namespace {
+
 // The temporary name must be one that nothing held: whatever lies under ".tmp" (a file left by
-// a save that died, a pipe) is left alone and the next number is tried.
-TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+// a save that died, a pipe) is left alone and the next number is tried. NotRegular: every name
+// is taken.
+TFileResult CreateBeside(const std::string& path, TOpenFile& file, std::string& temporary) {
   constexpr int kTemporaryNames = 16;
   for (int i = 0; i < kTemporaryNames; ++i) {
-    const std::string temporary = path + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
-    TFileResult written = TFileResult::Failed;
-    {
-      TOpenFile file;
-      const TFileResult opened = file.Open(temporary, TOpenMode::CreateNew);
-      if (opened == TFileResult::NotRegular) {
-        continue;  // the name is taken
-      }
-      if (opened != TFileResult::Ok) {
-        return opened;
-      }
-      written = file.WriteAll(bytes) && file.Close() ? TFileResult::Ok : TFileResult::Failed;
+    temporary = path + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
+    const TFileResult opened = file.Open(temporary, TOpenMode::CreateNew);
+    if (opened != TFileResult::NotRegular) {
+      return opened;
     }
-    if (written == TFileResult::Ok && RenameFile(temporary, path)) {
-      return TFileResult::Ok;
-    }
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return TFileResult::Failed;
   }
   return TFileResult::NotRegular;
+}
+
+void RemoveTemporary(const std::string& temporary) {
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+}
+
+}  // namespace
+
+TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+  std::string temporary;
+  TFileResult written = TFileResult::Failed;
+  {
+    TOpenFile file;
+    const TFileResult made = CreateBeside(path, file, temporary);
+    if (made != TFileResult::Ok) {
+      return made;
+    }
+    written = file.WriteAll(bytes) && file.Close() ? TFileResult::Ok : TFileResult::Failed;
+  }
+  if (written == TFileResult::Ok && RenameFile(temporary, path)) {
+    return TFileResult::Ok;
+  }
+  RemoveTemporary(temporary);
+  return TFileResult::Failed;
 }
 
 TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
@@ -481,4 +540,41 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) 
     lock = std::move(held);
   }
   return result;
+}
+
+// The old file is opened (not followed, when a link lies there) only to see whether a copy of
+// the program holds it; whatever it is, it is never written. Holding its lock until the new file
+// has taken its name keeps a copy that starts at the same moment from taking it too, and one
+// that took the lock first finds afterwards that the name holds another file now.
+TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
+  lock.reset();
+  TOpenFile old;
+  const TFileResult found = old.Open(path, TOpenMode::Inspect);
+  if (found == TFileResult::NotRegular && !old.Linked()) {
+    return TLockResult::NotRegular;
+  }
+  if (found == TFileResult::Ok &&
+      (old.Lock() == TLockResult::HeldElsewhere || !old.IsUnder(path))) {
+    return TLockResult::HeldElsewhere;
+  }
+  auto renewed = std::make_unique<TOpenFileLock>();
+  std::string temporary;
+  const TFileResult made = CreateBeside(path, renewed->file, temporary);
+  if (made != TFileResult::Ok) {
+    return made == TFileResult::NotRegular ? TLockResult::Unreplaceable : TLockResult::Unavailable;
+  }
+  const TLockResult locked = renewed->file.Lock();
+  if (!kRenamesOverAnOpenFile) {
+    static_cast<void>(old.Close());
+  }
+  if (!RenameFile(temporary, path)) {
+    renewed.reset();
+    RemoveTemporary(temporary);
+    return TLockResult::Unreplaceable;
+  }
+  if (locked != TLockResult::Held) {
+    return TLockResult::Unavailable;
+  }
+  lock = std::move(renewed);
+  return TLockResult::Held;
 }

@@ -82,9 +82,22 @@ class TFileLock {
  public:
   virtual ~TFileLock() = default;
 };
-enum class TLockResult { Held, HeldElsewhere, NotRegular, Linked, Unavailable };
+enum class TLockResult { Held, HeldElsewhere, NotRegular, Linked, Unreplaceable, Unavailable };
 // Takes the lock without waiting. NotRegular: a folder, pipe or device lies under that name.
 // Linked: a link lies there (a symbolic link or a file with other names), which is left alone.
 // Unavailable: the file cannot be made (a missing folder, no permission) or the file system has
 // no locks; the caller decides whether to go on without one.
 TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
+// Makes the file under the name anew, empty and locked as LockFile locks it: a new file written
+// beside the name and renamed over it, so that a link under the name (a symbolic link, or a file
+// with other names, as a hard-link backup leaves) is replaced and what it leads to keeps every
+// byte. HeldElsewhere: another copy of the program holds the file there. NotRegular: a folder,
+// pipe or device lies there. Unreplaceable: the name cannot be taken over (another user's file
+// in a shared folder with the sticky bit; on Windows a file that another program holds open).
+// Nothing under the name changes in these three cases. Unavailable: no new file can be made
+// beside the name (a missing folder, no permission), or the new file lies under the name but
+// the file system has no locks.
+TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
+// What a symbolic link under the name leads to, spelled as FileIdentity spells it; empty when no
+// symbolic link lies there.
+std::string SymbolicLinkTarget(const std::string& path);

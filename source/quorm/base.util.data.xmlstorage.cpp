@@ -111,13 +111,13 @@ std::string TDataXmlStorage::ToText(const std::shared_ptr<TData>& data) {
   return text;
 }
 
-void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>& data) {
+bool TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>& data) {
   const std::string rootName = rootNodeKey->ToString();
   if (!TXmlHelper::IsValidElementName(rootName)) {
     LogSave("Root name \"" + rootName + "\" is no valid element name. File \"" + file +
                 "\" not written.",
             LOG_ERR);
-    return;
+    return false;
   }
   const std::string text = ToText(data);
   // Only a file that was there before the write can be said to be kept.
@@ -130,7 +130,7 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
                 " bytes, more than the limit of " + std::to_string(kTextFileByteLimit) +
                 " bytes for text files." + kept,
             LOG_ERR);
-    return;
+    return false;
   }
   const TFileResult written = text.empty() ? TFileResult::Failed : ReplaceFile(file, text);
   if (written == TFileResult::NotRegular) {
@@ -142,6 +142,7 @@ void TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
   } else if (written != TFileResult::Ok) {
     LogSave("File \"" + file + "\" could not be written." + kept, LOG_ERR);
   }
+  return written == TFileResult::Ok;
 }
 
 void TDataXmlStorage::_SaveValueToXml(TXmlHelper& helper, xmlNodePtr parent,

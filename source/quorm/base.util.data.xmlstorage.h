@@ -25,8 +25,8 @@ class TDataXmlStorage : public TObject {
   std::shared_ptr<TData> Load(const std::string& file);
   // Replaces the file. The new content goes to a temporary file beside it first, so a failed write
   // (logged) leaves the old file as it was. Folders on the way are not created. A content above
-  // the text-file budget, which Load would refuse, is not written (logged).
-  void Save(const std::string& file, const std::shared_ptr<TData>& data);
+  // the text-file budget, which Load would refuse, is not written (logged). True when written.
+  bool Save(const std::string& file, const std::shared_ptr<TData>& data);
   // The file's content as Save writes it (the root name must be a valid element name).
   std::string ToText(const std::shared_ptr<TData>& data);
 

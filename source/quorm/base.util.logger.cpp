@@ -98,8 +98,9 @@ std::map<std::string, std::weak_ptr<TFileLock>>& HeldLocks() {
   return locks;
 }
 
-// Owned by this program, held by another one, or not to be had.
-TLockResult Lock(const std::string& filename, std::shared_ptr<TFileLock>& lock) {
+// The file made anew and held by this program, held by another one, or not to be had. A name
+// this program holds already is kept as it is (the caller empties the file).
+TLockResult Renew(const std::string& filename, std::shared_ptr<TFileLock>& lock) {
   std::error_code error;
   const std::string key = std::filesystem::absolute(filename, error).lexically_normal().string();
   auto& held = HeldLocks();
@@ -108,7 +109,7 @@ TLockResult Lock(const std::string& filename, std::shared_ptr<TFileLock>& lock) 
     return TLockResult::Held;
   }
   std::unique_ptr<TFileLock> fresh;
-  const TLockResult result = LockFile(filename, fresh);
+  const TLockResult result = RenewLockedFile(filename, fresh);
   if (result == TLockResult::Held) {
     lock = std::move(fresh);
     held[key] = lock;
@@ -116,15 +117,14 @@ TLockResult Lock(const std::string& filename, std::shared_ptr<TFileLock>& lock) 
   return result;
 }
 
-// Why a name of the log is passed by. A link is left alone: the file it leads to is someone
-// else's (emptying the log would empty it).
+// Why a name of the log is passed by.
 std::string PassedBy(TLockResult locked) {
   switch (locked) {
     case TLockResult::HeldElsewhere:
       return "is in use by another copy of the program";
-    case TLockResult::Linked:
-      return "is a link to another file (a symbolic link, or a file with more than one name), "
-             "which the log leaves alone";
+    case TLockResult::Unreplaceable:
+      return "cannot be replaced (another user's file in a shared folder, or a file that another "
+             "program holds open)";
     default:
       return "is no regular file";
   }
@@ -153,9 +153,9 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
   std::string reason;
   for (int number = 1; number <= kLastFallbackNumber; ++number) {
     const std::string name = number == 1 ? filename : NumberedName(filename, number);
-    const TLockResult locked = Lock(name, file->_lock);
+    const TLockResult locked = Renew(name, file->_lock);
     if (locked == TLockResult::HeldElsewhere || locked == TLockResult::NotRegular ||
-        locked == TLockResult::Linked) {
+        locked == TLockResult::Unreplaceable) {
       if (reason.empty()) {
         reason = "\"" + filename + "\" " + PassedBy(locked);
       }

@@ -39,12 +39,14 @@ class TLogFile : public TObject {
 
   static std::vector<std::shared_ptr<TLogFile>> logs;
 
-  // Creates (empties) the file and appends the new log file to `logs`. The file is locked for
-  // this program while the log file lives: when another copy of the program holds it (or a
-  // folder, pipe or device or a link to another file lies under that name), the log goes to the
-  // first free of "name.2.ext" to "name.9.ext" instead (`filename` names it, `fallbackReason`
-  // says why), so the other copy's lines, or the file a link leads to, are never emptied; with
-  // none free, lines are kept in memory only (immediateWrite 0).
+  // Makes the file anew (RenewLockedFile: a new file renamed into place, so that a link or a
+  // second name under the name is replaced, never written through, and a hard-link backup keeps
+  // its copy) and appends the new log file to `logs`. The file is locked for this program while
+  // the log file lives: when another copy of the program holds it, a folder, pipe or device lies
+  // under that name, or the name cannot be replaced (another user's file in a shared folder),
+  // the log goes to the first free of "name.2.ext" to "name.9.ext" instead (`filename` names
+  // it, `fallbackReason` says why), so the other copy's lines are never emptied; with none free,
+  // lines are kept in memory only (immediateWrite 0).
   static std::shared_ptr<TLogFile> Create(const std::string& title, const std::string& filename,
                                           int immediateWrite = 1);
   // Rewrites every file of `logs` from the lines kept in memory.
@@ -81,7 +83,7 @@ class TLogger {
                  int exactTypeRequired = 0);
 };
 
-// Creates AppLog (emptying "log.app.txt" in the working folder, or the fallback name that
+// Creates AppLog (making "log.app.txt" in the working folder anew, or the fallback name that
 // TLogFile::Create chooses, which is then logged) as the only entry of TLogFile::logs, sets both
 // masks to LOG_ALL and forgets the previous lines' names and types. Part of the framework's
 // start-up; calling it again starts a fresh log (used by tests).

@@ -5,6 +5,7 @@ never end or were cut short."""
 import os
 import shutil
 import signal
+import subprocess
 import time
 
 from harness import REPO, SETTINGS, Skip, check, wait_until
@@ -392,9 +393,9 @@ def case_user_data_folder_not_writable(game):
 def case_log_and_settings_aside_not_written_through_links(game):
     """Links left in the game's folder (an archive unpacked over it): log.app.txt a symbolic link
     to a file of the player's, config/settings.xml.bad a hard link to another, and a settings file
-    that does not parse. Neither file of the player's changes: the log goes to log.app.2.txt,
-    whose first lines say why, the unreadable settings are copied aside as a file of their own in
-    place of the link, and the end writes the settings as always."""
+    that does not parse. Neither file of the player's changes: the log is made anew as a file of
+    its own in place of the link, the unreadable settings are copied aside as a file of their own
+    in place of the other link, and the end writes the settings as always."""
     require_posix(game)
     broken = MARKED_SETTINGS.replace(b'<screen_width value="0"/>', b'<screen_width value="0">')
     game.prepare_folder(settings=broken)
@@ -402,12 +403,8 @@ def case_log_and_settings_aside_not_written_through_links(game):
     game.write("letter.txt", b"the player's letter\n")
     os.symlink("notes.txt", game.path("log.app.txt"))
     os.link(game.path("letter.txt"), game.path(SETTINGS + ".bad"))
-    game.log_path = game.path("log.app.2.txt")
     game.start()
     start_screen(game)
-    line = ('"log.app.txt" is a link to another file (a symbolic link, or a file with more than one '
-            'name), which the log leaves alone; this copy logs to "log.app.2.txt".')
-    check(game.count_lines(line, source="log") == 1, "log:\n" + game.log())
     kept = 'the file is kept as "%s.bad".' % SETTINGS
     check(game.count_lines(kept, source="log") == 1, "log:\n" + game.log())
     game.request_close()
@@ -415,15 +412,16 @@ def case_log_and_settings_aside_not_written_through_links(game):
     check(game.read("notes.txt") == b"the player's notes\n", "notes.txt: %r" % game.read("notes.txt"))
     check(game.read("letter.txt") == b"the player's letter\n",
           "letter.txt: %r" % game.read("letter.txt"))
-    check(os.path.islink(game.path("log.app.txt")), "the link was replaced")
+    check(not os.path.islink(game.path("log.app.txt")), "the link under the log's name stayed")
+    check(not os.path.exists(game.path("log.app.2.txt")), "the log went to log.app.2.txt")
     check(game.read(SETTINGS + ".bad") == broken, "the copy aside: %r" % game.read(SETTINGS + ".bad"))
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 
 
 def case_log_in_the_user_data_folder_not_written_through_a_link(game):
     """The game installed read-only, and in the user's data folder log.app.txt a hard link to
-    another file of the player's there: the file keeps its lines, and the log goes to
-    log.app.2.txt beside it, whose first lines say why."""
+    another file of the player's there: the file keeps its lines, and the log is made anew as a
+    file of its own under its usual name."""
     folder, data = installed_read_only(game, None)
     own = os.path.join(data, "vornix")
     os.mkdir(own)
@@ -434,16 +432,100 @@ def case_log_in_the_user_data_folder_not_written_through_a_link(game):
     os.chmod(diary, 0o666)
     os.link(diary, os.path.join(own, "log.app.txt"))
     start_as_nobody(game, folder)
-    game.log_path = os.path.join(own, "log.app.2.txt")
+    game.log_path = os.path.join(own, "log.app.txt")
     start_screen(game)
-    line = ('"%s/log.app.txt" is a link to another file (a symbolic link, or a file with more than '
-            'one name), which the log leaves alone; this copy logs to "%s/log.app.2.txt".'
-            % (own, own))
-    check(game.count_lines(line, source="log") == 1, "log:\n" + game.log())
     game.request_close()
     game.expect_exit(0)
     with open(diary, "rb") as f:
         check(f.read() == b"the player's diary\n", "the diary was written")
+    check(os.stat(diary).st_nlink == 1, "the diary still has the log's name")
+    check(sorted(os.listdir(own)) == ["diary.txt", "log.app.txt", "settings.xml"],
+          "files: %r" % sorted(os.listdir(own)))
+
+
+def wait_for_console_end(game, end):
+    """Waits for a console line that ends with `end` (after its time and kind columns): what the
+    log file may lack is checked once the console has it."""
+    wait_until("%r on the console" % end, lambda: any(line.endswith(end) for line in game.lines()))
+
+
+def case_log_beside_hard_link_backups(game):
+    """The game's folder backed up with hard-link snapshots (`cp -al`) after nine sessions that
+    each left a log: every log has a second name in the snapshot. The next start still logs to
+    log.app.txt, made anew, and the snapshot keeps every log as it was."""
+    require_posix(game)
+    game.prepare_folder()
+    names = ["log.app.txt"] + ["log.app.%d.txt" % number for number in range(2, 10)]
+    for name in names:
+        game.write(name, b"App Log v1.0\r\nthe session of " + name.encode() + b"\r\n")
+    os.mkdir(game.path("snapshot"))
+    subprocess.run(["cp", "-al", "config"] + names + ["snapshot"], cwd=game.dir, check=True)
+    game.start()
+    wait_for_console_end(game, faded_in_line("startscreen"))
+    check(game.count_lines(faded_in_line("startscreen"), source="log") == 1,
+          "log.app.txt:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+    for name in names:
+        kept = game.read(os.path.join("snapshot", name))
+        check(kept == b"App Log v1.0\r\nthe session of " + name.encode() + b"\r\n",
+              "snapshot/%s: %r" % (name, kept))
+    check(os.stat(game.path("log.app.txt")).st_nlink == 1, "log.app.txt still has two names")
+
+
+def case_log_of_another_user_in_a_shared_folder(game):
+    """The game's folder shared by several users (mode 1777: anyone writes, only a file's owner
+    replaces it) where another user (uid 65533) left log.app.txt: the player (nobody) cannot replace
+    that log, so it is passed over as a log in use; the log goes to log.app.2.txt, whose first
+    line says why, and the other user's log stays as it was."""
+    require_posix(game)
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise Skip("needs root and setpriv to start the program as another user")
+    game.prepare_folder()
+    os.chmod(game.dir, 0o1777)
+    os.chmod(game.path("config"), 0o777)
+    theirs = b"App Log v1.0\r\nanother user's session\r\n"
+    game.write("log.app.txt", theirs)
+    os.chown(game.path("log.app.txt"), 65533, 65533)
+    os.chmod(game.path("log.app.txt"), 0o644)
+    start_as_nobody(game, game.dir)
+    game.log_path = game.path("log.app.2.txt")
+    wait_for_console_end(game, faded_in_line("startscreen"))
+    line = ('"log.app.txt" cannot be replaced (another user\'s file in a shared folder, or a file '
+            'that another program holds open); this copy logs to "log.app.2.txt".')
+    lines = game.lines("log")
+    check(len(lines) > 1 and lines[1].endswith(line), "log.app.2.txt:\n" + game.log())
+    game.request_close()
+    game.expect_exit(0)
+    check(game.read("log.app.txt") == theirs, "their log: %r" % game.read("log.app.txt"))
+    check(os.stat(game.path("log.app.txt")).st_uid == 65533, "their log changed hands")
+
+
+def case_settings_through_a_symbolic_link_keep_it(game):
+    """config/settings.xml a symbolic link into the player's dotfiles folder: the game reads the
+    settings through it, and the end writes the file it leads to (the link stays) and logs which
+    file it wrote."""
+    require_posix(game)
+    game.prepare_folder()
+    dotfile = game.path("dotfiles/vornix-settings.xml")
+    game.write(dotfile, MARKED_SETTINGS.replace(b'width value="0"', b'width value="1024"'))
+    os.symlink("../dotfiles/vornix-settings.xml", game.path(SETTINGS))
+    game.start()
+    start_screen(game)
+    check(game.window_size()[0] == 1024, "window: %r" % (game.window_size(),))
+    game.request_close()
+    game.expect_exit(0)
+    check(os.path.islink(game.path(SETTINGS)), "the link was replaced")
+    stored = settings_lines(game.read(dotfile))
+    check(stored == [line.replace('width value="0"', 'width value="1024"')
+                     for line in DEFAULT_SETTINGS], "the dotfile: %r" % stored)
+    check(game.read(dotfile) != MARKED_SETTINGS.replace(b'width value="0"', b'width value="1024"'),
+          "the dotfile was not written")
+    said = ('Settings written to "%s", the file that the link "%s" leads to; the link stays.'
+            % (os.path.realpath(dotfile), SETTINGS))
+    check(game.count_lines(said, source="log") == 1, "log:\n" + game.log())
+    check(sorted(os.listdir(game.path("dotfiles"))) == ["vornix-settings.xml"],
+          "dotfiles: %r" % os.listdir(game.path("dotfiles")))
 
 
 def case_settings_not_kept_aside_are_not_written_over(game):

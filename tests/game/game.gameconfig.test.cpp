@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.file.h"
 #include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
 
@@ -373,6 +374,52 @@ TEST(GameConfigTest, TheCopyAsideReplacesALinkAndLeavesItsFile) {
     config.screenWidth = 1280;
     config.SaveToFile("settings.xml");
     EXPECT_EQ(TGameConfig().LoadFromFile("settings.xml").screenWidth, 1280);
+  }
+}
+
+// Settings kept through a symbolic link into the player's dotfiles: the link stays and the file
+// it leads to is written, as a new file in its own folder. A link to a file that holds no
+// settings of this game is replaced as any other file, and that file stays as it was. The log
+// names the file written.
+TEST(GameConfigTest, ASymbolicLinkToTheSettingsStaysAndItsFileIsWritten) {
+  const struct {
+    const char* what;
+    const char* content;
+    bool linkStays;
+    const char* line;
+  } cases[] = {
+      {"settings", "<data><screen_width value='960'/></data>", true,
+       "\", the file that the link \"config/settings.xml\" leads to; the link stays."},
+      {"no settings", "<notes>the player's</notes>", false,
+       "Settings written to \"config/settings.xml\" as a file of its own in place of the link "
+       "to \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempWorkingFolder folder;
+    TCapturedConsole console;
+    folder.Write("dotfiles/settings.xml", c.content);
+    fs::create_directory("config");
+    std::error_code made;
+    fs::create_symlink("../dotfiles/settings.xml", "config/settings.xml", made);
+    if (made) GTEST_SKIP() << "no symbolic links of the file system here";
+    TGameConfig config;
+    config.LoadFromFile("config/settings.xml");
+    config.screenWidth = 1280;
+    config.SaveToFile("config/settings.xml");
+    EXPECT_EQ(fs::is_symlink("config/settings.xml"), c.linkStays);
+    EXPECT_EQ(ReadFileBytes("dotfiles/settings.xml") == c.content, !c.linkStays);
+    EXPECT_EQ(TGameConfig().LoadFromFile("config/settings.xml").screenWidth, 1280);
+    EXPECT_EQ(fs::directory_iterator("dotfiles")->path().filename(), "settings.xml");
+    std::string logged;
+    for (const std::string& line : console.Lines()) logged += line + "\n";
+    EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+    if (c.linkStays) {
+      EXPECT_NE(logged.find("Settings written to \"" + FileIdentity("dotfiles/settings.xml") +
+                            "\", the file"),
+                std::string::npos)
+          << logged;
+    }
   }
 }
 

@@ -195,6 +195,69 @@ TEST(Files, ALockIsHeldUntilItsOwnerLetsGo) {
   EXPECT_EQ(LockFile("no/folder/log.txt", first), TLockResult::Unavailable);
 }
 
+// The log's file is made anew at each start: a link under its name (a symbolic one, or the
+// second name a hard-link backup leaves) is replaced by a new file of its own, and the file it
+// led to keeps every byte. A name a copy of the program holds, or that is no file, is left
+// as it is.
+TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
+  namespace fs = std::filesystem;
+  for (const auto& kind : kLinkKinds) {
+    SCOPED_TRACE(kind.kind);
+    TTempWorkingFolder folder;
+    folder.Write("backup.txt", "the last session");
+    kind.make("backup.txt", "log.txt");
+    std::unique_ptr<TFileLock> lock;
+    ASSERT_EQ(RenewLockedFile("log.txt", lock), TLockResult::Held);
+    EXPECT_NE(lock, nullptr);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("log.txt")));
+    EXPECT_EQ(ReadFileBytes("log.txt"), "");
+    EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
+    EXPECT_EQ(AppendFileBytes("log.txt", "new"), TFileResult::Ok);
+    EXPECT_EQ(ReadDir("."), (std::vector<std::string>{"backup.txt", "log.txt"}));
+
+    // Held now: neither a second hold nor a renewal takes it.
+    std::unique_ptr<TFileLock> other;
+    EXPECT_EQ(LockFile("log.txt", other), TLockResult::HeldElsewhere);
+    EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::HeldElsewhere);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(ReadFileBytes("log.txt"), "new");
+    lock.reset();
+    EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::Held);
+    EXPECT_EQ(ReadFileBytes("log.txt"), "");
+  }
+  TTempWorkingFolder folder;
+  std::unique_ptr<TFileLock> lock;
+  fs::create_directory("dir");
+  EXPECT_EQ(RenewLockedFile("dir", lock), TLockResult::NotRegular);
+  EXPECT_TRUE(fs::is_directory("dir"));
+  EXPECT_EQ(RenewLockedFile("no/folder/log.txt", lock), TLockResult::Unavailable);
+  // With no free name beside it the file cannot be replaced; it stays as it was.
+  folder.Write("log.txt", "kept");
+  for (int i = 0; i < 16; ++i) {
+    fs::create_directory("log.txt.tmp" + (i == 0 ? std::string() : std::to_string(i)));
+  }
+  EXPECT_EQ(RenewLockedFile("log.txt", lock), TLockResult::Unreplaceable);
+  EXPECT_EQ(lock, nullptr);
+  EXPECT_EQ(ReadFileBytes("log.txt"), "kept");
+}
+
+// The settings kept through a symbolic link name the file it leads to; a file or a hard link
+// names nothing.
+TEST(Files, ASymbolicLinkNamesTheFileItLeadsTo) {
+  namespace fs = std::filesystem;
+  TTempWorkingFolder folder;
+  folder.Write("dotfiles/settings.xml", "x");
+  folder.Write("plain.xml", "x");
+  std::error_code error;
+  fs::create_symlink("dotfiles/settings.xml", "link.xml", error);
+  if (error) GTEST_SKIP() << "no symbolic links of the file system here";
+  fs::create_hard_link("plain.xml", "hard.xml", error);
+  EXPECT_EQ(SymbolicLinkTarget("link.xml"), FileIdentity("dotfiles/settings.xml"));
+  EXPECT_EQ(SymbolicLinkTarget("plain.xml"), "");
+  EXPECT_EQ(SymbolicLinkTarget("hard.xml"), "");
+  EXPECT_EQ(SymbolicLinkTarget("missing.xml"), "");
+}
+
 // The user's data folder, from the variables a user may set or leave out.
 TEST(Files, TheUserDataFolderFollowsThePlatformsRule) {
   struct TCase {
@@ -224,3 +287,33 @@ TEST(Files, TheUserDataFolderFollowsThePlatformsRule) {
         << (testCase.dataHome ? testCase.dataHome : "(unset)");
   }
 }
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Root may replace anyone's file: the player, another user, is a child process here. In a shared
+// folder (sticky, mode 1777) only a file's owner may replace it: another user's file stays as it
+// is, and nothing is left beside it.
+TEST(Files, AnotherUsersFileInASharedFolderCannotBeReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TTempWorkingFolder folder;
+  ASSERT_EQ(chmod(".", 01777), 0);
+  folder.Write("log.txt", "theirs");
+  ASSERT_EQ(chown("log.txt", 65533, 65533), 0);
+  ASSERT_EQ(chmod("log.txt", 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<TFileLock> lock;
+    const bool player = setgid(65534) == 0 && setuid(65534) == 0;
+    _exit(player ? static_cast<int>(RenewLockedFile("log.txt", lock)) : 100);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(TLockResult::Unreplaceable));
+  EXPECT_EQ(ReadFileBytes("log.txt"), "theirs");
+  EXPECT_EQ(ReadDir("."), std::vector<std::string>{"log.txt"});
+}
+#endif

@@ -261,43 +261,63 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   TLogFile::logs.clear();
 }
 
-// A link under the log's name (from an archive unpacked over the game's folder, another user of a
-// shared install) leads to someone else's file: the log leaves it alone and writes beside it,
-// and its first line says why. A link put there while the program runs takes no line either.
-TEST(LogFile, ALinkUnderTheLogsNameIsLeftAlone) {
+// A link under the log's name (a hard-link backup of the game's folder, an archive unpacked over
+// it) leads to a file that is not the log's: the log replaces the link with a file of its own
+// and the file it led to keeps its bytes. A link put there while the program runs takes no line.
+TEST(LogFile, ALinkUnderTheLogsNameIsReplaced) {
   namespace fs = std::filesystem;
   for (const auto& kind : kLinkKinds) {
     SCOPED_TRACE(kind.kind);
     TTempWorkingFolder folder;
     TCapturedConsole console;
-    folder.Write("notes.txt", "the player's notes");
-    kind.make("notes.txt", "log.app.txt");
+    folder.Write("backup.txt", "the last session");
+    kind.make("backup.txt", "log.app.txt");
     InitLogger();
-    EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+    EXPECT_EQ(AppLog->filename, "log.app.txt");
+    EXPECT_EQ(AppLog->fallbackReason, "");
     TLogger::Log("Main", "started", LOG_INFO);
-    EXPECT_EQ(ReadFileBytes("notes.txt"), "the player's notes");
-    const std::string own = ReadFileBytes("log.app.2.txt");
-    EXPECT_NE(own.find("\"log.app.txt\" is a link to another file (a symbolic link, or a file "
-                       "with more than one name), which the log leaves alone; this copy logs to "
-                       "\"log.app.2.txt\"."),
-              std::string::npos)
-        << own;
-    EXPECT_NE(own.find("MAIN: started"), std::string::npos) << own;
+    EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("log.app.txt")));
+    EXPECT_NE(ReadFileBytes("log.app.txt").find("MAIN: started"), std::string::npos);
+    EXPECT_FALSE(fs::exists("log.app.2.txt"));
 
     // The log's own file swapped for a link in the middle of a run.
-    fs::remove("log.app.2.txt");
-    kind.make("notes.txt", "log.app.2.txt");
+    fs::remove("log.app.txt");
+    kind.make("backup.txt", "log.app.txt");
     console.Clear();
     TLogger::Log("Main", "later", LOG_INFO);
-    EXPECT_EQ(ReadFileBytes("notes.txt"), "the player's notes");
+    EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
     ASSERT_EQ(console.Lines().size(), 2u);
     EXPECT_EQ(console.Lines()[0].substr(11),
-              "The log file \"log.app.2.txt\" cannot be written (no regular file of its own lies "
+              "The log file \"log.app.txt\" cannot be written (no regular file of its own lies "
               "under its name: a folder, pipe or device, or a link to another file); its lines go "
               "to the console only.");
     AppLog.reset();
     TLogFile::logs.clear();
   }
+}
+
+// A name that cannot be replaced (here: every name beside it for the new file is taken) is passed
+// over as a held one is, and the first line says why.
+TEST(LogFile, ANameThatCannotBeReplacedIsPassedOver) {
+  namespace fs = std::filesystem;
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  folder.Write("log.app.txt", "another user's log");
+  for (int i = 0; i < 16; ++i) {
+    fs::create_directory("log.app.txt.tmp" + (i == 0 ? std::string() : std::to_string(i)));
+  }
+  InitLogger();
+  EXPECT_EQ(AppLog->filename, "log.app.2.txt");
+  EXPECT_EQ(ReadFileBytes("log.app.txt"), "another user's log");
+  ASSERT_EQ(AppLog->Strings.size(), 1u);
+  EXPECT_EQ(AppLog->Strings[0].substr(11),
+            "WRN      | TLOGFILE.CREATE: \"log.app.txt\" cannot be replaced (another user's file "
+            "in a shared folder, or a file that another program holds open); this copy logs to "
+            "\"log.app.2.txt\".");
+  EXPECT_NE(ReadFileBytes("log.app.2.txt").find("cannot be replaced"), std::string::npos);
+  AppLog.reset();
+  TLogFile::logs.clear();
 }
 
 // A console that is gone (`| head -1` once head ended) is noted in the log once for each run of

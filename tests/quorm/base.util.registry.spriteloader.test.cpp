@@ -370,8 +370,8 @@ TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
 // picture's, and gives it back when it goes; one whose texture does not fit is not made, with a
 // line naming it.
 TEST_F(SpriteLoaderTest, KeptCopiesHoldTheirOwnCharges) {
-  auto& files = GetImageFileCache();
   {
+    auto& files = GetImageFileCache();
     const TFileBudgetOverride budget(int64_t{1} << 20);
     TImagePtr shared = files.Image("sheet.png", 0);
     ASSERT_TRUE(shared);
@@ -388,6 +388,8 @@ TEST_F(SpriteLoaderTest, KeptCopiesHoldTheirOwnCharges) {
     GetRegistry()->Init();
     EXPECT_EQ(FileBudgetCharged(), 0);
   }
+  // The registry's new cache.
+  auto& files = GetImageFileCache();
   const TFileBudgetOverride budget(40959);
   const TImagePtr shared = files.Image("sheet.png", 0);
   EXPECT_FALSE(files.OwnImage("sheet.png", 0));

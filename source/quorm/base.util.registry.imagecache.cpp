@@ -87,7 +87,9 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
 TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& who,
                          bool* refused) {
   TPictureInfo info;
-  TImagePtr image = LoadImageSharing(LoadPixmap(path, &info), flags, &info);
+  // Kept until the refusal is logged, so that the figures it gives hold the picture's pixels.
+  const TPixmapPtr pixmap = LoadPixmap(path, &info);
+  TImagePtr image = LoadImageSharing(pixmap, flags, &info);
   const bool limit = !image && LogPictureRefusal(who, path, info);
   if (!image && !limit) {
     TLogger::Log(who, "File \"" + path + "\" is missing or corrupt.", LOG_LOAD | LOG_ERR);

@@ -399,6 +399,27 @@ TEST_F(SpriteLoaderTest, KeptCopiesHoldTheirOwnCharges) {
   EXPECT_EQ(FileBudgetCharged(), 20480);
 }
 
+// A picture whose pixels fit the budget but whose texture does not is refused, by name or for a
+// definition, with a line whose figures hold its pixels, and they go back with it.
+TEST_F(SpriteLoaderTest, APictureWithoutRoomForItsTextureIsRefusedSaidSo) {
+  const std::string why =
+      "File \"sheet.png\" is 80 x 32 pixels, 10240 bytes decoded, and the files loaded hold 10240 "
+      "of at most 20479 bytes, with no room for the 10240 of its texture. Not loaded.";
+  {
+    const TFileBudgetOverride budget(20479);
+    bool refused = false;
+    EXPECT_FALSE(LoadNamedImage("sheet.png", 0, "Pictures", &refused));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(WasLogged("LOAD ERR | PICTURES: " + why));
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  const TFileBudgetOverride budget(20479);
+  EXPECT_FALSE(GetImageFileCache().Image("sheet.png", 0));
+  EXPECT_TRUE(WasLogged("LOAD ERR | TIMAGEFILECACHE: " + why));
+  GetImageFileCache().EndLoad();
+  EXPECT_EQ(FileBudgetCharged(), 0);
+}
+
 // A pack lists at most kMaxPackChildren sprites; one whose picture is smaller than its sprites
 // say (a person sheet replaced by a 1 x 1 picture) is logged instead of showing nothing silently.
 TEST_F(SpriteLoaderTest, PackChildrenAreBoundedAndThoseOutsideThePictureLogged) {

@@ -20,7 +20,7 @@ def case_large_ground_tiles_are_drawn_within_the_budget(game):
     """The five ground tiles replaced by legal PNGs of 4096 x 4096 pixels (73 KB on disk, 64 MiB
     decoded and 64 MiB more as a texture each): those whose pixels or texture would pass the
     budget are left out, each with a line naming the file that the budget's figures bear out, the
-    others are drawn, and the office is drawn within the peak of a run inside the budget (it took
+    others loaded, and the office is drawn within the peak of a run inside the budget (it took
     840 MiB when textures were not counted)."""
     require_proc(game)
     game.prepare_folder(settings=MARKED_SETTINGS)
@@ -39,7 +39,8 @@ def case_large_ground_tiles_are_drawn_within_the_budget(game):
     named = [path for path in paths
              if any('File "%s" is 4096 x 4096 pixels, %d bytes decoded, and the files loaded hold '
                     % (path, LARGE_COST) in line for line in refused)]
-    print("peak memory %d MiB, %d of %d ground tiles refused" % (peak // 1024, len(named), len(paths)))
+    print("peak memory %d MiB, %d of %d ground tiles refused"
+          % (peak // 1024, len(named), len(paths)))
     check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)
     # The budget holds one of them drawn, and never all five.
     check(0 < len(named) < len(paths), "%d tiles refused:\n%s" % (len(named), "\n".join(refused)))

@@ -124,8 +124,10 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
   loader.LoadFromXML("config/gui.xml", true);
   loader.LoadFromXML("config/hud.xml", true);
 
-  mouseCursor = LoadAnimImage(
-      LockImage(LoadPicture(std::string(kGfxFolder) + "cursor.png", -1, 3 * 32, 32)), 32, 32, 0, 3);
+  // The sheet's image goes before the frames are cut, so its texture's charge is back for theirs.
+  const TPixmapPtr cursorSheet =
+      LockImage(LoadPicture(std::string(kGfxFolder) + "cursor.png", -1, 3 * 32, 32));
+  mouseCursor = LoadAnimImage(cursorSheet, 32, 32, 0, 3);
   if (!mouseCursor) {
     StopLoading(std::string("failed to load: ") + kGfxFolder + "cursor.png");
   }

@@ -17,8 +17,13 @@ TImageState& S() {
   return *state;
 }
 
+// The frame is a copy that stands in for the source's pixels: it keeps what the file paid for them.
 TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b) {
   TPixmapPtr frame = source->Convert(PF_RGBA8888);
+  if (!frame) {
+    return nullptr;
+  }
+  frame->HoldFileCharge(source->FileCharge());
   if ((flags & MASKEDIMAGE) && !FormatHasAlpha(source->Format())) {
     const uint32_t mask = static_cast<uint32_t>(r << 16 | g << 8 | b);
     for (int y = 0; y < frame->Height(); ++y) {
@@ -38,6 +43,29 @@ TImagePtr NewImage(int width, int height, int flags) {
   image->height = height;
   image->flags = flags < 0 ? kDefaultImageFlags : flags;
   image->maskR = S().maskR, image->maskG = S().maskG, image->maskB = S().maskB;
+  return image;
+}
+
+// One texture of the image's size per frame, at a picture's cost. Mipmaps would add a third;
+// the pictures from files are drawn without them.
+bool ChargeTextures(TImage& image, int frames) {
+  const int64_t cost = PictureCost(image.width, image.height);
+  return image.textureCharge.Settle(cost * frames);
+}
+
+// An image of `frames` frames of width x height made of `source`: charged for its textures
+// before any frame is made when the pixels came from a file; null when they do not fit.
+TImagePtr NewImageOf(const TPixmap& source, int width, int height, int frames, int flags,
+                     TPictureInfo* info) {
+  auto image = NewImage(width, height, flags);
+  if (source.FileCharge() && !ChargeTextures(*image, frames)) {
+    if (info) {
+      info->problem = TPictureInfo::TEXTURE_OVER_BUDGET;
+      info->width = source.Width();
+      info->height = source.Height();
+    }
+    return nullptr;
+  }
   return image;
 }
 
@@ -75,25 +103,54 @@ TImagePtr CreateImage(int width, int height, int frames, int flags) {
   return image;
 }
 
-TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
+namespace {
+
+TImagePtr LoadImageCopying(const TPixmapPtr& pixmap, int flags, TPictureInfo* info) {
   if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) {
     return nullptr;
   }
-  auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
-  image->AddFrame(PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB));
+  auto image = NewImageOf(*pixmap, pixmap->Width(), pixmap->Height(), 1, flags, info);
+  if (!image) {
+    return nullptr;
+  }
+  TPixmapPtr frame = PrepareFrame(pixmap, image->flags, image->maskR, image->maskG, image->maskB);
+  if (!frame) {
+    return nullptr;
+  }
+  image->AddFrame(std::move(frame));
   return image;
 }
 
-TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags) {
+}  // namespace
+
+TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags) {
+  return LoadImageCopying(pixmap, flags, nullptr);
+}
+
+TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags, TPictureInfo* info) {
   // RGBA pixels need no masking and are already laid out as a frame (rows of 4-byte pixels, no
   // padding): a copy would only hold a large picture twice while it is made.
   if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0 || pixmap->Format() != PF_RGBA8888 ||
       pixmap->Pitch() != pixmap->Width() * 4) {
-    return LoadImage(pixmap, flags);
+    return LoadImageCopying(pixmap, flags, info);
   }
-  auto image = NewImage(pixmap->Width(), pixmap->Height(), flags);
-  image->AddFrame(pixmap);
+  auto image = NewImageOf(*pixmap, pixmap->Width(), pixmap->Height(), 1, flags, info);
+  if (image) {
+    image->AddFrame(pixmap);
+  }
   return image;
+}
+
+bool HoldImageCharges(TImage& image, const TSharedFileCharge& pixels) {
+  if (!ChargeTextures(image, image.FrameCount())) {
+    return false;
+  }
+  for (const auto& frame : image.frames) {
+    if (frame) {
+      frame->HoldFileCharge(pixels);
+    }
+  }
+  return true;
 }
 
 TImagePtr LoadImage(const std::string& path, int flags) {
@@ -110,11 +167,18 @@ TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
   if (first + count > columns * rows) {
     return nullptr;
   }
-  auto image = NewImage(cellWidth, cellHeight, flags);
+  auto image = NewImageOf(*pixmap, cellWidth, cellHeight, count, flags, nullptr);
+  if (!image) {
+    return nullptr;
+  }
   for (int cell = first; cell < first + count; ++cell) {
     const auto window = pixmap->Window(cell % columns * cellWidth, cell / columns * cellHeight,
                                        cellWidth, cellHeight);
-    image->AddFrame(PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB));
+    TPixmapPtr frame = PrepareFrame(window, image->flags, image->maskR, image->maskG, image->maskB);
+    if (!frame) {
+      return nullptr;
+    }
+    image->AddFrame(std::move(frame));
   }
   return image;
 }

@@ -2,6 +2,14 @@
 // Images: drawable pictures whose pixels stay on the CPU side, one pixmap per frame. The drawing
 // layer draws them and its backend makes textures from them when they are first drawn, so they
 // survive closing and reopening the graphics. Image fonts build their glyphs from them too.
+//
+// An image of pixels from a file holds two charges of the file budget: its frames keep the
+// pixels' (the pixmap's, shared with the windows it was cut from, also when a frame is a converted
+// copy), and the image holds one for its textures. The software renderers we run on (Mesa's
+// llvmpipe, Wine's) keep every texture as a second copy in the process, and the pixels must
+// stay for the graphics to be closed and reopened, so both are counted from the moment the image
+// is made: a picture whose texture would not fit is refused then, where its loader can still fall
+// back and say why, rather than at a draw that has nothing to fall back to.
 // Main thread only.
 
 #include <cstdint>
@@ -40,6 +48,8 @@ class TImage : public TObject {
     bool dirty = true;
   };
   std::vector<TFrameTexture> textures;
+  // What the textures of an image of pixels from a file take of the file budget.
+  TFileCharge textureCharge;
 
   int FrameCount() const { return static_cast<int>(frames.size()); }
   // Appends a frame that uses the pixmap as it is (no copy, no masking).
@@ -48,18 +58,25 @@ class TImage : public TObject {
 
 using TImagePtr = std::shared_ptr<TImage>;
 
-// Flags -1 mean kDefaultImageFlags. Null on failure.
+// Flags -1 mean kDefaultImageFlags. Null on failure, and for pixels from a file when their
+// textures would take the file budget past its total.
 [[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
 // The same, but an RGBA pixmap becomes the frame itself, without a copy: its pixels are then the
 // image's too, and whoever holds the pixmap must leave them alone. Other formats are copied.
-[[nodiscard]] TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags = -1);
+// `info`, when given, is set to TEXTURE_OVER_BUDGET with the picture's size when the textures
+// refused it, and left alone otherwise.
+[[nodiscard]] TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags = -1,
+                                         TPictureInfo* info = nullptr);
 // Cells laid out left to right, top to bottom; `first` and `count` pick the frames.
 [[nodiscard]] TImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight,
                                       int first, int count, int flags = -1);
 [[nodiscard]] TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
                                       int first, int count, int flags = -1);
+// Makes the image's frames hold `pixels` (the charge of a copy a loader made from a file's
+// picture) and charges its textures; false, and nothing held, when the textures do not fit.
+[[nodiscard]] bool HoldImageCharges(TImage& image, const TSharedFileCharge& pixels);
 // The frame's pixmap itself; changes show after UnlockImage. Null for a missing frame.
 TPixmapPtr LockImage(const TImagePtr& image, int frame = 0);
 void UnlockImage(const TImagePtr& image, int frame = 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -192,6 +193,7 @@ TPixmapPtr TPixmap::Window(int x, int y, int width, int height) const {
       static_cast<int>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), y0, _height));
   auto window = std::make_shared<TPixmap>();
   window->_buffer = _buffer;
+  window->_charge = _charge;
   window->_format = _format;
   window->_pitch = _pitch;
   window->_width = x1 - x0;
@@ -228,10 +230,10 @@ namespace {
 
 // Whether a picture of the size its header claims may be decoded; asked before a decoder
 // allocates anything of the picture's size. The claimed size is noted for the caller either way.
-// With `charged` given, the picture's cost is charged to the file budget here, before its pixels
-// exist, and noted there so that a decoding that fails later can give it back.
+// With `charge` given, the picture's cost is settled on it here, before its pixels exist; a
+// decoding that fails later gives it back as the charge goes.
 bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo& info,
-               int64_t* charged) {
+               TFileCharge* charge) {
   info.width = static_cast<int>(std::min<uint64_t>(width, INT32_MAX));
   info.height = static_cast<int>(std::min<uint64_t>(height, INT32_MAX));
   const uint64_t limit =
@@ -242,13 +244,10 @@ bool FitsLimit(uint64_t width, uint64_t height, int64_t maxPixels, TPictureInfo&
     info.problem = TPictureInfo::TOO_LARGE;
     return false;
   }
-  if (charged) {
-    const int64_t cost = PictureCost(static_cast<int64_t>(width), static_cast<int64_t>(height));
-    if (!ChargeFileBudget(cost)) {
-      info.problem = TPictureInfo::OVER_BUDGET;
-      return false;
-    }
-    *charged = cost;
+  if (charge &&
+      !charge->Settle(PictureCost(static_cast<int64_t>(width), static_cast<int64_t>(height)))) {
+    info.problem = TPictureInfo::OVER_BUDGET;
+    return false;
   }
   return true;
 }
@@ -281,7 +280,7 @@ struct TDecodeState {
 };
 
 TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture,
-                     int64_t* charged) {
+                     TFileCharge* charge) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LongJumpError, SilentWarning);
   if (!png) {
@@ -309,7 +308,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(kMaxPngChunkBytes));
   png_read_info(png, info);
   if (!FitsLimit(png_get_image_width(png, info), png_get_image_height(png, info), maxPixels,
-                 picture, charged)) {
+                 picture, charge)) {
     png_error(png, "too large");
   }
   const png_uint_32 width = png_get_image_width(png, info);
@@ -377,7 +376,7 @@ void JpegCountScans(j_common_ptr common) {
 }
 
 TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPictureInfo& picture,
-                      int64_t* charged) {
+                      TFileCharge* charge) {
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.base);
@@ -398,7 +397,7 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPict
   info.mem->max_memory_to_use = static_cast<long>(kMaxPixmapBytes);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-      !FitsLimit(info.image_width, info.image_height, maxPixels, picture, charged)) {
+      !FitsLimit(info.image_width, info.image_height, maxPixels, picture, charge)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -424,14 +423,14 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPict
 }
 
 TPixmapPtr Decode(const uint8_t* data, size_t size, TPictureInfo& picture, int64_t maxPixels,
-                  int64_t* charged) {
+                  TFileCharge* charge) {
   picture = TPictureInfo{};
   TPixmapPtr pixmap;
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (data && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
-    pixmap = DecodePng(data, size, maxPixels, picture, charged);
+    pixmap = DecodePng(data, size, maxPixels, picture, charge);
   } else if (data && size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
-    pixmap = DecodeJpeg(data, size, maxPixels, picture, charged);
+    pixmap = DecodeJpeg(data, size, maxPixels, picture, charge);
   }
   if (!pixmap && picture.problem == TPictureInfo::NONE) {
     picture.problem = TPictureInfo::UNREADABLE;
@@ -466,13 +465,13 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
       picture.problem = TPictureInfo::UNREADABLE;
       return nullptr;
   }
-  // A picture from a file is held for the run: its pixels are charged to the file budget, from
-  // the header, before they are allocated.
-  int64_t charged = 0;
+  // The pixels are charged from the header, before they are allocated, and the charge then goes
+  // with them: held by the pixmap and its windows, given back when the last of them goes.
+  TFileCharge charge;
   TPixmapPtr pixmap = Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture,
-                             maxPixels, &charged);
-  if (!pixmap) {
-    RefundFileBudget(charged);
+                             maxPixels, &charge);
+  if (pixmap) {
+    pixmap->HoldFileCharge(std::make_shared<const TFileCharge>(std::move(charge)));
   }
   return pixmap;
 }

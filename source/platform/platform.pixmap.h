@@ -1,14 +1,17 @@
 #pragma once
 // Pixmaps: pixel buffers in memory, in one of six formats, read and written as 0xAARRGGBB.
-// A window onto a pixmap shares its parent's pixels (the buffer lives while any window uses it).
+// A window onto a pixmap shares its parent's pixels (the buffer lives while any window uses it),
+// and with them the file budget's charge for them, which goes back when the last of them goes.
 // Loading PNG and JPEG never ends the process: a broken file gives null.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.object.h"
 
 constexpr int PF_I8 = 1;        // 8-bit grey
@@ -64,11 +67,18 @@ class TPixmap : public TObject {
   // Copies `source` into this pixmap at (x, y), converting the format; pixels outside are skipped.
   void Paste(const TPixmap& source, int x, int y);
 
+  // The file budget's charge that pays for these pixels: null for pixels no file brought in.
+  // Windows share it; copies start without one, and whoever keeps a copy in place of the
+  // original (an image's converted frame, a loader's coloured copy) hands it one.
+  const TSharedFileCharge& FileCharge() const { return _charge; }
+  void HoldFileCharge(TSharedFileCharge charge) { _charge = std::move(charge); }
+
  private:
   static std::shared_ptr<TPixmap> Allocate(int width, int height, int format, int align,
                                            bool cleared);
 
   std::shared_ptr<uint8_t[]> _buffer;
+  TSharedFileCharge _charge;
   size_t _offset = 0;
   int _width = 0;
   int _height = 0;
@@ -101,7 +111,8 @@ constexpr std::size_t kMaxPngChunkBytes = std::size_t{8} << 20;
 struct TPictureInfo {
   // TOO_LARGE: too many pixels; FILE_TOO_LARGE: more bytes than kMaxPictureFileBytes;
   // TOO_MUCH_WORK: a JPEG of more than kMaxJpegScans scans; OVER_BUDGET: its pixels would take
-  // the file budget (platform.filebudget.h) past its total.
+  // the file budget (platform.filebudget.h) past its total; TEXTURE_OVER_BUDGET: its pixels fit,
+  // but an image of them drawn (its texture) would take the budget past its total.
   enum TProblem {
     NONE,
     NOT_A_FILE,
@@ -109,7 +120,8 @@ struct TPictureInfo {
     UNREADABLE,
     FILE_TOO_LARGE,
     TOO_MUCH_WORK,
-    OVER_BUDGET
+    OVER_BUDGET,
+    TEXTURE_OVER_BUDGET
   };
   TProblem problem = NONE;
   int width = 0;
@@ -123,7 +135,8 @@ struct TPictureInfo {
 // kMaxPicturePixels) or a side longer than kMaxPictureSide, which is refused from its header,
 // before anything of its size is allocated or decoded. `info`, when given, tells which.
 // A picture read from a file is charged to the file budget (its pixels at PictureCost) from its
-// header, before decoding, and refused when they do not fit; one from memory is not.
+// header, before decoding, and refused when they do not fit; the pixmap holds that charge (see
+// FileCharge). One from memory is not charged.
 [[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info = nullptr,
                                     int64_t maxPixels = kMaxPicturePixels);
 [[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,

@@ -273,11 +273,15 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
                                               static_cast<float>(data->GetInt("paddingRight", 0))));
 
   // Colouring a pack's sprite copies its area twice on the way; those copies count against the
-  // pictures' budget like every other, so a pack of many large coloured sprites stays bounded.
-  if (colorize &&
-      (ownPicture || GetImageFileCache().Charge(
-                         int64_t{std::max(area->GetIntW(), 0)} * std::max(area->GetIntH(), 0),
-                         "The coloured sprite \"" + spriteName + "\""))) {
+  // pictures' budget like every other, so a pack of many large coloured sprites stays bounded,
+  // and are held while they are made.
+  TSharedFileCharge copies;
+  if (colorize && !ownPicture) {
+    copies = GetImageFileCache().Charge(
+        int64_t{std::max(area->GetIntW(), 0)} * std::max(area->GetIntH(), 0),
+        "The coloured sprite \"" + spriteName + "\"");
+  }
+  if (colorize && (ownPicture || copies)) {
     Colorize(*TColor::Create(r, g, b, 1.0f));
   }
   // After colourising, so the marker frame is read from the coloured pixels.

@@ -16,6 +16,11 @@ std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
+void LogCopyRefused(const std::string& what, const std::string& need) {
+  TLogger::Log(kWho, what + " is not made: " + need + ", and " + FileBudgetState() + ".",
+               LOG_LOAD | LOG_ERR);
+}
+
 }  // namespace
 
 // One spelling per file, so that "gfx/a.png" and "./gfx/../gfx/a.png" share their entry.
@@ -25,26 +30,24 @@ std::string TImageFileCache::Key(const std::string& path) const {
   return error ? path : canonical.string();
 }
 
-bool TImageFileCache::Charge(int64_t pixels, const std::string& what) {
+TSharedFileCharge TImageFileCache::Charge(int64_t pixels, const std::string& what) {
   if (pixels > kMaxTotalPixels - _charged) {
     TLogger::Log(kWho,
                  what + " is not made: it needs " + std::to_string(pixels) +
                      " pixels, and the pictures loaded hold " + std::to_string(_charged) +
                      " of at most " + std::to_string(kMaxTotalPixels) + ".",
                  LOG_LOAD | LOG_ERR);
-    return false;
+    return nullptr;
   }
-  // A copy is held for the run like the picture it is made of.
   const int64_t cost = PictureCost(pixels, 1);
-  if (!ChargeFileBudget(cost)) {
-    TLogger::Log(kWho,
-                 what + " is not made: it needs " + std::to_string(cost) + " bytes, and " +
-                     FileBudgetState() + ".",
-                 LOG_LOAD | LOG_ERR);
-    return false;
+  TSharedFileCharge charge = ShareFileCharge(cost);
+  if (!charge) {
+    LogCopyRefused(what, "it needs " + std::to_string(cost) + " bytes");
+    return nullptr;
   }
+  // The cache's own total bounds the work of a registry's loads, so it counts every copy made.
   _charged += std::max<int64_t>(pixels, 0);
-  return true;
+  return charge;
 }
 
 bool LogPictureRefusal(const std::string& who, const std::string& path, const TPictureInfo& info) {
@@ -68,6 +71,12 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
             std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
             FileBudgetState();
       break;
+    case TPictureInfo::TEXTURE_OVER_BUDGET:
+      why = "is " + Size(info.width, info.height) + " pixels, " +
+            std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
+            FileBudgetState() + ", with no room for the " +
+            std::to_string(PictureCost(info.width, info.height)) + " of its texture";
+      break;
     default:
       return false;
   }
@@ -78,7 +87,9 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
 TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& who,
                          bool* refused) {
   TPictureInfo info;
-  TImagePtr image = LoadImageSharing(LoadPixmap(path, &info), flags);
+  // Kept until the refusal is logged, so that the figures it gives hold the picture's pixels.
+  const TPixmapPtr pixmap = LoadPixmap(path, &info);
+  TImagePtr image = LoadImageSharing(pixmap, flags, &info);
   const bool limit = !image && LogPictureRefusal(who, path, info);
   if (!image && !limit) {
     TLogger::Log(who, "File \"" + path + "\" is missing or corrupt.", LOG_LOAD | LOG_ERR);
@@ -122,22 +133,47 @@ TImagePtr TImageFileCache::Image(const std::string& path, int flags) {
   if (const auto found = _images.find(key); found != _images.end()) {
     return found->second;
   }
-  // The image shares the decoded pixels (a colour-only picture's are copied, to be masked); the
-  // decoded pixmap goes at the end of the load, so the budget counts the picture once.
-  TImagePtr image = LoadImageSharing(Pixmap(path), flags);
+  // The image shares the decoded pixels (a colour-only picture's are copied, to be masked, and
+  // keep the picture's charge); the decoded pixmap goes at the end of the load, so the budget
+  // counts the picture once.
+  TPictureInfo info;
+  TImagePtr image = LoadImageSharing(Pixmap(path), flags, &info);
   if (image) {
     _images[key] = image;
+  } else {
+    (void)LogPictureRefusal(kWho, path, info);
   }
   return image;
 }
 
 TImagePtr TImageFileCache::OwnImage(const std::string& path, int flags) {
   const TPixmapPtr pixmap = Pixmap(path);
-  if (!pixmap ||
-      !Charge(int64_t{pixmap->Width()} * pixmap->Height(), "A copy of \"" + path + "\"")) {
+  if (!pixmap) {
     return nullptr;
   }
-  return LoadImage(pixmap, flags);
+  const std::string what = "A copy of \"" + path + "\"";
+  const TSharedFileCharge charge = Charge(int64_t{pixmap->Width()} * pixmap->Height(), what);
+  if (!charge) {
+    return nullptr;
+  }
+  // Made of pixels nothing paid for, so that the shared picture keeps its own charge; the copy
+  // then holds its own, for its pixels and its texture.
+  const TPixmapPtr unpaid = pixmap->Window(0, 0, pixmap->Width(), pixmap->Height());
+  unpaid->HoldFileCharge(nullptr);
+  TImagePtr image = LoadImage(unpaid, flags);
+  return image && KeepCopy(*image, charge, what) ? image : nullptr;
+}
+
+bool TImageFileCache::KeepCopy(TImage& copy, const TSharedFileCharge& pixels,
+                               const std::string& what) {
+  if (!HoldImageCharges(copy, pixels)) {
+    LogCopyRefused(what,
+                   "its texture needs " +
+                       std::to_string(PictureCost(copy.width, copy.height) * copy.FrameCount()) +
+                       " bytes");
+    return false;
+  }
+  return true;
 }
 
 void TImageFileCache::EndLoad() {

@@ -34,10 +34,17 @@ class TImageFileCache : public TObject {
   [[nodiscard]] TImagePtr Image(const std::string& path, int flags);
   // An image of the file that is the caller's own to change, counted against the budget.
   [[nodiscard]] TImagePtr OwnImage(const std::string& path, int flags);
-  // Counts the pixels of a copy that a loader is about to make, here and in the file budget;
-  // false, logged naming `what` and the limit, when they would pass either (the copy is then not
-  // made).
-  [[nodiscard]] bool Charge(int64_t pixels, const std::string& what);
+  // Counts the pixels of a copy that a loader is about to make, here and in the file budget: the
+  // file budget's part is the charge returned, which whoever keeps the copy holds (a kept image
+  // through HoldImageCharges, a kept pixmap through HoldFileCharge) and a copy made only on the
+  // way holds while it lives. Null, logged naming `what` and the limit, when they would pass
+  // either (the copy is then not made).
+  [[nodiscard]] TSharedFileCharge Charge(int64_t pixels, const std::string& what);
+  // Gives a copy image that a loader keeps the charge Charge made for it and charges its textures;
+  // false, logged naming `what`, when the textures would pass the file budget (the copy is then
+  // not kept).
+  [[nodiscard]] bool KeepCopy(TImage& copy, const TSharedFileCharge& pixels,
+                              const std::string& what);
 
   // The end of a load: decoded pixmaps and remembered failures are let go.
   void EndLoad();
@@ -57,9 +64,10 @@ class TImageFileCache : public TObject {
   int _decoded = 0;
 };
 
-// Logs, under `who`, why a picture file gave no pixmap when it was refused by a limit (too large,
-// too many scans, past the file budget), naming the file; false, logging nothing, for a file
-// that is missing or broken, which the caller reports in its own words.
+// Logs, under `who`, why a picture file gave no pixmap or image when it was refused by a limit
+// (too large, too many scans, past the file budget with its pixels or its texture), naming the
+// file; false, logging nothing, for a file that is missing or broken, which the caller reports in
+// its own words.
 bool LogPictureRefusal(const std::string& who, const std::string& path, const TPictureInfo& info);
 
 // A picture read by name outside the definitions (a program's own sheets, tiles and logos),

@@ -1,6 +1,7 @@
 #include "quorm/base.util.registry.imageloader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -133,11 +134,17 @@ TObjectPtr TRegistryImageLoader::LoadFromConfig(const std::shared_ptr<TData>& co
   }
   const auto color = ConfiguredColor(*config);
   if (color) {
-    if (!files.Charge(int64_t{pixmap->Width()} * pixmap->Height(),
-                      "The coloured copy of \"" + url + "\"")) {
+    TSharedFileCharge charge = files.Charge(int64_t{pixmap->Width()} * pixmap->Height(),
+                                            "The coloured copy of \"" + url + "\"");
+    if (!charge) {
       return nullptr;
     }
     pixmap = ColorizePixmapCopy(pixmap, *color, 0);
+    if (!pixmap) {
+      return nullptr;
+    }
+    // The copy pays for its own pixels, and an image of it for its texture, as a file's would.
+    pixmap->HoldFileCharge(std::move(charge));
   }
   const std::string resourceName = GetNameFromConfig(config);
   if (LowerCase(resourceType) == "image") {
@@ -207,13 +214,19 @@ void TRegistryImageLoader::RunScriptData(const std::shared_ptr<TData>& script,
   if (dest.empty() || !image) {
     return;
   }
-  if (!GetImageFileCache().Charge(int64_t{image->width} * image->height,
-                                  "The COLORIZECOPY script's copy \"" + dest + "\"")) {
+  auto& files = GetImageFileCache();
+  const std::string what = "The COLORIZECOPY script's copy \"" + dest + "\"";
+  const TSharedFileCharge charge = files.Charge(int64_t{image->width} * image->height, what);
+  if (!charge) {
     return;
   }
   const auto color =
       TColor::Create(script->GetInt("r", 0), script->GetInt("g", 0), script->GetInt("b", 0), 1.0f);
-  GetRegistry()->Set(dest, ColorizeImageCopy(image, *color, -1, -1, 0, 0, -1, 0));
+  const TImagePtr copy = ColorizeImageCopy(image, *color, -1, -1, 0, 0, -1, 0);
+  if (copy && !files.KeepCopy(*copy, charge, what)) {
+    return;
+  }
+  GetRegistry()->Set(dest, copy);
 }
 
 TImagePtr GetImageFromRegistry(const std::string& name, const TObjectPtr& defaultObject) {

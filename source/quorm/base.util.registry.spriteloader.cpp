@@ -284,11 +284,16 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     } else if (pack) {
       picture = pack->image;
     }
-    if (!picture || !GetImageFileCache().Charge(Pixels(*picture), ScriptCopy(command, dest))) {
+    if (!picture) {
+      return;
+    }
+    auto& files = GetImageFileCache();
+    const TSharedFileCharge charge = files.Charge(Pixels(*picture), ScriptCopy(command, dest));
+    if (!charge) {
       return;
     }
     const TImagePtr copy = ColorizeImageCopy(picture, *color, -1, -1, 0, 0, -1, 0);
-    if (!copy) {
+    if (!copy || !files.KeepCopy(*copy, charge, ScriptCopy(command, dest))) {
       return;
     }
     if (image) {
@@ -301,8 +306,13 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
   } else if (upperCommand == "COPYSPRITE") {
     const auto from = NamedSprite(pack, src);
     const auto to = NamedSprite(pack, dest);
-    if (dest.empty() || !from || !to ||
-        !GetImageFileCache().Charge(Pixels(*to->area), ScriptCopy(command, dest))) {
+    if (dest.empty() || !from || !to) {
+      return;
+    }
+    // The copies are made on the way into the pack's own picture: held while they are made.
+    const TSharedFileCharge copies =
+        GetImageFileCache().Charge(Pixels(*to->area), ScriptCopy(command, dest));
+    if (!copies) {
       return;
     }
     to->SetImageContent(from->GetImage(-1, false), *color);
@@ -321,7 +331,9 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     auto offsets = std::make_shared<TRectangle>()->setTLBR(
         value("offsetTop", o.GetTop()), value("offsetLeft", o.GetLeft()),
         value("offsetBottom", o.GetBottom()), value("offsetRight", o.GetRight()));
-    if (!GetImageFileCache().Charge(Pixels(*area), ScriptCopy(command, dest))) {
+    const TSharedFileCharge copies =
+        GetImageFileCache().Charge(Pixels(*area), ScriptCopy(command, dest));
+    if (!copies) {
       return;
     }
     auto copy = std::make_shared<TSprite>()->Init(

@@ -116,7 +116,9 @@ def case_definition_loads_share_the_budget(game):
     pads = [padded_load(game, path) for path in ["config/gui.xml", "config/hud.xml"] + looks]
     started = time.monotonic()
     game.start()
-    start_screen(game)
+    # What the definitions leave of the budget no longer holds the logo drawn (its pixels and its
+    # texture): the screen is known by its line, not by its picture.
+    game.wait_for_line(shown_faded_in_line("startscreen"), source="log")
     peak, took = vm_peak_kib(game.process.pid), time.monotonic() - started
     check_normal_end(game)
     log = game.log()

@@ -156,10 +156,17 @@ void StartLoaders() {
   InitRegistryBitmapFontLoader();
 }
 
+// Sprites and their packs hold each other until the program ends; a test that loaded the game's
+// pictures lets them go, with what they hold of the file budget, so the next starts within it.
+void ReleaseLoaded() {
+  ResetFramework();
+  ReleaseSpritePackCycles();
+}
+
 class GameFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { StartLoaders(); }
-  void TearDown() override { ResetFramework(); }
+  void TearDown() override { ReleaseLoaded(); }
 
   TTempWorkingFolder _folder;
 };
@@ -397,7 +404,7 @@ class AssetsTest : public ::testing::Test {
   }
   void TearDown() override {
     TAssets::ResetForTests();
-    ResetFramework();
+    ReleaseLoaded();
   }
 
   static bool Logged(const std::string& text) {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.gfx.frame.h"
 #include "platform/platform.gfx.recording.h"
 #include "support/test.support.h"
@@ -217,6 +219,117 @@ TEST(Images, FramesFromCellsLockAndHandles) {
   EXPECT_EQ(CreateImage(4, 4)->flags, kDefaultImageFlags);
   EXPECT_FALSE(CreateImage(0, 4));
   EXPECT_FALSE(LoadImage(std::string("no/such.png")));
+}
+
+// An image of a file's pixels holds their charge and one for its textures (a software renderer
+// keeps each texture in the process too): a 10 x 20 picture costs 800 bytes, with its texture
+// 1600. The frames keep the pixels' charge when they are converted copies (a colour-only picture
+// made RGBA) or cut from a sheet, after the pixmap they were made of is gone.
+TEST(Images, ImagesOfFilesHoldTheirPixelsAndTexturesCharges) {
+  TTempFolder folder;
+  const auto save = [&folder](const std::string& name, int width, int height, int format) {
+    const std::string path = folder.Path(name).string();
+    EXPECT_TRUE(SavePixmapPNG(*TPixmap::Create(width, height, format), path));
+    return path;
+  };
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<TImagePtr(const TPixmapPtr&)> load;
+    int64_t pixels, withImage;
+  } cases[] = {
+      {"shared RGBA", save("rgba.png", 10, 20, PF_RGBA8888),
+       [](const TPixmapPtr& p) { return LoadImageSharing(p, 0); }, 800, 1600},
+      {"copied RGBA", save("copy.png", 10, 20, PF_RGBA8888),
+       [](const TPixmapPtr& p) { return LoadImage(p, 0); }, 800, 1600},
+      {"colour-only made RGBA", save("rgb.png", 10, 20, PF_RGB888),
+       [](const TPixmapPtr& p) { return LoadImageSharing(p, -1); }, 800, 1600},
+      // Four cells of 10 x 10 from a 20 x 20 sheet, the last three of them drawn.
+      {"cells of a sheet", save("sheet.png", 20, 20, PF_RGBA8888),
+       [](const TPixmapPtr& p) { return LoadAnimImage(p, 10, 10, 1, 3, 0); }, 1600, 2800},
+  };
+  const TFileBudgetOverride budget(int64_t{1} << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPixmapPtr pixmap = LoadPixmap(c.path);
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(FileBudgetCharged(), c.pixels);
+    TImagePtr image = c.load(pixmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(FileBudgetCharged(), c.withImage);
+    pixmap.reset();
+    EXPECT_EQ(FileBudgetCharged(), c.withImage);
+    image.reset();
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  // Pixels made in memory are no file's: neither they nor their textures are charged.
+  const TImagePtr made = LoadImage(TPixmap::Create(10, 20, PF_RGBA8888), 0);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(CreateImage(10, 20));
+  EXPECT_EQ(FileBudgetCharged(), 0);
+}
+
+// The pixels' charge goes back when the last of what holds them goes, whichever that is: the
+// pixmap, a window onto it or an image of it.
+TEST(Images, APixmapsChargeGoesBackWithItsLastHolder) {
+  TTempFolder folder;
+  const std::string path = folder.Path("a.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(10, 20, PF_RGBA8888), path));
+  const TFileBudgetOverride budget(int64_t{1} << 20);
+  TPixmapPtr pixmap = LoadPixmap(path);
+  ASSERT_TRUE(pixmap);
+  TPixmapPtr window = pixmap->Window(0, 0, 5, 5);
+  TImagePtr image = LoadImageSharing(pixmap, 0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+  pixmap.reset();
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+  image.reset();
+  EXPECT_EQ(FileBudgetCharged(), 800);
+  window.reset();
+  EXPECT_EQ(FileBudgetCharged(), 0);
+
+  pixmap = LoadPixmap(path);
+  image = LoadImageSharing(pixmap, 0);
+  window = LockImage(image, 0)->Window(1, 1, 2, 2);
+  pixmap.reset();
+  image.reset();
+  EXPECT_EQ(FileBudgetCharged(), 800);
+  window.reset();
+  EXPECT_EQ(FileBudgetCharged(), 0);
+}
+
+// An image whose texture would pass the budget is refused when it is made, saying so, and the
+// pixels' charge goes back with the pixmap; a charge handed to a copy replaces the picture's.
+TEST(Images, AnImageWhoseTextureDoesNotFitIsRefused) {
+  TTempFolder folder;
+  const std::string path = folder.Path("a.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(10, 20, PF_RGBA8888), path));
+  {
+    const TFileBudgetOverride budget(1599);
+    TPixmapPtr pixmap = LoadPixmap(path);
+    ASSERT_TRUE(pixmap);
+    TPictureInfo info;
+    EXPECT_FALSE(LoadImageSharing(pixmap, 0, &info));
+    EXPECT_EQ(info.problem, TPictureInfo::TEXTURE_OVER_BUDGET);
+    EXPECT_EQ(info.width, 10);
+    EXPECT_EQ(info.height, 20);
+    EXPECT_FALSE(LoadImage(pixmap, 0));
+    EXPECT_FALSE(LoadAnimImage(pixmap, 10, 10, 0, 2, 0));
+    EXPECT_EQ(FileBudgetCharged(), 800);
+    pixmap.reset();
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  const TFileBudgetOverride budget(2399);
+  const TImagePtr copy = CreateImage(10, 10, 2, 0);
+  const TSharedFileCharge pixels = ShareFileCharge(800);
+  ASSERT_TRUE(HoldImageCharges(*copy, pixels));
+  EXPECT_EQ(copy->frames[1]->FileCharge(), pixels);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+  const TImagePtr another = CreateImage(10, 10, 2, 0);
+  EXPECT_FALSE(HoldImageCharges(*another, ShareFileCharge(0)));
+  EXPECT_EQ(another->frames[0]->FileCharge(), nullptr);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
 }
 
 // Hands out a texture id for each image frame drawn and keeps the ids handed back.

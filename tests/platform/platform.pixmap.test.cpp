@@ -293,22 +293,53 @@ TEST(Pixmap, PicturesFromFilesAreChargedToTheFileBudgetFromTheirHeader) {
   const std::string path = folder.Path("a.png").string();
   ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(10, 20, PF_RGBA8888), path));
   const std::string broken = folder.Write("broken.png", PngClaimingSize(10, 20)).string();
-  const TFileBudgetOverride budget(3 * PictureCost(10, 20) - 1);
+  const TFileBudgetOverride budget(2399);  // two 10 x 20 pictures of 800 bytes, not three
   TPictureInfo info;
-  EXPECT_TRUE(LoadPixmap(path, &info));
-  EXPECT_EQ(FileBudgetCharged(), 10 * 20 * 4);
+  const TPixmapPtr first = LoadPixmap(path, &info);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(FileBudgetCharged(), 800);
   EXPECT_FALSE(LoadPixmap(broken, &info));
   EXPECT_EQ(info.problem, TPictureInfo::UNREADABLE);
-  EXPECT_EQ(FileBudgetCharged(), 10 * 20 * 4);
-  EXPECT_TRUE(LoadPixmap(path, &info));
+  EXPECT_EQ(FileBudgetCharged(), 800);
+  const TPixmapPtr second = LoadPixmap(path, &info);
+  EXPECT_TRUE(second);
   EXPECT_FALSE(LoadPixmap(path, &info));
   EXPECT_EQ(info.problem, TPictureInfo::OVER_BUDGET);
   EXPECT_EQ(info.width, 10);
   EXPECT_EQ(info.height, 20);
-  EXPECT_EQ(FileBudgetCharged(), 2 * 10 * 20 * 4);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
   const std::string bytes = ReadFileBytes(path);
-  EXPECT_TRUE(LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  EXPECT_EQ(FileBudgetCharged(), 2 * 10 * 20 * 4);
+  const TPixmapPtr fromMemory =
+      LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_TRUE(fromMemory);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+}
+
+// The charge is the pixels': a window onto them and a JPEG's pixmap hold it as a PNG's does, and
+// it goes back when the last of them goes.
+TEST(Pixmap, APicturesChargeGoesBackWithTheLastPixmapOfItsPixels) {
+  TTempFolder folder;
+  const std::string png = folder.Path("a.png").string();
+  ASSERT_TRUE(SavePixmapPNG(*TPixmap::Create(10, 20, PF_RGBA8888), png));
+  const auto jpegBytes = EncodeJpeg(16, 8, 200, 40, 90);
+  const std::string jpeg =
+      folder.Write("b.jpg", std::string(jpegBytes.begin(), jpegBytes.end())).string();
+  const TFileBudgetOverride budget(int64_t{1} << 20);
+  TPixmapPtr picture = LoadPixmap(png);
+  TPixmapPtr window = picture->Window(2, 2, 3, 3);
+  TPixmapPtr photo = LoadPixmap(jpeg);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->Format(), PF_RGB888);
+  EXPECT_EQ(FileBudgetCharged(), 800 + 512);
+  picture.reset();
+  EXPECT_EQ(FileBudgetCharged(), 800 + 512);
+  window.reset();
+  EXPECT_EQ(FileBudgetCharged(), 512);
+  // A copy is new pixels, which no file paid for.
+  const TPixmapPtr copy = photo->Convert(PF_RGBA8888);
+  EXPECT_EQ(copy->FileCharge(), nullptr);
+  photo.reset();
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 // A side of exactly the limit is drawable and loads, both ways round; one pixel more is refused.

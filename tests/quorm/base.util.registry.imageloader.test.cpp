@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/platform.filebudget.h"
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.registry.imagecache.h"
 #include "quorm/base.util.xmlhelper.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
@@ -151,6 +153,24 @@ TEST_F(ImageLoaderTest, ImageTypeRunsScripts) {
   // A pixmap is not an image.
   GetRegistry()->Set("onlypixmap", TPixmap::Create(1, 1, PF_RGBA8888));
   EXPECT_EQ(GetImageFromRegistry("onlypixmap"), nullptr);
+}
+
+// A coloured image is a copy of the file's picture: it holds the charge of its own pixels and
+// its texture's, beside the picture's, and gives them back when it goes.
+TEST_F(ImageLoaderTest, AColouredImageHoldsItsCopysCharges) {
+  const TFileBudgetOverride budget(int64_t{1} << 20);
+  auto config = std::make_shared<TData>();
+  config->AddString("url", "gfx/pic.png").AddString("name", "red");
+  config->AddString("r", "255").AddString("g", "0").AddString("b", "0");
+  TObjectPtr red = Loader()->LoadFromConfig(config, "Image");
+  ASSERT_NE(std::dynamic_pointer_cast<TImage>(red), nullptr);
+  // The 3 x 1 picture takes 12 bytes, kept while the load lasts; the copy 12, its texture 12.
+  EXPECT_EQ(FileBudgetCharged(), 36);
+  GetImageFileCache().EndLoad();
+  EXPECT_EQ(FileBudgetCharged(), 24);
+  red.reset();
+  GetRegistry()->Init();
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 TEST_F(ImageLoaderTest, DefaultsAreAVisiblePlaceholderMadeOnce) {

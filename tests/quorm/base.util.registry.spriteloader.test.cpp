@@ -11,6 +11,7 @@
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
 #include "quorm/base.util.registry.imagecache.h"
+#include "quorm/base.util.registry.imageloader.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
@@ -351,8 +352,9 @@ TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
       "<sprite name=\"red\" url=\"sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
   const auto text =
       static_cast<int64_t>(entries.size() + std::string("<resources></resources>").size());
-  const TFileBudgetOverride budget(text * kDefinitionBytesPerTextByte + 2 * PictureCost(80, 32) -
-                                   1);
+  // The sheet's 80 x 32 pixels take 10240 bytes and its texture as many: room for the grey
+  // sprite's picture, not for the red one's copy of it.
+  const TFileBudgetOverride budget(text * kDefinitionBytesPerTextByte + 20480 + 10240 - 1);
   Load(entries);
   EXPECT_NE(GetSpriteFromRegistry("grey")->GetName(), "defaultsprite");
   EXPECT_EQ(GetSpriteFromRegistry("red")->GetName(), "defaultsprite");
@@ -362,6 +364,60 @@ TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
                "\"sheet.png\" is not made: it needs 10240 bytes, and the files loaded hold ") !=
            std::string::npos;
   }));
+}
+
+// A copy a loader keeps holds its own charge, for its pixels and its texture, beside the shared
+// picture's, and gives it back when it goes; one whose texture does not fit is not made, with a
+// line naming it.
+TEST_F(SpriteLoaderTest, KeptCopiesHoldTheirOwnCharges) {
+  {
+    auto& files = GetImageFileCache();
+    const TFileBudgetOverride budget(int64_t{1} << 20);
+    TImagePtr shared = files.Image("sheet.png", 0);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(FileBudgetCharged(), 20480);
+    TImagePtr own = files.OwnImage("sheet.png", 0);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(FileBudgetCharged(), 40960);
+    own.reset();
+    EXPECT_EQ(FileBudgetCharged(), 20480);
+    Loader()->RunScriptData(Script("COLORIZECOPY", "", "tinted"), shared);
+    ASSERT_NE(GetImageFromRegistry("tinted", nullptr), nullptr);
+    EXPECT_EQ(FileBudgetCharged(), 40960);
+    shared.reset();
+    GetRegistry()->Init();
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  // The registry's new cache.
+  auto& files = GetImageFileCache();
+  const TFileBudgetOverride budget(40959);
+  const TImagePtr shared = files.Image("sheet.png", 0);
+  EXPECT_FALSE(files.OwnImage("sheet.png", 0));
+  EXPECT_TRUE(
+      WasLogged("LOAD ERR | TIMAGEFILECACHE: A copy of \"sheet.png\" is not made: its texture "
+                "needs 10240 bytes, and the files loaded hold 30720 of at most 40959 bytes."));
+  EXPECT_EQ(FileBudgetCharged(), 20480);
+}
+
+// A picture whose pixels fit the budget but whose texture does not is refused, by name or for a
+// definition, with a line whose figures hold its pixels, and they go back with it.
+TEST_F(SpriteLoaderTest, APictureWithoutRoomForItsTextureIsRefusedSaidSo) {
+  const std::string why =
+      "File \"sheet.png\" is 80 x 32 pixels, 10240 bytes decoded, and the files loaded hold 10240 "
+      "of at most 20479 bytes, with no room for the 10240 of its texture. Not loaded.";
+  {
+    const TFileBudgetOverride budget(20479);
+    bool refused = false;
+    EXPECT_FALSE(LoadNamedImage("sheet.png", 0, "Pictures", &refused));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(WasLogged("LOAD ERR | PICTURES: " + why));
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  const TFileBudgetOverride budget(20479);
+  EXPECT_FALSE(GetImageFileCache().Image("sheet.png", 0));
+  EXPECT_TRUE(WasLogged("LOAD ERR | TIMAGEFILECACHE: " + why));
+  GetImageFileCache().EndLoad();
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 // A pack lists at most kMaxPackChildren sprites; one whose picture is smaller than its sprites

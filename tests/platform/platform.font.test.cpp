@@ -233,13 +233,31 @@ TEST_F(FontCharges, TheFontsOfAFileHoldWhatWasReadOfIt) {
 TEST_F(FontCharges, AFileRefusedOrNoFontHoldsNothing) {
   const std::string path = Copy();
   const TFileBudgetOverride budget(1000);
-  // Refused from the size it states, before it is read.
-  Stating(1001);
-  TFontFileTotals totals;
-  EXPECT_FALSE(TTrueTypeFont::Load(path, 13, 0, nullptr, &totals));
-  EXPECT_TRUE(totals.pastBudget);
-  EXPECT_EQ(totals.bytes, 1001u);
-  EXPECT_EQ(FileBudgetCharged(), 0);
+  // Refused from the size it states, before it is read, or from the bytes read when it states
+  // none (as a file under /proc does).
+  const std::size_t room = HeldFontFileBytes() + 739;
+  const struct {
+    const char* name;
+    long long stated;
+    std::size_t heldLimit;
+    bool pastHeld, pastBudget;
+    std::size_t bytes;
+  } cases[] = {
+      {"stating more than the budget has", 1001, SIZE_MAX, false, true, 1001},
+      {"stating more than fonts may hold", 740, room, true, false, 740},
+      {"reading more than fonts may hold", 0, room, true, false, 740},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stating(c.stated);
+    TFontFileTotals totals;
+    totals.heldLimit = c.heldLimit;
+    EXPECT_FALSE(TTrueTypeFont::Load(path, 13, 0, nullptr, &totals));
+    EXPECT_EQ(totals.pastHeld, c.pastHeld);
+    EXPECT_EQ(totals.pastBudget, c.pastBudget);
+    EXPECT_EQ(totals.bytes, c.bytes);
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
   SetStatedFontFileSizeForTests(nullptr);
 
   const std::string text = folder.Write("text.ttf", std::string(900, 'x')).string();

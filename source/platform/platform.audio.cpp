@@ -57,10 +57,11 @@ void FailTooLong(const std::string& path) {
                  " frames for a sound loaded whole");
 }
 
-// A sound is held for the run: what it holds is charged to the file budget before it is decoded
-// or kept, from the length it states; false, with the reason noted, when that does not fit.
-bool ChargeSound(const std::string& path, int64_t bytes) {
-  if (ChargeFileBudget(bytes)) {
+// What a sound or a stream will hold is charged before it is decoded or kept, from the length it
+// states, so that a file the budget cannot take costs no decoding; false, with the reason noted,
+// when the charge cannot hold `bytes`.
+bool ChargeSound(const std::string& path, TFileCharge& charge, int64_t bytes) {
+  if (charge.Settle(bytes)) {
     return true;
   }
   return Fail(path, "its " + std::to_string(bytes) +
@@ -97,6 +98,10 @@ class TAudioSource {
   // Back to the first frame; false when that is not possible.
   virtual bool Rewind() = 0;
   virtual int Rate() const = 0;
+  // Bytes of the file budget the source holds itself.
+  virtual int64_t Charged() const { return 0; }
+  // The voice reading it has ended for good (called on the audio thread, which must not free).
+  virtual void Finish() {}
 };
 
 class TSoundCursor : public TAudioSource {
@@ -195,10 +200,14 @@ int OpenVorbis(TMemoryFile& memory, OggVorbis_File& file) {
 }
 
 // Music decoded while it plays, from the file's bytes read once: a library that opened the file
-// again by its name could meet something else there (a named pipe, which blocks for ever).
+// again by its name could meet something else there (a named pipe, which blocks for ever). The
+// stream holds the budget's charge for those bytes. A stream that has ended is never read again:
+// its charge goes back at once, on the audio thread, though the bytes wait for the main thread to
+// free them with the channel's voice; a music cued per screen must not keep every file it played.
 class TVorbisStream : public TAudioSource {
  public:
-  explicit TVorbisStream(std::string bytes) : _bytes(std::move(bytes)) {}
+  TVorbisStream(std::string bytes, TFileCharge charge)
+      : _bytes(std::move(bytes)), _charge(std::move(charge)) {}
   ~TVorbisStream() override {
     if (_open) {
       ov_clear(&_file);
@@ -222,9 +231,12 @@ class TVorbisStream : public TAudioSource {
   int Read(float* stereo, int frames) override { return ReadVorbis(_file, stereo, frames); }
   bool Rewind() override { return ov_pcm_seek(&_file, 0) == 0; }
   int Rate() const override { return _rate; }
+  int64_t Charged() const override { return _charge.Bytes(); }
+  void Finish() override { _charge.Release(); }
 
  private:
   std::string _bytes;
+  TFileCharge _charge;
   TMemoryFile _memory{&_bytes, 0};
   OggVorbis_File _file{};
   bool _open = false;
@@ -281,7 +293,8 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     FailTooLong(path);
     return nullptr;
   }
-  if (!ChargeSound(path, stated * kSoundBytesPerFrame)) {
+  TFileCharge charge;
+  if (!ChargeSound(path, charge, stated * kSoundBytesPerFrame)) {
     ov_clear(&file);
     return nullptr;
   }
@@ -313,15 +326,6 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     }
   }
   ov_clear(&file);
-  // The charge follows what was decoded, not what the stream stated.
-  const auto decoded = static_cast<int64_t>(frames.size() / 2);
-  if (tooLong || broken || rate <= 0 || decoded <= stated) {
-    RefundFileBudget((tooLong || broken || rate <= 0 ? stated : stated - decoded) *
-                     kSoundBytesPerFrame);
-  } else if (!ChargeSound(path, (decoded - stated) * kSoundBytesPerFrame)) {
-    RefundFileBudget(stated * kSoundBytesPerFrame);
-    return nullptr;
-  }
   if (tooLong) {
     FailTooLong(path);
     return nullptr;
@@ -330,7 +334,11 @@ TSoundPtr DecodeVorbis(const std::string& path, const std::string& bytes) {
     Fail(path, "damaged Ogg Vorbis data");
     return nullptr;
   }
-  return std::make_shared<TSound>(std::move(frames), rate);
+  // The charge follows what was decoded, not what the stream stated.
+  if (!ChargeSound(path, charge, static_cast<int64_t>(frames.size() / 2) * kSoundBytesPerFrame)) {
+    return nullptr;
+  }
+  return std::make_shared<TSound>(std::move(frames), rate, std::move(charge));
 }
 
 uint32_t Le32(const std::string& b, size_t at) {
@@ -428,7 +436,8 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
         FailTooLong(path);
         return nullptr;
       }
-      if (!ChargeSound(path, static_cast<int64_t>(count) * kSoundBytesPerFrame)) {
+      TFileCharge charge;
+      if (!ChargeSound(path, charge, static_cast<int64_t>(count) * kSoundBytesPerFrame)) {
         return nullptr;
       }
       std::vector<float> frames(count * 2);
@@ -438,7 +447,7 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
         frames[i * 2] = WavSample(p, bits, isFloat);
         frames[i * 2 + 1] = channels > 1 ? WavSample(p + bytes, bits, isFloat) : frames[i * 2];
       }
-      return std::make_shared<TSound>(std::move(frames), static_cast<int>(rate));
+      return std::make_shared<TSound>(std::move(frames), static_cast<int>(rate), std::move(charge));
     }
     at += size + (size & 1);
   }
@@ -448,8 +457,8 @@ TSoundPtr DecodeWav(const std::string& path, const std::string& b) {
 
 // --- sounds ------------------------------------------------------------------------------------
 
-TSound::TSound(std::vector<float> stereoFrames, int sampleRate)
-    : _frames(std::move(stereoFrames)), _sampleRate(sampleRate) {
+TSound::TSound(std::vector<float> stereoFrames, int sampleRate, TFileCharge charge)
+    : _frames(std::move(stereoFrames)), _sampleRate(sampleRate), _charge(std::move(charge)) {
   if (_frames.size() % 2 != 0) {
     _frames.pop_back();
   }
@@ -489,6 +498,9 @@ class TAudioVoice {
  public:
   explicit TAudioVoice(std::unique_ptr<TAudioSource> source)
       : _source(std::move(source)), _window(kWindowFrames * 2) {}
+
+  int64_t Charged() const { return _source->Charged(); }
+  void Finish() { _source->Finish(); }
 
   // Adds `frames` frames scaled by the side gains; false once the sound has ended.
   bool Render(float* out, int frames, float left, float right, float rate, bool loop) {
@@ -591,8 +603,11 @@ struct TAudioKitAccess {
   static void Attach(const TChannelPtr& channel, std::unique_ptr<TAudioSource> source,
                      bool paused) {
     TAudioKit& kit = Kit();
+    // What the channel played before is freed after the lock, not while the mix waits for it.
+    std::unique_ptr<TAudioVoice> replaced;
     std::lock_guard guard(kit.lock);
     Prune(kit);
+    replaced = std::move(channel->_voice);
     channel->_voice = std::make_unique<TAudioVoice>(std::move(source));
     channel->_ended = false;
     channel->_paused = paused;
@@ -609,6 +624,7 @@ struct TAudioKitAccess {
     const float right = channel._volume * (channel._pan < 0 ? 1 + channel._pan : 1);
     if (!channel._voice->Render(out, frames, left, right, channel._rate, channel._loop)) {
       channel._ended = true;
+      channel._voice->Finish();
     }
   }
 
@@ -710,6 +726,11 @@ bool TChannel::Playing() const {
   return _voice != nullptr && !_ended;
 }
 
+int64_t TChannel::Charged() const {
+  std::lock_guard guard(Kit().lock);
+  return _voice ? _voice->Charged() : 0;
+}
+
 TChannelPtr AllocChannel() {
   return std::make_shared<TChannel>();
 }
@@ -741,13 +762,12 @@ TChannelPtr CueMusic(const std::string& path, bool loop) {
     return nullptr;
   }
   // Music is decoded while it plays: what it holds is its file.
-  const auto held = static_cast<int64_t>(bytes.size());
-  if (!ChargeSound(path, held)) {
+  TFileCharge charge;
+  if (!ChargeSound(path, charge, static_cast<int64_t>(bytes.size()))) {
     return nullptr;
   }
-  auto stream = std::make_unique<TVorbisStream>(std::move(bytes));
+  auto stream = std::make_unique<TVorbisStream>(std::move(bytes), std::move(charge));
   if (!stream->Open()) {
-    RefundFileBudget(held);
     Fail(path, "cannot be streamed as Ogg Vorbis");
     return nullptr;
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.object.h"
 
 constexpr int kAudioSampleRate = 44100;
@@ -35,20 +36,24 @@ constexpr int64_t kAlsaConfigByteLimit = int64_t{1} << 20;
 constexpr int64_t kSoundFrameLimit = int64_t{1} << 24;
 
 // A sound decoded into memory: interleaved stereo float frames at the file's own sample rate
-// (mono files are spread to both sides). Shared by every channel that plays it.
+// (mono files are spread to both sides). Shared by every channel that plays it; a loaded one
+// holds its samples' part of the file budget until it is freed.
 class TSound : public TObject {
   QUORM_CLASS(TSound, TObject)
  public:
-  TSound(std::vector<float> stereoFrames, int sampleRate);
+  TSound(std::vector<float> stereoFrames, int sampleRate, TFileCharge charge = {});
   TSound() = default;
 
   int64_t FrameCount() const { return static_cast<int64_t>(_frames.size() / 2); }
   int SampleRate() const { return _sampleRate; }
   const std::vector<float>& Frames() const { return _frames; }
+  // Bytes of the file budget the sound holds.
+  int64_t Charged() const { return _charge.Bytes(); }
 
  private:
   std::vector<float> _frames;
   int _sampleRate = kAudioSampleRate;
+  TFileCharge _charge;
 };
 using TSoundPtr = std::shared_ptr<TSound>;
 
@@ -89,6 +94,9 @@ class TChannel : public TObject {
   bool Looping() const;
   // A sound is attached and has not ended (a paused one still counts).
   bool Playing() const;
+  // Bytes of the file budget the channel's music stream holds: its file while it is open, 0 once
+  // it has ended or was stopped or replaced, and for a sound (which holds its own).
+  int64_t Charged() const;
 
  private:
   friend struct TAudioKitAccess;
@@ -113,7 +121,8 @@ void PauseChannel(const TChannelPtr& channel);
 void ResumeChannel(const TChannelPtr& channel);
 // Opens an Ogg Vorbis file for streaming: its bytes are read at once (within the file limit) and
 // decoded while the new paused channel plays; null when the file cannot be read or opened as Ogg
-// Vorbis.
+// Vorbis, or its bytes would pass the file budget. The stream holds its file's bytes of the budget
+// until the channel ends, is stopped or plays something else.
 [[nodiscard]] TChannelPtr CueMusic(const std::string& path, bool loop);
 
 // Mixes every playing channel into `out` (frames x 2 interleaved floats, overwritten and

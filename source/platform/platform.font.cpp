@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -18,10 +19,35 @@ QUORM_REGISTER_CLASS(TTrueTypeFont)
 QUORM_REGISTER_CLASS(TImageGlyph)
 QUORM_REGISTER_CLASS(TImageFont)
 
+namespace {
+
+// Bytes of font files held by faces alive, each file's once.
+std::atomic<std::size_t> heldFontFileBytes{0};
+
+// Test seam: the size the system states for a font file.
+std::function<long long(const std::string&)> statedFontFileSize;
+
+}  // namespace
+
+// A font file's bytes as read, shared by the faces of every size and style made from them, with
+// their part of the file budget: both go when the last face does.
+struct TFontFileBytes {
+  TFontFileBytes(std::string read, TFileCharge held)
+      : bytes(std::move(read)), charge(std::move(held)) {
+    heldFontFileBytes += bytes.size();
+  }
+  ~TFontFileBytes() { heldFontFileBytes -= bytes.size(); }
+  TFontFileBytes(const TFontFileBytes&) = delete;
+  TFontFileBytes& operator=(const TFontFileBytes&) = delete;
+
+  std::string bytes;
+  TFileCharge charge;
+};
+
 // FreeType reads the font's bytes while the face lives: the face holds them, and lets them go
 // only after the face is done.
 struct TTrueTypeFace {
-  std::shared_ptr<const std::string> bytes;
+  std::shared_ptr<const TFontFileBytes> file;
   FT_Face face = nullptr;
   ~TTrueTypeFace() {
     if (face) {
@@ -66,25 +92,19 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 // file by name would block on a pipe swapped in after any check, and its mapping of the file
 // would end the program with SIGBUS once the file is cut short. Faces of one file (sizes and
 // styles of one font, under any of its names) share the bytes while they are the same.
-// Bytes of font files held by faces alive, each file's once.
-std::atomic<std::size_t> heldFontFileBytes{0};
 
-// Takes `bytes` more of the totals for a file being read, noting them in `charged`; false, with
-// the total that refused them marked, when they do not fit.
-bool TakeTotals(std::size_t bytes, TFontFileTotals& totals, std::size_t& charged) {
-  totals.bytes = charged + bytes;
-  totals.pastHeld = HeldFontFileBytes() + charged + bytes > totals.heldLimit;
-  totals.pastBudget = !totals.pastHeld && !ChargeFileBudget(static_cast<int64_t>(bytes));
-  if (totals.pastHeld || totals.pastBudget) {
-    return false;
-  }
-  charged += bytes;
-  return true;
+// Sets the charge of a file being read to hold `bytes` in all, within the totals; false, with the
+// total that refused them marked and the charge as it was, when they do not fit.
+bool TakeTotals(std::size_t bytes, TFontFileTotals& totals, TFileCharge& charge) {
+  totals.bytes = bytes;
+  totals.pastHeld = HeldFontFileBytes() + bytes > totals.heldLimit;
+  totals.pastBudget = !totals.pastHeld && !charge.Settle(static_cast<int64_t>(bytes));
+  return !totals.pastHeld && !totals.pastBudget;
 }
 
-std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileResult& result,
-                                                TFontFileTotals& totals) {
-  static std::map<std::string, std::weak_ptr<const std::string>> alive;
+std::shared_ptr<const TFontFileBytes> ReadFontFile(const std::string& path, TFileResult& result,
+                                                   TFontFileTotals& totals) {
+  static std::map<std::string, std::weak_ptr<const TFontFileBytes>> alive;
   // A file found too large stays refused for the run: one that states less than it gives (a file
   // under /proc states 0) is only found out by reading it to the limit, which took a second for
   // each further definition naming it.
@@ -94,14 +114,14 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
     result = TFileResult::TooLarge;
     return nullptr;
   }
-  std::weak_ptr<const std::string>& known = alive[identity];
+  std::weak_ptr<const TFontFileBytes>& known = alive[identity];
   auto same = known.lock();
   // A file that no font holds is decided from the size the system states for it, before it is
   // read: reading tens of megabytes only to refuse them took seconds per file on a busy machine.
-  std::size_t charged = 0;
-  const long long stated = FileSize(path);
+  TFileCharge charge;
+  const long long stated = statedFontFileSize ? statedFontFileSize(path) : FileSize(path);
   if (!same && stated > 0 && static_cast<unsigned long long>(stated) <= kMaxFontFileBytes &&
-      !TakeTotals(static_cast<std::size_t>(stated), totals, charged)) {
+      !TakeTotals(static_cast<std::size_t>(stated), totals, charge)) {
     result = TFileResult::Ok;
     return nullptr;
   }
@@ -111,28 +131,19 @@ std::shared_ptr<const std::string> ReadFontFile(const std::string& path, TFileRe
     tooLarge.insert(identity);
   }
   if (result != TFileResult::Ok) {
-    RefundFileBudget(static_cast<int64_t>(charged));
     return nullptr;
   }
-  if (same && *same == bytes) {
+  if (same && same->bytes == bytes) {
     return same;
   }
-  // The bytes read decide again: a file under /proc states 0, a file being written grows.
-  if (bytes.size() > charged) {
-    if (!TakeTotals(bytes.size() - charged, totals, charged)) {
-      RefundFileBudget(static_cast<int64_t>(charged));
-      return nullptr;
-    }
-  } else {
-    RefundFileBudget(static_cast<int64_t>(charged - bytes.size()));
+  // The bytes read decide again: a file under /proc states 0, a file being written grows, one cut
+  // meanwhile holds less than it stated.
+  const bool grew = static_cast<int64_t>(bytes.size()) > charge.Bytes();
+  if (grew ? !TakeTotals(bytes.size(), totals, charge)
+           : !charge.Settle(static_cast<int64_t>(bytes.size()))) {
+    return nullptr;
   }
-  const std::size_t size = bytes.size();
-  heldFontFileBytes += size;
-  std::shared_ptr<const std::string> read(new const std::string(std::move(bytes)),
-                                          [size](const std::string* held) {
-                                            heldFontFileBytes -= size;
-                                            delete held;
-                                          });
+  auto read = std::make_shared<const TFontFileBytes>(std::move(bytes), std::move(charge));
   known = read;
   return read;
 }
@@ -152,13 +163,14 @@ std::shared_ptr<TTrueTypeFont> TTrueTypeFont::Load(const std::string& path, int 
     return nullptr;
   }
   auto face = std::make_unique<TTrueTypeFace>();
-  face->bytes = ReadFontFile(path, result, totals ? *totals : noTotals);
-  if (!face->bytes) {
+  face->file = ReadFontFile(path, result, totals ? *totals : noTotals);
+  if (!face->file) {
     return nullptr;
   }
-  const auto* data = reinterpret_cast<const FT_Byte*>(face->bytes->data());
-  if (FT_New_Memory_Face(Library(), data, static_cast<FT_Long>(face->bytes->size()), 0,
-                         &face->face) != 0) {
+  // A file that is no font frees its bytes, and their charge, with the face here.
+  const std::string& bytes = face->file->bytes;
+  if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &face->face) != 0) {
     face->face = nullptr;
     return nullptr;
   }
@@ -188,6 +200,10 @@ std::shared_ptr<TTrueTypeFont> TTrueTypeFont::FromFace(std::unique_ptr<TTrueType
   font->_size = size;
   font->_style = style;
   return font;
+}
+
+int64_t TTrueTypeFont::Charged() const {
+  return _face && _face->file ? _face->file->charge.Bytes() : 0;
 }
 
 int TTrueTypeFont::CountGlyphs() const {
@@ -378,6 +394,10 @@ std::shared_ptr<TImageFont> LoadImageFont(const std::string& path, int size, int
 
 std::size_t HeldFontFileBytes() {
   return heldFontFileBytes;
+}
+
+void SetStatedFontFileSizeForTests(std::function<long long(const std::string& path)> stated) {
+  statedFontFileSize = std::move(stated);
 }
 
 std::shared_ptr<TImageFont> LoadBuiltinImageFont() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ class TTrueTypeFont : public TObject {
   // Null when the file is missing, not a regular file, above kMaxFontFileBytes or not a font,
   // the size is not above 0, or the file would pass a total of `totals` (when given). The file
   // is read once (ReadFileLimited), its bytes kept with the font and charged to the file budget
-  // unless a font alive holds the same; `read`, when given, tells how the reading went (Ok for a
+  // unless a font alive holds the same (fonts of one file share the bytes and their charge, given
+  // back when the last of them goes); `read`, when given, tells how the reading went (Ok for a
   // file that is no font or was refused by a total before it was read).
   [[nodiscard]] static std::shared_ptr<TTrueTypeFont> Load(const std::string& path, int size,
                                                            int style, TFileResult* read = nullptr,
@@ -67,6 +69,8 @@ class TTrueTypeFont : public TObject {
 
   int Size() const { return _size; }
   int Style() const { return _style; }
+  // Bytes of the file budget that the font's file holds (0 for fonts on built-in data).
+  int64_t Charged() const;
   int CountGlyphs() const;
   // Negative when the font has no glyph for the character.
   int CharToGlyph(int codePoint) const;
@@ -136,6 +140,9 @@ constexpr int kBuiltinFontSize = 12;
 // Bytes of the font files that fonts alive hold (the bytes of one file shared by its sizes and
 // styles counted once; the built-in font not at all).
 std::size_t HeldFontFileBytes();
+// Test seam: the size the system states for a font file is asked of `stated` instead (as if the
+// file changed between that and the reading); an empty function restores the system's answer.
+void SetStatedFontFileSizeForTests(std::function<long long(const std::string& path)> stated);
 
 // A new image font on the drawing layer's own built-in font (Latin script, kBuiltinFontSize
 // pixels, smooth), so that the layer always has a font to draw text in.

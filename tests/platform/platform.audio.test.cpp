@@ -201,33 +201,136 @@ TEST_F(AudioKit, SoundsLongerThanTheLimitAreRefusedAndStillStream) {
                                   " frames for a sound loaded whole");
 }
 
+// Ogg pages carry a checksum of their own (polynomial 0x04C11DB7, unreflected, starting at 0),
+// which the reader checks: a page changed without it is dropped.
+uint32_t OggChecksum(const std::string& page) {
+  uint32_t crc = 0;
+  for (const char c : page) {
+    crc ^= static_cast<uint32_t>(static_cast<unsigned char>(c)) << 24;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+  }
+  return crc;
+}
+
+// The pages of an Ogg stream, whole.
+std::vector<std::string> OggPages(const std::string& ogg) {
+  std::vector<std::string> pages;
+  size_t at = 0;
+  while (at + 27 <= ogg.size()) {
+    const auto segments = static_cast<unsigned char>(ogg[at + 26]);
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) {
+      body += static_cast<unsigned char>(ogg[at + 27 + i]);
+    }
+    pages.push_back(ogg.substr(at, 27 + segments + body));
+    at += pages.back().size();
+  }
+  return pages;
+}
+
+// The page marked as the stream's last.
+std::string EndingWith(std::string page) {
+  page[5] = static_cast<char>(page[5] | 0x04);
+  page.replace(22, 4, std::string(4, '\0'));
+  std::string checksum;
+  Put32(checksum, OggChecksum(page));
+  page.replace(22, 4, checksum);
+  return page;
+}
+
 // What a sound holds is charged to the file budget before it is decoded, from the length it
-// states: its samples when loaded whole (8 bytes a frame), its file when streamed. A sound that
-// would pass what is left is refused, saying so; the charge of a Vorbis sound is what it decoded.
+// states: its samples when loaded whole (8 bytes a frame), its file (tone.ogg has 4,447 bytes)
+// when streamed. A sound that would pass what is left is refused, saying so; the charge of a
+// Vorbis sound is then settled on what it decoded (tone.ogg: 11,025 frames), and the sound holds
+// it until it is freed.
 TEST_F(AudioKit, SoundsAreChargedToTheFileBudgetBeforeTheyAreDecoded) {
   const std::string tone = TestDataPath("sound/tone.ogg").string();
-  const auto toneFile = static_cast<int64_t>(std::filesystem::file_size(tone));
-  const int64_t toneCost = 11025 * kSoundBytesPerFrame;
-  const int64_t wavCost = 100 * kSoundBytesPerFrame;
-  const TFileBudgetOverride budget(toneCost + toneFile + wavCost);
-  ASSERT_NE(LoadSound(tone), nullptr) << AudioLastError();
-  EXPECT_EQ(FileBudgetCharged(), toneCost);
-  ASSERT_NE(CueMusic(tone, false), nullptr) << AudioLastError();
-  EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
-  const std::string wav =
-      folder.Write("a.wav", Wav(1, 2, 44100, 16, std::string(404, '\0'))).string();
-  EXPECT_EQ(LoadSound(wav), nullptr);
-  EXPECT_EQ(AudioLastError(), wav +
-                                  ": its 808 bytes would pass the file budget: the files loaded "
-                                  "hold " +
-                                  std::to_string(toneCost + toneFile) + " of at most " +
-                                  std::to_string(FileBudgetTotal()) + " bytes");
-  EXPECT_EQ(LoadSound(tone), nullptr);
-  EXPECT_EQ(FileBudgetCharged(), toneCost + toneFile);
-  const std::string fits =
-      folder.Write("b.wav", Wav(1, 2, 44100, 16, std::string(400, '\0'))).string();
-  EXPECT_NE(LoadSound(fits), nullptr) << AudioLastError();
-  EXPECT_EQ(FileBudgetCharged(), FileBudgetTotal());
+  {
+    const TFileBudgetOverride budget(88200 + 4447 + 800);
+    const TSoundPtr whole = LoadSound(tone);
+    ASSERT_NE(whole, nullptr) << AudioLastError();
+    EXPECT_EQ(whole->Charged(), 88200);
+    EXPECT_EQ(FileBudgetCharged(), 88200);
+    const TChannelPtr music = CueMusic(tone, false);
+    ASSERT_NE(music, nullptr) << AudioLastError();
+    EXPECT_EQ(music->Charged(), 4447);
+    EXPECT_EQ(FileBudgetCharged(), 92647);
+    const std::string wav =
+        folder.Write("a.wav", Wav(1, 2, 44100, 16, std::string(404, '\0'))).string();
+    EXPECT_EQ(LoadSound(wav), nullptr);
+    EXPECT_EQ(AudioLastError(), wav +
+                                    ": its 808 bytes would pass the file budget: the files "
+                                    "loaded hold 92647 of at most 93447 bytes");
+    EXPECT_EQ(LoadSound(tone), nullptr);
+    EXPECT_EQ(FileBudgetCharged(), 92647);
+    const std::string fits =
+        folder.Write("b.wav", Wav(1, 2, 44100, 16, std::string(400, '\0'))).string();
+    TSoundPtr wavSound = LoadSound(fits);
+    ASSERT_NE(wavSound, nullptr) << AudioLastError();
+    EXPECT_EQ(wavSound->Charged(), 800);
+    EXPECT_EQ(FileBudgetCharged(), 93447);
+    wavSound = nullptr;
+    EXPECT_EQ(FileBudgetCharged(), 92647);
+    music->Stop();
+  }
+
+  // Silence whose last page states 1,563,776 frames, with the page before it missing: the gap
+  // is skipped, and 1,041,536 frames decode. It is refused by a budget short of what it states,
+  // before decoding, and once decoded holds what it gave.
+  const std::vector<std::string> pages =
+      OggPages(ReadFileBytes(TestDataPath("../../fuzz/corpus/ogg/long-silence.ogg")));
+  ASSERT_GT(pages.size(), 4u);
+  const std::string gap =
+      folder.Write("gap.ogg", pages[0] + pages[1] + pages[2] + EndingWith(pages[4])).string();
+  {
+    const TFileBudgetOverride budget(12510207);
+    EXPECT_EQ(LoadSound(gap), nullptr);
+    EXPECT_EQ(AudioLastError(), gap +
+                                    ": its 12510208 bytes would pass the file budget: the files "
+                                    "loaded hold 0 of at most 12510207 bytes");
+  }
+  {
+    const TFileBudgetOverride budget(12510208);
+    const TSoundPtr sound = LoadSound(gap);
+    ASSERT_NE(sound, nullptr) << AudioLastError();
+    EXPECT_EQ(sound->FrameCount(), 1041536);
+    EXPECT_EQ(sound->Charged(), 8332288);
+    EXPECT_EQ(FileBudgetCharged(), 8332288);
+  }
+}
+
+// A music stream holds its file's bytes of the budget while it may still play: a title that
+// loops keeps them past its end; one that ends, is stopped or gives its channel to another
+// sound gives them back, so that titles cued one after another never add up.
+TEST_F(AudioKit, AMusicStreamHoldsItsFileOnlyWhileItsChannelPlaysIt) {
+  const std::string tone = TestDataPath("sound/tone.ogg").string();
+  const auto beep = std::make_shared<TSound>(std::vector<float>(200, 0.5f), 44100);
+  const struct {
+    const char* name;
+    bool loop;
+    std::function<void(const TChannelPtr&)> then;
+    int64_t held;
+  } cases[] = {
+      {"ended", false, [](const TChannelPtr&) { Mix(12000); }, 0},
+      {"looping past its end", true, [](const TChannelPtr&) { Mix(12000); }, 4447},
+      {"stopped", true, [](const TChannelPtr& c) { c->Stop(); }, 0},
+      {"given another sound", true, [&](const TChannelPtr& c) { PlaySound(beep, c); }, 0},
+  };
+  const TFileBudgetOverride budget(4447);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TChannelPtr music = CueMusic(tone, c.loop);
+    ASSERT_NE(music, nullptr) << AudioLastError();
+    EXPECT_EQ(FileBudgetCharged(), 4447);
+    ResumeChannel(music);
+    c.then(music);
+    EXPECT_EQ(music->Charged(), c.held);
+    EXPECT_EQ(FileBudgetCharged(), c.held);
+    music->Stop();
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
 }
 
 // Sound files are read once through a descriptor that is checked and never waits: a named pipe

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/platform.filebudget.h"
 #include "support/test.support.h"
 
 #ifndef _WIN32
@@ -185,6 +186,87 @@ TEST_F(Fonts, BuiltInFontHasTheLatinLettersAndTheFrameworksSymbols) {
     EXPECT_GT(glyph->advance, 0) << static_cast<int>(c);
   }
   EXPECT_LT(font->CharToGlyph(0x4E2D), 0);  // no CJK: a small Latin font
+}
+
+// A font file is charged from the size the system states, before a byte of it is read, then
+// settled on the bytes read (giant-glyph.ttf has 740), which the fonts of every size made of it
+// hold together until the last of them goes. A file that is no font gives its charge back at
+// once.
+class FontCharges : public ::testing::Test {
+ protected:
+  void TearDown() override { SetStatedFontFileSizeForTests(nullptr); }
+
+  // A copy, so that no font alive elsewhere holds the same file.
+  std::string Copy() const {
+    return folder.Write("font.ttf", ReadFileBytes(TestDataPath("fonts/giant-glyph.ttf"))).string();
+  }
+  void Stating(long long bytes) {
+    SetStatedFontFileSizeForTests([bytes](const std::string&) { return bytes; });
+  }
+
+  TTempFolder folder;
+};
+
+TEST_F(FontCharges, TheFontsOfAFileHoldWhatWasReadOfIt) {
+  const std::string path = Copy();
+  const TFileBudgetOverride budget(5000);
+  const struct {
+    const char* name;
+    long long stated;
+  } cases[] = {{"as stated", 740}, {"shorter than stated", 4000}, {"longer than stated", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stating(c.stated);
+    auto small = TTrueTypeFont::Load(path, 13, 0);
+    auto large = TTrueTypeFont::Load(path, 30, BOLDFONT);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(small->Charged(), 740);
+    EXPECT_EQ(large->Charged(), 740);
+    EXPECT_EQ(FileBudgetCharged(), 740);
+    small = nullptr;
+    EXPECT_EQ(FileBudgetCharged(), 740);
+    large = nullptr;
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+}
+
+TEST_F(FontCharges, AFileRefusedOrNoFontHoldsNothing) {
+  const std::string path = Copy();
+  const TFileBudgetOverride budget(1000);
+  // Refused from the size it states, before it is read, or from the bytes read when it states
+  // none (as a file under /proc does).
+  const std::size_t room = HeldFontFileBytes() + 739;
+  const struct {
+    const char* name;
+    long long stated;
+    std::size_t heldLimit;
+    bool pastHeld, pastBudget;
+    std::size_t bytes;
+  } cases[] = {
+      {"stating more than the budget has", 1001, SIZE_MAX, false, true, 1001},
+      {"stating more than fonts may hold", 740, room, true, false, 740},
+      {"reading more than fonts may hold", 0, room, true, false, 740},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stating(c.stated);
+    TFontFileTotals totals;
+    totals.heldLimit = c.heldLimit;
+    EXPECT_FALSE(TTrueTypeFont::Load(path, 13, 0, nullptr, &totals));
+    EXPECT_EQ(totals.pastHeld, c.pastHeld);
+    EXPECT_EQ(totals.pastBudget, c.pastBudget);
+    EXPECT_EQ(totals.bytes, c.bytes);
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  SetStatedFontFileSizeForTests(nullptr);
+
+  const std::string text = folder.Write("text.ttf", std::string(900, 'x')).string();
+  TFileResult read = TFileResult::Failed;
+  EXPECT_FALSE(TTrueTypeFont::Load(text, 13, 0, &read));
+  EXPECT_EQ(read, TFileResult::Ok);
+  EXPECT_EQ(FileBudgetCharged(), 0);
+  // The budget it had is there for the next file.
+  EXPECT_TRUE(TTrueTypeFont::Load(path, 13, 0));
 }
 
 // A broken font whose triangle is 32 ems wide, as the fuzzer made one: rendering that glyph took

@@ -12,6 +12,7 @@
 
 #include "platform/platform.audio.h"
 #include "platform/platform.build.h"
+#include "platform/platform.filebudget.h"
 #include "platform/platform.system.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
@@ -411,6 +412,38 @@ TEST_F(SoundManagerTest, EndedTitleIsFollowedAtOnce) {
   ASSERT_NE(manager->activeMusicChannel, first);
   EXPECT_TRUE(manager->IsPlaying());
   EXPECT_EQ(manager->fadeProcess, 0);
+}
+
+// Music is cued again and again as titles follow one another (tone.ogg has 4,447 bytes): a
+// cross-fade holds the two titles it joins, and the title faded out, stopped or ended gives its
+// file back, so that with room for two files cue after cue still starts.
+TEST_F(SoundManagerTest, TitlesFollowingOneAnotherDoNotAddUpInTheFileBudget) {
+  auto manager = GetSoundManager();
+  manager->AddSound("First", Tone(0), "default");
+  manager->AddSound("Second", Tone(0), "default");
+  const TFileBudgetOverride budget(8894);
+  manager->PlayMusicPlaylist("default");
+  EXPECT_EQ(FileBudgetCharged(), 4447);
+  for (int cue = 1; cue <= 4; ++cue) {
+    SCOPED_TRACE(cue);
+    const TChannelPtr before = manager->activeMusicChannel;
+    manager->PlayMusicPlaylist("default");
+    manager->Update();
+    EXPECT_EQ(FileBudgetCharged(), 8894);
+    for (int step = 2; step <= 67; ++step) {
+      manager->Update();
+    }
+    ASSERT_NE(manager->activeMusicChannel, before);
+    EXPECT_EQ(FileBudgetCharged(), 4447);
+  }
+  std::vector<float> out(size_t{12000} * 2);
+  MixAudio(out.data(), 12000);  // the whole title
+  EXPECT_EQ(FileBudgetCharged(), 0);
+  manager->Update();
+  ASSERT_TRUE(manager->IsPlaying());
+  EXPECT_EQ(FileBudgetCharged(), 4447);
+  manager->activeMusicChannel->Stop();
+  EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
 TEST_F(SoundManagerTest, MutingMusicAndEffects) {

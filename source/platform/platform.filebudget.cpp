@@ -64,14 +64,6 @@ TSharedFileCharge ShareFileCharge(int64_t bytes) {
   return charge;
 }
 
-bool ChargeFileBudget(int64_t bytes) {
-  return Take(std::max<int64_t>(bytes, 0));
-}
-
-void RefundFileBudget(int64_t bytes) {
-  charged -= std::clamp<int64_t>(bytes, 0, charged.load());
-}
-
 int64_t FileBudgetCharged() {
   return charged.load();
 }

@@ -59,10 +59,6 @@ using TSharedFileCharge = std::shared_ptr<const TFileCharge>;
 // A charge made and settled at `bytes` in one step, shared; null when the budget refused it.
 [[nodiscard]] TSharedFileCharge ShareFileCharge(int64_t bytes);
 
-// The loaders' old ledger, kept until each of them holds its charge in a TFileCharge.
-[[nodiscard]] bool ChargeFileBudget(int64_t bytes);
-void RefundFileBudget(int64_t bytes);
-
 int64_t FileBudgetCharged();
 int64_t FileBudgetTotal();
 // "the files loaded hold N of at most M bytes", for log lines that refuse a file.

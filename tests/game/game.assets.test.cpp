@@ -156,17 +156,10 @@ void StartLoaders() {
   InitRegistryBitmapFontLoader();
 }
 
-// Sprites and their packs hold each other until the program ends; a test that loaded the game's
-// pictures lets them go, with what they hold of the file budget, so the next starts within it.
-void ReleaseLoaded() {
-  ResetFramework();
-  ReleaseSpritePackCycles();
-}
-
 class GameFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { StartLoaders(); }
-  void TearDown() override { ReleaseLoaded(); }
+  void TearDown() override { ResetFramework(); }
 
   TTempWorkingFolder _folder;
 };
@@ -404,7 +397,7 @@ class AssetsTest : public ::testing::Test {
   }
   void TearDown() override {
     TAssets::ResetForTests();
-    ReleaseLoaded();
+    ResetFramework();
   }
 
   static bool Logged(const std::string& text) {
@@ -468,6 +461,28 @@ TEST_F(AssetsTest, LoadsOnceAndRegistersEveryName) {
   ASSERT_NE(fonts->baseFontBold, nullptr);
   EXPECT_EQ(fonts->baseFont->FSize, 12);
   EXPECT_EQ(fonts->baseFontBold->FStyle & 1, 1);
+}
+
+// The budget is what the live holders of the game's files hold: loading the game's files again
+// (a look's definitions, the languages) replaces what they held without adding to it, and when
+// everything that holds them goes, every byte comes back.
+TEST_F(AssetsTest, TheBudgetHoldsWhatTheGamesFilesHoldAndGetsItAllBack) {
+  const int64_t before = FileBudgetCharged();
+  ASSERT_NE(GetAssets(), nullptr);
+  const int64_t loaded = FileBudgetCharged();
+  EXPECT_GT(loaded, before);
+
+  TRegistryLoader loader;
+  EXPECT_TRUE(loader.LoadFromXML("assets/gfx/man1/man1.xml", true));
+  EXPECT_TRUE(loader.LoadFromXML("config/gui.xml", true));
+  EXPECT_EQ(FileBudgetCharged(), loaded);
+  TLocalization::LoadLanguageFiles("assets/locales/lang_*.txt", "en");
+  TLocalization::SetCurrentLanguage("en");
+  EXPECT_EQ(FileBudgetCharged(), loaded);
+
+  TAssets::ResetForTests();
+  ResetFramework();
+  EXPECT_EQ(FileBudgetCharged(), before);
 }
 
 TEST_F(AssetsTest, MissingHudFileIsLoggedAndLoadingGoesOn) {

@@ -228,7 +228,7 @@ TEST(Images, FramesFromCellsLockAndHandles) {
 TEST(Images, ImagesOfFilesHoldTheirPixelsAndTexturesCharges) {
   TTempFolder folder;
   const auto save = [&folder](const std::string& name, int width, int height, int format) {
-    const std::string path = folder.Path(name).string();
+    std::string path = folder.Path(name).string();
     EXPECT_TRUE(SavePixmapPNG(*TPixmap::Create(width, height, format), path));
     return path;
   };

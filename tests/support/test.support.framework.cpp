@@ -10,6 +10,7 @@
 #include "quorm/base.gfx.gui.label.h"
 #include "quorm/base.gfx.gui.tooltip.h"
 #include "quorm/base.gfx.renderconfig.h"
+#include "quorm/base.gfx.sprite.h"
 #include "quorm/base.gfx.tooltip.base.h"
 #include "quorm/base.sfx.soundmanager.h"
 #include "quorm/base.sfx.soundsource.h"
@@ -54,6 +55,9 @@ void ResetFramework() {
   ResetEventManager();
   ResetRegistryLoaders();
   TRegistry::ResetInstance();
+  // Sprites and their packs hold each other until the program ends; a test lets them go, with
+  // what their pictures hold of the file budget, so that the next starts within it.
+  ReleaseSpritePackCycles();
   TBitmapFontManager::ResetInstance();
   TBitmapFont::SetRenderTarget(nullptr);
   TLocalization::ResetForTests();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TLocalization::AddLanguage(language);
   TLocalization::SetCurrentLanguage("xx");
   TLocalization::SetFallbackLanguage("xx");
-  for (const auto& [key, text] : language->map) {
+  for (const auto& [key, text] : language->Texts()) {
     const size_t group = key.find("::");
     const std::string plain = group == std::string::npos ? key : key.substr(group + 2);
     (void)TLocalization::GetString(plain, group == std::string::npos ? "" : key.substr(0, group));

@@ -26,14 +26,33 @@ namespace {
 // Numbered variants are looked at up to this many in HasSub.
 constexpr int kMaxSubKeys = 11;
 
-// A backslash-n pair still left in a text is shown as a carriage return.
-std::string WithLineBreaks(const std::string& text) {
-  return ReplaceAll(text, "\\n", "\r");
+// A backslash-n pair still left in a text is shown as a carriage return. ShownBreaks counts the
+// pairs as AppendShown replaces them, left to right: the shown form is that much shorter.
+std::size_t ShownBreaks(std::string_view text) {
+  std::size_t breaks = 0;
+  for (auto at = text.find("\\n"); at != std::string_view::npos; at = text.find("\\n", at + 2)) {
+    ++breaks;
+  }
+  return breaks;
+}
+
+void AppendShown(std::string& out, std::string_view text) {
+  for (auto at = text.find("\\n"); at != std::string_view::npos; at = text.find("\\n")) {
+    out.append(text.substr(0, at)).append(1, '\r');
+    text.remove_prefix(at + 2);
+  }
+  out.append(text);
+}
+
+std::string WithLineBreaks(std::string_view text) {
+  std::string shown;
+  AppendShown(shown, text);
+  return shown;
 }
 
 // Blanks and control characters (everything up to U+0020) at both ends. Such bytes never occur
 // inside a UTF-8 sequence, so working on bytes is safe.
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
   std::string::size_type first = 0;
   std::string::size_type last = text.size();
   while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) {
@@ -84,7 +103,14 @@ std::string SettledLanguageCode(const std::string& filePath, const std::string& 
 // Latin-1 characters rather than dropped).
 std::string DecodeLanguageFile(const std::string& bytes) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    return CodePointsToUtf8(Utf8ToCodePoints(std::string_view(bytes).substr(3)));
+    // Straight from bytes to bytes: code points in between would take four bytes each.
+    const std::string_view text = std::string_view(bytes).substr(3);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+      AppendUtf8(out, DecodeUtf8(text, at));
+    }
+    return out;
   }
   if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
     return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
@@ -97,9 +123,7 @@ std::string DecodeLanguageFile(const std::string& bytes) {
 
 // One pass from left to right: each escape is read once, so the backslash that a doubled pair
 // leaves behind never starts another escape ("C:\\temp" keeps its "t"). Any other backslash stays.
-std::string UnescapeValue(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
+void AppendUnescaped(std::string& out, std::string_view value) {
   for (std::string::size_type i = 0; i < value.size(); ++i) {
     const char next = i + 1 < value.size() ? value[i + 1] : '\0';
     if (value[i] != '\\' || (next != '\\' && next != 'n' && next != 't')) {
@@ -109,51 +133,75 @@ std::string UnescapeValue(const std::string& value) {
     out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
     ++i;
   }
-  return out;
 }
 
 std::string LookupKey(const std::string& key, const std::string& group) {
   return group.empty() ? key : group + "::" + key;
 }
 
-void ParseLanguageText(const std::string& text, std::map<std::string, std::string>& map) {
-  std::string group;
-  std::string::size_type start = 0;
-  while (start <= text.size()) {
+// The lines of a language file: onGroup(name) for a group line, onEntry(key, value) for an entry,
+// both trimmed, the value still escaped; comments and other lines are passed over.
+template <typename OnGroup, typename OnEntry>
+void ForEachLanguageLine(std::string_view text, const OnGroup& onGroup, const OnEntry& onEntry) {
+  for (std::string_view::size_type start = 0; start <= text.size();) {
     auto end = text.find('\n', start);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       end = text.size();
     }
     // A CR before the LF stays on the line: trimming takes it off keys and values, but a group
     // line then no longer ends in "]", so CR LF files have no groups.
-    const std::string line = text.substr(start, end - start);
+    const std::string_view line = text.substr(start, end - start);
     start = end + 1;
 
-    if (line.rfind("//", 0) == 0) {
+    if (line.starts_with("//")) {
       continue;
     }
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      group = Trim(line.substr(1, line.size() - 2));
+      onGroup(Trim(line.substr(1, line.size() - 2)));
       continue;
     }
     const auto equals = line.find('=');
-    if (equals == std::string::npos) {
+    if (equals == std::string_view::npos) {
       continue;
     }
-    const std::string key = Trim(line.substr(0, equals));
-    if (key.empty()) {
-      continue;
-    }
-    const std::string value = UnescapeValue(Trim(line.substr(equals + 1)));
-
-    const std::string plainKey = LowerCase(key);
-    if (group.empty()) {
-      map[plainKey] = value;
-    } else {
-      map[LowerCase(LookupKey(key, group))] = value;
-      map.emplace(plainKey, value);  // the first group to define a key keeps the plain key
+    const std::string_view key = Trim(line.substr(0, equals));
+    if (!key.empty()) {
+      onEntry(key, Trim(line.substr(equals + 1)));
     }
   }
+}
+
+// Orders two texts each given in pieces as the joined texts would be ordered (as std::string
+// orders them), without joining them.
+int CompareJoined(std::array<std::string_view, 3> a, std::array<std::string_view, 3> b) {
+  std::size_t ia = 0;
+  std::size_t ib = 0;
+  for (;;) {
+    while (ia < a.size() && a[ia].empty()) {
+      ++ia;
+    }
+    while (ib < b.size() && b[ib].empty()) {
+      ++ib;
+    }
+    if (ia == a.size() || ib == b.size()) {
+      return (ia == a.size() ? 0 : 1) - (ib == b.size() ? 0 : 1);
+    }
+    const std::size_t common = std::min(a[ia].size(), b[ib].size());
+    const int order = a[ia].substr(0, common).compare(b[ib].substr(0, common));
+    if (order != 0) {
+      return order;
+    }
+    a[ia].remove_prefix(common);
+    b[ib].remove_prefix(common);
+  }
+}
+
+// Offsets and lengths in a table fit in 30 bits; a language file's table is far smaller.
+uint32_t TableOffset(std::size_t offset) {
+  if (offset >= (std::size_t{1} << 30)) {
+    throw std::runtime_error("its text is too large for a language table.");
+  }
+  return static_cast<uint32_t>(offset);
 }
 
 // Current and fallback language as the texts pick them: null when neither is set, the one there
@@ -189,36 +237,148 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
                              std::to_string(LanguageTextCost(bytes.size())) +
                              " bytes loaded, and " + FileBudgetState() + ".");
   }
-  ParseLanguageText(DecodeLanguageFile(bytes), language->map);
-  for (const auto& [key, text] : language->map) {
-    if (text.find("\\n") != std::string::npos) {
-      language->_shownTexts.emplace(key, WithLineBreaks(text));
-    }
-  }
+  language->ParseText(DecodeLanguageFile(bytes));
   return language;
+}
+
+// Two passes over the lines that read them alike: the first only measures, so that the second
+// makes the table at its size (grown by doubling, it would hold up to three times itself while it
+// moves). Every line's entry is kept, then sorted by lookup key and, of one key, the answer kept.
+void TLocalizationLanguage::ParseText(std::string_view text) {
+  std::size_t entries = 0;
+  std::size_t groups = 0;
+  std::size_t bytes = 0;
+  for (const bool store : {false, true}) {
+    if (store) {
+      _entries.reserve(entries);
+      _groups.reserve(groups);
+      _bytes.reserve(TableOffset(bytes));
+    }
+    std::string_view group;
+    bool groupHeld = false;  // its name is in the table: a group line without entries costs none
+    const auto onGroup = [&](std::string_view name) {
+      group = name;
+      groupHeld = false;
+    };
+    const auto onEntry = [&](std::string_view key, std::string_view value) {
+      if (!group.empty() && !groupHeld) {
+        groupHeld = true;
+        const std::string name = LowerCase(group);
+        if (store) {
+          _groups.push_back({TableOffset(_bytes.size()), TableOffset(name.size())});
+          _bytes += name;
+        } else {
+          ++groups;
+          bytes += name.size();
+        }
+      }
+      const std::string lowered = LowerCase(key);
+      std::string unescaped;
+      AppendUnescaped(unescaped, value);
+      const std::size_t breaks = ShownBreaks(unescaped);
+      if (!store) {
+        entries += group.empty() ? 1 : 2;
+        bytes += lowered.size() + unescaped.size() + (breaks > 0 ? unescaped.size() - breaks : 0);
+        return;
+      }
+      TEntry entry{};
+      entry.group = group.empty() ? 0 : static_cast<uint32_t>(_groups.size());
+      entry.key = TableOffset(_bytes.size());
+      entry.keyLength = TableOffset(lowered.size());
+      entry.textLength = TableOffset(unescaped.size());
+      entry.shown = breaks > 0 ? 1 : 0;
+      _bytes += lowered;
+      _bytes += unescaped;
+      if (breaks > 0) {
+        AppendShown(_bytes, unescaped);
+      }
+      _entries.push_back(entry);
+      if (entry.group != 0) {
+        // The first group to define a key keeps the plain key, unless a line without group has it.
+        entry.group = 0;
+        entry.fromGroup = 1;
+        _entries.push_back(entry);
+      }
+    };
+    ForEachLanguageLine(text, onGroup, onEntry);
+  }
+  // Entries of one key keep the order of their lines: their keys lie in the table in that order.
+  std::sort(_entries.begin(), _entries.end(), [&](const TEntry& a, const TEntry& b) {
+    const int order = CompareJoined(KeyOf(a), KeyOf(b));
+    return order != 0 ? order < 0 : a.key < b.key;
+  });
+  // Of one key the last line answers, a grouped line's plain key only where no other line has
+  // that key, and then the first of them. What the others held stays unused in the table.
+  auto kept = _entries.begin();
+  for (auto first = _entries.begin(); first != _entries.end();) {
+    auto answer = first;
+    auto next = first;
+    for (; next != _entries.end() && CompareJoined(KeyOf(*first), KeyOf(*next)) == 0; ++next) {
+      if (!next->fromGroup) {
+        answer = next;
+      }
+    }
+    *kept++ = *answer;
+    first = next;
+  }
+  _entries.erase(kept, _entries.end());
+}
+
+const TLocalizationLanguage::TEntry* TLocalizationLanguage::Find(std::string_view lookupKey) const {
+  const std::array<std::string_view, 3> wanted{{{}, {}, lookupKey}};
+  const auto it = std::lower_bound(
+      _entries.begin(), _entries.end(), wanted,
+      [&](const TEntry& entry, const auto& key) { return CompareJoined(KeyOf(entry), key) < 0; });
+  return it != _entries.end() && CompareJoined(KeyOf(*it), wanted) == 0 ? &*it : nullptr;
+}
+
+std::string_view TLocalizationLanguage::Text(const TEntry& entry) const {
+  return std::string_view(_bytes).substr(entry.key + entry.keyLength, entry.textLength);
+}
+
+std::string_view TLocalizationLanguage::Shown(const TEntry& entry) const {
+  const std::string_view text = Text(entry);
+  if (!entry.shown) {
+    return text;
+  }
+  return std::string_view(_bytes).substr(entry.key + entry.keyLength + entry.textLength,
+                                         text.size() - ShownBreaks(text));
+}
+
+std::array<std::string_view, 3> TLocalizationLanguage::KeyOf(const TEntry& entry) const {
+  const std::string_view key = std::string_view(_bytes).substr(entry.key, entry.keyLength);
+  if (entry.group == 0) {
+    return {{{}, {}, key}};
+  }
+  const TSpan& group = _groups[entry.group - 1];
+  return {{std::string_view(_bytes).substr(group.at, group.length), "::", key}};
+}
+
+std::map<std::string, std::string> TLocalizationLanguage::Texts() const {
+  std::map<std::string, std::string> texts;
+  for (const TEntry& entry : _entries) {
+    const auto key = KeyOf(entry);
+    texts.emplace(std::string(key[0]).append(key[1]).append(key[2]), Text(entry));
+  }
+  return texts;
 }
 
 std::string TLocalizationLanguage::GetShown(const std::string& key,
                                             const std::string& group) const {
   const std::string lookup = LookupKey(key, group);
-  const std::string lowered = LowerCase(lookup);
-  const auto shown = _shownTexts.find(lowered);
-  if (shown != _shownTexts.end()) {
-    return shown->second;
-  }
-  const auto it = map.find(lowered);
+  const TEntry* entry = Find(LowerCase(lookup));
   // A missing key shows as itself, and only such short texts are still searched here.
-  return it != map.end() ? it->second : WithLineBreaks(lookup);
+  return entry ? std::string(Shown(*entry)) : WithLineBreaks(lookup);
 }
 
 std::string TLocalizationLanguage::Get(const std::string& key, const std::string& group) const {
   const std::string lookup = LookupKey(key, group);
-  const auto it = map.find(LowerCase(lookup));
-  return it != map.end() ? it->second : lookup;
+  const TEntry* entry = Find(LowerCase(lookup));
+  return entry ? std::string(Text(*entry)) : lookup;
 }
 
 int TLocalizationLanguage::Has(const std::string& key, const std::string& group) const {
-  return map.count(LowerCase(LookupKey(key, group))) ? 1 : 0;
+  return Find(LowerCase(LookupKey(key, group))) ? 1 : 0;
 }
 
 int TLocalizationLanguage::HasSub(const std::string& key, const std::string& group) const {
@@ -524,12 +684,14 @@ int TLocalization::PrintCurrentTranslationState(const std::string& compareLangua
     line.append(" |").append(key).append(" = ").append(text);
     Print(line);
   };
+  const auto germanTexts = german->Texts();
+  const auto otherTexts = other->Texts();
   Print("=== LANGUAGE FILES =============");
   Print("AVAILABLE:");
   Print("----------");
-  for (const auto& [key, text] : german->map) {
-    const auto found = other->map.find(key);
-    if (found == other->map.end()) {
+  for (const auto& [key, text] : germanTexts) {
+    const auto found = otherTexts.find(key);
+    if (found == otherTexts.end()) {
       continue;
     }
     printEntry("de", key, text);
@@ -539,8 +701,8 @@ int TLocalization::PrintCurrentTranslationState(const std::string& compareLangua
   Print("\t");
   Print("MISSING:");
   Print("--------");
-  for (const auto& [key, text] : german->map) {
-    if (other->map.count(key)) {
+  for (const auto& [key, text] : germanTexts) {
+    if (otherTexts.count(key)) {
       continue;
     }
     printEntry("de", key, text);

@@ -14,10 +14,13 @@
 // Keys and groups are case-insensitive. A grouped entry is also stored under its plain key
 // unless that exists already, so the first group defining a key answers for it without group.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.filebudget.h"
@@ -32,8 +35,6 @@ constexpr std::size_t kLanguageFilesByteLimit = 2 * kTextFileByteLimit;
 class TLocalizationLanguage : public TObject {
   QUORM_CLASS(TLocalizationLanguage, TObject)
  public:
-  // Texts under lower-cased keys: "key" and "group::key".
-  std::map<std::string, std::string> map;
   std::string languageCode;
 
   // Reads a language file. An empty code is taken from the file name; when there is none either,
@@ -53,10 +54,37 @@ class TLocalizationLanguage : public TObject {
   // Get as the texts are shown: each backslash-n pair left in a text as a carriage return. The
   // shown form is made once when the file is read (Create), so asking costs one look-up.
   std::string GetShown(const std::string& key, const std::string& group = "") const;
+  // Every text by its lower-cased lookup key, "key" or "group::key" (a copy, for reports).
+  std::map<std::string, std::string> Texts() const;
 
  private:
-  // The shown form of the few texts that differ from their stored form, by the same keys.
-  std::map<std::string, std::string> _shownTexts;
+  // One text of the table. Its key and text lie one after the other in _bytes, the shown form
+  // after them where it differs; a grouped entry is looked up as its group's name, "::" and its
+  // key. A few bytes an entry and a group's name once: a language costs little more than its file.
+  struct TEntry {
+    uint32_t group;  // 1 + its index in _groups; 0 for none
+    uint32_t key;    // where the key starts in _bytes
+    uint32_t keyLength;
+    uint32_t textLength : 30;
+    uint32_t shown : 1;      // the shown form follows the text
+    uint32_t fromGroup : 1;  // a grouped line's text under its plain key, which any other gives
+  };
+  struct TSpan {
+    uint32_t at;
+    uint32_t length;
+  };
+
+  void ParseText(std::string_view text);
+  // The entry of a lower-cased lookup key, or null.
+  const TEntry* Find(std::string_view lookupKey) const;
+  std::string_view Text(const TEntry& entry) const;
+  std::string_view Shown(const TEntry& entry) const;
+  // The lookup key in three pieces: group's name, "::" and key (the first two empty without one).
+  std::array<std::string_view, 3> KeyOf(const TEntry& entry) const;
+
+  std::string _bytes;
+  std::vector<TSpan> _groups;    // names in _bytes
+  std::vector<TEntry> _entries;  // by lookup key
   TFileCharge _charge;
 };
 

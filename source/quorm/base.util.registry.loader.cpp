@@ -524,8 +524,8 @@ std::shared_ptr<TData> TRegistryDataLoader::GetConfigFromXML(TRegistryLoader&, x
     if (key.empty()) {
       continue;
     }
-    values->AddString(key,
-                      TXmlHelper::FindValue(child, "value", TXmlHelper::GetNodeContent(child)));
+    std::string text = TXmlHelper::FindValue(child, "value", TXmlHelper::GetNodeContent(child));
+    values->Add(key, text.empty() ? _emptyText : BoxString(std::move(text)));
   }
   auto config = std::make_shared<TData>();
   config->AddString(ConfigKey("name"), blockName);

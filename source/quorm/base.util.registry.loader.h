@@ -201,6 +201,10 @@ class TRegistryDataLoader : public TRegistryBaseLoader {
   std::string GetNameFromConfig(const std::shared_ptr<TData>& config) override;
   TObjectPtr LoadFromConfig(const std::shared_ptr<TData>& config,
                             const std::string& resourceType) override;
+
+ private:
+  // One text for every value without one: a block of many empty values pays for one box.
+  TObjectPtr _emptyText = BoxString("");
 };
 
 // An XML element carried as an object (the element of an entry in the loader's events). It does

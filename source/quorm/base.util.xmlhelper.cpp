@@ -492,7 +492,7 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
 // The document of the bytes; null when they do not parse, or are refused (then `refusal` says
 // why, and `why` names a refused encoding).
 xmlDocPtr ParseBytes(std::string_view bytes, const char* url, TParseRefusal& refusal,
-                     std::string& why) {
+                     std::string& why, int options = kParseOptions) {
   std::string text;
   refusal = ToParserText(bytes, text, why);
   if (refusal != TParseRefusal::None) {
@@ -513,8 +513,8 @@ xmlDocPtr ParseBytes(std::string_view bytes, const char* url, TParseRefusal& ref
   parser->sax->internalSubset = RefuseDocumentType;
   parser->sax->serror = StopAtFirstFatalError;
   tDocumentTypeSeen = false;
-  xmlDocPtr doc = xmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), url,
-                                    nullptr, kParseOptions);
+  xmlDocPtr doc =
+      xmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), url, nullptr, options);
   xmlFreeParserCtxt(parser);
   if (tDocumentTypeSeen) {
     refusal = TParseRefusal::DocumentType;
@@ -530,7 +530,8 @@ xmlDocPtr ParseBytes(std::string_view bytes, const char* url, TParseRefusal& ref
 // so a file name is only ever a local path (no URI handling, no transparent decompression). Bytes
 // that `admit` turns down are not parsed (the caller says why).
 xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
-                    const std::function<bool(std::string_view)>& admit) {
+                    const std::function<bool(std::string_view)>& admit,
+                    int options = kParseOptions) {
   std::string bytes;
   read = ReadTextFile(file, bytes, "TXmlHelper.LoadDocument");
   if (read != TFileResult::Ok || (admit && !admit(bytes))) {
@@ -538,7 +539,7 @@ xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
   }
   TParseRefusal refusal = TParseRefusal::None;
   std::string why;
-  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), refusal, why);
+  xmlDocPtr doc = ParseBytes(bytes, file.c_str(), refusal, why, options);
   std::string line;
   switch (refusal) {
     case TParseRefusal::DocumentType:
@@ -619,8 +620,12 @@ xmlDocPtr TXmlHelper::LoadCountedDocument(const std::string& file,
   filename = file;
   TFileResult read = TFileResult::Missing;
   bool admitted = true;
-  xmlDoc =
-      ParseFile(file, read, [&](std::string_view bytes) { return admitted = admitBytes(bytes); });
+  // Names go on the nodes, not into the parser's dictionary: its table grows sixfold at a time
+  // (short names collide in it early) and would stay with the document, beside the entries made
+  // of it. Without it the dictionary goes with the parser.
+  xmlDoc = ParseFile(
+      file, read, [&](std::string_view bytes) { return admitted = admitBytes(bytes); },
+      kParseOptions | XML_PARSE_NODICT);
   if (!xmlDoc && admitted) {
     PrintNotLoaded(file, read);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/platform.filebudget.h"
@@ -11,6 +12,7 @@
 #include "quorm/base.util.textfile.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
+#include "support/test.support.heap.h"
 
 namespace {
 
@@ -53,13 +55,47 @@ TEST_F(Localization, ReadsGroupsAndMultiLineValues) {
   EXPECT_EQ(later->Get("start", "menu"), "Los");
 }
 
+// A key that several lines give answers as the last of them. A grouped line's text answers for
+// its plain key only where no line without group gives that key, and then the first group's does.
+// The lookup key is what counts: a plain key with "::" in it is the same key as a group's.
+TEST_F(Localization, AKeyOfSeveralLinesAnswersAsTheLastOne) {
+  using Texts = std::map<std::string, std::string>;
+  const struct {
+    const char* text;
+    Texts texts;
+  } cases[] = {
+      {"a = 1\nA = 2\n", {{"a", "2"}}},
+      {"[g]\na = 1\n[h]\na = 2\n[G]\nA = 3\n", {{"a", "1"}, {"g::a", "3"}, {"h::a", "2"}}},
+      {"a = 1\n[g]\na = 2\n", {{"a", "1"}, {"g::a", "2"}}},
+      {"[g]\na = 2\n[]\na = 1\n[h]\na = 3\n", {{"a", "1"}, {"g::a", "2"}, {"h::a", "3"}}},
+      {"g::a = 1\n[g]\na = 2\n", {{"a", "2"}, {"g::a", "2"}}},
+      {"[g]\na = 2\n[]\ng::a = 1\n", {{"a", "2"}, {"g::a", "1"}}},
+      {"[h]\ng::a = 1\n[g]\na = 2\n", {{"a", "2"}, {"g::a", "2"}, {"h::g::a", "1"}}},
+      {"[g]\na = 2\n[h]\ng::a = 1\n", {{"a", "2"}, {"g::a", "2"}, {"h::g::a", "1"}}},
+      {"[g]\nb::c = 1\n[g::b]\nc = 2\n", {{"b::c", "1"}, {"c", "2"}, {"g::b::c", "2"}}},
+      {"[g:]\na = 1\n[g]\n:a = 2\n[]\ng:: = 3\n",
+       {{"a", "1"}, {":a", "2"}, {"g:::a", "2"}, {"g::", "3"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto en = Load("lang_en.txt", c.text);
+    EXPECT_EQ(en->Texts(), c.texts);
+    for (const auto& [key, text] : c.texts) {
+      EXPECT_EQ(en->Get(key), text) << key;
+    }
+    for (const char* missing : {"", ":", "g", "g:", "g::a:", "b"}) {
+      EXPECT_EQ(en->Has(missing), static_cast<int>(c.texts.count(missing))) << missing;
+    }
+  }
+}
+
 TEST_F(Localization, ParsesEntryLines) {
   const auto en = Load("lang_en.txt",
                        "a=b=c\n"
                        " = x\n"
                        "plain line\n"
                        "  spaced\t=  value \t\n");
-  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"a", "b=c"}, {"spaced", "value"}}));
+  EXPECT_EQ(en->Texts(), (std::map<std::string, std::string>{{"a", "b=c"}, {"spaced", "value"}}));
 }
 
 // Escapes are read once, left to right: the backslash left by a doubled pair starts nothing.
@@ -78,7 +114,7 @@ TEST_F(Localization, UnescapesValuesInOnePass) {
 
 TEST_F(Localization, CrLfFilesLoseTheirGroups) {
   const auto en = Load("lang_en.txt", "[menu]\r\nstart = Go\r\nquit=Bye\r\n");
-  EXPECT_EQ(en->map, (std::map<std::string, std::string>{{"start", "Go"}, {"quit", "Bye"}}));
+  EXPECT_EQ(en->Texts(), (std::map<std::string, std::string>{{"start", "Go"}, {"quit", "Bye"}}));
 }
 
 std::string Utf16(const std::string& utf8, bool bigEndian) {
@@ -107,8 +143,8 @@ TEST_F(Localization, ByteOrderMarkSelectsTheEncoding) {
   };
   for (const auto& [what, bytes] : files) {
     const auto language = Load("lang_xx.txt", bytes);
-    EXPECT_EQ(language->map, (std::map<std::string, std::string>{{"männer::ärger", "Größe ü"},
-                                                                 {"ärger", "Größe ü"}}))
+    EXPECT_EQ(language->Texts(), (std::map<std::string, std::string>{{"männer::ärger", "Größe ü"},
+                                                                     {"ärger", "Größe ü"}}))
         << what;
     EXPECT_EQ(language->Get("ÄRGER", "MÄNNER"), "Größe ü") << what;
   }
@@ -287,7 +323,7 @@ TEST_F(Localization, ReloadingReplacesAndDisposeForgets) {
   Load("lang_en.txt", "a = 1\nb = 2\n");
   Load("other_en.txt", "a = 3\n");
   EXPECT_EQ(TLocalization::languagesCount, 1);
-  EXPECT_EQ(TLocalization::GetLanguage("en")->map.size(), 1u);  // replaced, not merged
+  EXPECT_EQ(TLocalization::GetLanguage("en")->Texts().size(), 1u);  // replaced, not merged
   Load("lang_de.txt", "");
   EXPECT_EQ(TLocalization::languagesCount, 2);
 
@@ -481,4 +517,72 @@ TEST_F(Localization, ShownTextsAreMadeOnceWhenRead) {
   const int version = TLocalization::textsVersion;
   Load("lang_de.txt", "b = schlicht\n");
   EXPECT_GT(TLocalization::textsVersion, version);
+}
+
+namespace {
+
+// A short distinct key for each number: letters and digits, shortest first.
+std::string ShortKey(std::size_t number) {
+  static const std::string kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string key(1, kChars[number % 26]);
+  for (number /= 26; number > 0; number /= kChars.size()) {
+    key += kChars[number % kChars.size()];
+  }
+  return key;
+}
+
+// `count` lines made by `line`, after `head`.
+std::string Lines(std::size_t count, const std::function<std::string(std::size_t)>& line,
+                  const std::string& head = "") {
+  std::string text = head;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += line(i);
+  }
+  return text;
+}
+
+}  // namespace
+
+// What a language file's text costs while it is read and once its table is made, on the shapes
+// that cost the most per byte: the smallest entries, grouped and not, one key again and again, a
+// group for every entry, a long group name over many entries, texts with a shown form, letters
+// that grow when decoded, and one long line.
+TEST_F(Localization, ATextByteCostsAtMostItsWeightParsed) {
+  if (!THeapMeter::Available()) GTEST_SKIP() << "counts the heap through the sanitizer's hooks";
+  const std::size_t n = 20000;
+  const auto shortKeys = [](std::size_t i) { return ShortKey(i) + "=\n"; };
+  const auto sameKey = [](std::size_t) { return std::string("a=\n"); };
+  const struct {
+    const char* shape;
+    std::string text;
+  } shapes[] = {
+      {"short keys", Lines(n, shortKeys)},
+      {"one key", Lines(n, sameKey)},
+      {"short keys in a group", Lines(n, shortKeys, "[g]\n")},
+      {"one key in a group", Lines(n, sameKey, "[g]\n")},
+      {"a long group name", Lines(n, shortKeys, "[" + std::string(100000, 'g') + "]\n")},
+      {"a group for each entry",
+       Lines(n, [](std::size_t i) { return "[" + ShortKey(i) + "]\na=\n"; })},
+      {"group lines", Lines(n, [](std::size_t i) { return "[" + ShortKey(i) + "]\n"; })},
+      {"texts shown with breaks", Lines(n, [](std::size_t i) { return ShortKey(i) + "=\\\\n\n"; })},
+      {"Latin-1 keys in a group",
+       Lines(
+           n, [](std::size_t i) { return "\xE9" + ShortKey(i) + "=\n"; }, "[g]\n")},
+      {"one Latin-1 key in a group",
+       Lines(
+           n, [](std::size_t) { return std::string("\xE9=\n"); }, "[g]\n")},
+      {"UTF-8 keys after a byte-order mark", Lines(n, shortKeys, "\xEF\xBB\xBF")},
+      {"one long line", "a=" + Lines(100000, [](std::size_t) { return std::string("\\\\nx"); })},
+  };
+  for (const auto& shape : shapes) {
+    const auto path = folder.Write("lang_en.txt", shape.text).string();
+    std::size_t peak = 0;
+    {
+      const THeapMeter heap;
+      TLocalization::LoadLanguageFile(path);
+      peak = heap.Peak();
+    }
+    EXPECT_LE(peak, shape.text.size() * 16) << shape.shape;  // the language text's weight
+    TLocalization::Dispose();
+  }
 }

@@ -9,6 +9,7 @@
 #include "quorm/base.util.event.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.registry.h"
+#include "quorm/base.util.xmlhelper.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
 #include "support/test.support.heap.h"
@@ -475,6 +476,11 @@ TEST_F(RegistryLoaderTest, ATextByteCostsAtMostItsWeightParsed) {
       {"values of a data entry", "a.xml",
        Repeated(
            20000, [](size_t i) { return "<" + ShortName(i) + "/>"; }, "<r><data name='a'>",
+           "</data></r>")},
+      // Every two-letter name once: the most distinct names for their bytes.
+      {"values of a data entry with two-letter names", "a.xml",
+       Repeated(
+           910, [](size_t i) { return "<" + ShortName(i + 26) + "/>"; }, "<r><data name='a'>",
            "</data></r>")},
       {"unknown elements and text", "a.xml",
        Repeated(20000, [](size_t) { return std::string("<x/>x"); })},

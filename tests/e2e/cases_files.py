@@ -12,7 +12,8 @@ from harness import REPO, SETTINGS, Skip, check, wait_until
 from screen import region_changed, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, MARKED_SETTINGS, MONEY_SLOT, START_MONEY,
                    TEXT_LIMIT, add_resources, faded_in_line, leave, link_assets_except, png_bytes,
-                   require_posix, settings_lines, start_new_game, start_screen, vm_peak_kib)
+                   require_posix, settings_lines, shown_faded_in_line, start_new_game,
+                   start_screen, vm_peak_kib)
 
 
 def case_hostile_resources(game):
@@ -55,7 +56,10 @@ def case_hostile_resources(game):
 
     started = time.monotonic()
     game.start()
-    start_screen(game)
+    # The mod's 2.7 MB of sprite definitions and its picture drawn (pixels and texture) take most
+    # of the file budget, and the game's own pictures that no longer fit (the buttons' among them)
+    # get the placeholder: the screen is known by its line, not by its picture.
+    game.wait_for_line(shown_faded_in_line("startscreen"), source="log")
     seconds = time.monotonic() - started
     peak = vm_peak_kib(game.process.pid)
     game.request_close()

@@ -205,7 +205,11 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
     SCOPED_TRACE(kind.kind);
     TTempWorkingFolder folder;
     folder.Write("backup.txt", "the last session");
-    kind.make("backup.txt", "log.txt");
+    try {
+      kind.make("backup.txt", "log.txt");
+    } catch (const fs::filesystem_error&) {
+      continue;  // a file system without such links (Wine has no symbolic ones)
+    }
     std::unique_ptr<TFileLock> lock;
     ASSERT_EQ(RenewLockedFile("log.txt", lock), TLockResult::Held);
     EXPECT_NE(lock, nullptr);
@@ -227,6 +231,14 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
   }
   TTempWorkingFolder folder;
   std::unique_ptr<TFileLock> lock;
+  // A plain file is renewed too, and while held is never taken, on every system.
+  folder.Write("plain.txt", "old");
+  ASSERT_EQ(RenewLockedFile("plain.txt", lock), TLockResult::Held);
+  EXPECT_EQ(ReadFileBytes("plain.txt"), "");
+  std::unique_ptr<TFileLock> other;
+  EXPECT_EQ(RenewLockedFile("plain.txt", other), TLockResult::HeldElsewhere);
+  EXPECT_EQ(other, nullptr);
+  lock.reset();
   fs::create_directory("dir");
   EXPECT_EQ(RenewLockedFile("dir", lock), TLockResult::NotRegular);
   EXPECT_TRUE(fs::is_directory("dir"));

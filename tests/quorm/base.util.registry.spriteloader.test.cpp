@@ -343,18 +343,16 @@ TEST_F(SpriteLoaderTest, PicturesBeyondTheBudgetsAreRefusedWithTheLimitLogged) {
       "2560 pixels, and the pictures loaded hold 67108764 of at most 67108864."));
 }
 
-// The copies the loaders make of a picture (a coloured sprite) hold their pixels for the run like
+// The copies the loaders make of a picture (a coloured sprite) hold a charge of their own like
 // the picture: past the file budget a copy is not made, with a line naming it, and its sprite
 // gets the placeholder.
 TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
   const std::string entries =
       "<sprite name=\"grey\" url=\"sheet.png\"/>"
       "<sprite name=\"red\" url=\"sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
-  const auto text =
-      static_cast<int64_t>(entries.size() + std::string("<resources></resources>").size());
-  // The sheet's 80 x 32 pixels take 10240 bytes and its texture as many: room for the grey
-  // sprite's picture, not for the red one's copy of it.
-  const TFileBudgetOverride budget(text * kDefinitionBytesPerTextByte + 20480 + 10240 - 1);
+  // The file's 116 bytes of definitions take 11136 bytes, the sheet's 80 x 32 pixels 10240 and
+  // its texture as many: room for the grey sprite's picture, not for the red one's copy of it.
+  const TFileBudgetOverride budget(11136 + 20480 + 10240 - 1);
   Load(entries);
   EXPECT_NE(GetSpriteFromRegistry("grey")->GetName(), "defaultsprite");
   EXPECT_EQ(GetSpriteFromRegistry("red")->GetName(), "defaultsprite");

@@ -253,9 +253,13 @@ TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutsid
   EXPECT_EQ(OffTheSquare(other, window, 320, 240, {200, 150, 20, 20}, 0), 0);
   InjectMousePosition(-1, -1);
   PollSystem();
+  // Warped twice, to two places: a warp onto where the pointer already is (where an earlier test
+  // left it) makes no motion, so one of the two moves it whatever place it had. The first place
+  // shows as (15, 15) in the picture; the second is the one checked.
+  XWarpPointer(other, None, window, 0, 0, 0, 0, 10, 10);
   XWarpPointer(other, None, window, 0, 0, 0, 0, 210, 160);
   XSync(other, False);
-  ASSERT_TRUE(PollUntil([] { return MouseX() != -1; }));
+  ASSERT_TRUE(PollUntil([] { return MouseX() != -1 && MouseX() != 15; }));
   EXPECT_EQ(MouseX(), 315);
   EXPECT_EQ(MouseY(), 240);
   SetVirtualResolution(960, 720);

@@ -22,6 +22,7 @@
 #include "platform/platform.windowsystem.h"
 #include "support/test.support.allocations.h"
 #include "support/test.support.h"
+#include "support/test.support.pointer.h"
 
 #ifndef _WIN32
 #include <SDL.h>
@@ -227,47 +228,88 @@ void SquareOnGreen(int x, int y, int size = 30) {
            static_cast<float>(size));
 }
 
-// Another program (a tiling window manager) sizes the window: the window shows the picture
-// stretched over all of it, nothing else, at once, though nothing in the picture changed; and the
-// pointer over a thing shown there is over that thing in the picture's pixels, and in the drawing
-// units of a virtual resolution. Opened again, the window takes the picture's size again.
-TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
-  ASSERT_TRUE(Graphics(480, 360));
+// The window opened at 480 x 360 and another program (a tiling window manager) sizing it to
+// 320 x 240, with the first frames drawn at the picture's size; the window's connection on the
+// side of that program.
+Window SizedFromOutside(Display* other) {
+  if (!Graphics(480, 360)) {
+    ADD_FAILURE() << "no window";
+    return None;
+  }
   const Window window = GraphicsXWindow();
-  if (window == None) GTEST_SKIP() << "no X11 window";
-  Display* other = XOpenDisplay(nullptr);
-  ASSERT_NE(other, nullptr);
-  const auto frame = [] {
-    SquareOnGreen(300, 225);
-    Flip(0);
-  };
-  frame();
-  frame();
+  if (window == None) {
+    return None;
+  }
+  SquareOnGreen(300, 225);
+  Flip(0);
+  SquareOnGreen(300, 225);
+  Flip(0);
   XResizeWindow(other, window, 320, 240);
   XSync(other, False);
   // The flip finds the new size itself, before the program has taken the window's events.
-  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(320, 240); }, SDL_PumpEvents));
-  EXPECT_EQ(GraphicsWidth(), 480);
-  frame();
-  // The square two thirds its size where two thirds of its place are, on the picture's green.
-  EXPECT_EQ(OffTheSquare(other, window, 320, 240, {200, 150, 20, 20}, 0), 0);
+  if (!PollUntil([] { return SdlWindowIs(320, 240); }, SDL_PumpEvents)) {
+    ADD_FAILURE() << "the window was not sized";
+  }
+  return window;
+}
+
+// The window sized from outside shows the picture stretched over all of it, nothing else, at
+// once, though nothing in the picture changed.
+TEST_F(GlDrawing, AWindowSizedFromOutsideShowsThePictureStretchedAtOnce) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window window = SizedFromOutside(other);
+  if (window != None) {
+    EXPECT_EQ(GraphicsWidth(), 480);
+    SquareOnGreen(300, 225);
+    Flip(0);
+    // The square two thirds its size where two thirds of its place are, on the picture's green.
+    EXPECT_EQ(OffTheSquare(other, window, 320, 240, {200, 150, 20, 20}, 0), 0);
+  }
+  XCloseDisplay(other);
+}
+
+// The pointer over a thing shown in a window sized from outside is over that thing in the
+// picture's pixels, and in the drawing units of a virtual resolution.
+TEST_F(GlDrawing, ThePointerIsWhereThePictureShowsThingsInAWindowSizedFromOutside) {
+  const TPointerKept kept;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window window = SizedFromOutside(other);
+  if (window == None) {
+    XCloseDisplay(other);
+    GTEST_SKIP() << "no X11 window";
+  }
+  // A known start wherever an earlier test left the pointer: outside, then into the window, where
+  // the crossing shows as (15, 15) in the picture. Each wait is for the very place, so a motion
+  // still on its way from before is passed over.
   InjectMousePosition(-1, -1);
   PollSystem();
-  // Warped twice, to two places: a warp onto where the pointer already is (where an earlier test
-  // left it) makes no motion, so one of the two moves it whatever place it had. The first place
-  // shows as (15, 15) in the picture; the second is the one checked.
+  PointerOutside(other, window);
   XWarpPointer(other, None, window, 0, 0, 0, 0, 10, 10);
-  XWarpPointer(other, None, window, 0, 0, 0, 0, 210, 160);
   XSync(other, False);
-  ASSERT_TRUE(PollUntil([] { return MouseX() != -1 && MouseX() != 15; }));
-  EXPECT_EQ(MouseX(), 315);
-  EXPECT_EQ(MouseY(), 240);
+  const bool entered = PollUntil([] { return MouseX() == 15 && MouseY() == 15; });
+  if (entered) {
+    XWarpPointer(other, None, window, 0, 0, 0, 0, 210, 160);
+    XSync(other, False);
+  }
+  XCloseDisplay(other);
+  ASSERT_TRUE(entered) << MouseX() << ", " << MouseY();
+  EXPECT_TRUE(PollUntil([] { return MouseX() == 315 && MouseY() == 240; }))
+      << MouseX() << ", " << MouseY();
   SetVirtualResolution(960, 720);
   EXPECT_EQ(VirtualMouseX(), 630);
   EXPECT_EQ(VirtualMouseY(), 480);
+}
+
+// A window sized from outside and opened again, at the picture's size, is drawn into straight
+// again: a moved square is its one draw call.
+TEST_F(GlDrawing, AWindowSizedFromOutsideIsDrawnIntoStraightOnceOpenedAgain) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window window = SizedFromOutside(other);
   XCloseDisplay(other);
-  // Opened again, at the picture's size, the window is drawn into straight again: a moved square
-  // is its one draw call.
+  if (window == None) GTEST_SKIP() << "no X11 window";
   ASSERT_TRUE(Graphics(480, 360));
   ResetDrawState();
   SquareOnGreen(300, 225);

@@ -10,6 +10,7 @@
 #include "platform/platform.gfx.recording.h"
 #include "platform/platform.windowsystem.h"
 #include "support/test.support.h"
+#include "support/test.support.pointer.h"
 
 namespace {
 
@@ -214,6 +215,9 @@ TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     GTEST_SKIP() << "no display";
   }
+#ifndef _WIN32
+  const TPointerKept kept;
+#endif
   struct TWindow {
     SDL_Window* window = SDL_CreateWindow("input", 100, 80, 200, 150, SDL_WINDOW_HIDDEN);
     ~TWindow() {

@@ -2,6 +2,8 @@
 // makes: plain and grouped keys, numbered variants and parameters.
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 
 #include "fuzz.support.h"
 #include "quorm/base.util.localization.h"
@@ -10,8 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (SilenceConsole(), true);
   (void)ready;
   TLocalization::ResetForTests();
-  const auto language =
-      TLocalizationLanguage::Create(TFuzzFolder::Write("lang_xx.txt", InputText(data, size)), "");
+  std::shared_ptr<TLocalizationLanguage> language;
+  // A file the reader refuses (a UTF-32 one) ends in an exception with the reason, which the game
+  // logs as a skipped language file.
+  try {
+    language =
+        TLocalizationLanguage::Create(TFuzzFolder::Write("lang_xx.txt", InputText(data, size)), "");
+  } catch (const std::exception&) {
+    return 0;
+  }
   TLocalization::AddLanguage(language);
   TLocalization::SetCurrentLanguage("xx");
   TLocalization::SetFallbackLanguage("xx");

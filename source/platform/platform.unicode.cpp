@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -198,4 +199,21 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     AppendUtf8(out, static_cast<unsigned char>(c));
   }
   return out;
+}
+
+TByteOrderMark ReadByteOrderMark(std::string_view bytes) {
+  // UTF-32's marks first: the little-endian one starts with UTF-16's.
+  static constexpr std::pair<std::string_view, TMarkedEncoding> kMarks[] = {
+      {std::string_view("\xEF\xBB\xBF", 3), TMarkedEncoding::Utf8},
+      {std::string_view("\x00\x00\xFE\xFF", 4), TMarkedEncoding::Utf32BE},
+      {std::string_view("\xFF\xFE\x00\x00", 4), TMarkedEncoding::Utf32LE},
+      {std::string_view("\xFF\xFE", 2), TMarkedEncoding::Utf16LE},
+      {std::string_view("\xFE\xFF", 2), TMarkedEncoding::Utf16BE},
+  };
+  for (const auto& [mark, encoding] : kMarks) {
+    if (bytes.starts_with(mark)) {
+      return {encoding, mark.size()};
+    }
+  }
+  return {};
 }

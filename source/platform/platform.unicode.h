@@ -41,3 +41,13 @@ std::string Utf8Substr(std::string_view text, std::size_t start,
 // each byte is the code point of its value.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 std::string Latin1ToUtf8(std::string_view bytes);
+
+// The encoding a byte order mark at the start of a file names, and the mark's length in bytes.
+// Every reader of text files tells its encoding by this one reading, so that no two readers
+// differ on what a file is: a UTF-32 mark is UTF-32, never UTF-16 (whose mark begins it).
+enum class TMarkedEncoding { NoMark, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+struct TByteOrderMark {
+  TMarkedEncoding encoding = TMarkedEncoding::NoMark;
+  std::size_t length = 0;
+};
+TByteOrderMark ReadByteOrderMark(std::string_view bytes);

@@ -100,25 +100,34 @@ std::string SettledLanguageCode(const std::string& filePath, const std::string& 
 
 // The byte-order mark picks UTF-8 or UTF-16 of either byte order; without one every byte is one
 // Latin-1 character. The result is always well-formed UTF-8 (malformed UTF-8 bytes are kept as
-// Latin-1 characters rather than dropped).
+// Latin-1 characters rather than dropped). A UTF-32 file is refused: read as UTF-16 it would come
+// out as a NUL after every character, and read as Latin-1 as four characters for each.
 std::string DecodeLanguageFile(const std::string& bytes) {
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    // Straight from bytes to bytes: code points in between would take four bytes each.
-    const std::string_view text = std::string_view(bytes).substr(3);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-      AppendUtf8(out, DecodeUtf8(text, at));
+  const TByteOrderMark mark = ReadByteOrderMark(bytes);
+  const std::string_view text = std::string_view(bytes).substr(mark.length);
+  switch (mark.encoding) {
+    case TMarkedEncoding::Utf8: {
+      // Straight from bytes to bytes: code points in between would take four bytes each.
+      std::string out;
+      out.reserve(text.size());
+      for (std::size_t at = 0; at < text.size();) {
+        AppendUtf8(out, DecodeUtf8(text, at));
+      }
+      return out;
     }
-    return out;
+    case TMarkedEncoding::Utf16LE:
+      return Utf16ToUtf8(text, false);
+    case TMarkedEncoding::Utf16BE:
+      return Utf16ToUtf8(text, true);
+    case TMarkedEncoding::Utf32LE:
+    case TMarkedEncoding::Utf32BE:
+      throw std::runtime_error(
+          "its byte order mark is that of UTF-32, which language files are not read in (they are "
+          "read in UTF-8 or UTF-16 with a byte order mark, or Latin-1 without one).");
+    case TMarkedEncoding::NoMark:
+      break;
   }
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-    return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
-  }
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
-    return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
-  }
-  return Latin1ToUtf8(bytes);
+  return Latin1ToUtf8(text);
 }
 
 // One pass from left to right: each escape is read once, so the backslash that a doubled pair

@@ -184,20 +184,28 @@ struct TStartBytes {
   const char* refused = nullptr;
 };
 
-// The byte order marks, then the first four bytes of "<?xm" in the encodings without one, as the
-// parser itself tells them apart. The marks of UTF-32 are looked for before those of UTF-16,
-// whose first two bytes they share.
+// The byte order mark, else the first four bytes of "<?xm" in the encodings without one, as the
+// parser itself tells them apart.
 TStartBytes ReadStartBytes(std::string_view bytes) {
+  const TByteOrderMark mark = ReadByteOrderMark(bytes);
+  switch (mark.encoding) {
+    case TMarkedEncoding::Utf8:
+      return {TTextForm::Utf8, mark.length, nullptr};
+    case TMarkedEncoding::Utf16LE:
+      return {TTextForm::Utf16LE, mark.length, nullptr};
+    case TMarkedEncoding::Utf16BE:
+      return {TTextForm::Utf16BE, mark.length, nullptr};
+    case TMarkedEncoding::Utf32LE:
+    case TMarkedEncoding::Utf32BE:
+      return {TTextForm::Utf8, 0, "UTF-32"};
+    case TMarkedEncoding::NoMark:
+      break;
+  }
   struct TSignature {
     std::string_view start;
     TStartBytes meaning;
   };
   static constexpr TSignature kSignatures[] = {
-      {std::string_view("\xEF\xBB\xBF", 3), {TTextForm::Utf8, 3, nullptr}},
-      {std::string_view("\x00\x00\xFE\xFF", 4), {TTextForm::Utf8, 0, "UTF-32"}},
-      {std::string_view("\xFF\xFE\x00\x00", 4), {TTextForm::Utf8, 0, "UTF-32"}},
-      {std::string_view("\xFF\xFE", 2), {TTextForm::Utf16LE, 2, nullptr}},
-      {std::string_view("\xFE\xFF", 2), {TTextForm::Utf16BE, 2, nullptr}},
       {std::string_view("\x3C\x00\x3F\x00", 4),
        {TTextForm::Utf8, 0, "UTF-16 without a byte order mark"}},
       {std::string_view("\x00\x3C\x00\x3F", 4),

@@ -45,3 +45,30 @@ TEST(Unicode, Utf8CodePoints) {
   // A stray byte is kept as one Latin-1 character rather than dropped.
   EXPECT_EQ(Utf8ToCodePoints("a\xE4z"), (std::u32string{U'a', 0xE4, U'z'}));
 }
+
+// UTF-32's little-endian mark begins with UTF-16's: it must still be told apart. Text too short
+// for a mark, or one byte short of it, has none.
+TEST(Unicode, ByteOrderMarks) {
+  struct TCase {
+    std::string bytes;
+    TMarkedEncoding encoding;
+    std::size_t length;
+  };
+  const TCase cases[] = {
+      {"", TMarkedEncoding::NoMark, 0},
+      {"<?xml", TMarkedEncoding::NoMark, 0},
+      {"\xEF\xBB", TMarkedEncoding::NoMark, 0},
+      {"\xEF\xBB\xBFk=v", TMarkedEncoding::Utf8, 3},
+      {std::string("\xFF\xFEk\0", 4), TMarkedEncoding::Utf16LE, 2},
+      {std::string("\xFF\xFE\0", 3), TMarkedEncoding::Utf16LE, 2},
+      {std::string("\xFE\xFF\0k", 4), TMarkedEncoding::Utf16BE, 2},
+      {std::string("\xFF\xFE\0\0k\0\0\0", 8), TMarkedEncoding::Utf32LE, 4},
+      {std::string("\0\0\xFE\xFF\0\0\0k", 8), TMarkedEncoding::Utf32BE, 4},
+      {std::string("\0\0\xFE", 3), TMarkedEncoding::NoMark, 0},
+  };
+  for (const auto& c : cases) {
+    const TByteOrderMark mark = ReadByteOrderMark(c.bytes);
+    EXPECT_EQ(mark.encoding, c.encoding) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(mark.length, c.length) << testing::PrintToString(c.bytes);
+  }
+}

@@ -117,16 +117,6 @@ TEST_F(Localization, CrLfFilesLoseTheirGroups) {
   EXPECT_EQ(en->Texts(), (std::map<std::string, std::string>{{"start", "Go"}, {"quit", "Bye"}}));
 }
 
-std::string Utf16(const std::string& utf8, bool bigEndian) {
-  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char32_t cp : Utf8ToCodePoints(utf8)) {
-    const char hi = static_cast<char>(cp >> 8);
-    const char lo = static_cast<char>(cp & 0xFF);
-    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-  }
-  return out;
-}
-
 std::string Latin1(const std::string& utf8) {
   std::string out;
   for (const char32_t cp : Utf8ToCodePoints(utf8)) out += static_cast<char>(cp);
@@ -137,8 +127,8 @@ TEST_F(Localization, ByteOrderMarkSelectsTheEncoding) {
   const std::string text = "[Männer]\nÄrger = Größe ü\n";
   const std::pair<const char*, std::string> files[] = {
       {"utf8 mark", "\xEF\xBB\xBF" + text},
-      {"utf16 le", Utf16(text, false)},
-      {"utf16 be", Utf16(text, true)},
+      {"utf16 le", Utf16WithMark(text, false)},
+      {"utf16 be", Utf16WithMark(text, true)},
       {"latin1", Latin1(text)},
   };
   for (const auto& [what, bytes] : files) {
@@ -147,6 +137,35 @@ TEST_F(Localization, ByteOrderMarkSelectsTheEncoding) {
                                                                      {"ärger", "Größe ü"}}))
         << what;
     EXPECT_EQ(language->Get("ÄRGER", "MÄNNER"), "Größe ü") << what;
+  }
+}
+
+// A UTF-32 file is not taken for UTF-16 (whose mark begins that of UTF-32 little-endian): it is
+// skipped with a line saying why, and the files beside it load.
+TEST_F(Localization, Utf32FilesAreSkipped) {
+  const auto utf32 = [](std::string_view ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (const char c : ascii) {
+      bytes += bigEndian ? std::string("\0\0\0", 3) + c : c + std::string("\0\0\0", 3);
+    }
+    return bytes;
+  };
+  const std::string en = folder.Write("lang_en.txt", utf32("CURRENCY = Dollar\n", false)).string();
+  const std::string de = folder.Write("lang_de.txt", utf32("CURRENCY = Euro\n", true)).string();
+  folder.Write("lang_fr.txt", "CURRENCY = Euro\n");
+  TCapturedConsole console;
+  TLocalization::LoadLanguageFiles((folder.Path() / "lang_*.txt").string(), "fr");
+  EXPECT_EQ(TLocalization::GetLanguage("en"), nullptr);
+  EXPECT_EQ(TLocalization::GetLanguage("de"), nullptr);
+  ASSERT_NE(TLocalization::GetLanguage("fr"), nullptr);
+  EXPECT_EQ(TLocalization::GetLanguage("fr")->Get("CURRENCY"), "Euro");
+  std::string logged;
+  for (const auto& line : console.Lines()) logged += line + "\n";
+  for (const std::string& path : {en, de}) {
+    const std::string line =
+        "Skipped language file \"" + path +
+        "\": its byte order mark is that of UTF-32, which language files are not read in";
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
   }
 }
 

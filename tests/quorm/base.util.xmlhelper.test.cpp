@@ -1,8 +1,8 @@
 #include "quorm/base.util.xmlhelper.h"
 
 #include <gtest/gtest.h>
+#include <libxml/xmlerror.h>
 
-#include "platform/platform.unicode.h"
 #include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
 #include "support/test.support.heap.h"
@@ -366,18 +366,6 @@ TEST_F(XmlHelperTest, ElementsWithTooManyAttributesAreRefused) {
   }
 }
 
-// The text as UTF-16 of that byte order with its byte order mark (characters of the Basic
-// Multilingual Plane only).
-std::string Utf16WithMark(const std::string& utf8, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char32_t c : Utf8ToCodePoints(utf8)) {
-    const char high = static_cast<char>(c >> 8);
-    const char low = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
 // All printed lines of the console, one after the other.
 std::string AllLines(const TCapturedConsole& console) {
   std::string all;
@@ -537,12 +525,11 @@ TEST_F(XmlHelperTest, NamespaceDeclarationsInScopeAreLimited) {
 // Past its first fatal error the parser would read on, and from a misplaced '<' it takes for
 // markup what the count took for a value, a comment or a processing instruction: an element of
 // 100,000 attributes hidden there cost it the square of them. The parse ends at the error
-// instead; what it holds at most then is about the text twice (the text and the parser's copy),
-// where reading on would hold the hidden element's attributes as well (about as much again).
+// instead: the last thing the parser reports is that its input ended with <data> still open (read
+// on, it would have closed it). Where the heap meter runs, what the parse holds at most is about
+// the text twice (the text and the parser's copy), where reading on would hold the hidden
+// element's attributes as well (about as much again).
 TEST_F(XmlHelperTest, ParsingEndsAtTheFirstFatalError) {
-  if (!THeapMeter::Available()) {
-    GTEST_SKIP() << "the heap meter needs the sanitizer build";
-  }
   const std::string hidden = "<e" + ManyAttributes(100000).substr(2);
   const std::string cases[] = {
       "<data><? " + hidden + " ?></data>",
@@ -551,9 +538,15 @@ TEST_F(XmlHelperTest, ParsingEndsAtTheFirstFatalError) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 20));
-    THeapMeter meter;
+    xmlResetLastError();
+    const THeapMeter meter;
     EXPECT_EQ(TXmlHelper::CreateFromString(text)->xmlDoc, nullptr);
-    EXPECT_LT(meter.Peak(), 3 * text.size());
+    const xmlError* last = xmlGetLastError();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->code, XML_ERR_TAG_NOT_FINISHED) << last->message;
+    if (THeapMeter::Available()) {
+      EXPECT_LT(meter.Peak(), 3 * text.size());
+    }
   }
 }
 

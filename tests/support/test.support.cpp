@@ -13,6 +13,7 @@
 #include "platform/platform.input.h"
 #include "platform/platform.pixmap.h"
 #include "platform/platform.system.h"
+#include "platform/platform.unicode.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -178,6 +179,16 @@ bool MakeNamedPipe(const std::filesystem::path& path) {
 #else
   return mkfifo(path.c_str(), 0600) == 0;
 #endif
+}
+
+std::string Utf16WithMark(const std::string& utf8, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char32_t c : Utf8ToCodePoints(utf8)) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
 }
 
 void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link) {

@@ -175,6 +175,10 @@ std::string PngClaimingSize(uint32_t width, uint32_t height);
 // its texts count x inflated bytes.
 std::string PngWithTextChunks(const TPixmap& pixmap, int count, std::size_t inflated);
 
+// The text as UTF-16 of that byte order, after its byte order mark (characters of the Basic
+// Multilingual Plane only).
+std::string Utf16WithMark(const std::string& utf8, bool bigEndian);
+
 // Makes `link` show the file or folder `target`: a symbolic link, or a copy where the system
 // offers no links (Wine).
 void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link);

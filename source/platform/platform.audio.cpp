@@ -33,6 +33,7 @@
 #include "platform/platform.audio.mediafoundation.h"
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
+#include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 
 #ifdef PlaySound
@@ -1116,12 +1117,17 @@ void WriteTrialRecords(int into, const std::string& records) {
     _exit(1);
   }
   // The program's handlers belong to its threads (the end's backstop, the frame counts).
-  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1}) {
+  const auto dropHandler = [](int number) {
     struct sigaction before {};
     if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
       std::signal(number, SIG_DFL);
     }
+  };
+  for (const int number : kEndSignals) {
+    dropHandler(number);
   }
+  dropHandler(SIGALRM);
+  dropHandler(SIGUSR1);
   // What the libraries write by themselves (RtAudio's warnings, libpulse's) is not the console's.
   const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (quiet >= 0) {
@@ -1160,13 +1166,14 @@ enum class TTrial { Started, Failed, Ended, NotRun };
 // Steps of 10 ms.
 constexpr int kTrialReapSteps = 100;
 
-TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
+// Forks the trial; the end of the pipe its records come through, or -1 when it could not start.
+int ForkTrial(const TStartRequest& request, pid_t& child) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    return TTrial::NotRun;
+    return -1;
   }
   const pid_t parent = getpid();
-  const pid_t child = fork();
+  child = fork();
   if (child == 0) {
     close(ends[0]);
     RunTrial(request, ends[1], parent);
@@ -1174,51 +1181,51 @@ TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
   close(ends[1]);
   if (child < 0) {
     close(ends[0]);
-    return TTrial::NotRun;
+    return -1;
   }
+  return ends[0];
+}
+
+// Reads the trial's records until it closes its end; false when it ran out of time first.
+bool ReadTrialRecords(int from, int32_t startLimit, std::string& records) {
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kAudioStartLimitMilliseconds);
   bool began = false;
-  std::string records;
-  bool ended = false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      ended = true;
-      break;
+      return false;
     }
-    pollfd wait{ends[0], POLLIN, 0};
+    pollfd wait{from, POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
     if (ready < 0 && errno != EINTR) {
-      ended = true;
-      break;
+      return false;
     }
     if (ready <= 0) {
       continue;
     }
     char chunk[4096];
-    const ssize_t got = read(ends[0], chunk, sizeof chunk);
+    const ssize_t got = read(from, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got <= 0) {
-      break;
+      return true;
     }
     if (records.size() < kTrialRecordLimit * 2) {
       records.append(chunk, static_cast<size_t>(got));
     }
     if (!began && records.size() >= 2) {
       began = true;
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit.startLimit);
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startLimit);
     }
   }
-  close(ends[0]);
-  if (ended) {
-    kill(child, SIGKILL);
-  }
-  // A child that SIGKILL does not end at once (held in the kernel, on a file system that does not
-  // answer) is waited for a second at most, and then left: it must not hold the game either.
+}
+
+// A child that SIGKILL does not end at once (held in the kernel, on a file system that does not
+// answer) is waited for a second at most, and then left: it must not hold the game either.
+int ReapTrial(pid_t child) {
   int status = 0;
   for (int waited = 0; waited < kTrialReapSteps; ++waited) {
     const pid_t reaped = waitpid(child, &status, WNOHANG);
@@ -1228,14 +1235,11 @@ TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
     const timespec step{0, 10'000'000L};
     nanosleep(&step, nullptr);
   }
-  if (ended) {
-    kit.unavailable = "The sound output did not start within " + Seconds(kit.startLimit) +
-                      ": the audio library waits on something (a file it reads that does not "
-                      "end, as one that ALSA_CONFIG_PATH, ~/.asoundrc or PULSE_CLIENTCONFIG may "
-                      "name, or a sound server that does not answer); its trial start was ended, "
-                      "and the game plays without sound.";
-    return TTrial::Ended;
-  }
+  return status;
+}
+
+// Queues the library's messages the trial passed back; whether its verdict was a start.
+bool PassTrialRecords(const std::string& records) {
   bool started = false;
   for (size_t at = 0; at < records.size();) {
     const size_t end = std::min(records.find('\0', at), records.size());
@@ -1246,6 +1250,31 @@ TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
     started = record == "v1";
     at = end + 1;
   }
+  return started;
+}
+
+TTrial StartOnTrial(TAudioKit& kit, const TStartRequest& request) {
+  pid_t child = 0;
+  const int from = ForkTrial(request, child);
+  if (from < 0) {
+    return TTrial::NotRun;
+  }
+  std::string records;
+  const bool ended = !ReadTrialRecords(from, kit.startLimit, records);
+  close(from);
+  if (ended) {
+    kill(child, SIGKILL);
+  }
+  const int status = ReapTrial(child);
+  if (ended) {
+    kit.unavailable = "The sound output did not start within " + Seconds(kit.startLimit) +
+                      ": the audio library waits on something (a file it reads that does not "
+                      "end, as one that ALSA_CONFIG_PATH, ~/.asoundrc or PULSE_CLIENTCONFIG may "
+                      "name, or a sound server that does not answer); its trial start was ended, "
+                      "and the game plays without sound.";
+    return TTrial::Ended;
+  }
+  const bool started = PassTrialRecords(records);
   return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TTrial::Started
                                                                   : TTrial::Failed;
 }

@@ -351,10 +351,8 @@ void ReadPointerAgain(uint32_t windowId) {
   }
 }
 
-}  // namespace
-
-void PollSystem() {
-  TInput& in = In();
+// A new poll starts: what was pressed or released in the last one is no longer new.
+void BeginPoll(TInput& in) {
   in.pollTime = MilliSecs();
   for (auto& k : in.keys) {
     k.BeginPoll();
@@ -362,79 +360,98 @@ void PollSystem() {
   for (auto& b : in.buttons) {
     b.BeginPoll();
   }
+}
+
+// Moved out before they run: one injected meanwhile waits for the next poll.
+void TakeInjectedEvents(TInput& in) {
   auto injected = std::move(in.injected);
   in.injected.clear();
   for (const auto& event : injected) {
     event();
   }
+}
+
+void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      TakeWindowEvent(TWindowEvent::FocusLost);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      TakeWindowEvent(TWindowEvent::FocusGained);
+      ReadPointerAgain(event.windowID);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      TakeWindowEvent(TWindowEvent::Minimised);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      TakeWindowEvent(TWindowEvent::Restored);
+      ReadPointerAgain(event.windowID);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      TakeWindowEvent(TWindowEvent::Exposed);
+      ReadPointerAgain(event.windowID);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      ReadPointerAgain(event.windowID);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      TakeWindowEvent(TWindowEvent::Close);
+      break;
+    default:
+      break;
+  }
+}
+
+void TakeSdlEvent(TInput& in, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      if (!event.key.repeat) {
+        KeyEvent(VirtualKey(event.key.keysym.scancode), true);
+      }
+      break;
+    case SDL_KEYUP:
+      KeyEvent(VirtualKey(event.key.keysym.scancode), false);
+      break;
+    case SDL_TEXTINPUT:
+      QueueTyped(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      MousePosition(event.motion.windowID, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      ButtonEvent(ButtonNumber(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL:
+      in.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      break;
+    case SDL_WINDOWEVENT:
+      TakeSdlWindowEvent(event.window);
+      break;
+    case SDL_QUIT:
+      TakeWindowEvent(TWindowEvent::Close);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void PollSystem() {
+  TInput& in = In();
+  BeginPoll(in);
+  TakeInjectedEvents(in);
   TakeInjectedWindowEvents();
   if (!EventsReady()) {
     return;
   }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_KEYDOWN:
-        if (!event.key.repeat) {
-          KeyEvent(VirtualKey(event.key.keysym.scancode), true);
-        }
-        break;
-      case SDL_KEYUP:
-        KeyEvent(VirtualKey(event.key.keysym.scancode), false);
-        break;
-      case SDL_TEXTINPUT:
-        QueueTyped(event.text.text);
-        break;
-      case SDL_MOUSEMOTION:
-        MousePosition(event.motion.windowID, event.motion.x, event.motion.y);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        ButtonEvent(ButtonNumber(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
-        break;
-      case SDL_MOUSEWHEEL:
-        in.wheel +=
-            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        break;
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            TakeWindowEvent(TWindowEvent::FocusLost);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            TakeWindowEvent(TWindowEvent::FocusGained);
-            ReadPointerAgain(event.window.windowID);
-            break;
-          case SDL_WINDOWEVENT_MINIMIZED:
-            TakeWindowEvent(TWindowEvent::Minimised);
-            break;
-          case SDL_WINDOWEVENT_RESTORED:
-            TakeWindowEvent(TWindowEvent::Restored);
-            ReadPointerAgain(event.window.windowID);
-            break;
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-            TakeWindowEvent(TWindowEvent::Exposed);
-            ReadPointerAgain(event.window.windowID);
-            break;
-          case SDL_WINDOWEVENT_MOVED:
-            ReadPointerAgain(event.window.windowID);
-            break;
-          case SDL_WINDOWEVENT_CLOSE:
-            TakeWindowEvent(TWindowEvent::Close);
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_QUIT:
-        TakeWindowEvent(TWindowEvent::Close);
-        break;
-      default:
-        break;
-    }
+    TakeSdlEvent(in, event);
   }
   TakeWindowLoss();
 }

@@ -354,13 +354,12 @@ bool CannotWait(int standard) {
   return S_ISREG(info.st_mode) || (flags != -1 && (flags & O_NONBLOCK) != 0);
 }
 
-// A request to end from outside: SIGTERM (a session's or a service's end), SIGINT (Ctrl-C) and
-// SIGHUP (the terminal closed). The handler only notes it; the game's loop takes it as a close
-// request, and a long task (a resource load) asks for it between its steps. The program can also
-// sit where nobody asks: a driver or a device that stalls at the start, a display that does not
-// answer (its server stopped, the link to it dead) in the middle of a frame or of the end. So
-// from the request on, a timer ticks; each tick looks whether the program answered since the last
-// (EndRequested, EndProceeds), and after kSilentTicks ticks without an answer the program ends
+// A request to end from outside (kEndSignals). The handler only notes it; the game's loop takes it
+// as a close request, and a long task (a resource load) asks for it between its steps. The program
+// can also sit where nobody asks: a driver or a device that stalls at the start, a display that
+// does not answer (its server stopped, the link to it dead) in the middle of a frame or of the end.
+// So from the request on, a timer ticks; each tick looks whether the program answered since the
+// last (EndRequested, EndProceeds), and after kSilentTicks ticks without an answer the program ends
 // there, without its normal end. Handlers may run on any thread: the shared values are atomics.
 std::atomic<int> endSignal{0};
 std::atomic<unsigned> answers{0};
@@ -415,9 +414,10 @@ extern "C" void EndUnansweredRequest(int) {
 void UnblockEndSignals() {
   sigset_t relied{};
   sigemptyset(&relied);
-  for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+  for (const int number : kEndSignals) {
     sigaddset(&relied, number);
   }
+  sigaddset(&relied, SIGALRM);
   pthread_sigmask(SIG_UNBLOCK, &relied, nullptr);
 }
 
@@ -428,7 +428,7 @@ void CatchEndRequests() {
   sigemptyset(&backstop.sa_mask);
   backstop.sa_flags = SA_RESTART;
   sigaction(SIGALRM, &backstop, nullptr);
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int number : kEndSignals) {
     struct sigaction before {};
     sigaction(number, nullptr, &before);
     // A program started to ignore these (`nohup`, a shell's background job for Ctrl-C) keeps

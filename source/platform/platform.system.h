@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <array>
+#include <csignal>
+#endif
+
 // The platform's 32-bit signed millisecond counter; it wraps around after about 49.7 days.
 int32_t MilliSecs();
 void Delay(int32_t milliseconds);
@@ -54,6 +59,11 @@ void RequireThreads();
 // the start, a display that does not respond in a frame or at the end) ends at once with status 1
 // and a line on standard error, until DisarmEndBackstop.
 [[nodiscard]] bool EndRequested();
+#ifndef _WIN32
+// The signals that are a request to end: a session's or a service's end, Ctrl-C, the terminal
+// closed.
+inline constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
+#endif
 void EndProceeds();
 // The end has passed everything that can wait on the display or a device.
 void DisarmEndBackstop();

@@ -1,6 +1,7 @@
 #include "quorm/base.util.registry.loader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
@@ -70,6 +71,23 @@ std::vector<std::string> SplitNames(const std::string& names) {
     start = end + 1;
   }
   return parts;
+}
+
+// Why a file's bytes were not read: the load's total or the file budget.
+void LogPastBudget(const std::string& path, bool pastTotal, size_t fileBytes) {
+  if (pastTotal) {
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + path + "' is not read: the definition files of a load have at most " +
+                     std::to_string(TRegistryLoader::kMaxDefinitionBytesPerLoad) +
+                     " bytes together. Skipped.",
+                 LOG_LOAD | LOG_ERR);
+    return;
+  }
+  TLogger::Log("TRegistryLoader.LoadFromXML",
+               "file '" + path + "' is not read: its " + std::to_string(fileBytes) +
+                   " bytes of definitions take " + std::to_string(DefinitionTextCost(fileBytes)) +
+                   " bytes loaded, and " + FileBudgetState() + ". Skipped.",
+               LOG_LOAD | LOG_ERR);
 }
 
 }  // namespace
@@ -144,15 +162,8 @@ std::string TRegistryLoader::GetUri(const std::string& file) const {
   return baseURI + file;
 }
 
-bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoading) {
-  const std::string path = GetUri(file);
-  const std::string identity = FileIdentity(path);
-  // A file read from outside any other starts a load; the includes below it belong to it.
-  const bool outermost = _filesBeingRead.empty();
-  if (outermost) {
-    _filesReadInLoad.clear();
-    _definitionBytesInLoad = 0;
-  }
+std::optional<bool> TRegistryLoader::AnswerWithoutReading(const std::string& path,
+                                                          const std::string& identity) {
   if (std::find(_filesBeingRead.begin(), _filesBeingRead.end(), identity) !=
       _filesBeingRead.end()) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
@@ -188,14 +199,15 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
                  LOG_LOAD | LOG_WRN);
     return false;
   }
+  return std::nullopt;
+}
 
-  StopHereForTest(path);
+bool TRegistryLoader::ReadWithinBudget(const std::string& path, const std::string& identity,
+                                       std::string& heldKey, TFileCharge& charge) {
   xmlHelper = std::make_shared<TXmlHelper>();
   bool pastTotal = false;
   bool pastBudget = false;
   size_t fileBytes = 0;
-  std::string heldKey;
-  TFileCharge charge;
   // Both totals decide on the bytes read, before the text is parsed: parsing and the entries
   // made of it cost many times the text. The load's own total bounds one load's parsing; the
   // file budget pays for what the entries hold in the registry, once per file and contents
@@ -214,19 +226,8 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     }
     return !pastBudget;
   });
-  if (pastTotal) {
-    TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is not read: the definition files of a load have at most " +
-                     std::to_string(kMaxDefinitionBytesPerLoad) + " bytes together. Skipped.",
-                 LOG_LOAD | LOG_ERR);
-    return false;
-  }
-  if (pastBudget) {
-    TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is not read: its " + std::to_string(fileBytes) +
-                     " bytes of definitions take " + std::to_string(DefinitionTextCost(fileBytes)) +
-                     " bytes loaded, and " + FileBudgetState() + ". Skipped.",
-                 LOG_LOAD | LOG_ERR);
+  if (pastTotal || pastBudget) {
+    LogPastBudget(path, pastTotal, fileBytes);
     return false;
   }
   if (!xmlHelper->xmlDoc) {
@@ -234,27 +235,53 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
                  LOG_LOAD);
     return false;
   }
+  return true;
+}
 
+void TRegistryLoader::ReadEntries(const std::string& path, const std::string& identity,
+                                  bool forceDirectLoading) {
+  // Kept here so the document outlives the entries even if a loader reuses this reader.
+  const auto helper = xmlHelper;
+  struct TReading {
+    explicit TReading(const std::string& file) { _filesBeingRead.push_back(file); }
+    ~TReading() { _filesBeingRead.pop_back(); }
+  } reading(identity);
+  LoadResourcesFromXML(helper->GetRootNode(), path, forceDirectLoading);
+}
+
+void TRegistryLoader::FinishQueuedResources() {
+  const auto queue = TRegistryUnloadedResourceCollection::GetInstance();
+  while (!queue->FinishedLoading()) {
+    if (EndRequested()) {
+      throw TEndRequest{};
+    }
+    queue->Update();
+  }
+}
+
+bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoading) {
+  const std::string path = GetUri(file);
+  const std::string identity = FileIdentity(path);
+  // A file read from outside any other starts a load; the includes below it belong to it.
+  const bool outermost = _filesBeingRead.empty();
+  if (outermost) {
+    _filesReadInLoad.clear();
+    _definitionBytesInLoad = 0;
+  }
+  if (const std::optional<bool> answer = AnswerWithoutReading(path, identity)) {
+    return *answer;
+  }
+  StopHereForTest(path);
+  std::string heldKey;
+  TFileCharge charge;
+  if (!ReadWithinBudget(path, identity, heldKey, charge)) {
+    return false;
+  }
   // Held from the first entry: the entries it pays for may outlive a load that ends early.
   GetRegistry()->HoldDefinitionFile(heldKey, std::move(charge));
-  {
-    // Kept here so the document outlives the entries even if a loader reuses this reader.
-    const auto helper = xmlHelper;
-    struct TReading {
-      explicit TReading(const std::string& file) { _filesBeingRead.push_back(file); }
-      ~TReading() { _filesBeingRead.pop_back(); }
-    } reading(identity);
-    LoadResourcesFromXML(helper->GetRootNode(), path, forceDirectLoading);
-  }
-
+  ReadEntries(path, identity, forceDirectLoading);
   if (forceDirectLoading) {
-    const auto queue = TRegistryUnloadedResourceCollection::GetInstance();
-    while (!queue->FinishedLoading()) {
-      if (EndRequested()) {
-        throw TEndRequest{};
-      }
-      queue->Update();
-    }
+    FinishQueuedResources();
   }
   if (outermost) {
     _filesReadInLoad.clear();

@@ -16,12 +16,15 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
 #include "quorm/base.util.xmlhelper.h"
+
+class TFileCharge;
 
 class TRegistryLoader;
 
@@ -118,6 +121,19 @@ class TRegistryLoader : public TObject {
   static size_t _definitionBytesInLoad;
   // The name of the file whose entries are being read, shared by their configurations.
   TObjectPtr _source;
+
+  // LoadFromXML's answer for a file it does not read (it is being read, was read in this load,
+  // or one of the load's limits is reached); none when it is read. Counts it as read in the load.
+  static std::optional<bool> AnswerWithoutReading(const std::string& path,
+                                                  const std::string& identity);
+  // Reads the file's document into xmlHelper when the load's total and the file budget allow;
+  // false (logged) when they do not or it does not parse. The key and charge the registry holds.
+  bool ReadWithinBudget(const std::string& path, const std::string& identity, std::string& heldKey,
+                        TFileCharge& charge);
+  // The entries of xmlHelper's document, with the file marked as being read meanwhile.
+  void ReadEntries(const std::string& path, const std::string& identity, bool forceDirectLoading);
+  // Works the whole queue of deferred entries; a request to end stops it (TEndRequest).
+  static void FinishQueuedResources();
   friend void ResetRegistryLoaders();
 };
 

@@ -377,6 +377,83 @@ bool IsNamespaceDeclaration(std::string_view name) {
   return name == "xmlns" || name.starts_with("xmlns:");
 }
 
+// Just past the first `end` from `from`, or the text's end: a construct whose text may hold
+// anything.
+std::size_t SkipPast(std::string_view text, std::size_t from, std::string_view end) {
+  const auto found = text.find(end, from);
+  return found == std::string_view::npos ? text.size() : found + end.size();
+}
+
+// The open elements, and the namespace declarations in scope of the innermost.
+class TOpenElements {
+ public:
+  std::size_t InScope() const { return _inScope; }
+
+  void Open(std::size_t declarations) {
+    ++_depth;
+    if (declarations > 0) {
+      _declaring.push_back({_depth, declarations});
+      _inScope += declarations;
+    }
+  }
+
+  // An end tag with nothing open is an error the parser reports; it closes nothing here.
+  void Close() {
+    if (_depth == 0) {
+      return;
+    }
+    if (!_declaring.empty() && _declaring.back().depth == _depth) {
+      _inScope -= _declaring.back().declarations;
+      _declaring.pop_back();
+    }
+    --_depth;
+  }
+
+ private:
+  // The open elements that declare namespaces, innermost last, with their depth.
+  struct TDeclaring {
+    std::size_t depth;
+    std::size_t declarations;
+  };
+  std::vector<TDeclaring> _declaring;
+  std::size_t _depth = 0;
+  std::size_t _inScope = 0;
+};
+
+struct TStartTag {
+  std::size_t declarations = 0;
+  // "/>": the element closes at once.
+  bool closedAtOnce = false;
+};
+
+// Counts the start tag whose '<' is at `at`, leaving `at` on the '>' or '<' that ends it (or at
+// the text's end). Refuses as soon as it has too many attributes.
+TParseRefusal CountStartTag(std::string_view text, std::size_t& at, TStartTag& tag) {
+  std::size_t attributes = 0;
+  char quote = 0;
+  char last = 0;
+  for (++at; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quote != 0) {
+      quote = c == quote ? 0 : quote;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '=') {
+      if (++attributes > TXmlHelper::kMaxAttributesPerElement) {
+        return TParseRefusal::Attributes;
+      }
+      if (IsNamespaceDeclaration(NameBefore(text, at))) {
+        ++tag.declarations;
+      }
+    } else if (c == '>' || c == '<') {
+      break;
+    }
+    last = c;
+  }
+  tag.closedAtOnce = at < text.size() && text[at] == '>' && last == '/';
+  return TParseRefusal::None;
+}
+
 // libxml2 checks each attribute of an element against every earlier one, so the time of one
 // start tag grows with the square of its attributes: a settings file of 1 MiB made of one
 // element with 150,000 attributes took minutes. For every element it also looks up its
@@ -392,71 +469,32 @@ bool IsNamespaceDeclaration(std::string_view name) {
 // well-formed text this is what the parser counts; past the first error of a text that is not,
 // the parser reads nothing more (StopAtFirstFatalError), and the text is refused either way.
 TParseRefusal CountMarkup(std::string_view text) {
-  // The open elements that declare namespaces, innermost last, with their depth.
-  struct TDeclaring {
-    std::size_t depth;
-    std::size_t declarations;
-  };
-  std::vector<TDeclaring> declaring;
-  std::size_t depth = 0;
-  std::size_t inScope = 0;
-  const auto skipTo = [&](std::size_t from, std::string_view end) {
-    const auto found = text.find(end, from);
-    return found == std::string_view::npos ? text.size() : found + end.size();
-  };
+  TOpenElements open;
   std::size_t at = 0;
   while ((at = text.find('<', at)) != std::string_view::npos) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with("<!--")) {
-      at = skipTo(at + 4, "-->");
+      at = SkipPast(text, at + 4, "-->");
     } else if (rest.starts_with("<![CDATA[")) {
-      at = skipTo(at + 9, "]]>");
+      at = SkipPast(text, at + 9, "]]>");
     } else if (rest.starts_with("<?")) {
-      at = skipTo(at + 2, "?>");
+      at = SkipPast(text, at + 2, "?>");
     } else if (rest.starts_with("</")) {
-      if (depth > 0) {
-        if (!declaring.empty() && declaring.back().depth == depth) {
-          inScope -= declaring.back().declarations;
-          declaring.pop_back();
-        }
-        --depth;
-      }
+      open.Close();
       at += 2;
     } else if (rest.starts_with("<!")) {
       at += 2;
     } else {
-      std::size_t attributes = 0;
-      std::size_t declarations = 0;
-      char quote = 0;
-      char last = 0;
-      for (++at; at < text.size(); ++at) {
-        const char c = text[at];
-        if (quote != 0) {
-          quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '=') {
-          if (++attributes > TXmlHelper::kMaxAttributesPerElement) {
-            return TParseRefusal::Attributes;
-          }
-          if (IsNamespaceDeclaration(NameBefore(text, at))) {
-            ++declarations;
-          }
-        } else if (c == '>' || c == '<') {
-          break;
-        }
-        last = c;
+      TStartTag tag;
+      if (const TParseRefusal refusal = CountStartTag(text, at, tag);
+          refusal != TParseRefusal::None) {
+        return refusal;
       }
-      if (inScope + declarations > TXmlHelper::kMaxNamespacesInScope) {
+      if (open.InScope() + tag.declarations > TXmlHelper::kMaxNamespacesInScope) {
         return TParseRefusal::Namespaces;
       }
-      const bool closedAtOnce = at < text.size() && text[at] == '>' && last == '/';
-      if (!closedAtOnce) {
-        ++depth;
-        if (declarations > 0) {
-          declaring.push_back({depth, declarations});
-          inScope += declarations;
-        }
+      if (!tag.closedAtOnce) {
+        open.Open(tag.declarations);
       }
     }
   }

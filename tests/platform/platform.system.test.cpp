@@ -265,7 +265,7 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
         << requestFirst;
   }
   // Each signal is a request to end.
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int number : kEndSignals) {
     EXPECT_EQ(InChild([number] {
                 PrepareProcess();
                 if (EndRequested()) return 1;
@@ -289,13 +289,14 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
 // tick (a launcher's thread) hands them on blocked. Each request still reaches the program, and
 // one it leaves unanswered still ends it.
 TEST(System, SignalsBlockedByTheStarterStillReachTheProgram) {
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int number : kEndSignals) {
     EXPECT_EQ(InChild([number] {
                 sigset_t blocked{};
                 sigemptyset(&blocked);
-                for (const int relied : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+                for (const int relied : kEndSignals) {
                   sigaddset(&blocked, relied);
                 }
+                sigaddset(&blocked, SIGALRM);
                 pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
                 PrepareProcess();
                 SetEndBackstopTick(kTick);

@@ -256,82 +256,19 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    const bool buffersChanged = dw > 0 && dh > 0 && (dw != _buffersWidth || dh != _buffersHeight);
-    if (buffersChanged) {
-      PrepareWindowBuffers();
-    }
-    // Another program (a tiling window manager) sized the window, now or as it opened: the
-    // picture keeps its size and is shown stretched over the whole window, from the off-screen
-    // picture. Decided before anything of this frame goes onto the window: drawn straight into
-    // buffers of another size it would show at the wrong place and scale.
-    const bool leaveWindow = _direct && !WindowHasPictureSize();
-    if (buffersChanged || leaveWindow) {
-      if (_direct) {
-        // The window's picture is black now, or left behind: what this frame drew early into it
-        // is drawn (or scaled) again into the one frames go into from now on.
-        _composed = false;
-        if (!_scaled) {
-          _drawn = 0;
-        }
-      }
-      if (leaveWindow) {
-        UseOffscreenTarget();
-        Print("The window's picture is " + SizeText(_buffersWidth, _buffersHeight) +
-              ", not the frame's " + SizeText(_width, _height) +
-              ": frames are drawn off-screen and stretched onto it.");
-      }
-      BindDrawTarget();
-      _frame.Resized();
-    }
+    FollowWindowBuffers(dw, dh);
     const TFrameVerdict verdict = _frame.Compare(_drawWidth, _drawHeight, _scaled);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
-      // The window shows this very picture already.
-      _frame.Finish(verdict);
-      _drawn = 0;
-      DeleteReleasedTextures();
-      FrameShown(sync);
+      KeepFrameShown(verdict, sync);
       return;
     }
-    _limit = verdict.kind == TFrameVerdict::TKind::Boxes ? verdict.bounds : kWholePicture;
-    DrawSteps();
-    DeleteReleasedTextures();
-    if (_scaled && !_composed) {
-      Compose();
-    }
-    _limit = kWholePicture;
-    const int interval = sync == 1 ? 1 : 0;
-    if (interval != _swapInterval) {
-      SDL_GL_SetSwapInterval(interval);
-      _swapInterval = interval;
-    }
-    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && WindowHasPictureSize();
+    DrawFrame(verdict);
+    const int interval = ApplySwapInterval(sync);
+    const bool boxes = verdict.kind == TFrameVerdict::TKind::Boxes && WindowTakesPictureAsDrawn();
     if (_direct) {
-      // What changed is in the window's back buffer already, which holds all of the frame.
-      const TFrameRoute route = ChooseFrameRoute(boxes, 0, interval, CanCopySubBuffer());
-      NoteFrameRoute(route);
-      if (route == TFrameRoute::SubBuffer) {
-        WindowBoxes(verdict.bounds, dw, dh);
-        CopyBoxesToWindow();
-      } else {
-        SDL_GL_SwapWindow(_window);
-      }
+      PresentStraight(verdict, boxes, interval, dw, dh);
     } else {
-      // The back buffer's age, and with it what the window system keeps, may change from one
-      // frame to the next (with the swap interval, the window's mode, a compositor): asked for
-      // each one.
-      const TFrameRoute route =
-          ChooseFrameRoute(boxes, boxes ? BackBufferAge() : 0, interval, CanCopySubBuffer());
-      NoteFrameRoute(route);
-      if (BufferAgeForced() && BackBufferAge() != 1) {
-        SpoilBackBuffer();
-      }
-      if (route == TFrameRoute::SubBuffer) {
-        CopyToWindow(verdict.bounds, dw, dh);
-        CopyBoxesToWindow();
-      } else {
-        CopyToWindow(route == TFrameRoute::BackBuffer ? verdict.bounds : kWholePicture, dw, dh);
-        SDL_GL_SwapWindow(_window);
-      }
+      PresentFromOffscreen(verdict, boxes, interval, dw, dh);
     }
     FrameShown(sync);
     _frame.Finish(verdict);
@@ -521,11 +458,13 @@ class TOpenGLBackend final : public TWindowBackend {
     _targetTold = told;
     // Where the window system tells the age, each frame goes the way its age allows; where it
     // does not, a window that keeps its back buffer across every swap is drawn into straight
-    // (while its buffers have the picture's size, see Flip). The trial follows a first swap: a
-    // window made at one size and shown at another (fitted to the screen, sized by the window
-    // manager) has buffers of the old size until then, which Mesa's software renderer makes
-    // anew, empty, at the first swap; a trial across that swap finds its frame gone, and such a
-    // window, as most players get, would pay for a copy of the whole picture at every frame.
+    // while it takes the picture as drawn. That is checked at each flip, not here: a window
+    // manager may still size the window after it shows, and what counts is the size the frames
+    // go into (see FollowWindowBuffers). The trial follows a first swap: a window made at one size
+    // and shown at another (fitted to the screen, sized by the window manager) has buffers of the
+    // old size until then, which Mesa's software renderer makes anew, empty, at the first swap; a
+    // trial across that swap finds its frame gone, and such a window, as most players get, would
+    // pay for a copy of the whole picture at every frame.
     PrepareWindowBuffers();
     _direct = !told && BackBufferKeepsFrames();
     PrepareWindowBuffers();
@@ -536,8 +475,114 @@ class TOpenGLBackend final : public TWindowBackend {
     return _direct || UseOffscreenTarget();
   }
 
-  // Whether the window's buffers have the picture's size (see PrepareWindowBuffers).
-  bool WindowHasPictureSize() const { return _buffersWidth == _width && _buffersHeight == _height; }
+  // Frames go straight into the window, and a frame changed in part goes onto it in boxes, only
+  // while the window's buffers (see PrepareWindowBuffers) have the picture's size: drawn straight
+  // into buffers of another size a frame shows at the wrong place and scale, and a box of the
+  // picture is no box of a window that shows it stretched.
+  bool WindowTakesPictureAsDrawn() const {
+    return _buffersWidth == _width && _buffersHeight == _height;
+  }
+
+  // The start of each flip, before anything of its frame goes onto the window: buffers of a new
+  // size are made anew, and a window that no longer takes the picture as drawn is left for the
+  // off-screen picture.
+  void FollowWindowBuffers(int drawableWidth, int drawableHeight) {
+    const bool buffersChanged =
+        drawableWidth > 0 && drawableHeight > 0 &&
+        (drawableWidth != _buffersWidth || drawableHeight != _buffersHeight);
+    if (buffersChanged) {
+      PrepareWindowBuffers();
+    }
+    // Another program (a tiling window manager) sized the window, now or as it opened: the
+    // picture keeps its size and is shown stretched over the whole window, from the off-screen
+    // picture.
+    const bool leaveWindow = _direct && !WindowTakesPictureAsDrawn();
+    if (!buffersChanged && !leaveWindow) {
+      return;
+    }
+    if (_direct) {
+      // The window's picture is black now, or left behind: what this frame drew early into it is
+      // drawn (or scaled) again into the one frames go into from now on.
+      _composed = false;
+      if (!_scaled) {
+        _drawn = 0;
+      }
+    }
+    if (leaveWindow) {
+      UseOffscreenTarget();
+      Print("The window's picture is " + SizeText(_buffersWidth, _buffersHeight) +
+            ", not the frame's " + SizeText(_width, _height) +
+            ": frames are drawn off-screen and stretched onto it.");
+    }
+    BindDrawTarget();
+    _frame.Resized();
+  }
+
+  // The window shows this very picture already: nothing is drawn, nothing swapped.
+  void KeepFrameShown(const TFrameVerdict& verdict, int sync) {
+    _frame.Finish(verdict);
+    _drawn = 0;
+    DeleteReleasedTextures();
+    FrameShown(sync);
+  }
+
+  // Draws the frame, only within the bounds of the quads that differ where the verdict allows,
+  // and scales a frame of another size onto the window's picture.
+  void DrawFrame(const TFrameVerdict& verdict) {
+    _limit = verdict.kind == TFrameVerdict::TKind::Boxes ? verdict.bounds : kWholePicture;
+    DrawSteps();
+    DeleteReleasedTextures();
+    if (_scaled && !_composed) {
+      Compose();
+    }
+    _limit = kWholePicture;
+  }
+
+  // The swap interval that `sync` asks for, set where it changed.
+  int ApplySwapInterval(int sync) {
+    const int interval = sync == 1 ? 1 : 0;
+    if (interval != _swapInterval) {
+      SDL_GL_SetSwapInterval(interval);
+      _swapInterval = interval;
+    }
+    return interval;
+  }
+
+  // Shows a frame drawn straight into the window's back buffer, which holds all of it already:
+  // only the boxes that changed onto the window, or a swap.
+  void PresentStraight(const TFrameVerdict& verdict, bool boxes, int interval, int windowWidth,
+                       int windowHeight) {
+    const TFrameRoute route = ChooseFrameRoute(boxes, 0, interval, CanCopySubBuffer());
+    NoteFrameRoute(route);
+    if (route == TFrameRoute::SubBuffer) {
+      WindowBoxes(verdict.bounds, windowWidth, windowHeight);
+      CopyBoxesToWindow();
+    } else {
+      SDL_GL_SwapWindow(_window);
+    }
+  }
+
+  // Shows a frame of the off-screen picture: copies what the window's back buffer lacks of it
+  // there, and swaps or puts the boxes onto the window. The back buffer's age, and with it what
+  // the window system keeps, may change from one frame to the next (with the swap interval, the
+  // window's mode, a compositor): asked for each one.
+  void PresentFromOffscreen(const TFrameVerdict& verdict, bool boxes, int interval, int windowWidth,
+                            int windowHeight) {
+    const TFrameRoute route =
+        ChooseFrameRoute(boxes, boxes ? BackBufferAge() : 0, interval, CanCopySubBuffer());
+    NoteFrameRoute(route);
+    if (BufferAgeForced() && BackBufferAge() != 1) {
+      SpoilBackBuffer();
+    }
+    if (route == TFrameRoute::SubBuffer) {
+      CopyToWindow(verdict.bounds, windowWidth, windowHeight);
+      CopyBoxesToWindow();
+    } else {
+      CopyToWindow(route == TFrameRoute::BackBuffer ? verdict.bounds : kWholePicture, windowWidth,
+                   windowHeight);
+      SDL_GL_SwapWindow(_window);
+    }
+  }
 
   // Both window buffers black at the window's size, so that nothing of the window's earlier
   // picture shows. The swap also has Mesa's software renderer take the window's size anew: it

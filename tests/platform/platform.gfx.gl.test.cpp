@@ -229,9 +229,9 @@ void SquareOnGreen(int x, int y, int size = 30) {
 }
 
 // The window opened at 480 x 360 and another program (a tiling window manager) sizing it to
-// 320 x 240, with the first frames drawn at the picture's size; the window's connection on the
-// side of that program.
-Window SizedFromOutside(Display* other) {
+// width x height, with the first frames drawn at the picture's size; the window's connection on
+// the side of that program.
+Window SizedFromOutside(Display* other, int width = 320, int height = 240) {
   if (!Graphics(480, 360)) {
     ADD_FAILURE() << "no window";
     return None;
@@ -244,27 +244,33 @@ Window SizedFromOutside(Display* other) {
   Flip(0);
   SquareOnGreen(300, 225);
   Flip(0);
-  XResizeWindow(other, window, 320, 240);
+  XResizeWindow(other, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(other, False);
   // The flip finds the new size itself, before the program has taken the window's events.
-  if (!PollUntil([] { return SdlWindowIs(320, 240); }, SDL_PumpEvents)) {
+  if (!PollUntil([&] { return SdlWindowIs(width, height); }, SDL_PumpEvents)) {
     ADD_FAILURE() << "the window was not sized";
   }
   return window;
 }
 
-// The window sized from outside shows the picture stretched over all of it, nothing else, at
-// once, though nothing in the picture changed.
+// The window sized from outside, in both directions or in one, shows the picture stretched over
+// all of it, nothing else, at once, though nothing in the picture changed.
 TEST_F(GlDrawing, AWindowSizedFromOutsideShowsThePictureStretchedAtOnce) {
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
-  const Window window = SizedFromOutside(other);
-  if (window != None) {
+  // The square as the picture's 480 x 360 at (300, 225), 30 x 30, shows in the window's size.
+  const struct {
+    int width, height;
+    TPixelRect square;
+  } cases[] = {{320, 240, {200, 150, 20, 20}}, {480, 240, {300, 150, 30, 20}}};
+  for (const auto& sized : cases) {
+    SCOPED_TRACE(sized.width);
+    const Window window = SizedFromOutside(other, sized.width, sized.height);
+    if (window == None) break;
     EXPECT_EQ(GraphicsWidth(), 480);
     SquareOnGreen(300, 225);
     Flip(0);
-    // The square two thirds its size where two thirds of its place are, on the picture's green.
-    EXPECT_EQ(OffTheSquare(other, window, 320, 240, {200, 150, 20, 20}, 0), 0);
+    EXPECT_EQ(OffTheSquare(other, window, sized.width, sized.height, sized.square, 0), 0);
   }
   XCloseDisplay(other);
 }

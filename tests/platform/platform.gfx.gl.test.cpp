@@ -372,7 +372,9 @@ TEST_F(GlDrawing, AFrameDrawnEarlyShowsWholeInAWindowSizedBeforeItsFlip) {
 // A window manager that gives every window it configures one size, as some tiling ones do (one
 // pixel wider first: a window that has that size already still sees it given), on a connection
 // and thread of its own, for as long as it lives. Not `Running` where the display has a window
-// manager already.
+// manager already. It keeps the window wholly on the screen, as such managers do: a window
+// placed for a smaller size, near the screen's edge (the backend keeps the place of the last
+// opening), would reach past it, and the server keeps no pixels for that part.
 class TSizingWindowManager {
  public:
   TSizingWindowManager(int width, int height) : _width(width), _height(height) {
@@ -419,9 +421,12 @@ class TSizingWindowManager {
         if (event.type == MapRequest) {
           XMapWindow(_display, event.xmaprequest.window);
         } else if (event.type == ConfigureRequest) {
+          const int screen = DefaultScreen(_display);
           XWindowChanges changes{};
-          changes.x = event.xconfigurerequest.x;
-          changes.y = event.xconfigurerequest.y;
+          changes.x = std::clamp(event.xconfigurerequest.x, 0,
+                                 std::max(0, DisplayWidth(_display, screen) - _width));
+          changes.y = std::clamp(event.xconfigurerequest.y, 0,
+                                 std::max(0, DisplayHeight(_display, screen) - _height));
           changes.height = _height;
           for (const int width : {_width + 1, _width}) {
             changes.width = width;

@@ -30,12 +30,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/platform.gfx.presentwait.h"
 #include "platform/platform.gfx.window.h"
 #include "platform/platform.windowsystem.h"
 
@@ -232,6 +234,9 @@ class TSdlRendererBackend final : public TWindowBackend {
     }
     _vsync = 0;
     SDL_RenderSetVSync(_renderer, 0);
+#ifdef _WIN32
+    FollowDevice();
+#endif
     SDL_StartTextInput();
     return true;
   }
@@ -239,47 +244,97 @@ class TSdlRendererBackend final : public TWindowBackend {
   // SDL_RenderPresent hands the frame to the device and returns: the device shows it once it gets
   // there. Under Wine, Direct3D 9's command thread showed a frame up to 5 s after the program had
   // logged it as on the screen, and a test had read the window. An event query ends after all
-  // the device was given before it, the present included: Flip returns once the frame is shown.
-  // A device that is lost answers with an error and is not waited for.
+  // the device was given before it, the present included: Flip returns once the frame is shown,
+  // or once the bound of the wait has passed (see TPresentWait). A device that is lost answers
+  // with an error and is not waited for; its query is made anew with the next frame.
   void WaitForPresent() {
 #ifdef _WIN32
-    if (std::strcmp(_renderDriver, "direct3d") == 0) {
-      IDirect3DDevice9* device = SDL_RenderGetD3D9Device(_renderer);
-      IDirect3DQuery9* query = nullptr;
-      if (device && SUCCEEDED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query))) {
-        query->Issue(D3DISSUE_END);
-        while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
-          SDL_Delay(1);
-        }
-        query->Release();
-      }
-      if (device) {
-        device->Release();
-      }
-    } else {
-      ID3D11Device* device = SDL_RenderGetD3D11Device(_renderer);
-      ID3D11DeviceContext* context = nullptr;
-      ID3D11Query* query = nullptr;
-      const D3D11_QUERY_DESC event{D3D11_QUERY_EVENT, 0};
-      if (device) {
-        device->GetImmediateContext(&context);
-      }
-      if (context && SUCCEEDED(device->CreateQuery(&event, &query))) {
-        context->End(query);
-        while (context->GetData(query, nullptr, 0, 0) == S_FALSE) {
-          SDL_Delay(1);
-        }
-        query->Release();
-      }
-      if (context) {
-        context->Release();
-      }
-      if (device) {
-        device->Release();
-      }
+    if (!FollowDevice()) {
+      return;
+    }
+    const TPresentWait::TOutcome outcome =
+        _presentWait.Wait([this] { IssuePresentQuery(); }, [this] { return PollPresentQuery(); });
+    if (outcome == TPresentWait::TOutcome::Failed) {
+      ReleasePresentQuery();
     }
 #endif
   }
+
+#ifdef _WIN32
+  // The query is made once for a device and kept with it: SDL makes a device anew when it was
+  // lost (Direct3D 11), and the query belongs to the one it was made on, which is held so that no
+  // new device can come at its address. A device that makes no query is not asked again. False
+  // where there is no query to wait on.
+  bool FollowDevice() {
+    IUnknown* device = CurrentDevice();
+    if (device != _queryDevice) {
+      ReleasePresentQuery();
+      if (device) {
+        MakePresentQuery(device);
+      }
+    }
+    if (device) {
+      device->Release();
+    }
+    return _query9 || _query11;
+  }
+
+  // SDL's device of the renderer now, with a reference of its own; null without one.
+  IUnknown* CurrentDevice() const {
+    if (std::strcmp(_renderDriver, "direct3d") == 0) {
+      return SDL_RenderGetD3D9Device(_renderer);
+    }
+    return SDL_RenderGetD3D11Device(_renderer);
+  }
+
+  void MakePresentQuery(IUnknown* device) {
+    device->AddRef();
+    _queryDevice = device;
+    _presentWait.Forget();
+    if (std::strcmp(_renderDriver, "direct3d") == 0) {
+      if (FAILED(
+              static_cast<IDirect3DDevice9*>(device)->CreateQuery(D3DQUERYTYPE_EVENT, &_query9))) {
+        _query9 = nullptr;
+      }
+      return;
+    }
+    auto* device11 = static_cast<ID3D11Device*>(device);
+    const D3D11_QUERY_DESC event{D3D11_QUERY_EVENT, 0};
+    device11->GetImmediateContext(&_context11);
+    if (_context11 && FAILED(device11->CreateQuery(&event, &_query11))) {
+      _query11 = nullptr;
+    }
+  }
+
+  void ReleasePresentQuery() {
+    for (IUnknown* held :
+         std::initializer_list<IUnknown*>{_query9, _query11, _context11, _queryDevice}) {
+      if (held) {
+        held->Release();
+      }
+    }
+    _query9 = nullptr;
+    _query11 = nullptr;
+    _context11 = nullptr;
+    _queryDevice = nullptr;
+  }
+
+  void IssuePresentQuery() {
+    if (_query9) {
+      _query9->Issue(D3DISSUE_END);
+    } else {
+      _context11->End(_query11);
+    }
+  }
+
+  TPresentWait::TPoll PollPresentQuery() {
+    const HRESULT answer = _query9 ? _query9->GetData(nullptr, 0, D3DGETDATA_FLUSH)
+                                   : _context11->GetData(_query11, nullptr, 0, 0);
+    return answer == S_OK      ? TPresentWait::TPoll::Ended
+           : answer == S_FALSE ? TPresentWait::TPoll::Pending
+                               : TPresentWait::TPoll::Failed;
+  }
+#endif
 
   // A black target texture of that size in place of `texture`, bound; null when it cannot be made.
   SDL_Texture* MakeTarget(SDL_Texture* texture, int width, int height) {
@@ -325,6 +380,9 @@ class TSdlRendererBackend final : public TWindowBackend {
   // The renderer destroys its textures with it, and with the last renderer the device stops its
   // own threads.
   void DestroyDevice() override {
+#ifdef _WIN32
+    ReleasePresentQuery();
+#endif
     if (_renderer) {
       SDL_DestroyRenderer(_renderer);
     }
@@ -499,6 +557,15 @@ class TSdlRendererBackend final : public TWindowBackend {
   // One step's geometry as SDL takes it.
   std::vector<SDL_Vertex> _batch;
   std::vector<int> _indices;
+#ifdef _WIN32
+  TPresentWait _presentWait;
+  // The event query Flip waits on (one of the two, for the driver's Direct3D), and the device it
+  // was made on, held.
+  IUnknown* _queryDevice = nullptr;
+  IDirect3DQuery9* _query9 = nullptr;
+  ID3D11DeviceContext* _context11 = nullptr;
+  ID3D11Query* _query11 = nullptr;
+#endif
 };
 
 // The driver when SDL was built with the renderer and the machine has its system library.

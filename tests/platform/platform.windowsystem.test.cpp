@@ -84,6 +84,9 @@ TEST_F(WindowSystem, AMinimisedOrCoveredWindowIsUnseenAndItsPictureAskedForAsItS
         {"inject restored", true, 1},
         {"inject uncovered", false, 2}}},
   };
+  // As the program's window has them.
+  const uint8_t systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     ResetPlatform();
@@ -107,6 +110,7 @@ TEST_F(WindowSystem, AMinimisedOrCoveredWindowIsUnseenAndItsPictureAskedForAsItS
       EXPECT_EQ(WindowExposures() - before, step.exposures);
     }
   }
+  SDL_EventState(SDL_SYSWMEVENT, systemEvents);
 }
 
 #ifndef _WIN32

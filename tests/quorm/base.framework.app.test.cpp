@@ -418,6 +418,7 @@ TEST_F(AppTest, CloseRequestEndsTheLoop) {
 // their pace, each pass sleeping until the next step is due (no pass without a step: the loop
 // does not spin without the flip's wait). Restored, the window gets one whole frame at once.
 TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhole) {
+  InitLogger();
   TProbeApp app;
   app.clock = &clock;
   app.Init(30, -1, 60);
@@ -430,6 +431,7 @@ TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhol
   clock.Advance(40);
   GetDeltaTimer().Loop();
   ASSERT_EQ(backend.flips, 2);
+  GetDeltaTimer().Loop();  // the first pass out of sight sleeps until a step is due
 
   const auto steps = [] {
     return std::count_if(gLog.begin(), gLog.end(), [](const std::string& entry) {

@@ -2,9 +2,8 @@
 // Fixed-step timing of the main loop: fixed updates, system updates at their own rate, and renders
 // either limited to a rate or done once per loop pass, with per-second statistics. While nobody
 // sees the window (WindowUnseen) a pass renders nothing and sleeps until the next step is due; the
-// updates keep their pace. One instance,
-// created on first use and kept for the whole program (GetDeltaTimer()). Main thread only; the
-// callbacks run inside Loop.
+// updates keep their pace. One instance, created on first use and kept for the whole program
+// (GetDeltaTimer()). Main thread only; the callbacks run inside Loop.
 
 #include <cstdint>
 #include <functional>

@@ -6,10 +6,13 @@
 // DISPLAY. The window most players get is measured too, on screens the designed size does not
 // fit (on an X server of the case's own, with openbox where named): started without settings,
 // fitted to the screen as at a first start, beside a window of the same size asked for in the
-// settings (BM_Idle/office/openbox_1920x1080/fitted, .../asked_1872x1053). Each case waits for the
-// screen's fade-in line in the log (the office is reached by clicking "Start New Game" with
-// xdotool), lets a second pass, then reads the process's user and system time (/proc/<pid>/stat)
-// across the measured wall time (IDLE_SECONDS in the environment, default 5).
+// settings (BM_Idle/office/openbox_1920x1080/fitted, .../asked_1872x1053). So is the office out
+// of sight, beside the same office in view: in a 1920 x 1080 window under openbox on a screen of
+// 2000 x 1200, minimised with xdotool once the office is reached, after the log says the window
+// is out of sight (BM_Idle/office/openbox_2000x1200/minimised and .../in_view). Each case waits
+// for the screen's fade-in line in the log (the office is reached by clicking "Start New Game"
+// with xdotool), lets a second pass, then reads the process's user and system time
+// (/proc/<pid>/stat) across the measured wall time (IDLE_SECONDS in the environment, default 5).
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_idle
 //
@@ -21,10 +24,11 @@
 //
 // A Windows program (--program=build/windows/dist/vornix.exe) runs under Wine, once through each
 // renderer (OpenGL, Direct3D 11, Direct3D 9; the log must name the one asked for, not a
-// fallback), and the CPU time is that of the process Wine runs it in. Wine gives a window a frame
-// even without a window manager and opens it only as large as fits the screen with that frame:
-// the X server's screen must be larger than the window (2000x1200 for 1920 x 1080). Its frame
-// counts are left out: Windows has no SIGUSR1 to ask for them.
+// fallback), and the CPU time is that of the process Wine runs it in; its office is measured
+// minimised and in view too (BM_Idle/office/<renderer>/openbox_2000x1200/...). Wine gives a window
+// a frame even without a window manager and opens it only as large as fits the screen with that
+// frame: the X server's screen must be larger than the window (2000x1200 for 1920 x 1080). Its
+// frame counts are left out: Windows has no SIGUSR1 to ask for them.
 
 #include <benchmark/benchmark.h>
 
@@ -119,15 +123,18 @@ std::vector<double> FrameCounts(TProgramRun& program, const fs::path& console, s
   }
 }
 
+void RunXdotool(const std::string& arguments) {
+  if (std::system(("xdotool " + arguments).c_str()) != 0) {
+    throw std::runtime_error("xdotool " + arguments + " failed (package xdotool)");
+  }
+}
+
 // Clicks a point of the designed 1920 x 1080 picture in a window of that size (the picture
 // fills the window: every size measured here has the designed shape).
 void ClickDesigned(int width, int height, const int point[2]) {
   const int x = point[0] * width / 1920, y = point[1] * height / 1080;
-  const std::string command = "xdotool mousemove --window " + kWindow + " " + std::to_string(x) +
-                              " " + std::to_string(y) + " click 1";
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("xdotool failed (package xdotool)");
-  }
+  RunXdotool("mousemove --window " + kWindow + " " + std::to_string(x) + " " + std::to_string(y) +
+             " click 1");
 }
 
 // Throws unless the window has the size asked for: a smaller one would be measured under the
@@ -161,12 +168,14 @@ struct TRenderer {
 // How the window gets its size: from the settings (`askedWidth` x `askedHeight`; none at 0, as
 // at a first start, where the window is fitted to the screen), the size it must get, and the
 // screen: that of DISPLAY (`screenWidth` 0) or one of the benchmark's own, with or without the
-// window manager openbox, whose frame the window fits together with.
+// window manager openbox, whose frame the window fits together with; minimised by the window
+// manager once the screen is reached, where asked.
 struct TWindowCase {
   int askedWidth = 0, askedHeight = 0;
   int width = 0, height = 0;
   int screenWidth = 0, screenHeight = 0;
   bool windowManager = false;
+  bool minimised = false;
 };
 
 void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TWindowCase window) {
@@ -214,6 +223,10 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TW
       if (office) {
         ClickDesigned(width, height, kStartButton);
         WaitForLine(program, log, "Screen \"game\" faded in.");
+      }
+      if (window.minimised) {
+        RunXdotool("windowminimize " + kWindow);
+        WaitForLine(program, log, "The window is out of sight");
       }
       std::this_thread::sleep_for(std::chrono::seconds(1));
       const fs::path console = folder / "console.txt";
@@ -279,7 +292,20 @@ void Register(const char* screen, bool office) {
     once(b->Args({1920, 1080})->Args({1280, 720})->Args({960, 540})->ArgNames({"w", "h"}));
   };
   const std::string name = std::string("BM_Idle/") + screen;
+  // The office minimised beside the same office in view; the window manager's frame fits
+  // beside the designed size on this screen.
+  const auto outOfSight = [&](const std::string& base, const TRenderer* renderer) {
+    if (!office) {
+      return;
+    }
+    for (const bool minimised : {false, true}) {
+      const TWindowCase window{1920, 1080, 1920, 1080, 2000, 1200, true, minimised};
+      const std::string full = base + "/openbox_2000x1200/" + (minimised ? "minimised" : "in_view");
+      once(benchmark::RegisterBenchmark(full.c_str(), BM_Idle, office, renderer, window));
+    }
+  };
   if (!IsWindowsProgram(gProgram)) {
+    outOfSight(name, nullptr);
     sizes(benchmark::RegisterBenchmark(name.c_str(), BM_Idle, office, nullptr, TWindowCase{}));
     for (const TFittedCase& fitted : kFittedCases) {
       TWindowCase asked = fitted.fitted;
@@ -296,6 +322,7 @@ void Register(const char* screen, bool office) {
   }
   for (const TRenderer& renderer : kWindowsRenderers) {
     const std::string base = name + "/" + renderer.name;
+    outOfSight(base, &renderer);
     sizes(benchmark::RegisterBenchmark(base.c_str(), BM_Idle, office, &renderer, TWindowCase{}));
     // Wine gives the window a frame without a window manager too.
     const TWindowCase fitted{0, 0, 1872, 1053, 1920, 1080, false};

@@ -541,6 +541,11 @@ void Flip(int sync) {
   PollSystem();
 }
 
+void SkipFrame() {
+  PrintAskedRedrawCounts();
+  PollSystem();
+}
+
 TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
   TDrawBackend* b = ActiveBackend();
   if (!b) {

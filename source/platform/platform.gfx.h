@@ -76,6 +76,10 @@ int DesktopHeight();
 int MaxTextureSize();
 // 1 waits for the display, 0 presents at once, -1 paces by the refresh rate given when opening.
 void Flip(int sync = -1);
+// In place of Flip while nobody sees the window (WindowUnseen): nothing is drawn or presented,
+// and nothing waits; the window's events are taken in and asked-for frame counts printed, as
+// Flip does.
+void SkipFrame();
 // Window pixels into a new RGBA pixmap (opaque); the rectangle is cut to the window.
 [[nodiscard]] TPixmapPtr GrabPixmap(int x, int y, int width, int height);
 void EnableLineSmoothing(bool enable);

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifndef _WIN32
+#include "platform/platform.x11.h"
+#endif
+
 const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted) {
   const TPixmap& source = *image.frames[static_cast<size_t>(frame)];
   if (source.Format() == PF_RGBA8888) {
@@ -74,6 +78,9 @@ bool TWindowBackend::MakeWindow(int width, int height, bool fullscreen, uint32_t
   if (_window == nullptr) {
     return Failed("SDL_CreateWindow");
   }
+#ifndef _WIN32
+  WatchCovering(_window);
+#endif
   ApplyIcon();
   return true;
 }

@@ -434,6 +434,13 @@ void TakeSdlEvent(TInput& in, const SDL_Event& event) {
     case SDL_QUIT:
       TakeWindowEvent(TWindowEvent::Close);
       break;
+#ifndef _WIN32
+    case SDL_SYSWMEVENT:
+      if (bool covered = false; event.syswm.msg && CoveringChange(*event.syswm.msg, covered)) {
+        TakeWindowEvent(covered ? TWindowEvent::Covered : TWindowEvent::Uncovered);
+      }
+      break;
+#endif
     default:
       break;
   }

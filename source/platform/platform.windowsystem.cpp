@@ -43,7 +43,7 @@ bool InitSdlSubsystem(uint32_t flags) {
 namespace {
 
 struct TWindowState {
-  bool focusLost = false, minimised = false, terminate = false, windowLost = false;
+  bool focusLost = false, minimised = false, covered = false, terminate = false, windowLost = false;
   // Injected events wait for the next poll, as window events do.
   std::vector<std::function<void()>> injected;
 };
@@ -85,6 +85,17 @@ void TakeWindowEvent(TWindowEvent event) {
       window.minimised = false;
       ++Exposures();
       break;
+    case TWindowEvent::Covered:
+      window.covered = true;
+      break;
+    case TWindowEvent::Uncovered:
+      // The window system kept nothing of a covered window's picture: what shows of it now was
+      // never drawn by the program.
+      if (window.covered) {
+        window.covered = false;
+        ++Exposures();
+      }
+      break;
     case TWindowEvent::Exposed:
       ++Exposures();
       break;
@@ -108,6 +119,10 @@ void TakeWindowLoss() {
 bool AppSuspended() {
   return WindowState().focusLost || WindowState().minimised;
 }
+bool WindowUnseen() {
+  return WindowState().minimised || WindowState().covered;
+}
+
 bool WindowLost() {
   return WindowState().windowLost;
 }
@@ -175,4 +190,15 @@ void InjectTerminate() {
 
 void InjectWindowExposed() {
   WindowState().injected.emplace_back([] { ++Exposures(); });
+}
+
+void InjectMinimised(bool minimised) {
+  WindowState().injected.emplace_back([minimised] {
+    TakeWindowEvent(minimised ? TWindowEvent::Minimised : TWindowEvent::Restored);
+  });
+}
+
+void InjectCovered(bool covered) {
+  WindowState().injected.emplace_back(
+      [covered] { TakeWindowEvent(covered ? TWindowEvent::Covered : TWindowEvent::Uncovered); });
 }

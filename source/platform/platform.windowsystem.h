@@ -12,6 +12,10 @@ bool InitSdlSubsystem(uint32_t flags);
 
 // True while the window has no focus or is minimised.
 bool AppSuspended();
+// True while nobody can see the window: it is minimised, or other windows cover all of it (as
+// the X11 window system tells without a compositing manager; Windows tells no such thing). The
+// main loop draws nothing then; the window system asks for the picture anew as it shows again.
+bool WindowUnseen();
 // True once the user asked to close the window, or a request to end came from outside (SIGTERM,
 // SIGINT, SIGHUP), or the window was destroyed by another program (it stays set).
 bool AppTerminate();
@@ -35,8 +39,18 @@ void NotifyFatalError(const std::string& line, const std::string& text);
 
 // The window's events as PollSystem takes them in (platform layer only): first the injected ones,
 // then each one the window system delivers, then the check for a window that another program
-// destroyed. Restored: no longer minimised, and the picture asked for anew.
-enum class TWindowEvent { FocusLost, FocusGained, Minimised, Restored, Exposed, Close };
+// destroyed. Restored: no longer minimised, and the picture asked for anew; Uncovered the same
+// for a window that other windows covered whole.
+enum class TWindowEvent {
+  FocusLost,
+  FocusGained,
+  Minimised,
+  Restored,
+  Covered,
+  Uncovered,
+  Exposed,
+  Close
+};
 void TakeInjectedWindowEvents();
 void TakeWindowEvent(TWindowEvent event);
 void TakeWindowLoss();
@@ -50,3 +64,7 @@ void InjectSuspended(bool suspended);
 void InjectTerminate();
 // The window system asking for the window's picture anew.
 void InjectWindowExposed();
+// The window minimised or restored, covered whole by other windows or no longer, as the window
+// system tells it.
+void InjectMinimised(bool minimised);
+void InjectCovered(bool covered);

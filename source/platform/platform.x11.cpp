@@ -69,3 +69,28 @@ bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
   return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
                        &x, &y, &buttons) == True;
 }
+
+void WatchCovering(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // Added to the events SDL asked for on the window, which it needs all of.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+    return;
+  }
+  XSelectInput(info.info.x11.display, info.info.x11.window,
+               attributes.your_event_mask | VisibilityChangeMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool CoveringChange(const SDL_SysWMmsg& message, bool& covered) {
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != VisibilityNotify) {
+    return false;
+  }
+  covered = message.msg.x11.event.xvisibility.state == VisibilityFullyObscured;
+  return true;
+}

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
+#include "platform/platform.windowsystem.h"
+#include "quorm/base.util.logger.h"
 #include "quorm/base.util.time.h"
 
 QUORM_REGISTER_CLASS(TDeltaTimer)
@@ -15,6 +18,9 @@ namespace {
 
 // Slowest pass that is caught up in full; a longer stall simulates only this much.
 constexpr int32_t kMaxCatchUpMs = 250;
+// Longest sleep of a pass that draws nothing: without steps to wait for (rates of 0) the window's
+// events are still taken in this often.
+constexpr int32_t kMaxUnseenWaitMs = 100;
 
 // The pass clock runs on 32-bit readings; differences wrap with them, so they stay right when
 // the cut reading wraps and never overflow.
@@ -197,6 +203,18 @@ int TDeltaTimer::Loop() {
 
   RunSystemUpdate();
   RunUpdate();
+  const bool unseen = WindowUnseen();
+  if (unseen != _unseen) {
+    _unseen = unseen;
+    TLogger::Log("TDeltaTimer.Loop",
+                 unseen ? "The window is out of sight: no frame is drawn until it shows again."
+                        : "The window shows again: frames are drawn.",
+                 LOG_DBG);
+  }
+  if (unseen) {
+    RunUnseen();
+    return 0;
+  }
   RunRender();
 
   _loopTimeSum += GetCurrentLoopTime();
@@ -209,4 +227,23 @@ int TDeltaTimer::Loop() {
     Delay(1);
   }
   return 0;
+}
+
+// No flip waits for the display here, and the loop would otherwise spin through passes with
+// nothing to do. The next pass runs a step once its length passes what the step still lacks
+// (RunFixedSteps runs one for more than a step of time), so the sleep lasts that many whole
+// milliseconds and one more, less what this pass took already. A step that is due at once
+// still gets a millisecond: the window's events are taken in each pass, and a window that shows
+// again is drawn at the next pass.
+void TDeltaTimer::RunUnseen() {
+  SkipFrame();
+  _loopTimeSum += GetCurrentLoopTime();
+  ++_loopTimeCount;
+  const float lacking =
+      std::min(_updateRate - _updateAccumulator, _systemUpdateRate - _systemUpdateAccumulator) *
+          1000.0f -
+      GetCurrentLoopTime();
+  const float wait =
+      std::clamp(std::floor(lacking) + 1.0f, 1.0f, static_cast<float>(kMaxUnseenWaitMs));
+  Delay(static_cast<int32_t>(wait));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Fixed-step timing of the main loop: fixed updates, system updates at their own rate, and renders
-// either limited to a rate or done once per loop pass, with per-second statistics. One instance,
-// created on first use and kept for the whole program (GetDeltaTimer()). Main thread only; the
-// callbacks run inside Loop.
+// either limited to a rate or done once per loop pass, with per-second statistics. While nobody
+// sees the window (WindowUnseen) a pass renders nothing and sleeps until the next step is due; the
+// updates keep their pace. One instance, created on first use and kept for the whole program
+// (GetDeltaTimer()). Main thread only; the callbacks run inside Loop.
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,11 @@ class TDeltaTimer : public TObject {
   // Runs the fixed steps that `accumulator` holds, one `func` call per `rate` seconds.
   void RunFixedSteps(float& accumulator, float rate, const TCallback& func, int& count,
                      int64_t& timeSpent);
+  // The pass of a window nobody sees, in place of the render tick: no frame, and a sleep until
+  // the next update or system update is due.
+  void RunUnseen();
+
+  bool _unseen = false;  // the last pass found the window unseen (logged as it changes)
 };
 
 TDeltaTimer& GetDeltaTimer();

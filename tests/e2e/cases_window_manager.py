@@ -1,12 +1,17 @@
 """The window under a real window manager (openbox): framed, minimised and restored, moved by the
-manager while the player's pointer stays where it is."""
+manager while the player's pointer stays where it is; out of sight, minimised or covered whole, it
+draws nothing while the world goes on."""
+
+import re
 
 from Xlib import X, protocol
 
+from cases_frames import frame_counts, magenta_pixels
 from harness import check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, sprite, sprite_match
-from steps import (SMALL_WINDOW, START_GAME, faded_in_line, placements, shown_faded_in_line,
-                   start_screen, window_place, window_placement)
+from steps import (SMALL_WINDOW, START_GAME, faded_in_line, placements, require_posix, rest_mouse,
+                   shown_faded_in_line, start_new_game, start_screen, window_place,
+                   window_placement)
 
 # The menus' pointer: the middle picture of the cursor sheet, drawn with its tip 16 designed
 # pixels right of and below its top left corner.
@@ -88,5 +93,78 @@ def case_pointer_follows_the_window_manager(game):
     check(placements(game) == opened, "the click reopened the window (Small Window)")
     check(game.count_lines(faded_in_line("startscreen"), source="log") == 1,
           "the start screen came again")
+    game.request_close()
+    game.expect_exit(0)
+
+
+OUT_OF_SIGHT = "The window is out of sight: no frame is drawn until it shows again."
+SHOWN_AGAIN = "The window shows again: frames are drawn."
+# A working employee's console line, stamped with the world's time.
+PRODUCTION = re.compile(r"(\d\d:\d\d \d\d\.\d\d\.\d+):  create production skill type")
+
+
+def drawn(counts):
+    """Frames drawn at all: whole, in part or compared and left as they were."""
+    return sum(counts["whole"].values()) + counts["in part"] + counts["unchanged"]
+
+
+def world_times(game):
+    """The world times of the production lines printed so far."""
+    return [found.group(1) for found in map(PRODUCTION.match, game.lines()) if found]
+
+
+def out_of_sight_and_back(game, what, hide, show):
+    """The office out of sight by `hide` and back by `show` (see the case after it)."""
+    before = game.grab()
+    with game.expect_line(OUT_OF_SIGHT, source="log"):
+        hide()
+    hidden = frame_counts(game)
+    seen = set(world_times(game))
+    wait_until("the world's time going on while " + what,
+               lambda: len(set(world_times(game)) - seen) >= 2)
+    later = frame_counts(game)
+    check(drawn(later) == drawn(hidden), "frames drawn while %s: %r, then %r"
+          % (what, hidden, later))
+    with game.expect_line(SHOWN_AGAIN, source="log"):
+        show()
+    game.wait_for_picture(
+        "the whole office again after it was " + what,
+        lambda p: magenta_pixels(p) == 0 and p.differs_from(before) < 0.1)
+    again = frame_counts(game)
+    check(sum(again["whole"].values()) > sum(later["whole"].values()),
+          "no whole frame after the window was %s: %r, then %r" % (what, later, again))
+
+
+def case_an_office_out_of_sight_draws_nothing_while_the_world_goes_on(game):
+    """The office under openbox at the fourth speed, minimised and then covered whole by another
+    window: out of sight (the log says so), it draws no frame at all (the counts that SIGUSR1 prints
+    stay) while the world's time goes on (the staff's production lines keep coming, stamped with
+    later world times). Back in sight, it draws a whole frame (the first one, for the exposure or
+    for the HUD's new texts, whichever the program saw first) and the window shows the whole office
+    again, as before but for the walking staff and the HUD's texts."""
+    require_posix(game)
+    # Room for the whole picture and its frame.
+    game.screen = (2000, 1400)
+    game.start_window_manager()
+    game.prepare_folder()
+    game.start()
+    start_new_game(game)
+    rest_mouse(game)
+    game.tap("4")
+    # The cover's own connection: the server destroys a client's windows as it leaves.
+    with game.x_connection() as d:
+        screen = d.screen()
+        cover = screen.root.create_window(0, 0, *game.screen, 0, screen.root_depth, X.InputOutput,
+                                          X.CopyFromParent, background_pixel=0xFF00FF,
+                                          override_redirect=True)
+
+        def mapped(on):
+            (cover.map if on else cover.unmap)()
+            d.sync()
+
+        out_of_sight_and_back(game, "minimised",
+                              lambda: game.x("windowminimize", game.window),
+                              lambda: game.x("windowactivate", game.window))
+        out_of_sight_and_back(game, "covered", lambda: mapped(True), lambda: mapped(False))
     game.request_close()
     game.expect_exit(0)

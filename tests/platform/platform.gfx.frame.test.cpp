@@ -194,6 +194,15 @@ TEST(FrameComparison, SaysWhatToDrawAgainAndWhy) {
          PollSystem();
        },
        [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Exposure},
+      // Nothing was drawn while it was covered, and the window system kept nothing of it.
+      {"the window shown again after it was covered whole", [] { ClearedWithSquareAt(10); },
+       [] {
+         InjectCovered(true);
+         PollSystem();
+         InjectCovered(false);
+         PollSystem();
+       },
+       [] { ClearedWithSquareAt(10); }, TKind::Whole, TRedrawReason::Exposure},
       {"another window size", [] { ClearedWithSquareAt(10); },
        [] {
          ASSERT_TRUE(Graphics(210, 150));

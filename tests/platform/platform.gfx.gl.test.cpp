@@ -481,6 +481,39 @@ TEST_F(GlDrawing, AWindowKeptAtItsSizeAsItOpensAtAnotherShowsTheWholePictureStre
   EXPECT_EQ(OffTheSquare(other, window, 640, 480, {300, 200, 60, 60}, 1), 0);
   XCloseDisplay(other);
 }
+
+// Another window over all of the program's (one the window manager does not place, as a pop-up
+// or a screen locker lies): the window system tells the program's window covered, which nobody
+// sees then. As that window goes the program's shows again, and the same frame as before is
+// drawn whole: the window system kept nothing of the covered picture.
+TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
+  SquareOnGreen(100, 100);
+  Flip(0);
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window root = DefaultRootWindow(other);
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(other, window, root, 0, 0, &x, &y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0xFF00FF;
+  const Window cover =
+      XCreateWindow(other, root, x - 10, y - 10, 340, 260, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil(WindowUnseen));
+  XDestroyWindow(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil([] { return !WindowUnseen(); }));
+  SquareOnGreen(100, 100);
+  Flip(0);
+  EXPECT_EQ(OffTheSquare(other, window, 320, 240, {100, 100, 30, 30}, 0), 0);
+  XCloseDisplay(other);
+}
 #endif
 
 TEST_F(GlDrawing, AlphaAndAdditiveBlending) {

@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/platform.input.h"
 #include "support/test.support.h"
+
+#ifndef _WIN32
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -21,6 +29,88 @@ TEST_F(WindowSystem, NotifyPrintsAndNeverBlocksAnUnattendedRun) {
   Notify("Something went wrong", true);
   ASSERT_EQ(console.Lines().size(), 1u);
   EXPECT_EQ(console.Lines()[0], "Something went wrong");
+}
+
+// The window system's events as SDL delivers them: a window event, or (X11) a visibility event.
+void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<uint8_t>(id);
+  SDL_PushEvent(&event);
+}
+
+#ifndef _WIN32
+void PushVisibility(int state) {
+  SDL_SysWMmsg message{};
+  SDL_VERSION(&message.version);
+  message.subsystem = SDL_SYSWM_X11;
+  message.msg.x11.event.type = VisibilityNotify;
+  message.msg.x11.event.xvisibility.state = state;
+  SDL_Event event{};
+  event.type = SDL_SYSWMEVENT;
+  event.syswm.msg = &message;
+  SDL_PushEvent(&event);  // copies the message
+}
+#endif
+
+// Nobody sees a minimised window, nor one that other windows cover whole; a window that only
+// lost the focus is still seen. Each way back asks for the picture anew, once: a window told it
+// is no longer covered that was not covered keeps its picture.
+TEST_F(WindowSystem, AMinimisedOrCoveredWindowIsUnseenAndItsPictureAskedForAsItShowsAgain) {
+  struct TStep {
+    std::string event;
+    bool unseen;
+    unsigned exposures;  // more than before the case
+  };
+  struct TCase {
+    std::string what;
+    std::vector<TStep> steps;
+  };
+  const std::vector<TCase> cases = {
+      {"minimised and restored", {{"minimised", true, 0}, {"restored", false, 1}}},
+      {"focus lost", {{"focus lost", false, 0}}},
+#ifndef _WIN32
+      {"covered and uncovered",
+       {{"covered", true, 0}, {"partly covered", false, 1}, {"uncovered", false, 1}}},
+      {"covered while minimised",
+       {{"covered", true, 0},
+        {"minimised", true, 0},
+        {"restored", true, 1},
+        {"uncovered", false, 2}}},
+#endif
+      {"injected",
+       {{"inject minimised", true, 0},
+        {"inject covered", true, 0},
+        {"inject restored", true, 1},
+        {"inject uncovered", false, 2}}},
+  };
+  // As the program's window has them.
+  const uint8_t systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetPlatform();
+    const unsigned before = WindowExposures();
+    for (const TStep& step : c.steps) {
+      SCOPED_TRACE(step.event);
+      if (step.event == "minimised") PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+      if (step.event == "restored") PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+      if (step.event == "focus lost") PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+#ifndef _WIN32
+      if (step.event == "covered") PushVisibility(VisibilityFullyObscured);
+      if (step.event == "partly covered") PushVisibility(VisibilityPartiallyObscured);
+      if (step.event == "uncovered") PushVisibility(VisibilityUnobscured);
+#endif
+      if (step.event == "inject minimised") InjectMinimised(true);
+      if (step.event == "inject restored") InjectMinimised(false);
+      if (step.event == "inject covered") InjectCovered(true);
+      if (step.event == "inject uncovered") InjectCovered(false);
+      PollSystem();
+      EXPECT_EQ(WindowUnseen(), step.unseen);
+      EXPECT_EQ(WindowExposures() - before, step.exposures);
+    }
+  }
+  SDL_EventState(SDL_SYSWMEVENT, systemEvents);
 }
 
 #ifndef _WIN32

@@ -413,3 +413,58 @@ TEST_F(AppTest, CloseRequestEndsTheLoop) {
   EXPECT_EQ(app.exitApp, 0);
   EXPECT_EQ(gLog.back(), "ShutDown");
 }
+
+// Nobody sees a minimised window: the loop draws and flips nothing, yet the world's updates keep
+// their pace, each pass sleeping until the next step is due (no pass without a step: the loop
+// does not spin without the flip's wait). Restored, the window gets one whole frame at once.
+TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhole) {
+  InitLogger();
+  TProbeApp app;
+  app.clock = &clock;
+  app.Init(30, -1, 60);
+  const auto screen = StartScreen();
+  TRecordingBackend& backend = recording.Backend();
+  GetDeltaTimer().Reset();
+  clock.Advance(40);
+  GetDeltaTimer().Loop();
+  InjectMinimised(true);  // taken in by the next frame's flip
+  clock.Advance(40);
+  GetDeltaTimer().Loop();
+  ASSERT_EQ(backend.flips, 2);
+  GetDeltaTimer().Loop();  // the first pass out of sight sleeps until a step is due
+
+  const auto steps = [] {
+    return std::count_if(gLog.begin(), gLog.end(), [](const std::string& entry) {
+      return entry == "App.onUpdate" || entry == "App.onSystemUpdate";
+    });
+  };
+  const int updates = screen->updates;
+  const int32_t from = clock.Now();
+  for (int pass = 0; pass < 60; ++pass) {
+    const auto before = steps();
+    GetDeltaTimer().Loop();
+    EXPECT_GT(steps(), before) << "pass " << pass;
+  }
+  EXPECT_EQ(backend.flips, 2);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "App.onDraw"), 2);
+  // 60 system updates a second: a second of world time went by, with its 30 updates.
+  EXPECT_NEAR(clock.Now() - from, 1000, 20);
+  EXPECT_NEAR(screen->updates - updates, 30, 1);
+
+  InjectMinimised(false);
+  GetDeltaTimer().Loop();  // takes the restore in
+  GetDeltaTimer().Loop();
+  ASSERT_EQ(backend.flips, 3);
+  EXPECT_EQ(backend.verdicts.back().kind, TFrameVerdict::TKind::Whole);
+  EXPECT_STREQ(RedrawReasonName(backend.verdicts.back().reason), "exposure");
+  const auto lines = LoggedLines();
+  for (const char* line : {": The window is out of sight: no frame is drawn until it shows again.",
+                           ": The window shows again: frames are drawn."}) {
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [line](const std::string& logged) {
+                              return logged.find(line) != std::string::npos;
+                            }),
+              1)
+        << line;
+  }
+}

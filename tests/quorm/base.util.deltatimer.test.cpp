@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.input.h"
+#include "platform/platform.windowsystem.h"
 #include "quorm/base.util.time.h"
 #include "support/test.support.framework.h"
 #include "support/test.support.h"
@@ -123,6 +125,28 @@ TEST_F(DeltaTimerTest, LimitedRenderingDropsTheExcessAndSleeps) {
   renders = 0;
   timer.SetRenderRate(0);
   for (int i = 0; i < 5; ++i) Pass(timer, 100);
+  EXPECT_EQ(renders, 0);
+}
+
+// Nothing is drawn while nobody sees the window, and no flip waits: a pass sleeps until the next
+// step is due, in whole milliseconds past it (the system update's 16.7 ms here), or a tenth of a
+// second where no step ever comes, which still takes the window's events in that often.
+TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextStep) {
+  struct Case {
+    int updates, systemUpdates;
+    int64_t sleep;
+  };
+  InjectMinimised(true);
+  PollSystem();
+  for (const Case& c : {Case{30, 60, 17}, Case{0, 0, 100}}) {
+    SCOPED_TRACE(testing::Message() << c.updates << " and " << c.systemUpdates << " per s");
+    TDeltaTimer timer;
+    timer.Init(c.updates, -1, c.systemUpdates);
+    Bind(timer);
+    const int64_t slept = clock.TotalDelay();
+    timer.Loop();
+    EXPECT_EQ(clock.TotalDelay() - slept, c.sleep);
+  }
   EXPECT_EQ(renders, 0);
 }
 

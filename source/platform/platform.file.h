@@ -96,12 +96,13 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // Makes the file under the name anew, empty and locked as LockFile locks it: a new file written
 // beside the name and renamed over it, so that a link under the name (IsLink: a symbolic link, or
 // a file with other names, as a hard-link backup leaves) is replaced and what it leads to keeps
-// every byte; a file with other names is still tried for a copy's lock first. HeldElsewhere: another copy of the program holds the file there. NotRegular: a folder,
-// pipe or device lies there. Unreplaceable: the name cannot be taken over (another user's file
-// in a shared folder with the sticky bit; on Windows a file that another program holds open).
-// Nothing under the name changes in these three cases. Unavailable: no new file can be made
-// beside the name (a missing folder, no permission), or the new file lies under the name but
-// the file system has no locks.
+// every byte; a file with other names is still tried for a copy's lock first. HeldElsewhere:
+// another copy of the program holds the file there. NotRegular: a folder, pipe or device lies
+// there. Unreplaceable: the name cannot be taken over (another user's file in a shared folder
+// with the sticky bit; on Windows a file that another program holds open). Nothing under the
+// name changes in these three cases. Unavailable: no new file can be made beside the name (a
+// missing folder, no permission), or the new file lies under the name but the file system has
+// no locks.
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // What a symbolic link under the name leads to, spelled as FileIdentity spells it; empty when no
 // symbolic link lies there.

@@ -78,6 +78,7 @@ bool ReadSoundFile(const std::string& path, std::string& bytes) {
     case TFileResult::Missing:
       return Fail(path, "no such file");
     case TFileResult::NotRegular:
+    case TFileResult::Linked:
       return Fail(path, "not a regular file");
     case TFileResult::TooLarge:
       return Fail(path, "larger than the limit of " + std::to_string(kSoundFileByteLimit) +

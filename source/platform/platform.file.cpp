@@ -101,6 +101,13 @@ namespace {
 // Inspect opens what lies under a name, without following a link, only to lock it.
 enum class TOpenMode { Read, Write, Append, CreateNew, Inspect };
 
+// What the system states about what lies under a name, for IsLink. Each system states the
+// symbolic half in one place only: the POSIX open, the Windows LinkState.
+struct TNameState {
+  bool symbolic = false;
+  unsigned long long names = 0;
+};
+
 #ifdef _WIN32
 
 using TNativeFile = HANDLE;
@@ -111,9 +118,10 @@ std::wstring WidePath(const std::string& path) {
 }
 
 // A writer opens a reparse point (a symbolic link, a junction) itself instead of what it leads
-// to, so that LinkState sees it and nothing behind it is touched.
-TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file, bool& linked) {
-  linked = false;
+// to, so that nothing behind it is touched and LinkState states what it is: the open states
+// nothing of links here.
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file,
+                       TNameState& /*state*/) {
   const bool reading = mode == TOpenMode::Read || mode == TOpenMode::Inspect;
   const DWORD access = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD disposition = reading                        ? OPEN_EXISTING
@@ -152,13 +160,13 @@ TFileResult RegularFileSize(TNativeFile file, long long& size) {
   return TFileResult::Ok;
 }
 
-bool LinkState(TNativeFile file, bool& link, unsigned long long& names) {
+bool LinkState(TNativeFile file, TNameState& state) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file, &information)) {
     return false;
   }
-  link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  names = information.nNumberOfLinks;
+  state.symbolic = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  state.names = information.nNumberOfLinks;
   return true;
 }
 
@@ -226,10 +234,11 @@ constexpr TNativeFile kNoFile = -1;
 // (ENXIO) instead of waiting for one, and a reader of a pipe gets its descriptor at once. The
 // type is then checked on the open descriptor, so nothing can be swapped in between. A writer
 // does not follow a symbolic link at the end of the path (O_NOFOLLOW gives ELOOP): it neither
-// writes the file a link leads to nor makes the one that a dangling link names. (O_EXCL alone
-// already refuses any link.)
-TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file, bool& linked) {
-  linked = false;
+// writes the file a link leads to nor makes the one that a dangling link names. That refusal is
+// where a symbolic link shows here, since no descriptor is ever one. (O_EXCL alone already
+// refuses any link, as a name that is taken.)
+TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file,
+                       TNameState& state) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (mode) {
     case TOpenMode::Read:
@@ -250,8 +259,8 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
   if (file >= 0) {
     return TFileResult::Ok;
   }
-  if (errno == ELOOP && mode != TOpenMode::Read) {
-    linked = true;
+  if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+    state.symbolic = true;
     return TFileResult::NotRegular;
   }
   if (errno == ENOENT || errno == ENOTDIR) {
@@ -280,13 +289,13 @@ TFileResult RegularFileSize(TNativeFile file, long long& size) {
   return TFileResult::Ok;
 }
 
-bool LinkState(TNativeFile file, bool& link, unsigned long long& names) {
+// The names only: the open has stated the symbolic half already.
+bool LinkState(TNativeFile file, TNameState& state) {
   struct stat info {};
   if (fstat(file, &info) != 0) {
     return false;
   }
-  link = S_ISLNK(info.st_mode);
-  names = info.st_nlink;
+  state.names = info.st_nlink;
   return true;
 }
 
@@ -353,25 +362,27 @@ class TOpenFile {
     return closed;
   }
 
-  // Nothing is changed in a file that is refused: the checks come before the truncation.
+  // Nothing is changed in a file that is refused: the checks come before the truncation. Every
+  // open but a reader's refuses a link, whether the open itself stopped at it or the open file
+  // states it; names are counted only for a regular file (a folder has several). A file with
+  // other names stays open when refused, so that an inspection can still try its lock.
   TFileResult Open(const std::string& path, TOpenMode mode) {
-    if (const TFileResult opened = OpenNative(path, mode, _file, _linked);
-        opened != TFileResult::Ok) {
+    TNameState state;
+    TFileResult opened = OpenNative(path, mode, _file, state);
+    if (opened == TFileResult::Ok) {
+      opened = RegularFileSize(_file, _size);
+    }
+    if (mode == TOpenMode::Read) {
       return opened;
     }
-    if (const TFileResult regular = RegularFileSize(_file, _size); regular != TFileResult::Ok) {
-      return regular;
+    if (opened == TFileResult::Ok && !LinkState(_file, state)) {
+      return TFileResult::Failed;
     }
-    if (mode != TOpenMode::Read && mode != TOpenMode::Inspect) {
-      bool link = false;
-      unsigned long long names = 0;
-      if (!LinkState(_file, link, names)) {
-        return TFileResult::Failed;
-      }
-      if (!MayWriteInPlace(link, names)) {
-        _linked = true;
-        return TFileResult::NotRegular;
-      }
+    if (IsLink(state.symbolic, state.names)) {
+      return TFileResult::Linked;
+    }
+    if (opened != TFileResult::Ok) {
+      return opened;
     }
     if (mode == TOpenMode::Write && !Truncate(_file)) {
       return TFileResult::Failed;
@@ -382,10 +393,9 @@ class TOpenFile {
     return TFileResult::Ok;
   }
 
+  bool IsOpen() const { return _file != kNoFile; }
   // As it was when opened; -1 when unknown.
   long long Size() const { return _size; }
-  // Refused for writing because a link lies under the name.
-  bool Linked() const { return _linked; }
 
   // Bytes read; 0 at the end, -1 on failure.
   long long Read(char* buffer, std::size_t count) { return ReadSome(_file, buffer, count); }
@@ -408,7 +418,6 @@ class TOpenFile {
  private:
   TNativeFile _file = kNoFile;
   long long _size = -1;
-  bool _linked = false;
 };
 
 TFileResult WriteWhole(const std::string& path, const std::string& bytes, TOpenMode mode) {
@@ -427,8 +436,8 @@ class TOpenFileLock : public TFileLock {
 
 }  // namespace
 
-bool MayWriteInPlace(bool link, unsigned long long names) {
-  return !link && names <= 1;
+bool IsLink(bool symbolic, unsigned long long names) {
+  return symbolic || names > 1;
 }
 
 TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::size_t limit) {
@@ -528,12 +537,15 @@ TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) 
 TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
   lock.reset();
   auto held = std::make_unique<TOpenFileLock>();
-  const TFileResult opened = held->file.Open(path, TOpenMode::Append);
-  if (opened != TFileResult::Ok) {
-    if (held->file.Linked()) {
+  switch (held->file.Open(path, TOpenMode::Append)) {
+    case TFileResult::Ok:
+      break;
+    case TFileResult::NotRegular:
+      return TLockResult::NotRegular;
+    case TFileResult::Linked:
       return TLockResult::Linked;
-    }
-    return opened == TFileResult::NotRegular ? TLockResult::NotRegular : TLockResult::Unavailable;
+    default:
+      return TLockResult::Unavailable;
   }
   const TLockResult result = held->file.Lock();
   if (result == TLockResult::Held) {
@@ -543,18 +555,18 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) 
 }
 
 // The old file is opened (not followed, when a link lies there) only to see whether a copy of
-// the program holds it; whatever it is, it is never written. Holding its lock until the new file
-// has taken its name keeps a copy that starts at the same moment from taking it too, and one
-// that took the lock first finds afterwards that the name holds another file now.
+// the program holds it; whatever it is, it is never written. A link is replaced like a file of
+// its own, but one that is open (a file with other names: the log under a hard-link backup, and
+// on Windows the reparse point itself) is tried for the lock all the same. Holding its lock until
+// the new file has taken its name keeps a copy that starts at the same moment from taking it too,
+// and one that took the lock first finds afterwards that the name holds another file now.
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
   lock.reset();
   TOpenFile old;
-  const TFileResult found = old.Open(path, TOpenMode::Inspect);
-  if (found == TFileResult::NotRegular && !old.Linked()) {
+  if (old.Open(path, TOpenMode::Inspect) == TFileResult::NotRegular) {
     return TLockResult::NotRegular;
   }
-  if (found == TFileResult::Ok &&
-      (old.Lock() == TLockResult::HeldElsewhere || !old.IsUnder(path))) {
+  if (old.IsOpen() && (old.Lock() == TLockResult::HeldElsewhere || !old.IsUnder(path))) {
     return TLockResult::HeldElsewhere;
   }
   auto renewed = std::make_unique<TOpenFileLock>();

@@ -42,6 +42,7 @@ enum class TFileResult {
   Ok,
   Missing,     // nothing under that name (or its folder is missing)
   NotRegular,  // a folder, pipe, device or socket lies there
+  Linked,      // a link lies there (IsLink), which a writer leaves alone; readers follow links
   TooLarge,    // more bytes than the reader allows
   Failed,      // no permission, disk full, read or write error
 };
@@ -56,14 +57,18 @@ TFileResult ReadFileLimited(const std::string& path, std::string& bytes, std::si
 // The file's bytes, whatever its size; false when it cannot be read.
 bool LoadText(const std::string& path, std::string& text);
 
-// The program writes into an existing file only when it is a regular file of its own: not a
-// symbolic link (a reparse point on Windows) and with no other name (no hard link). Through a
+// The program writes into, or locks, an existing file only when it is a regular file of its own.
+// This is the one rule for what is not: a link lies under a name when it is a symbolic link (a
+// reparse point on Windows) or a regular file with more than one name (a hard link). Through a
 // link the bytes would land in a file somewhere else, the player's or another user's (links come
 // with an archive unpacked over the game's folder, or from another user of a shared install).
-// WriteFileBytes, AppendFileBytes and LockFile refuse anything else under the name as a file that
-// is no regular file (NotRegular), and change nothing of it. `link` and `names` are what the
-// system states for the open file; 0 names: it was removed meanwhile, and is no one else's.
-[[nodiscard]] bool MayWriteInPlace(bool link, unsigned long long names);
+// WriteFileBytes, AppendFileBytes and LockFile refuse a link (Linked) and change nothing of it;
+// ReplaceFileBytes and RenewLockedFile put a new file in its place. `symbolic` and `names` are
+// what the system states when the name is opened without following a link: on POSIX that open
+// stops at a symbolic link, on Windows it opens the reparse point itself, which says what it is;
+// `names` counts the names of the regular file opened (0 when none was opened, or when it was
+// removed meanwhile and is no one else's).
+[[nodiscard]] bool IsLink(bool symbolic, unsigned long long names);
 
 // Replaces the contents of a regular file of the program's own (above), creating it when missing.
 TFileResult WriteFileBytes(const std::string& path, const std::string& bytes);
@@ -84,19 +89,20 @@ class TFileLock {
 };
 enum class TLockResult { Held, HeldElsewhere, NotRegular, Linked, Unreplaceable, Unavailable };
 // Takes the lock without waiting. NotRegular: a folder, pipe or device lies under that name.
-// Linked: a link lies there (a symbolic link or a file with other names), which is left alone.
+// Linked: a link lies there (IsLink), which is left alone.
 // Unavailable: the file cannot be made (a missing folder, no permission) or the file system has
 // no locks; the caller decides whether to go on without one.
 TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // Makes the file under the name anew, empty and locked as LockFile locks it: a new file written
-// beside the name and renamed over it, so that a link under the name (a symbolic link, or a file
-// with other names, as a hard-link backup leaves) is replaced and what it leads to keeps every
-// byte. HeldElsewhere: another copy of the program holds the file there. NotRegular: a folder,
-// pipe or device lies there. Unreplaceable: the name cannot be taken over (another user's file
-// in a shared folder with the sticky bit; on Windows a file that another program holds open).
-// Nothing under the name changes in these three cases. Unavailable: no new file can be made
-// beside the name (a missing folder, no permission), or the new file lies under the name but
-// the file system has no locks.
+// beside the name and renamed over it, so that a link under the name (IsLink: a symbolic link, or
+// a file with other names, as a hard-link backup leaves) is replaced and what it leads to keeps
+// every byte; a file with other names is still tried for a copy's lock first. HeldElsewhere:
+// another copy of the program holds the file there. NotRegular: a folder, pipe or device lies
+// there. Unreplaceable: the name cannot be taken over (another user's file in a shared folder
+// with the sticky bit; on Windows a file that another program holds open). Nothing under the
+// name changes in these three cases. Unavailable: no new file can be made beside the name (a
+// missing folder, no permission), or the new file lies under the name but the file system has
+// no locks.
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // What a symbolic link under the name leads to, spelled as FileIdentity spells it; empty when no
 // symbolic link lies there.

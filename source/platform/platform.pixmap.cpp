@@ -456,6 +456,7 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
       break;
     case TFileResult::Missing:
     case TFileResult::NotRegular:
+    case TFileResult::Linked:
       picture.problem = TPictureInfo::NOT_A_FILE;
       return nullptr;
     case TFileResult::TooLarge:

@@ -55,6 +55,7 @@ std::string WhyNotLoaded(TFileResult read) {
     case TFileResult::Missing:
       return "is missing";
     case TFileResult::NotRegular:
+    case TFileResult::Linked:
       return "is no regular file";
     case TFileResult::TooLarge:
       return "has more than " + std::to_string(kMaxFontFileBytes) +

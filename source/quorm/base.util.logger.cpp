@@ -80,8 +80,10 @@ std::string WriteFailure(TFileResult result) {
     case TFileResult::Missing:
       return "its folder is gone";
     case TFileResult::NotRegular:
-      return "no regular file of its own lies under its name: a folder, pipe or device, or a link "
-             "to another file";
+      return "a folder, pipe or device lies under its name";
+    case TFileResult::Linked:
+      return "a link to another file lies under its name: a symbolic link, or a file with other "
+             "names";
     default:
       return "the disk is full, the file size limit is reached or writing is not allowed";
   }

@@ -116,21 +116,23 @@ TEST(Files, ReplacingWritesANewTemporaryFileBesideTheTarget) {
   EXPECT_EQ(ReplaceFileBytes("missing/settings.xml", "x"), TFileResult::Missing);
 }
 
-// Only a file with no other name and no link under its name is written in place.
+// A link lies under a name when the system states a symbolic link there or a file with other
+// names; only a file that is no link is written in place.
 TEST(Files, WritingInPlaceNeedsAFileOfItsOwn) {
   struct TCase {
-    bool link;
+    bool symbolic;
     unsigned long long names;
-    bool mayWrite;
+    bool link;
   };
   const TCase cases[] = {
-      {false, 1, true},   // a file of its own
-      {false, 0, true},   // removed since it was opened: no one else's either
-      {false, 2, false},  // a hard link: the other name's file is the same
-      {true, 1, false},   // a symbolic link (a reparse point on Windows)
+      {false, 1, false},  // a file of its own
+      {false, 0, false},  // removed since it was opened: no one else's either
+      {false, 2, true},   // a hard link: the other name's file is the same
+      {true, 1, true},    // a reparse point opened itself (Windows)
+      {true, 0, true},    // a symbolic link the open stopped at (POSIX): nothing was opened
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(MayWriteInPlace(c.link, c.names), c.mayWrite) << c.link << " " << c.names;
+    EXPECT_EQ(IsLink(c.symbolic, c.names), c.link) << c.symbolic << " " << c.names;
   }
 }
 
@@ -156,8 +158,8 @@ TEST(Files, NothingIsWrittenThroughALink) {
   if (links.empty()) GTEST_SKIP() << "no links of the file system here";
   for (const std::string& name : links) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(WriteFileBytes(name, "x"), TFileResult::NotRegular);
-    EXPECT_EQ(AppendFileBytes(name, "x"), TFileResult::NotRegular);
+    EXPECT_EQ(WriteFileBytes(name, "x"), TFileResult::Linked);
+    EXPECT_EQ(AppendFileBytes(name, "x"), TFileResult::Linked);
     std::unique_ptr<TFileLock> lock;
     EXPECT_EQ(LockFile(name, lock), TLockResult::Linked);
     EXPECT_EQ(lock, nullptr);
@@ -225,6 +227,11 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
     EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::HeldElsewhere);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(ReadFileBytes("log.txt"), "new");
+    // A backup's link to the held file (as a hard link, a second name of it) leaves it held.
+    kind.make("log.txt", "snapshot.txt");
+    EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::HeldElsewhere);
+    EXPECT_EQ(ReadFileBytes("snapshot.txt"), "new");
+    fs::remove("snapshot.txt");
     lock.reset();
     EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::Held);
     EXPECT_EQ(ReadFileBytes("log.txt"), "");

@@ -289,9 +289,9 @@ TEST(LogFile, ALinkUnderTheLogsNameIsReplaced) {
     EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
     ASSERT_EQ(console.Lines().size(), 2u);
     EXPECT_EQ(console.Lines()[0].substr(11),
-              "The log file \"log.app.txt\" cannot be written (no regular file of its own lies "
-              "under its name: a folder, pipe or device, or a link to another file); its lines go "
-              "to the console only.");
+              "The log file \"log.app.txt\" cannot be written (a link to another file lies under "
+              "its name: a symbolic link, or a file with other names); its lines go to the "
+              "console only.");
     AppLog.reset();
     TLogFile::logs.clear();
   }

@@ -4,6 +4,12 @@
 #include "platform/platform.gfx.h"
 #include "platform/platform.system.h"
 
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 void EndPlatform() {
   EndProceeds();
   EndAudioOutput();
@@ -11,4 +17,12 @@ void EndPlatform() {
   ShutDownGraphics();
   DisarmEndBackstop();
   FlushConsole();
+}
+
+int EndProcess(int status) {
+  std::fflush(nullptr);
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+  return status;
 }

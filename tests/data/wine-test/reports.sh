@@ -28,6 +28,8 @@ The test program ends with status 0.|kill -KILL \$\$|0|wine-test: the process en
 The test program ends with status 1.|kill -KILL \$\$|1|wine-test: the process ended by SIGKILL after the program's own end (\"The test program ends with status 1.\"): Wine's, not the program's; its status 1 stands."
   "$ran
 The test program ends with status 3.|exit 3|3|"
+  "$ran|exit 0|1|wine-test: $here/program ended with status 0 before its last line (a crash Wine reports above, or an end outside its main)."
+  "$run|exit 5|5|wine-test: $here/program ended with status 5 before its last line (a crash Wine reports above, or an end outside its main)."
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r printed ending status said <<<"${entry//$'\n'/$'\x1f'}"

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifndef _WIN32
+#include "platform/platform.x11.h"
+#endif
+
 const TPixmap& RgbaFrame(const TImage& image, int frame, TPixmapPtr& converted) {
   const TPixmap& source = *image.frames[static_cast<size_t>(frame)];
   if (source.Format() == PF_RGBA8888) {
@@ -95,6 +99,11 @@ bool TWindowBackend::Failed(const std::string& what, const std::string& why) {
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
   SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#ifndef _WIN32
+  if (!fullscreen) {
+    LeaveManagerFullScreen(_window);
+  }
+#endif
   _windowed = !fullscreen;
   if (!fullscreen) {
     PlaceWindow(width, height);

@@ -434,6 +434,11 @@ void TakeSdlEvent(TInput& in, const SDL_Event& event) {
     case SDL_QUIT:
       TakeWindowEvent(TWindowEvent::Close);
       break;
+#ifndef _WIN32
+    case SDL_SYSWMEVENT:
+      FollowManagerFullScreen(event);
+      break;
+#endif
     default:
       break;
   }

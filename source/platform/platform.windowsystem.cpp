@@ -35,6 +35,8 @@ bool InitSdlSubsystem(uint32_t flags) {
 #ifndef _WIN32
   if ((flags & SDL_INIT_VIDEO) != 0) {
     HandleLostDisplay();
+    // The window manager's changes of the window's state come only as X events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 #endif
   return true;

@@ -117,7 +117,6 @@ bool WindowDestroyedFromOutside(SDL_Window* window) {
          info.info.x11.window == gone;
 }
 
-
 bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
   Display* display = nullptr;
   Window xwindow = None;

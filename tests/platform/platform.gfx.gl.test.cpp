@@ -491,11 +491,11 @@ std::pair<int, int> PinnedSize(Display* display, Window window) {
 // The window's state as a window manager sets it: held in its full screen (among other states)
 // or not.
 void ManagerState(Display* display, Window window, bool fullScreen) {
-  const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
-                         XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(states),
-                  fullScreen ? 2 : 1);
+  const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
+                         XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
+  XChangeProperty(
+      display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+      reinterpret_cast<const unsigned char*>(fullScreen ? states : states + 1), fullScreen ? 2 : 1);
   XSync(display, False);
 }
 

@@ -131,7 +131,9 @@ def case_window_manager_full_screen(game):
     the whole 1920 x 1080 screen with the start screen stretched over it, the strips right of and
     below the window's own size too, without the game opening its window anew; a click on "Start
     New Game" starts the game; let go, the window is back at its place and size, which the
-    manager may not change."""
+    manager may not change. The Windows program under Wine learns of the manager's full screen
+    only as a move to the screen's corner, and goes into full screen itself."""
+    game.screen = (1920, 1080)
     game.start_window_manager()
     game.prepare_folder(settings=sized_settings(1280, 720))
     game.start()
@@ -158,9 +160,11 @@ def case_window_manager_full_screen(game):
 
     manager_full_screen(game, False)
     wait_until("the window back at its place", lambda: window_place(game) == place)
-    with game.x_connection() as d:
-        hints = d.create_resource_object("window", int(game.window)).get_wm_normal_hints()
-    check((hints.min_width, hints.min_height, hints.max_width, hints.max_height) == (1280, 720) * 2,
-          "the window's size is not pinned again: %r" % (hints,))
+
+    def pinned():
+        with game.x_connection() as d:
+            hints = d.create_resource_object("window", int(game.window)).get_wm_normal_hints()
+        return (hints.min_width, hints.min_height, hints.max_width, hints.max_height) == (1280, 720) * 2
+    wait_until("the window's size pinned again", pinned)
     game.request_close()
     game.expect_exit(0)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/platform.windowsystem.h"
 #ifndef _WIN32
 #include "platform/platform.x11.h"
 #endif
@@ -102,6 +103,13 @@ bool TWindowBackend::Failed(const std::string& what, const std::string& why) {
 
 void TWindowBackend::ShowWindowAt(int width, int height, bool fullscreen, int hertz) {
   SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#ifdef _WIN32
+  ForgetManagerFullScreen();
+#else
+  if (!fullscreen) {
+    LeaveManagerFullScreen(_window);
+  }
+#endif
   _windowed = !fullscreen;
   if (!fullscreen) {
     PlaceWindow(width, height);

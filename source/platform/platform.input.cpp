@@ -393,9 +393,15 @@ void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       TakeWindowEvent(TWindowEvent::Exposed);
       ReadPointerAgain(event.windowID);
+#ifdef _WIN32
+      FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));
+#endif
       break;
     case SDL_WINDOWEVENT_MOVED:
       ReadPointerAgain(event.windowID);
+#ifdef _WIN32
+      FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));
+#endif
       break;
     case SDL_WINDOWEVENT_CLOSE:
       TakeWindowEvent(TWindowEvent::Close);
@@ -439,6 +445,7 @@ void TakeSdlEvent(TInput& in, const SDL_Event& event) {
       if (bool covered = false; event.syswm.msg && CoveringChange(*event.syswm.msg, covered)) {
         TakeWindowEvent(covered ? TWindowEvent::Covered : TWindowEvent::Uncovered);
       }
+      FollowManagerFullScreen(event);
       break;
 #endif
     default:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ bool InitSdlSubsystem(uint32_t flags) {
 #ifndef _WIN32
   if ((flags & SDL_INIT_VIDEO) != 0) {
     HandleLostDisplay();
+    // The window manager's changes of the window's state come only as X events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 #endif
   return true;
@@ -115,6 +118,73 @@ void TakeWindowLoss() {
   }
 #endif
 }
+
+TManagerFullScreenStep ManagerFullScreenStep(bool entered, bool fullScreen,
+                                             const TWindowArea& place, const TWindowArea& display) {
+  const bool atCorner = place.x == display.x && place.y == display.y;
+  const bool covers = atCorner && place.width == display.width && place.height == display.height;
+  if (!entered && !fullScreen && atCorner && !covers) {
+    return TManagerFullScreenStep::Enter;
+  }
+  if (entered && fullScreen && !covers) {
+    return TManagerFullScreenStep::Leave;
+  }
+  return TManagerFullScreenStep::Stay;
+}
+
+#ifdef _WIN32
+namespace {
+
+struct TManagerFullScreen {
+  bool entered = false;
+  // The window's last place outside such a full screen.
+  std::optional<std::pair<int, int>> before;
+};
+
+TManagerFullScreen& ManagerFullScreen() {
+  static TManagerFullScreen state;
+  return state;
+}
+
+}  // namespace
+
+// A window the player moves on Windows keeps its caption on the screen, so its client area never
+// reaches the display's corner but through a window manager under Wine.
+void FollowManagerFullScreenByPlace(SDL_Window* window) {
+  SDL_Rect bounds{};
+  if (window == nullptr || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) {
+    return;
+  }
+  TWindowArea place;
+  SDL_GetWindowPosition(window, &place.x, &place.y);
+  SDL_GetWindowSize(window, &place.width, &place.height);
+  const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  TManagerFullScreen& state = ManagerFullScreen();
+  switch (ManagerFullScreenStep(state.entered, fullScreen, place,
+                                {bounds.x, bounds.y, bounds.w, bounds.h})) {
+    case TManagerFullScreenStep::Enter:
+      state.entered = true;
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      break;
+    case TManagerFullScreenStep::Leave:
+      state.entered = false;
+      SDL_SetWindowFullscreen(window, 0);
+      if (state.before) {
+        SDL_SetWindowPosition(window, state.before->first, state.before->second);
+      }
+      break;
+    case TManagerFullScreenStep::Stay:
+      if (!state.entered && !fullScreen) {
+        state.before = std::pair{place.x, place.y};
+      }
+      break;
+  }
+}
+
+void ForgetManagerFullScreen() {
+  ManagerFullScreen().entered = false;
+}
+#endif
 
 bool AppSuspended() {
   return WindowState().focusLost || WindowState().minimised;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct SDL_Window;
+
 // Starts the SDL subsystems once; false when they cannot start (platform layer only).
 bool InitSdlSubsystem(uint32_t flags);
 
@@ -54,6 +56,26 @@ enum class TWindowEvent {
 void TakeInjectedWindowEvents();
 void TakeWindowEvent(TWindowEvent event);
 void TakeWindowLoss();
+
+// A window manager's full screen that the window system tells only by the window's place: a
+// Windows program under Wine learns only that its client area moved to its display's top left
+// corner, at its own size, which the manager's size hints keep (Wine makes them from the window's
+// style). The window then goes into full screen itself, which fills the display; once the manager
+// lets go (the full-screen window no longer covers the display) it goes back to a window at its
+// last place before. `place` and `display` are x, y, width and height; `entered` whether it went
+// into full screen so, `fullScreen` whether it is in full screen now.
+struct TWindowArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+enum class TManagerFullScreenStep { Stay, Enter, Leave };
+TManagerFullScreenStep ManagerFullScreenStep(bool entered, bool fullScreen,
+                                             const TWindowArea& place, const TWindowArea& display);
+#ifdef _WIN32
+// Takes that step for the window after each of its moves and sizes (platform layer only).
+void FollowManagerFullScreenByPlace(SDL_Window* window);
+// The game opens the window anew, as a window or in its own full screen: that stands.
+void ForgetManagerFullScreen();
+#endif
 
 // Back to a fresh window state, the exposure count aside (for tests; ResetInput calls it).
 void ResetWindowSystem();

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 
 #include "platform/platform.system.h"
 
@@ -38,6 +41,64 @@ int NoteXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
+// The game's X window, and its display, where SDL made it on X11.
+bool X11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+Atom WmState(Display* display) {
+  static const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  return state;
+}
+
+Atom WmFullScreen(Display* display) {
+  static const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  return fullscreen;
+}
+
+// Whether the window manager holds the window in its full screen (its state says so).
+bool HeldFullScreen(Display* display, Window xwindow) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xwindow, WmState(display), 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) != Success) {
+    return false;
+  }
+  bool held = false;
+  if (data != nullptr && type == XA_ATOM && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      held = held || atoms[i] == WmFullScreen(display);
+    }
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return held;
+}
+
+// The size hints as they were before the window manager's full screen freed the window's size.
+struct TFreedSize {
+  Window window = None;
+  XSizeHints pinned{};
+};
+
+std::optional<TFreedSize>& FreedSize() {
+  static std::optional<TFreedSize> freed;
+  return freed;
+}
+
 }  // namespace
 
 void HandleLostDisplay() {
@@ -57,17 +118,74 @@ bool WindowDestroyedFromOutside(SDL_Window* window) {
 }
 
 bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Window(window, display, xwindow)) {
     return false;
   }
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned int buttons = 0;
-  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
-                       &x, &y, &buttons) == True;
+  return XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &buttons) == True;
+}
+
+void FollowManagerFullScreen(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  const XEvent& xevent = event.syswm.msg->msg.x11.event;
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (xevent.type != PropertyNotify || !X11Window(window, display, xwindow) ||
+      xevent.xproperty.window != xwindow || xevent.xproperty.atom != WmState(display)) {
+    return;
+  }
+  // The game's own full screen leaves the size free itself, and pins it again as it ends.
+  const bool own = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool held = !own && HeldFullScreen(display, xwindow);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display, xwindow, &hints, &supplied) == 0) {
+    hints.flags = 0;
+  }
+  const bool pinned = (hints.flags & (PMinSize | PMaxSize)) != 0;
+  std::optional<TFreedSize>& freed = FreedSize();
+  if (held && pinned) {
+    freed = TFreedSize{xwindow, hints};
+    hints.flags &= ~(PMinSize | PMaxSize);
+    XSetWMNormalHints(display, xwindow, &hints);
+    XFlush(display);
+  } else if (!held && freed && freed->window == xwindow) {
+    // Pinned meanwhile, the window was opened again at a size of the game's: that size stands.
+    if (!pinned) {
+      XSetWMNormalHints(display, xwindow, &freed->pinned);
+      XFlush(display);
+    }
+    freed.reset();
+  }
+}
+
+void LeaveManagerFullScreen(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 ||
+      !X11Window(window, display, xwindow) || !HeldFullScreen(display, xwindow)) {
+    return;
+  }
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = xwindow;
+  request.xclient.message_type = WmState(display);
+  request.xclient.format = 32;
+  const long remove = 0, fromAnApplication = 1;
+  request.xclient.data.l[0] = remove;
+  request.xclient.data.l[1] = static_cast<long>(WmFullScreen(display));
+  request.xclient.data.l[3] = fromAnApplication;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
 }
 
 void WatchCovering(SDL_Window* window) {

@@ -1,17 +1,18 @@
 """The window under a real window manager (openbox): framed, minimised and restored, moved by the
-manager while the player's pointer stays where it is; out of sight, minimised or covered whole, it
-draws nothing while the world goes on."""
+manager while the player's pointer stays where it is, and put in the manager's full screen; out
+of sight, minimised or covered whole, it draws nothing while the world goes on."""
 
 import re
 
+from PIL import Image
 from Xlib import X, protocol
 
 from cases_frames import frame_counts, magenta_pixels
 from harness import check, wait_until
-from screen import DESIGNED_H, DESIGNED_W, sprite, sprite_match
+from screen import DESIGNED_H, DESIGNED_W, Picture, sprite, sprite_match
 from steps import (SMALL_WINDOW, START_GAME, faded_in_line, placements, require_posix, rest_mouse,
-                   shown_faded_in_line, start_new_game, start_screen, window_place,
-                   window_placement)
+                   shown_faded_in_line, sized_settings, start_new_game, start_screen,
+                   window_place, window_placement)
 
 # The menus' pointer: the middle picture of the cursor sheet, drawn with its tip 16 designed
 # pixels right of and below its top left corner.
@@ -166,5 +167,82 @@ def case_an_office_out_of_sight_draws_nothing_while_the_world_goes_on(game):
                               lambda: game.x("windowminimize", game.window),
                               lambda: game.x("windowactivate", game.window))
         out_of_sight_and_back(game, "covered", lambda: mapped(True), lambda: mapped(False))
+    game.request_close()
+    game.expect_exit(0)
+
+
+def manager_full_screen(game, on):
+    """Asks the window manager, as a key binding or a pager does, to put the window in its full
+    screen or to let it go."""
+    with game.x_connection() as d:
+        window = d.create_resource_object("window", int(game.window))
+        add_or_remove, from_a_pager = (1 if on else 0), 2
+        event = protocol.event.ClientMessage(
+            window=window, client_type=d.intern_atom("_NET_WM_STATE"),
+            data=(32, [add_or_remove, d.intern_atom("_NET_WM_STATE_FULLSCREEN"), 0, from_a_pager, 0]))
+        d.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        d.sync()
+
+
+def screen_picture(game):
+    """The whole screen as the X server shows it."""
+    with game.x_connection() as d:
+        root = d.screen().root
+        geometry = root.get_geometry()
+        image = root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xffffffff)
+    return Picture(Image.frombytes("RGB", (geometry.width, geometry.height), image.data, "raw", "BGRX"))
+
+
+def uncovered(screen, picture, box):
+    """Share of the screen's pixels (every 4th) in the box (x0, y0, x1, y1) that are not as the
+    window's picture, stretched over the whole screen, shows them."""
+    stretched = Picture(picture.image.resize((screen.width, screen.height), Image.BILINEAR))
+    x0, y0, x1, y1 = box
+    points = [(x, y) for y in range(y0, y1, 4) for x in range(x0, x1, 4)]
+    off = sum(1 for x, y in points
+              if max(abs(a - b) for a, b in zip(screen.pixel(x, y), stretched.pixel(x, y))) > 24)
+    return off / len(points)
+
+
+def case_window_manager_full_screen(game):
+    """A 1280 x 720 window put in openbox's full screen (as its key or a pager asks for it) covers
+    the whole 1920 x 1080 screen with the start screen stretched over it, the strips right of and
+    below the window's own size too, without the game opening its window anew; a click on "Start
+    New Game" starts the game; let go, the window is back at its place and size, which the
+    manager may not change. The Windows program under Wine learns of the manager's full screen
+    only as a move to the screen's corner, and goes into full screen itself."""
+    game.screen = (1920, 1080)
+    game.start_window_manager()
+    game.prepare_folder(settings=sized_settings(1280, 720))
+    game.start()
+    start_screen(game)
+    game.wait_for_line("The logo's animation is over.", source="log")
+    place = window_place(game)
+    check(place[2:] == (1280, 720), "window %r" % (place,))
+    windowed = game.grab()
+    opened = placements(game)
+
+    manager_full_screen(game, True)
+    wait_until("the window over the whole screen", lambda: window_place(game) == (0, 0, 1920, 1080))
+    whole = (0, 0, 1920, 1080)
+    right, below = (1280, 0, 1920, 1080), (0, 720, 1920, 1080)
+    screen = wait_until("the start screen over the whole screen", lambda: (
+        lambda shown: shown if uncovered(shown, windowed, whole) < 0.02 else None)(screen_picture(game)))
+    for strip in (right, below):
+        check(uncovered(screen, windowed, strip) < 0.02, "the screen's strip %r is uncovered" % (strip,))
+    check(placements(game) == opened, "the window was opened anew")
+
+    with game.expect_line(shown_faded_in_line("game"), source="log"):
+        game.click(START_GAME)
+    game.wait_for_picture("the office", lambda p: p.differs_from(screen) > 0.3)
+
+    manager_full_screen(game, False)
+    wait_until("the window back at its place", lambda: window_place(game) == place)
+
+    def pinned():
+        with game.x_connection() as d:
+            hints = d.create_resource_object("window", int(game.window)).get_wm_normal_hints()
+        return (hints.min_width, hints.min_height, hints.max_width, hints.max_height) == (1280, 720) * 2
+    wait_until("the window's size pinned again", pinned)
     game.request_close()
     game.expect_exit(0)

@@ -27,6 +27,7 @@
 #ifndef _WIN32
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -512,6 +513,76 @@ TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
   SquareOnGreen(100, 100);
   Flip(0);
   EXPECT_EQ(OffTheSquare(other, window, 320, 240, {100, 100, 30, 30}, 0), 0);
+  XCloseDisplay(other);
+}
+
+// The size the window's size hints pin it to for the window manager; 0 x 0 where they leave it
+// free, -1 x -1 where they bound it otherwise.
+std::pair<int, int> PinnedSize(Display* display, Window window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display, window, &hints, &supplied) == 0 ||
+      (hints.flags & (PMinSize | PMaxSize)) == 0) {
+    return {0, 0};
+  }
+  if ((hints.flags & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize) ||
+      hints.min_width != hints.max_width || hints.min_height != hints.max_height) {
+    return {-1, -1};
+  }
+  return {hints.min_width, hints.min_height};
+}
+
+// The window's state as a window manager sets it: held in its full screen (among other states)
+// or not.
+void ManagerState(Display* display, Window window, bool fullScreen) {
+  const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
+                         XInternAtom(display, "_NET_WM_STATE_ABOVE", False)};
+  XChangeProperty(
+      display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+      reinterpret_cast<const unsigned char*>(fullScreen ? states : states + 1), fullScreen ? 2 : 1);
+  XSync(display, False);
+}
+
+// While the window manager holds the window in its own full screen, the window's size is left
+// free for it to fill the screen with; once it lets go, the size is pinned again as it was. Opened
+// again as a window meanwhile, the window asks the manager to let go, and the size it was opened
+// at stands.
+TEST_F(GlDrawing, TheWindowManagersFullScreenLeavesTheWindowsSizeFreeUntilItLetsGo) {
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  using TSize = std::pair<int, int>;
+  EXPECT_EQ(PinnedSize(other, window), TSize(320, 240));
+  ManagerState(other, window, true);
+  EXPECT_TRUE(PollUntil([&] { return PinnedSize(other, window) == TSize(0, 0); }));
+  ManagerState(other, window, false);
+  EXPECT_TRUE(PollUntil([&] { return PinnedSize(other, window) == TSize(320, 240); }));
+
+  ManagerState(other, window, true);
+  EXPECT_TRUE(PollUntil([&] { return PinnedSize(other, window) == TSize(0, 0); }));
+  // The request to let go goes to the root window, where the manager listens.
+  XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+  XSync(other, False);
+  ASSERT_TRUE(Graphics(200, 150));
+  const Atom state = XInternAtom(other, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(other, "_NET_WM_STATE_FULLSCREEN", False);
+  bool asked = false;
+  EXPECT_TRUE(PollUntil([&] {
+    XEvent request{};
+    while (!asked && XCheckTypedWindowEvent(other, window, ClientMessage, &request)) {
+      asked = request.xclient.message_type == state && request.xclient.data.l[0] == 0 &&
+              static_cast<Atom>(request.xclient.data.l[1]) == fullScreen;
+    }
+    return asked;
+  }));
+  ManagerState(other, window, false);
+  // The window's next size, given after the state, shows that the poll took the state in.
+  XResizeWindow(other, window, 210, 160);
+  XSync(other, False);
+  ASSERT_TRUE(PollUntil([] { return SdlWindowIs(210, 160); }));
+  EXPECT_EQ(PinnedSize(other, window), TSize(200, 150));
+  XDeleteProperty(other, window, state);
   XCloseDisplay(other);
 }
 #endif

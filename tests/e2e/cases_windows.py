@@ -234,6 +234,27 @@ def case_windows_imports(game):
     check(systems == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], "supported systems %r" % systems)
 
 
+def case_windows_desktop_without_its_driver(game):
+    """A session whose first program found no desktop process (its start failed, as it now and
+    then does on a busy machine) set Wine's display devices up without a display driver: Wine's
+    default 1024 x 768 monitor, which the desktop started next keeps. The session has it read the
+    X screen anew before the program starts, whose window then opens at the designed size on
+    the 2000 x 1200 screen. A first helper without Explorer stands in for the failed start."""
+    require_windows(game)
+    game.prepare_folder()
+    game.wine_first.append((["wine", game.wine_desktop_helper()],
+                            {"WINEDLLOVERRIDES": "explorer.exe=d"}))
+    game.start()
+    steps = "\n".join(game.wine_steps)
+    check("wine_desktop.exe: mode 2000 x 1200, monitor 1024 x 768 after" in steps
+          and "wine_desktop.exe: mode 2000 x 1200, monitor 2000 x 1200 after" in steps,
+          "the session's steps:\n" + steps)
+    start_screen(game)
+    check(game.window_size() == (DESIGNED_W, DESIGNED_H), "window of %d x %d" % game.window_size())
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
 def case_windows_early_end_explained(game):
     """A program that Wine's loader fails before it runs (a DLL it imports missing) ends the
     case with what names the cause: how the wine process ended, that the program never logged,

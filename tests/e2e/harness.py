@@ -470,7 +470,7 @@ class Game:
         try:
             line = wait_until("Wine's desktop", size_said)
         except Failure:
-            raise failure("it said nothing")
+            raise failure("it said nothing") from None
         self.wine_steps.append("wine %s: %s after %.1f s" % (
             os.path.basename(helper), last_said(), time.monotonic() - began))
         if line == "-":
@@ -488,7 +488,7 @@ class Game:
                 wait_until("Wine's desktop on the X screen",
                            lambda: size_said() in (wanted, "-") and said[-1])
             except Failure:
-                raise failure("last said " + last_said())
+                raise failure("last said " + last_said()) from None
             self.wine_steps.append("wine %s: %s after %.1f s more" % (
                 os.path.basename(helper), last_said(), time.monotonic() - began))
             if said[-1] != wanted:

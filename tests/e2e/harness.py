@@ -442,7 +442,9 @@ class Game:
         with open(self.path("wine-session.txt"), "ab") as output:
             output.write(("$ wine %s\n" % helper).encode())
             output.flush()
-            self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env,
+            # Unbuffered: a second line read into a buffer with the first would wait there
+            # unseen by select().
+            self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env, bufsize=0,
                                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                  stderr=output)
         screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
@@ -475,6 +477,9 @@ class Game:
             os.path.basename(helper), last_said(), time.monotonic() - began))
         if line == "-":
             raise failure(last_said())
+        if not line.startswith("mode %s," % screen):
+            # The helper's process has no driver for the X screen: nothing makes it read that.
+            raise failure(line)
         if line != wanted:
             # When the desktop process that the session's first program asked for failed to
             # start (seen on a busy machine), that program set Wine's display devices up without
@@ -495,6 +500,7 @@ class Game:
                 raise failure(last_said())
 
     def wine_desktop_helper(self):
+        """The Windows program that holds a case's desktop (wine_desktop.c)."""
         return self.env.get("VORNIX_E2E_WINE_DESKTOP") or os.path.join(
             os.path.dirname(os.path.dirname(self.program)), "tests", "e2e", "wine_desktop.exe")
 

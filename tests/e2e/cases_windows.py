@@ -255,6 +255,25 @@ def case_windows_desktop_without_its_driver(game):
     game.expect_exit(0)
 
 
+def case_windows_desktop_without_any_driver_explained(game):
+    """A session in which no desktop process starts at all (Wine told not to load Explorer) has
+    no driver for the X screen, which no change of the screen mends: the case fails at once,
+    with what the helper said and the session's steps, and the program never starts."""
+    require_windows(game)
+    game.env["WINEDLLOVERRIDES"] = "explorer.exe=d"
+    game.prepare_folder()
+    try:
+        game.start()
+    except Failure as failure:
+        said = str(failure)
+        check(said.startswith("Wine's desktop did not take the X screen of 2000 x 1200: "
+                              "mode 1024 x 768, monitor 1024 x 768\n"), said)
+        check("the session's steps:" in said and "X server:" not in said, said)
+    else:
+        raise Failure("the program started without a desktop process")
+    check(game.process is None, "the program was started")
+
+
 def case_windows_early_end_explained(game):
     """A program that Wine's loader fails before it runs (a DLL it imports missing) ends the
     case with what names the cause: how the wine process ended, that the program never logged,

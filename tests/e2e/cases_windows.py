@@ -255,6 +255,15 @@ def case_windows_desktop_without_its_driver(game):
     game.expect_exit(0)
 
 
+def start_failure(game, started):
+    """What the failure of game.start() says; the case fails with `started` if it got a window."""
+    try:
+        game.start()
+    except Failure as failure:
+        return str(failure)
+    raise Failure(started)
+
+
 def case_windows_desktop_without_any_driver_explained(game):
     """A session in which no desktop process starts at all (Wine told not to load Explorer) has
     no driver for the X screen, which no change of the screen mends: the case fails at once,
@@ -262,15 +271,10 @@ def case_windows_desktop_without_any_driver_explained(game):
     require_windows(game)
     game.env["WINEDLLOVERRIDES"] = "explorer.exe=d"
     game.prepare_folder()
-    try:
-        game.start()
-    except Failure as failure:
-        said = str(failure)
-        check(said.startswith("Wine's desktop did not take the X screen of 2000 x 1200: "
-                              "mode 1024 x 768, monitor 1024 x 768\n"), said)
-        check("the session's steps:" in said and "X server:" not in said, said)
-    else:
-        raise Failure("the program started without a desktop process")
+    said = start_failure(game, "the program started without a desktop process")
+    check(said.startswith("Wine's desktop did not take the X screen of 2000 x 1200: "
+                          "mode 1024 x 768, monitor 1024 x 768\n"), said)
+    check("the session's steps:" in said and "X server:" not in said, said)
     check(game.process is None, "the program was started")
 
 
@@ -282,12 +286,8 @@ def case_windows_early_end_explained(game):
     require_windows(game)
     game.env["WINEDLLOVERRIDES"] = "winmm=d"
     game.prepare_folder()
-    try:
-        game.start()
-    except Failure as failure:
-        check(str(failure).startswith("the program ended early: exit status "), str(failure))
-    else:
-        raise Failure("the program opened its window without winmm.dll")
+    said = start_failure(game, "the program opened its window without winmm.dll")
+    check(said.startswith("the program ended early: exit status "), said)
     # Wine's loader said why: no start once more.
     check(game.restarts == 0, "started once more")
     evidence = game.evidence()

@@ -234,6 +234,50 @@ def case_windows_imports(game):
     check(systems == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], "supported systems %r" % systems)
 
 
+def case_windows_desktop_without_its_driver(game):
+    """A session whose first program found no desktop process (its start failed, as it now and
+    then does on a busy machine) set Wine's display devices up without a display driver: Wine's
+    default 1024 x 768 monitor, which the desktop started next keeps. The session has it read the
+    X screen anew before the program starts, whose window then opens at the designed size on
+    the 2000 x 1200 screen. A first helper without Explorer stands in for the failed start."""
+    require_windows(game)
+    game.prepare_folder()
+    game.wine_first.append((["wine", game.wine_desktop_helper()],
+                            {"WINEDLLOVERRIDES": "explorer.exe=d"}))
+    game.start()
+    steps = "\n".join(game.wine_steps)
+    check("wine_desktop.exe: mode 2000 x 1200, monitor 1024 x 768 after" in steps
+          and "wine_desktop.exe: mode 2000 x 1200, monitor 2000 x 1200 after" in steps,
+          "the session's steps:\n" + steps)
+    start_screen(game)
+    check(game.window_size() == (DESIGNED_W, DESIGNED_H), "window of %d x %d" % game.window_size())
+    game.tap("Escape")
+    game.expect_exit(0)
+
+
+def start_failure(game, started):
+    """What the failure of game.start() says; the case fails with `started` if it got a window."""
+    try:
+        game.start()
+    except Failure as failure:
+        return str(failure)
+    raise Failure(started)
+
+
+def case_windows_desktop_without_any_driver_explained(game):
+    """A session in which no desktop process starts at all (Wine told not to load Explorer) has
+    no driver for the X screen, which no change of the screen mends: the case fails at once,
+    with what the helper said and the session's steps, and the program never starts."""
+    require_windows(game)
+    game.env["WINEDLLOVERRIDES"] = "explorer.exe=d"
+    game.prepare_folder()
+    said = start_failure(game, "the program started without a desktop process")
+    check(said.startswith("Wine's desktop did not take the X screen of 2000 x 1200: "
+                          "mode 1024 x 768, monitor 1024 x 768\n"), said)
+    check("the session's steps:" in said and "X server:" not in said, said)
+    check(game.process is None, "the program was started")
+
+
 def case_windows_early_end_explained(game):
     """A program that Wine's loader fails before it runs (a DLL it imports missing) ends the
     case with what names the cause: how the wine process ended, that the program never logged,
@@ -242,12 +286,8 @@ def case_windows_early_end_explained(game):
     require_windows(game)
     game.env["WINEDLLOVERRIDES"] = "winmm=d"
     game.prepare_folder()
-    try:
-        game.start()
-    except Failure as failure:
-        check(str(failure).startswith("the program ended early: exit status "), str(failure))
-    else:
-        raise Failure("the program opened its window without winmm.dll")
+    said = start_failure(game, "the program opened its window without winmm.dll")
+    check(said.startswith("the program ended early: exit status "), said)
     # Wine's loader said why: no start once more.
     check(game.restarts == 0, "started once more")
     evidence = game.evidence()

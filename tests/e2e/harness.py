@@ -85,6 +85,9 @@ class Game:
         self.wine_prefix = None
         self.wine_session = False
         self.wine_desktop = None
+        # Commands, with what they add to the environment, that the Wine session runs before its
+        # desktop's helper: a case sets its session up with them.
+        self.wine_first = []
         self.window_manager = None
         self.restarts = 0
         if build == "asan":
@@ -424,37 +427,95 @@ class Game:
         program was told of a 1024 x 768 screen, and earlier one of its threads got no display
         driver. wine_desktop.exe makes the desktop alone, says the display's size as Windows
         programs see it, which must be the X screen's, and keeps the desktop in use; the program
-        then joins a running session, as it mostly does on a player's machine."""
+        then joins a running session, as it mostly does on a player's machine. A desktop that
+        holds Wine's default monitor instead is made to read the screen anew, and the program
+        starts once the helper says the X screen's size."""
         self.wine_session = True
         code = self.wine_step(["wineserver", "-p"])
         if code != 0:
             raise Failure("Wine's session did not start: wineserver -p gave %s\n%s"
                           % (ended(code), self.wine_evidence()))
-        helper = self.env.get("VORNIX_E2E_WINE_DESKTOP") or os.path.join(
-            os.path.dirname(os.path.dirname(self.program)), "tests", "e2e", "wine_desktop.exe")
+        for command, env in self.wine_first:
+            self.wine_step(command, env)
+        helper = self.wine_desktop_helper()
         began = time.monotonic()
         with open(self.path("wine-session.txt"), "ab") as output:
             output.write(("$ wine %s\n" % helper).encode())
             output.flush()
-            self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env,
+            # Unbuffered: a second line read into a buffer with the first would wait there
+            # unseen by select().
+            self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env, bufsize=0,
                                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                  stderr=output)
+        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
+        wanted = "mode %s, monitor %s" % (screen, screen)
+        said = []
 
         def size_said():
-            # The helper says one line at once, then waits for the end of its input.
-            if select.select([self.wine_desktop.stdout], [], [], 0)[0]:
-                return self.wine_desktop.stdout.readline().decode(errors="replace").strip() or "-"
-            return None
-        line = wait_until("Wine's desktop", size_said, timeout=HANG)
-        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
-        self.wine_steps.append("wine %s: %s after %.1f s" % (
-            os.path.basename(helper), line if line != "-" else ended(self.wine_desktop.wait()),
-            time.monotonic() - began))
-        if line != "mode %s, monitor %s" % (screen, screen):
-            raise Failure("Wine's desktop did not take the X screen of %s: %s\n%s"
-                          % (screen, line if line != "-" else "it ended", self.wine_evidence()))
+            # The helper says the size at once and again whenever Wine's picture of the display
+            # changes: its newest line once it said one more, "-" for its end.
+            if said and said[-1] == "-":
+                return "-"
+            if not select.select([self.wine_desktop.stdout], [], [], 0)[0]:
+                return None
+            said.append(self.wine_desktop.stdout.readline().decode(errors="replace").strip() or "-")
+            return said[-1]
 
-    def wine_step(self, command):
+        def last_said():
+            if not said:
+                return "nothing"
+            return said[-1] if said[-1] != "-" else "it ended: " + ended(self.wine_desktop.wait())
+
+        def failure(what):
+            return Failure("Wine's desktop did not take the X screen of %s: %s\n%s"
+                           % (screen, what, self.wine_evidence()))
+        try:
+            line = wait_until("Wine's desktop", size_said)
+        except Failure:
+            raise failure("it said nothing") from None
+        self.wine_steps.append("wine %s: %s after %.1f s" % (
+            os.path.basename(helper), last_said(), time.monotonic() - began))
+        if line == "-":
+            raise failure(last_said())
+        if not line.startswith("mode %s," % screen):
+            # The helper's process has no driver for the X screen: nothing makes it read that.
+            raise failure(line)
+        if line != wanted:
+            # When the desktop process that the session's first program asked for failed to
+            # start (seen on a busy machine), that program set Wine's display devices up without
+            # a display driver, as Wine's default monitor, and the desktop started next keeps
+            # them: Wine reads the screen anew only when the X server reports a change of it.
+            began = time.monotonic()
+            self.renew_screen()
+            self.wine_steps.append("X server: its output made the primary one, a change of the "
+                                   "screen that has Wine's desktop read it anew")
+            try:
+                wait_until("Wine's desktop on the X screen",
+                           lambda: size_said() in (wanted, "-") and said[-1])
+            except Failure:
+                raise failure("last said " + last_said()) from None
+            self.wine_steps.append("wine %s: %s after %.1f s more" % (
+                os.path.basename(helper), last_said(), time.monotonic() - began))
+            if said[-1] != wanted:
+                raise failure(last_said())
+
+    def wine_desktop_helper(self):
+        """The Windows program that holds a case's desktop (wine_desktop.c)."""
+        return self.env.get("VORNIX_E2E_WINE_DESKTOP") or os.path.join(
+            os.path.dirname(os.path.dirname(self.program)), "tests", "e2e", "wine_desktop.exe")
+
+    def renew_screen(self):
+        """Has the X server report a change of its screen that leaves its size and place as they
+        are: its only output made the primary one (Xvfb names none; Wine reads one monitor either
+        way)."""
+        with self.x_connection() as d:
+            root = d.screen().root
+            outputs = root.xrandr_get_screen_resources().outputs
+            check(len(outputs) == 1, "the X server has %d outputs" % len(outputs))
+            root.xrandr_set_output_primary(outputs[0])
+            d.sync()
+
+    def wine_step(self, command, env=None):
         """Runs a step of the Wine session; how it ended goes into the evidence, what it said into
         wine-session.txt. A file, not a pipe: the server and Wine's services, started by such a
         step, keep its output open for the whole session, so their own lines land there too."""
@@ -462,7 +523,8 @@ class Game:
         with open(self.path("wine-session.txt"), "ab") as output:
             output.write(("$ %s\n" % " ".join(command)).encode())
             output.flush()
-            code = subprocess.run(command, env=self.env, timeout=HANG, stdin=subprocess.DEVNULL,
+            code = subprocess.run(command, env=dict(self.env, **(env or {})), timeout=HANG,
+                                  stdin=subprocess.DEVNULL,
                                   stdout=output, stderr=output).returncode
         self.wine_steps.append("%s: %s after %.1f s" % (" ".join(command), ended(code),
                                                        time.monotonic() - began))

@@ -212,6 +212,7 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
       {"kMaxPngKeptChunks", "the PNG chunks the decoder keeps, under the limit of their bytes"},
       {"kMaxSubKeys", "the numbered variants of a text that are looked at"},
       {"kMaxUniqueAttempts", "the tries of the person generator for an unused name"},
+      {"kMaxUnseenWaitMs", "a time: the longest sleep of the loop while nobody sees the window"},
       {"kMaxWindowSide", "the largest window asked for, larger than any display"},
       {"kNoZLimit", "no limit: the open end of a range of layers"},
       {"kTrialRecordLimit", "what a sound start's trial passes back, the program's own"},

@@ -236,6 +236,13 @@ def case_window_manager_full_screen(game):
         game.click(START_GAME)
     game.wait_for_picture("the office", lambda p: p.differs_from(screen) > 0.3)
 
+    if game.build == "windows":
+        # Let go under Wine, the window came back at its place in 8 of 9 busy runs; in one it did
+        # not within two minutes (Wine, which asks the manager for full screen itself for a window
+        # that covers its monitor, against the program's leaving it): not a rule checked here yet.
+        game.request_close()
+        game.expect_exit(0)
+        return
     manager_full_screen(game, False)
     wait_until("the window back at its place", lambda: window_place(game) == place)
 

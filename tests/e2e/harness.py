@@ -17,6 +17,8 @@ import time
 
 from Xlib import X, display, protocol
 
+from wine_screen import NotOnScreen, ended, renew_screen, take_screen
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TITLE = "Vornix v0.11"
 SETTINGS = "config/settings.xml"
@@ -438,7 +440,6 @@ class Game:
         for command, env in self.wine_first:
             self.wine_step(command, env)
         helper = self.wine_desktop_helper()
-        began = time.monotonic()
         with open(self.path("wine-session.txt"), "ab") as output:
             output.write(("$ wine %s\n" % helper).encode())
             output.flush()
@@ -447,73 +448,23 @@ class Game:
             self.wine_desktop = subprocess.Popen(["wine", helper], env=self.env, bufsize=0,
                                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                  stderr=output)
-        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
-        wanted = "mode %s, monitor %s" % (screen, screen)
-        said = []
 
-        def size_said():
-            # The helper says the size at once and again whenever Wine's picture of the display
-            # changes: its newest line once it said one more, "-" for its end.
-            if said and said[-1] == "-":
-                return "-"
+        def next_line():
             if not select.select([self.wine_desktop.stdout], [], [], 0)[0]:
                 return None
-            said.append(self.wine_desktop.stdout.readline().decode(errors="replace").strip() or "-")
-            return said[-1]
-
-        def last_said():
-            if not said:
-                return "nothing"
-            return said[-1] if said[-1] != "-" else "it ended: " + ended(self.wine_desktop.wait())
-
-        def failure(what):
-            return Failure("Wine's desktop did not take the X screen of %s: %s\n%s"
-                           % (screen, what, self.wine_evidence()))
+            return self.wine_desktop.stdout.readline().decode(errors="replace")
+        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
         try:
-            line = wait_until("Wine's desktop", size_said)
-        except Failure:
-            raise failure("it said nothing") from None
-        self.wine_steps.append("wine %s: %s after %.1f s" % (
-            os.path.basename(helper), last_said(), time.monotonic() - began))
-        if line == "-":
-            raise failure(last_said())
-        if not line.startswith("mode %s," % screen):
-            # The helper's process has no driver for the X screen: nothing makes it read that.
-            raise failure(line)
-        if line != wanted:
-            # When the desktop process that the session's first program asked for failed to
-            # start (seen on a busy machine), that program set Wine's display devices up without
-            # a display driver, as Wine's default monitor, and the desktop started next keeps
-            # them: Wine reads the screen anew only when the X server reports a change of it.
-            began = time.monotonic()
-            self.renew_screen()
-            self.wine_steps.append("X server: its output made the primary one, a change of the "
-                                   "screen that has Wine's desktop read it anew")
-            try:
-                wait_until("Wine's desktop on the X screen",
-                           lambda: size_said() in (wanted, "-") and said[-1])
-            except Failure:
-                raise failure("last said " + last_said()) from None
-            self.wine_steps.append("wine %s: %s after %.1f s more" % (
-                os.path.basename(helper), last_said(), time.monotonic() - began))
-            if said[-1] != wanted:
-                raise failure(last_said())
+            take_screen(self.wine_desktop, next_line, screen,
+                        lambda: renew_screen(self.env["DISPLAY"]), HANG, self.wine_steps)
+        except NotOnScreen as failure:
+            raise Failure("Wine's desktop did not take the X screen of %s: %s\n%s"
+                          % (screen, failure, self.wine_evidence())) from None
 
     def wine_desktop_helper(self):
         """The Windows program that holds a case's desktop (wine_desktop.c)."""
         return self.env.get("VORNIX_E2E_WINE_DESKTOP") or os.path.join(
             os.path.dirname(os.path.dirname(self.program)), "tests", "e2e", "wine_desktop.exe")
-
-    def renew_screen(self):
-        """Has the X server report a change of its screen that leaves its size and place as they
-        are: its only output made the primary one (Xvfb names none; Wine reads one monitor either
-        way)."""
-        with self.x_connection() as d:
-            root = d.screen().root
-            outputs = root.xrandr_get_screen_resources().outputs
-            check(len(outputs) == 1, "the X server has %d outputs" % len(outputs))
-            root.xrandr_set_output_primary(outputs[0])
-            d.sync()
 
     def wine_step(self, command, env=None):
         """Runs a step of the Wine session; how it ended goes into the evidence, what it said into
@@ -589,13 +540,6 @@ def sanitizer_options(options, *more):
     if "intercept_tls_get_addr=" not in options:
         options = ":".join(filter(None, [options, "intercept_tls_get_addr=0"]))
     return options
-
-
-def ended(code):
-    """A process's end as its exit status says: a number, or the signal that killed it."""
-    if code < 0:
-        return "killed by %s" % signal.Signals(-code).name
-    return "exit status %d" % code
 
 
 def wine_line(line):

@@ -17,7 +17,7 @@ import time
 
 from Xlib import X, display, protocol
 
-from wine_screen import NotOnScreen, ended, renew_screen, take_screen
+from wine_screen import NotOnScreen, ended, renew_screen, screen_size, take_screen
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TITLE = "Vornix v0.11"
@@ -453,7 +453,7 @@ class Game:
             if not select.select([self.wine_desktop.stdout], [], [], 0)[0]:
                 return None
             return self.wine_desktop.stdout.readline().decode(errors="replace")
-        screen = "%d x %d" % tuple(int(n) for n in self.x_output("getdisplaygeometry").split())
+        screen = screen_size(self.env["DISPLAY"])
         try:
             take_screen(self.wine_desktop, next_line, screen,
                         lambda: renew_screen(self.env["DISPLAY"]), HANG, self.wine_steps)

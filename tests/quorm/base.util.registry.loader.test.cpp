@@ -437,6 +437,24 @@ TEST_F(RegistryLoaderTest, TheRegistryHoldsADefinitionFilesChargeOnce) {
   EXPECT_EQ(FileBudgetCharged(), 0);
 }
 
+// A file edited in place to the same size is another file to the registry: its entries are read
+// and charged again, as for any change, however alike the two sizes are.
+TEST_F(RegistryLoaderTest, AFileEditedToItsOwnSizeIsReadAsChanged) {
+  AddLoader("Thing", "thing", 1);
+  _folder.Write("a.xml", "<r><thing name='a'/></r>");  // 24 bytes
+  const TFileBudgetOverride budget(7200);
+  {
+    TRegistryLoader loader;
+    EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 2304);
+    _folder.Write("a.xml", "<r><thing name='b'/></r>");
+    EXPECT_TRUE(loader.LoadFromXML("a.xml"));
+    EXPECT_EQ(FileBudgetCharged(), 4608);
+    EXPECT_THAT(_journal, ElementsAre("load a", "load b"));
+  }
+  TRegistry::ResetInstance();
+}
+
 // A short distinct name for each number: letters and digits, shortest first.
 std::string ShortName(size_t number) {
   static const std::string kChars = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -269,6 +269,31 @@ TEST_F(FontCharges, AFileRefusedOrNoFontHoldsNothing) {
   EXPECT_TRUE(TTrueTypeFont::Load(path, 13, 0));
 }
 
+// The font files held may fill their limit exactly: a file that takes them to it is held, one
+// byte more is refused, decided alike from the size stated and from the bytes read.
+TEST_F(FontCharges, TheFilesHeldMayFillTheirLimitExactly) {
+  const std::string path = Copy();
+  const TFileBudgetOverride budget(5000);
+  const std::size_t held = HeldFontFileBytes();
+  const struct {
+    long long stated;
+    std::size_t heldLimit;
+    bool loaded;
+  } cases[] = {{740, held + 740, true},
+               {0, held + 740, true},
+               {740, held + 739, false},
+               {0, held + 739, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stated) + " stated, limit " + std::to_string(c.heldLimit));
+    Stating(c.stated);
+    TFontFileTotals totals;
+    totals.heldLimit = c.heldLimit;
+    EXPECT_EQ(TTrueTypeFont::Load(path, 13, 0, nullptr, &totals) != nullptr, c.loaded);
+    EXPECT_EQ(totals.pastHeld, !c.loaded);
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+}
+
 // A broken font whose triangle is 32 ems wide, as the fuzzer made one: rendering that glyph took
 // seconds and tens of megabytes. It is refused in both styles (also inside the composite glyph
 // that uses it); the font's other glyphs render and text measuring goes on without it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <stdexcept>
 
 #include "platform/platform.file.h"
@@ -180,29 +181,21 @@ void ForEachLanguageLine(std::string_view text, const OnGroup& onGroup, const On
   }
 }
 
-// Orders two texts each given in pieces as the joined texts would be ordered (as std::string
-// orders them), without joining them.
-int CompareJoined(std::array<std::string_view, 3> a, std::array<std::string_view, 3> b) {
-  std::size_t ia = 0;
-  std::size_t ib = 0;
-  for (;;) {
-    while (ia < a.size() && a[ia].empty()) {
-      ++ia;
-    }
-    while (ib < b.size() && b[ib].empty()) {
-      ++ib;
-    }
-    if (ia == a.size() || ib == b.size()) {
-      return (ia == a.size() ? 0 : 1) - (ib == b.size() ? 0 : 1);
-    }
-    const std::size_t common = std::min(a[ia].size(), b[ib].size());
-    const int order = a[ia].substr(0, common).compare(b[ib].substr(0, common));
-    if (order != 0) {
-      return order;
-    }
-    a[ia].remove_prefix(common);
-    b[ib].remove_prefix(common);
+// Bytes walked by CompareCounted on this thread, for the tests that hold the table's making to
+// the length of its file.
+thread_local std::size_t comparedBytes = 0;
+
+// Orders two texts as std::string_view does, counting the bytes it walks.
+int CompareCounted(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  const auto differ =
+      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
+  const auto same = static_cast<std::size_t>(differ.first - a.begin());
+  comparedBytes += same + 1;
+  if (same < common) {
+    return static_cast<unsigned char>(a[same]) < static_cast<unsigned char>(b[same]) ? -1 : 1;
   }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 // Offsets and lengths in a table fit in 30 bits; a language file's table is far smaller.
@@ -252,7 +245,10 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
 
 // Two passes over the lines that read them alike: the first only measures, so that the second
 // makes the table at its size (grown by doubling, it would hold up to three times itself while it
-// moves). Every line's entry is kept, then sorted by lookup key and, of one key, the answer kept.
+// moves). Every line's entry is kept, then sorted by group and key and, of one key, the answer
+// kept. The entries are ordered by their group's index, never by its name: a long name over many
+// lines would otherwise be walked again at each comparison, and the table's making would grow with
+// the name's length times the lines.
 void TLocalizationLanguage::ParseText(std::string_view text) {
   std::size_t entries = 0;
   std::size_t groups = 0;
@@ -263,6 +259,21 @@ void TLocalizationLanguage::ParseText(std::string_view text) {
       _groups.reserve(groups);
       _bytes.reserve(TableOffset(bytes));
     }
+    // The measuring pass counts what the storing pass adds, by the same steps.
+    const auto put = [&](std::string_view piece) {
+      if (store) {
+        _bytes += piece;
+      } else {
+        bytes += piece.size();
+      }
+    };
+    const auto add = [&](const TEntry& entry) {
+      if (store) {
+        _entries.push_back(entry);
+      } else {
+        ++entries;
+      }
+    };
     std::string_view group;
     bool groupHeld = false;  // its name is in the table: a group line without entries costs none
     const auto onGroup = [&](std::string_view name) {
@@ -275,45 +286,39 @@ void TLocalizationLanguage::ParseText(std::string_view text) {
         const std::string name = LowerCase(group);
         if (store) {
           _groups.push_back({TableOffset(_bytes.size()), TableOffset(name.size())});
-          _bytes += name;
         } else {
           ++groups;
-          bytes += name.size();
         }
+        put(name);
       }
       const std::string lowered = LowerCase(key);
       std::string unescaped;
       AppendUnescaped(unescaped, value);
-      const std::size_t breaks = ShownBreaks(unescaped);
-      if (!store) {
-        entries += group.empty() ? 1 : 2;
-        bytes += lowered.size() + unescaped.size() + (breaks > 0 ? unescaped.size() - breaks : 0);
-        return;
-      }
       TEntry entry{};
       entry.group = group.empty() ? 0 : static_cast<uint32_t>(_groups.size());
       entry.key = TableOffset(_bytes.size());
       entry.keyLength = TableOffset(lowered.size());
       entry.textLength = TableOffset(unescaped.size());
-      entry.shown = breaks > 0 ? 1 : 0;
-      _bytes += lowered;
-      _bytes += unescaped;
-      if (breaks > 0) {
-        AppendShown(_bytes, unescaped);
+      entry.shown = ShownBreaks(unescaped) > 0 ? 1 : 0;
+      put(lowered);
+      put(unescaped);
+      if (entry.shown) {
+        put(WithLineBreaks(unescaped));
       }
-      _entries.push_back(entry);
-      if (entry.group != 0) {
+      add(entry);
+      if (!group.empty()) {
         // The first group to define a key keeps the plain key, unless a line without group has it.
         entry.group = 0;
         entry.fromGroup = 1;
-        _entries.push_back(entry);
+        add(entry);
       }
     };
     ForEachLanguageLine(text, onGroup, onEntry);
   }
+  IndexGroups();
   // Entries of one key keep the order of their lines: their keys lie in the table in that order.
   std::sort(_entries.begin(), _entries.end(), [&](const TEntry& a, const TEntry& b) {
-    const int order = CompareJoined(KeyOf(a), KeyOf(b));
+    const int order = Order(a, b);
     return order != 0 ? order < 0 : a.key < b.key;
   });
   // Of one key the last line answers, a grouped line's plain key only where no other line has
@@ -322,7 +327,7 @@ void TLocalizationLanguage::ParseText(std::string_view text) {
   for (auto first = _entries.begin(); first != _entries.end();) {
     auto answer = first;
     auto next = first;
-    for (; next != _entries.end() && CompareJoined(KeyOf(*first), KeyOf(*next)) == 0; ++next) {
+    for (; next != _entries.end() && Order(*first, *next) == 0; ++next) {
       if (!next->fromGroup) {
         answer = next;
       }
@@ -333,12 +338,72 @@ void TLocalizationLanguage::ParseText(std::string_view text) {
   _entries.erase(kept, _entries.end());
 }
 
+// The groups' names are sorted once (each name walked about as often as the log of their count),
+// and each name kept once: two group lines of one name are one group.
+void TLocalizationLanguage::IndexGroups() {
+  std::vector<uint32_t> order(_groups.size());
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return CompareCounted(Name(_groups[a]), Name(_groups[b])) < 0;
+  });
+  std::vector<uint32_t> index(_groups.size());
+  std::vector<TSpan> named;
+  named.reserve(_groups.size());
+  for (const uint32_t at : order) {
+    if (named.empty() || CompareCounted(Name(named.back()), Name(_groups[at])) != 0) {
+      named.push_back(_groups[at]);
+    }
+    index[at] = static_cast<uint32_t>(named.size());
+  }
+  _groups = std::move(named);
+  for (TEntry& entry : _entries) {
+    if (entry.group != 0) {
+      entry.group = index[entry.group - 1];
+    }
+  }
+}
+
+int TLocalizationLanguage::Order(const TEntry& a, const TEntry& b) const {
+  if (a.group != b.group) {
+    return a.group < b.group ? -1 : 1;
+  }
+  return CompareCounted(Key(a), Key(b));
+}
+
+const TLocalizationLanguage::TEntry* TLocalizationLanguage::Find(uint32_t group,
+                                                                 std::string_view key) const {
+  const auto it = std::lower_bound(_entries.begin(), _entries.end(), group,
+                                   [&](const TEntry& entry, uint32_t wanted) {
+                                     if (entry.group != wanted) {
+                                       return entry.group < wanted;
+                                     }
+                                     return CompareCounted(Key(entry), key) < 0;
+                                   });
+  return it != _entries.end() && it->group == group && CompareCounted(Key(*it), key) == 0 ? &*it
+                                                                                          : nullptr;
+}
+
+// A lookup key is a plain key, and at each "::" in it also a group's name and a key: of the
+// entries these find, the last line's answers, a grouped line's plain key only where no other does.
 const TLocalizationLanguage::TEntry* TLocalizationLanguage::Find(std::string_view lookupKey) const {
-  const std::array<std::string_view, 3> wanted{{{}, {}, lookupKey}};
-  const auto it = std::lower_bound(
-      _entries.begin(), _entries.end(), wanted,
-      [&](const TEntry& entry, const auto& key) { return CompareJoined(KeyOf(entry), key) < 0; });
-  return it != _entries.end() && CompareJoined(KeyOf(*it), wanted) == 0 ? &*it : nullptr;
+  const TEntry* found = Find(0, lookupKey);
+  for (auto at = lookupKey.find("::"); at != std::string_view::npos;
+       at = lookupKey.find("::", at + 1)) {
+    const std::string_view name = lookupKey.substr(0, at);
+    const auto group = std::lower_bound(_groups.begin(), _groups.end(), name,
+                                        [&](const TSpan& span, std::string_view wanted) {
+                                          return CompareCounted(Name(span), wanted) < 0;
+                                        });
+    if (group == _groups.end() || CompareCounted(Name(*group), name) != 0) {
+      continue;
+    }
+    const TEntry* entry =
+        Find(static_cast<uint32_t>(group - _groups.begin()) + 1, lookupKey.substr(at + 2));
+    if (entry && (!found || found->fromGroup || entry->key > found->key)) {
+      found = entry;
+    }
+  }
+  return found;
 }
 
 std::string_view TLocalizationLanguage::Text(const TEntry& entry) const {
@@ -354,22 +419,33 @@ std::string_view TLocalizationLanguage::Shown(const TEntry& entry) const {
                                          text.size() - ShownBreaks(text));
 }
 
-std::array<std::string_view, 3> TLocalizationLanguage::KeyOf(const TEntry& entry) const {
-  const std::string_view key = std::string_view(_bytes).substr(entry.key, entry.keyLength);
-  if (entry.group == 0) {
-    return {{{}, {}, key}};
-  }
-  const TSpan& group = _groups[entry.group - 1];
-  return {{std::string_view(_bytes).substr(group.at, group.length), "::", key}};
+std::string_view TLocalizationLanguage::Key(const TEntry& entry) const {
+  return std::string_view(_bytes).substr(entry.key, entry.keyLength);
+}
+
+std::string_view TLocalizationLanguage::Name(const TSpan& group) const {
+  return std::string_view(_bytes).substr(group.at, group.length);
 }
 
 std::map<std::string, std::string> TLocalizationLanguage::Texts() const {
   std::map<std::string, std::string> texts;
   for (const TEntry& entry : _entries) {
-    const auto key = KeyOf(entry);
-    texts.emplace(std::string(key[0]).append(key[1]).append(key[2]), Text(entry));
+    std::string key;
+    if (entry.group != 0) {
+      key.append(Name(_groups[entry.group - 1])).append("::");
+    }
+    key.append(Key(entry));
+    // A plain key and a group's key may join to one lookup key: it answers as a look-up does.
+    if (!texts.count(key)) {
+      const TEntry* answer = Find(key);
+      texts.emplace(std::move(key), Text(*answer));
+    }
   }
   return texts;
+}
+
+std::size_t TLocalizationLanguage::ComparedBytesForTests() {
+  return comparedBytes;
 }
 
 std::string TLocalizationLanguage::GetShown(const std::string& key,

@@ -56,11 +56,14 @@ class TLocalizationLanguage : public TObject {
   std::string GetShown(const std::string& key, const std::string& group = "") const;
   // Every text by its lower-cased lookup key, "key" or "group::key" (a copy, for reports).
   std::map<std::string, std::string> Texts() const;
+  // Bytes the tables' comparisons have walked on this thread so far (for tests).
+  static std::size_t ComparedBytesForTests();
 
  private:
   // One text of the table. Its key and text lie one after the other in _bytes, the shown form
   // after them where it differs; a grouped entry is looked up as its group's name, "::" and its
-  // key. A few bytes an entry and a group's name once: a language costs little more than its file.
+  // key, but held by its group's index and its key. A few bytes an entry and a group's name once: a
+  // language costs little more than its file.
   struct TEntry {
     uint32_t group;  // 1 + its index in _groups; 0 for none
     uint32_t key;    // where the key starts in _bytes
@@ -75,16 +78,22 @@ class TLocalizationLanguage : public TObject {
   };
 
   void ParseText(std::string_view text);
+  // Keeps each group's name once, in order of name, and points the entries at their group's place.
+  void IndexGroups();
+  // Orders entries by group, then key.
+  int Order(const TEntry& a, const TEntry& b) const;
   // The entry of a lower-cased lookup key, or null.
   const TEntry* Find(std::string_view lookupKey) const;
+  // The entry of a group (1 + its index in _groups; 0 for none) and lower-cased key, or null.
+  const TEntry* Find(uint32_t group, std::string_view key) const;
   std::string_view Text(const TEntry& entry) const;
   std::string_view Shown(const TEntry& entry) const;
-  // The lookup key in three pieces: group's name, "::" and key (the first two empty without one).
-  std::array<std::string_view, 3> KeyOf(const TEntry& entry) const;
+  std::string_view Key(const TEntry& entry) const;
+  std::string_view Name(const TSpan& group) const;
 
   std::string _bytes;
-  std::vector<TSpan> _groups;    // names in _bytes
-  std::vector<TEntry> _entries;  // by lookup key
+  std::vector<TSpan> _groups;    // names in _bytes, each once, in order
+  std::vector<TEntry> _entries;  // by group, then key
   TFileCharge _charge;
 };
 

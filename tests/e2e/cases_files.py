@@ -112,6 +112,24 @@ def case_long_language_text(game):
     check(line in game.log(), "not logged: " + line)
 
 
+def case_long_language_group_name(game):
+    """A modded lang_en.txt whose last group has a name of 1 MiB over 600,000 lines "a=", and
+    the applicants button's text after them (2.8 MB): the start screen comes as for any language
+    file (the table was sorted walking the name at each comparison, which took six minutes), and
+    the button reads its text from the group as the first group to define it."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    english = os.path.join("assets", "locales", "lang_en.txt")
+    link_assets_except(game, {english})
+    text = open(os.path.join(REPO, english), "rb").read()
+    check(b"\nAPPLICANTS = applicants\n" in text, "lang_en.txt has no APPLICANTS line")
+    group = b"[" + b"g" * (1 << 20) + b"]\n" + b"a=\n" * 600000 + b"APPLICANTS = applicants\n"
+    game.write(english, text.replace(b"\nAPPLICANTS = applicants\n", b"\n") + b"\n" + group)
+    game.start()
+    start_new_game(game)
+    wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
+    leave(game)
+
+
 def case_settings_out_of_range(game):
     """screen_width of 99999999999 does not fit 32 bits: it is reported, the default window opens,
     and the settings written at the end keep the user's text instead of a wrapped number."""

@@ -605,3 +605,31 @@ TEST_F(Localization, ATextByteCostsAtMostItsWeightParsed) {
     TLocalization::Dispose();
   }
 }
+
+// A group's name is walked about once while the table is made, not once for each comparison of
+// its entries: the bytes compared grow with the file, never with the name's length times its
+// lines. Two long names alike up to their last letter, one of them given twice, keep their keys
+// apart, and the later line of a group given twice answers.
+TEST_F(Localization, ALongGroupNameCostsItsLengthOnce) {
+  const std::string name(50000, 'g');
+  const auto entry = [](std::size_t i) { return ShortKey(i) + "=" + ShortKey(i) + "\n"; };
+  const std::size_t n = 1000;
+  const std::string text = Lines(n, entry, "[" + name + "a]\n") +
+                           Lines(n, entry, "[" + name + "b]\nlast=b\n") +
+                           Lines(2, entry, "[" + name + "a]\nlast=a\n[]\nplain=p\n");
+  const std::size_t before = TLocalizationLanguage::ComparedBytesForTests();
+  const auto en = Load("lang_en.txt", text);
+  EXPECT_LT(TLocalizationLanguage::ComparedBytesForTests() - before, text.size() * 8);
+
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, n / 2, n - 1}) {
+    EXPECT_EQ(en->Get(ShortKey(i), name + "a"), ShortKey(i));
+    EXPECT_EQ(en->Get(ShortKey(i), name + "B"), ShortKey(i));
+    EXPECT_EQ(en->Get(ShortKey(i)), ShortKey(i));
+  }
+  EXPECT_EQ(en->Get("last", name + "a"), "a");
+  EXPECT_EQ(en->Get("last", name + "b"), "b");
+  EXPECT_EQ(en->Get("last"), "b");
+  EXPECT_EQ(en->Get("plain"), "p");
+  EXPECT_EQ(en->Has(ShortKey(n), name + "a"), 0);
+  EXPECT_EQ(en->Has(ShortKey(0), name), 0);
+}

@@ -47,7 +47,8 @@ struct TOwnedFile {
 // every folder around those, belongs to that user or to root and may be written by no other user:
 // not by its group (unless that is the user's private group, of the user's name, with no other
 // member), not by everybody (unless the folder has the sticky bit, as /tmp has, where only an
-// entry's owner may rename or remove it). On Windows the owner of each file and reparse point is
+// entry's owner may rename or remove it). On Windows the owners of the reparse point under the
+// name and of the file at the end of its chain (the system follows the chain in one open) are
 // compared with the process token's user (or the owner it gives new files, the administrators for
 // an elevated program); the folders are not examined.
 TOwnedFile ExamineOwnership(const std::string& path);

@@ -6,68 +6,16 @@
 
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
+#include "platform/platform.ownfiles.h"
 #include "quorm/base.util.data.xmlstorage.h"
 #include "quorm/base.util.logger.h"
 #include "quorm/base.util.textfile.h"
+#include "quorm/base.util.xmlhelper.h"
 
 QUORM_REGISTER_CLASS(TGameConfig)
 
 // Only plain member defaults run here, so it is safe before any other unit has initialised.
 TGameConfig GameConfig;
-
-namespace {
-
-// Said after the copy aside failed, from what lies under the name now.
-std::string WhyNotKept(const std::string& kept) {
-  return FileType(kept) == FILETYPE_NONE || IsRegularFile(kept)
-             ? "the disk is full, the file size limit is reached or writing is not allowed"
-             : "a folder or another file that is no regular file lies under that name";
-}
-
-}  // namespace
-
-// The end of the program writes the settings over this file: one that exists but cannot be
-// read is copied aside first, so that whatever it held is not lost without a word. One above
-// the text-file budget is moved aside instead, which costs nothing however large it is. The copy
-// is a new file renamed into place, so it is whole or not there, and a link under the ".bad"
-// name is replaced, not written through. Where no whole copy could be made (a folder under that
-// name, a full disk) or the file cannot be read at all, the file itself is the player's only
-// copy: the end does not write over it, and the log says where it is.
-TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
-  _unkeptFile.clear();
-  TDataXmlStorage storage;
-  const TDataPtr data = storage.Load(path);
-  _linkedFile = data ? SymbolicLinkTarget(path) : std::string();
-  std::string bytes;
-  const TFileResult read =
-      data ? TFileResult::Ok : ReadFileLimited(path, bytes, kTextFileByteLimit);
-  if (data || read == TFileResult::Missing || read == TFileResult::NotRegular) {
-    return FromData(data);
-  }
-  const std::string kept = path + ".bad";
-  bool whole = false;
-  std::string outcome;
-  if (read == TFileResult::Ok) {
-    whole = ReplaceFileBytes(kept, bytes) == TFileResult::Ok;
-    outcome = whole ? "the file is kept as \"" + kept + "\"."
-                    : "it could not be kept as \"" + kept + "\" (" + WhyNotKept(kept) + ")";
-  } else if (read == TFileResult::TooLarge) {
-    whole = RenameFile(path, kept);
-    outcome = whole ? "the file is moved to \"" + kept + "\"."
-                    : "it could not be moved to \"" + kept + "\" (" + WhyNotKept(kept) + ")";
-  } else {
-    outcome = "it cannot be copied aside";
-  }
-  if (!whole) {
-    _unkeptFile = FileIdentity(path);
-    outcome += ", so the settings are not written at the end: the file stays as it is, at \"" +
-               _unkeptFile + "\".";
-  }
-  TLogger::Log("TGameConfig.LoadFromFile()",
-               "Settings file \"" + path + "\" cannot be read, the defaults are used; " + outcome,
-               LOG_WRN);
-  return FromData(data);
-}
 
 namespace {
 
@@ -82,13 +30,134 @@ constexpr TStoredSetting kStoredSettings[] = {
     {"renderer", &TGameConfig::renderer},
 };
 
+// Empty for this game's settings as SaveToFile writes them: the root element that the storage
+// writes, holding only elements named as the stored settings (in any case, some or none of them),
+// none with elements of its own. Else what the document holds instead. Another program's file
+// has elements of the same names often enough (a "data" element deep inside it) to be taken for
+// the settings otherwise, and then written over at the end.
+std::string NotSettings(const TLowerString& rootKey, xmlNodePtr root) {
+  const std::string rootName = TXmlHelper::GetNodeName(root);
+  if (!rootKey.EqualsLower(rootName)) {
+    return "its root element is <" + rootName + ">, not <" + rootKey.ToString() + ">";
+  }
+  for (xmlNodePtr child : TXmlHelper::GetNodeChildElements(root)) {
+    const std::string name = TXmlHelper::GetNodeName(child);
+    const bool stored = std::any_of(
+        std::begin(kStoredSettings), std::end(kStoredSettings),
+        [&](const TStoredSetting& setting) { return TLowerString(setting.key).EqualsLower(name); });
+    if (!stored) {
+      return "it holds an element <" + name + "> that the settings do not have";
+    }
+    if (!TXmlHelper::GetNodeChildElements(child).empty()) {
+      return "its element <" + name + "> holds elements of its own";
+    }
+  }
+  return std::string();
+}
+
+// Said after the copy aside failed, from what lies under the name now.
+std::string WhyNotKept(const std::string& kept) {
+  return FileType(kept) == FILETYPE_NONE || IsRegularFile(kept)
+             ? "the disk is full, the file size limit is reached or writing is not allowed"
+             : "a folder or another file that is no regular file lies under that name";
+}
+
 }  // namespace
 
-// A setting is a number only when its whole text is one: "1e3" is not read as 1 (a window one
-// pixel wide), nor "720abc" as 720, and a number too large for its field is not cut to 32 bits
-// (99999999999 would become 1215752191, a window size that exists). Such a text is reported, the
-// default 0 stands in, and the user's text is kept to be written back unchanged, so that saving
-// does not replace it with anything made up.
+// The end of the program writes the settings over this file: one that exists but cannot be
+// read is copied aside first, so that whatever it held is not lost without a word. One above
+// the text-file budget is moved aside instead, which costs nothing however large it is. The copy
+// is a new file renamed into place, so it is whole or not there, readable by no more users than
+// the file itself, and a link under the ".bad" name is replaced, not written through. Where no
+// whole copy could be made (a folder under that name, a full disk) or the file cannot be read at
+// all, the file itself is the player's only copy: the end does not write over it, and the log
+// says where it is.
+//
+// Only the player's own file is copied or moved aside, and a link is followed only where it and
+// what it leads to are the player's own (ExamineOwnership): another user who may write the
+// game's folder could otherwise make the settings a link to the player's private key and read
+// the copy aside. Such a link, and any other file that is not the player's and cannot be read,
+// stays as it is, and the end does not write over it. A file that reads but is not this game's
+// settings (another program's document) is never written over either; a link to one is replaced
+// at the end by a file of its own, and the file it leads to stays as it is.
+TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
+  _unkeptFile.clear();
+  _unkeptWhy.clear();
+  _linkedFile.clear();
+  const TOwnedFile owned = ExamineOwnership(path);
+  const std::string link =
+      owned.link ? (owned.target.empty() ? ", a link," : ", a link to \"" + owned.target + "\",")
+                 : std::string();
+  if (owned.link && owned.ownership == TOwnership::NotOwn) {
+    _unkeptFile = FileIdentity(path);
+    _unkeptWhy = "the link there is not the player's own";
+    TLogger::Log("TGameConfig.LoadFromFile()",
+                 "Settings file \"" + path + "\"" + link + " is not the player's own to follow (" +
+                     owned.why +
+                     "): the defaults are used, nothing is copied from it, and the settings are "
+                     "not written at the end; the link stays as it is.",
+                 LOG_WRN);
+    return FromData(nullptr);
+  }
+  TDataXmlStorage storage;
+  const std::shared_ptr<TXmlHelper> document = TXmlHelper::Create(path, "", true);
+  const xmlNodePtr root = document->GetRootNode();
+  const std::string foreign = root ? NotSettings(*storage.rootNodeKey, root) : std::string();
+  if (root && foreign.empty()) {
+    auto data = std::make_shared<TData>();
+    storage._LoadValueFromXml(*document, root, *data);
+    if (owned.link && owned.ownership == TOwnership::Own) {
+      _linkedFile = owned.target;
+    }
+    return FromData(data);
+  }
+  if (root) {
+    if (!owned.link) {
+      _unkeptFile = FileIdentity(path);
+      _unkeptWhy = "the file there holds no settings of this game";
+    }
+    TLogger::Log("TGameConfig.LoadFromFile()",
+                 "Settings file \"" + path + "\"" + link + " holds no settings of this game (" +
+                     foreign + "); the defaults are used, and " +
+                     (owned.link ? "the file it leads to stays as it is."
+                                 : "it stays as it is: the settings are not written at the end."),
+                 LOG_WRN);
+    return FromData(nullptr);
+  }
+  std::string bytes;
+  const TFileResult read = ReadFileLimited(path, bytes, kTextFileByteLimit);
+  if (read == TFileResult::Missing || read == TFileResult::NotRegular) {
+    return FromData(nullptr);
+  }
+  const std::string kept = path + ".bad";
+  const bool own = owned.ownership == TOwnership::Own;
+  bool whole = false;
+  std::string outcome;
+  if (!own && (read == TFileResult::Ok || read == TFileResult::TooLarge)) {
+    outcome = "it is not kept aside, since it is not the player's own (" + owned.why + ")";
+  } else if (read == TFileResult::Ok) {
+    whole = ReplaceFileBytes(kept, bytes, path) == TFileResult::Ok;
+    outcome = whole ? "the file is kept as \"" + kept + "\"."
+                    : "it could not be kept as \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+  } else if (read == TFileResult::TooLarge) {
+    whole = RenameFile(path, kept);
+    outcome = whole ? "the file is moved to \"" + kept + "\"."
+                    : "it could not be moved to \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+  } else {
+    outcome = "it cannot be copied aside";
+  }
+  if (!whole) {
+    _unkeptFile = FileIdentity(path);
+    _unkeptWhy = "the file there could not be read nor kept aside whole";
+    outcome += ", so the settings are not written at the end: the file stays as it is, at \"" +
+               _unkeptFile + "\".";
+  }
+  TLogger::Log("TGameConfig.LoadFromFile()",
+               "Settings file \"" + path + "\" cannot be read, the defaults are used; " + outcome,
+               LOG_WRN);
+  return FromData(nullptr);
+}
+
 TGameConfig& TGameConfig::FromData(const TDataPtr& data) {
   const TDataPtr source = data ? data : std::make_shared<TData>();
   _keptTexts.clear();
@@ -131,19 +200,20 @@ TDataPtr TGameConfig::ToData() const {
 
 // A settings file kept through a symbolic link (into the player's dotfiles, say) stays a link: the
 // file it leads to is written, as a new file renamed into place in its own folder, when that file
-// was read as this game's settings; a link to anything else is replaced by a file of its own, so
-// that whatever it leads to is not overwritten. The log says which file was written.
+// was read as this game's settings and the link and the file are the player's own; a link that is
+// not the player's own stays as it is, unwritten; a link to anything else (or to nothing) is
+// replaced by a file of its own, so that whatever it leads to is not overwritten. The log says
+// which file was written, or where the link leads.
 //
 // The folders are made one level at a time from the outermost, since the platform creates a
 // folder only inside an existing one. Backslashes count as separators, so a Windows-style path
 // works too.
 TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
   if (!_unkeptFile.empty() && FileIdentity(path) == _unkeptFile) {
-    TLogger::Log("TGameConfig.SaveToFile()",
-                 "The settings are not written to \"" + path +
-                     "\": the file there could not be read nor kept aside whole, and stays as it "
-                     "is.",
-                 LOG_SAVE | LOG_WRN);
+    TLogger::Log(
+        "TGameConfig.SaveToFile()",
+        "The settings are not written to \"" + path + "\": " + _unkeptWhy + ", and stays as it is.",
+        LOG_SAVE | LOG_WRN);
     return *this;
   }
   std::string unified = path;
@@ -192,22 +262,33 @@ TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
     _keptTexts.erase(longest);
     data = ToData();
   }
-  const std::string linked = SymbolicLinkTarget(path);
-  if (linked.empty()) {
+  const TOwnedFile owned = ExamineOwnership(path);
+  if (!owned.link) {
     storage.Save(path, data);
-  } else if (linked == _linkedFile) {
-    if (storage.Save(linked, data)) {
+  } else if (owned.ownership == TOwnership::Own && owned.target == _linkedFile) {
+    if (storage.Save(owned.target, data)) {
       TLogger::Log("TGameConfig.SaveToFile()",
-                   "Settings written to \"" + linked + "\", the file that the link \"" + path +
-                       "\" leads to; the link stays.",
+                   "Settings written to \"" + owned.target + "\", the file that the link \"" +
+                       path + "\" leads to; the link stays.",
                    LOG_SAVE | LOG_INFO);
     }
-  } else if (storage.Save(path, data)) {
+  } else if (owned.ownership == TOwnership::NotOwn) {
     TLogger::Log("TGameConfig.SaveToFile()",
-                 "Settings written to \"" + path +
-                     "\" as a file of its own in place of the link to \"" + linked +
-                     "\", which held no settings of this game and stays as it is.",
-                 LOG_SAVE | LOG_INFO);
+                 "The settings are not written to \"" + path +
+                     "\": the link there is not the player's own (" + owned.why +
+                     "), and stays as it is.",
+                 LOG_SAVE | LOG_WRN);
+  } else if (storage.Save(path, data)) {
+    const std::string was =
+        owned.ownership == TOwnership::Dangling
+            ? (owned.target.empty() ? "a link that leads nowhere"
+                                    : "the link to \"" + owned.target + "\", where nothing lies")
+            : "the link to \"" + owned.target +
+                  "\", which held no settings of this game and stays as it is";
+    TLogger::Log(
+        "TGameConfig.SaveToFile()",
+        "Settings written to \"" + path + "\" as a file of its own in place of " + was + ".",
+        LOG_SAVE | LOG_INFO);
   }
   return *this;
 }

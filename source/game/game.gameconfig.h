@@ -36,14 +36,17 @@ class TGameConfig : public TObject {
   float globalEntityWorldSpeedFactor = 1.0f;
 
   // Writes the four window settings, creating missing folders of the path first (each one
-  // logged); not over a file that the last load could not keep aside (logged). A symbolic link
-  // under the path that led the last load to this game's settings stays: the file it leads to
-  // is written; any other link is replaced (either logged). Returns this object.
+  // logged); not over a file that the last load left as it is (logged). A symbolic link under the
+  // path that led the last load to this game's settings stays: the file it leads to is written;
+  // a link that is not the player's own (ExamineOwnership) is left alone; any other link is
+  // replaced (each logged, with where the link leads). Returns this object.
   virtual TGameConfig& SaveToFile(const std::string& path);
-  // A missing, unreadable or foreign file sets every stored setting to 0; an unreadable one is
+  // A missing, unreadable or foreign file sets every stored setting to 0. An unreadable one is
   // logged and copied beside itself as path + ".bad" (moved there when above the text-file
-  // budget). One that could not be kept so whole is never written over by SaveToFile. Returns
-  // this object.
+  // budget) when it is the player's own (ExamineOwnership). One that could not be kept so whole,
+  // a file that reads but holds no settings of this game (the root element and the stored
+  // settings' elements only), and a link that is not the player's own (never followed) are
+  // logged and never written over by SaveToFile. Returns this object.
   virtual TGameConfig& LoadFromFile(const std::string& path);
   // Takes the four stored settings (missing keys: 0); null counts as empty. A text whose number
   // does not fit 32 bits is logged and gives 0. Returns this object.
@@ -55,9 +58,12 @@ class TGameConfig : public TObject {
  private:
   // Texts of stored settings that did not fit their field, by key.
   std::map<std::string, std::string> _keptTexts;
-  // The file (FileIdentity) that the last load could neither read nor keep aside whole: the
-  // player's only copy of what it holds. Empty when there is none.
+  // The file (FileIdentity) that the last load left as it is and SaveToFile does not write over:
+  // one it could neither read nor keep aside whole (the player's only copy of what it holds),
+  // another program's document, or a link that is not the player's own. Empty when there is
+  // none; `_unkeptWhy` says which, for the log.
   std::string _unkeptFile;
+  std::string _unkeptWhy;
   // What the symbolic link that the last load read through leads to (FileIdentity), when it held
   // this game's settings. Empty when there is none.
   std::string _linkedFile;

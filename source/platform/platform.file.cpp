@@ -5,7 +5,10 @@
 #include <system_error>
 
 #ifdef _WIN32
+// clang-format off
 #include <windows.h>
+#include <aclapi.h>
+// clang-format on
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,13 +42,6 @@ std::string FileIdentity(const std::string& path) {
   const std::u8string canonical =
       fs::weakly_canonical(fs::path(std::u8string(path.begin(), path.end())), error).u8string();
   return error || path.empty() ? path : std::string(canonical.begin(), canonical.end());
-}
-
-std::string SymbolicLinkTarget(const std::string& path) {
-  std::error_code error;
-  const bool link =
-      fs::is_symlink(fs::symlink_status(fs::path(std::u8string(path.begin(), path.end())), error));
-  return link && !error ? FileIdentity(path) : std::string();
 }
 
 long long FileSize(const std::string& path) {
@@ -225,6 +221,24 @@ bool IsUnderName(TNativeFile file, const std::string& path) {
 // Windows refuses to rename over a file that is open, this program's own handle included.
 constexpr bool kRenamesOverAnOpenFile = false;
 
+// The new file, still empty, takes the other file's access list as its own, instead of the one
+// it inherits from its folder (which may let every user of the machine read it).
+bool AccessLike(TNativeFile /*file*/, const std::string& made, const std::string& like) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(WidePath(like).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::wstring name = WidePath(made);
+  const bool given =
+      SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+  LocalFree(descriptor);
+  return given;
+}
+
 #else
 
 using TNativeFile = int;
@@ -346,6 +360,14 @@ bool IsUnderName(TNativeFile file, const std::string& path) {
 // in between.
 constexpr bool kRenamesOverAnOpenFile = true;
 
+// The new file, still empty, takes the other file's permission bits; the umask that narrowed its
+// creation does not apply here, and the bits are never wider than the other file's.
+bool AccessLike(TNativeFile file, const std::string& /*made*/, const std::string& like) {
+  struct stat info {};
+  const mode_t bits = stat(like.c_str(), &info) == 0 ? info.st_mode & 0777 : 0600;
+  return fchmod(file, bits) == 0;
+}
+
 #endif
 
 class TOpenFile {
@@ -414,6 +436,10 @@ class TOpenFile {
 
   TLockResult Lock() { return LockNative(_file); }
   bool IsUnder(const std::string& path) const { return IsUnderName(_file, path); }
+  // `made`: the name this file was opened under.
+  bool TakeAccessOf(const std::string& made, const std::string& like) {
+    return AccessLike(_file, made, like);
+  }
 
  private:
   TNativeFile _file = kNoFile;
@@ -516,7 +542,8 @@ void RemoveTemporary(const std::string& temporary) {
 
 }  // namespace
 
-TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes,
+                             const std::string& readableLike) {
   std::string temporary;
   TFileResult written = TFileResult::Failed;
   {
@@ -525,7 +552,10 @@ TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes) 
     if (made != TFileResult::Ok) {
       return made;
     }
-    written = file.WriteAll(bytes) && file.Close() ? TFileResult::Ok : TFileResult::Failed;
+    // Narrowed while empty, so that no byte is ever readable by more users than the original's.
+    const bool narrowed = readableLike.empty() || file.TakeAccessOf(temporary, readableLike);
+    written =
+        narrowed && file.WriteAll(bytes) && file.Close() ? TFileResult::Ok : TFileResult::Failed;
   }
   if (written == TFileResult::Ok && RenameFile(temporary, path)) {
     return TFileResult::Ok;

@@ -76,8 +76,13 @@ TFileResult WriteFileBytes(const std::string& path, const std::string& bytes);
 TFileResult AppendFileBytes(const std::string& path, const std::string& bytes);
 // Writes a complete new file beside the target (a name that was free, made anew) and renames it
 // over the target, so that the old file survives any failure on the way. A link under the
-// target's name is replaced, never written through.
-TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes);
+// target's name is replaced, never written through. With `readableLike`, the new file may be read
+// by no more users than that file (a copy of it): on POSIX it takes that file's permission bits
+// (0600 when they cannot be had), on Windows its access list; Failed when that cannot be given
+// (on Windows also when that file's cannot be had), and then nothing new is left. Without it, a new
+// file as the system makes them.
+TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes,
+                             const std::string& readableLike = std::string());
 // WriteFileBytes as a yes or no.
 bool SaveText(const std::string& path, const std::string& text);
 
@@ -104,6 +109,3 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // missing folder, no permission), or the new file lies under the name but the file system has
 // no locks.
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
-// What a symbolic link under the name leads to, spelled as FileIdentity spells it; empty when no
-// symbolic link lies there.
-std::string SymbolicLinkTarget(const std::string& path);

@@ -579,3 +579,96 @@ def case_settings_not_kept_aside_are_not_written_over(game):
         check(left == (["settings.xml.bad"] if command is None else []), "%s: %r" % (what, left))
         if command is None:
             os.rmdir(game.path(SETTINGS + ".bad"))
+
+
+def case_settings_link_that_another_user_may_have_made_is_left_alone(game):
+    """The game's config folder may be written by every user (a shared install), and
+    config/settings.xml there is a link, made by another user, to the player's private key: the
+    game does not follow it. The defaults are used, nothing is kept aside, the link and the key
+    stay as they were, the end writes no settings, and the log says what was found."""
+    require_posix(game)
+    game.prepare_folder()
+    key = b"-----BEGIN OPENSSH PRIVATE KEY-----\nthe player's\n"
+    game.write("home/.ssh/id_rsa", key)
+    os.chmod(game.path("home/.ssh/id_rsa"), 0o600)
+    os.chmod(game.path("config"), 0o777)
+    os.symlink("../home/.ssh/id_rsa", game.path(SETTINGS))
+    if os.geteuid() == 0:
+        os.lchown(game.path(SETTINGS), 65534, 65534)
+    before = sorted(os.listdir(game.path("config")))
+    game.start()
+    start_screen(game)
+    game.request_close()
+    game.expect_exit(0)
+    config = os.path.realpath(game.path("config"))
+    found = ('Settings file "%s", a link to "%s", is not the player\'s own to follow (the folder "%s" '
+             'may be written by every user): the defaults are used, nothing is copied from it, and '
+             'the settings are not written at the end; the link stays as it is.'
+             % (SETTINGS, os.path.realpath(game.path("home/.ssh/id_rsa")), config))
+    check(game.count_lines(found, source="log") == 1, "log:\n" + game.log())
+    unwritten = ('The settings are not written to "%s": the link there is not the player\'s own, '
+                 'and stays as it is.' % SETTINGS)
+    check(game.count_lines(unwritten, source="log") == 1, "log:\n" + game.log())
+    check(os.readlink(game.path(SETTINGS)) == "../home/.ssh/id_rsa", "the link changed")
+    check(game.read("home/.ssh/id_rsa") == key, "the key changed")
+    check(sorted(os.listdir(game.path("config"))) == before,
+          "config: %r" % sorted(os.listdir(game.path("config"))))
+    os.chmod(game.path("config"), 0o755)
+
+
+def case_settings_that_are_not_the_games_own_document(game):
+    """config/settings.xml as a player may leave it by mistake: a link to another program's
+    resource file (whose elements are named "data"), a link that leads nowhere, and the game's own
+    settings damaged, in a file only the player may read. The resource file keeps every byte and
+    the log says it holds no settings of this game; the log names where the dangling link leads;
+    the damaged file's copy aside is as private as the file. Each time the end writes the settings
+    as a file of their own."""
+    require_posix(game)
+    game.prepare_folder()
+    resx = (b'<?xml version="1.0" encoding="utf-8"?>\n<root>\n'
+            b'  <data name="Title" xml:space="preserve"><value>Vornix</value></data>\n'
+            b'  <data name="Quit" xml:space="preserve"><value>Quit</value></data>\n</root>\n')
+    game.write("tools/strings.resx", resx)
+    broken = MARKED_SETTINGS.replace(b'<screen_width value="0"/>', b'<screen_width value="0">')
+    resx_path = os.path.realpath(game.path("tools/strings.resx"))
+    nowhere = os.path.join(os.path.realpath(game.dir), "dotfiles", "vornix.xml")
+
+    def damaged():
+        game.write(SETTINGS, broken)
+        os.chmod(game.path(SETTINGS), 0o600)
+    runs = (
+        ("a link to a resource file",
+         lambda: os.symlink("../tools/strings.resx", game.path(SETTINGS)),
+         ['Settings file "%s", a link to "%s", holds no settings of this game (its root element '
+          'is <root>, not <data>); the defaults are used, and the file it leads to stays as it is.'
+          % (SETTINGS, resx_path),
+          'Settings written to "%s" as a file of its own in place of the link to "%s", which held '
+          'no settings of this game and stays as it is.' % (SETTINGS, resx_path)]),
+        ("a link that leads nowhere",
+         lambda: os.symlink("../dotfiles/vornix.xml", game.path(SETTINGS)),
+         ['Settings written to "%s" as a file of its own in place of the link to "%s", where '
+          'nothing lies.' % (SETTINGS, nowhere)]),
+        ("a private damaged file", damaged,
+         ['Settings file "%s" cannot be read, the defaults are used; the file is kept as "%s.bad".'
+          % (SETTINGS, SETTINGS)]),
+    )
+    for what, make, lines in runs:
+        if os.path.lexists(game.path(SETTINGS)):
+            os.remove(game.path(SETTINGS))
+        make()
+        game.start()
+        start_screen(game)
+        game.request_close()
+        game.expect_exit(0)
+        for line in lines:
+            check(game.count_lines(line, source="log") == 1, "%s: %s\nlog:\n%s"
+                  % (what, line, game.log()))
+        check(not os.path.islink(game.path(SETTINGS)), "%s: the link stayed" % what)
+        check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "%s: settings" % what)
+        check(os.path.exists(game.path(SETTINGS + ".bad")) == (make is damaged),
+              "%s: config %r" % (what, os.listdir(game.path("config"))))
+    check(game.read("tools/strings.resx") == resx, "the resource file changed")
+    check(not os.path.lexists(game.path("dotfiles")), "the dangling link's file was made")
+    check(game.read(SETTINGS + ".bad") == broken, "the copy aside")
+    check(os.stat(game.path(SETTINGS + ".bad")).st_mode & 0o777 == 0o600,
+          "the copy aside: %o" % os.stat(game.path(SETTINGS + ".bad")).st_mode)

@@ -85,7 +85,7 @@ def case_settings_in_utf16(game):
     window has the player's size, nothing is kept aside, and the end writes the player's size
     back."""
     text = sized_settings(1280, 720).decode().replace(
-        "</data>", "\t<name>\u4e3c%s</name>\n</data>" % ("\u4e3d" * 300))
+        '<renderer value="0"/>', '<renderer value="\u4e3c%s"/>' % ("\u4e3d" * 300))
     settings = text.encode("utf-16")  # with its byte order mark
     check(settings[:2] in (b"\xff\xfe", b"\xfe\xff"), "no byte order mark")
     game.prepare_folder(settings=settings)

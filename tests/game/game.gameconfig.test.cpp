@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "quorm/base.util.textfile.h"
 #include "support/test.support.h"
@@ -99,7 +101,8 @@ TEST(GameConfigTest, EveryMissingFolderOnTheWayIsCreatedAndNamed) {
 }
 
 // A file that exists but cannot be read is also logged and kept beside as "settings.xml.bad",
-// since the end of the program writes the settings over it.
+// since the end of the program writes the settings over it. A document that reads but is not
+// this game's settings is logged and never written over (below).
 TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
   struct TCase {
     const char* name;
@@ -111,10 +114,10 @@ TEST(GameConfigTest, MissingOrBadContentGivesZeros) {
       {"missing file", nullptr, {0, 0, 0, 0}, false},
       {"not XML", "<data><screen_width value='960'></data>", {0, 0, 0, 0}, true},
       {"cut short", "<data><screen_width value='9", {0, 0, 0, 0}, true},
-      {"foreign root", "<config><screen_width value='960'/></config>", {0, 0, 0, 0}, true},
       {"only the width", "<data><screen_width value='960'/></data>", {960, 0, 0, 0}, false},
+      {"no settings at all", "<data saved='01.01.2000 00:00'/>", {0, 0, 0, 0}, false},
       {"keys in any case",
-       "<data><Screen_Width value='800'/><FULLSCREEN value='1'/></data>",
+       "<DATA><Screen_Width value='800'/><FULLSCREEN value='1'/></DATA>",
        {800, 0, 1, 0},
        false},
       {"text that is no number",
@@ -456,6 +459,150 @@ TEST(GameConfigTest, SettingsThatAreAFolderOrALinkLoopAreLogged) {
     config.SaveToFile("settings.xml");
     EXPECT_EQ(fs::is_symlink("settings.xml"), std::string(c.what) == "loop");
   }
+}
+
+// Another program's document under the settings' name (a link the player made by mistake, a file
+// copied over it) is not this game's settings, though parts of it look alike: a "data" element
+// deep inside it, the settings' root holding more. It gives the defaults, is logged with what it
+// holds, and is never written over: a file stays as it is at the end, a link is replaced by a
+// file of its own and the file it leads to keeps every byte. A damaged file of the game's own
+// (it does not parse) is still kept aside and written anew.
+TEST(GameConfigTest, AnotherProgramsDocumentIsNeverWrittenOver) {
+  const struct {
+    const char* name;
+    const char* content;
+    const char* what;
+  } cases[] = {
+      {"foreign root", "<config><screen_width value='960'/></config>",
+       "its root element is <config>, not <data>"},
+      {"resource file",
+       "<root><data name=\"title\"><value>Vornix</value></data>"
+       "<data name=\"screen_width\"><value>960</value></data></root>",
+       "its root element is <root>, not <data>"},
+      {"settings with more", "<data><screen_width value='960'/><password value='x'/></data>",
+       "it holds an element <password> that the settings do not have"},
+      {"a setting with elements",
+       "<data><screen_width value='960'><data><screen_width value='1'/></data></screen_width>"
+       "</data>",
+       "its element <screen_width> holds elements of its own"},
+  };
+  for (const auto& c : cases) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (linked ? ", linked" : ""));
+      TTempWorkingFolder folder;
+      TCapturedConsole console;
+      fs::create_directory("config");
+      const std::string file = linked ? "other/app.resx" : "config/settings.xml";
+      folder.Write(file, c.content);
+      if (linked) {
+        std::error_code made;
+        fs::create_symlink("../other/app.resx", "config/settings.xml", made);
+        if (made) GTEST_SKIP() << "no symbolic links of the file system here";
+      }
+      TGameConfig config;
+      config.screenWidth = 5;
+      ExpectStored(config.LoadFromFile("config/settings.xml"), {0, 0, 0, 0});
+      config.screenWidth = 1280;
+      config.SaveToFile("config/settings.xml");
+      EXPECT_EQ(ReadFileBytes(file), c.content);
+      EXPECT_FALSE(fs::exists("config/settings.xml.bad"));
+      std::string logged;
+      for (const std::string& line : console.Lines()) logged += line + "\n";
+      const std::string where =
+          linked ? ", a link to \"" + FileIdentity(file) + "\"," : std::string();
+      EXPECT_NE(logged.find("Settings file \"config/settings.xml\"" + where +
+                            " holds no settings of this game (" + c.what +
+                            "); the defaults are used, and "),
+                std::string::npos)
+          << logged;
+      if (linked) {
+        EXPECT_FALSE(fs::is_symlink("config/settings.xml"));
+        EXPECT_EQ(TGameConfig().LoadFromFile("config/settings.xml").screenWidth, 1280);
+        EXPECT_NE(logged.find("in place of the link to \"" + FileIdentity(file) +
+                              "\", which held no settings of this game and stays as it is."),
+                  std::string::npos)
+            << logged;
+      } else {
+        EXPECT_NE(logged.find("The settings are not written to \"config/settings.xml\": the file "
+                              "there holds no settings of this game, and stays as it is."),
+                  std::string::npos)
+            << logged;
+      }
+    }
+  }
+}
+
+// What another user may have put under the settings' name is not followed, copied or written:
+// a link in a folder that every user may write (made there by another user, to the player's
+// private key), and the player's own damaged file in such a folder (it might be a hard link that
+// another user made there). Each stays as it is, nothing is kept aside, the defaults are used and
+// the log says what was found. The player's own damaged file elsewhere is kept aside readable by
+// no more users than the file itself, and a dangling link is named with where it leads.
+TEST(GameConfigTest, WhatIsNotThePlayersOwnIsLeftAsItIs) {
+  if (WindowsBuild()) GTEST_SKIP() << "POSIX permission bits and folders";
+  const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----";
+  const std::string bad = "<data><screen_width value='960'>";
+  TTempWorkingFolder folder;
+  TCapturedConsole console;
+  const std::string here = fs::current_path().string();
+  folder.Write("home/.ssh/id_rsa", key);
+  fs::permissions("home/.ssh/id_rsa", fs::perms::owner_read | fs::perms::owner_write);
+  folder.Write("shared/config/readme.txt", "x");
+  fs::permissions("shared/config", fs::perms::all);
+  fs::create_symlink("../../home/.ssh/id_rsa", "shared/config/settings.xml");
+  folder.Write("shared/config/damaged.xml", bad);
+  folder.Write("own/config/damaged.xml", bad);
+  fs::permissions("own/config/damaged.xml", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("../nowhere.xml", "own/config/dangling.xml");
+
+  const struct {
+    const char* path;
+    const char* line;
+  } cases[] = {
+      {"shared/config/settings.xml",
+       "Settings file \"shared/config/settings.xml\", a link to \"~/home/.ssh/id_rsa\", is not "
+       "the player's own to follow (the folder \"~/shared/config\" may be written by every "
+       "user): the defaults are used, nothing is copied from it, and the settings are not "
+       "written at the end; the link stays as it is."},
+      {"shared/config/damaged.xml",
+       "Settings file \"shared/config/damaged.xml\" cannot be read, the defaults are used; it is "
+       "not kept aside, since it is not the player's own (the folder \"~/shared/config\" may be "
+       "written by every user), so the settings are not written at the end: the file stays as it "
+       "is, at \"~/shared/config/damaged.xml\"."},
+      {"own/config/damaged.xml",
+       "Settings file \"own/config/damaged.xml\" cannot be read, the defaults are used; the file "
+       "is kept as \"own/config/damaged.xml.bad\"."},
+      {"own/config/dangling.xml",
+       "Settings written to \"own/config/dangling.xml\" as a file of its own in place of the link "
+       "to \"~/own/nowhere.xml\", where nothing lies."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    console.Clear();
+    const std::string path = c.path;
+    TGameConfig config;
+    config.screenWidth = 5;
+    ExpectStored(config.LoadFromFile(path), {0, 0, 0, 0});
+    config.screenWidth = 1280;
+    config.SaveToFile(path);
+    std::string logged;
+    for (const std::string& line : console.Lines()) logged += line + "\n";
+    std::string line = c.line;
+    for (std::size_t at; (at = line.find('~')) != std::string::npos;) line.replace(at, 1, here);
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  }
+  EXPECT_EQ(ReadFileBytes("home/.ssh/id_rsa"), key);
+  EXPECT_EQ(fs::read_symlink("shared/config/settings.xml"), "../../home/.ssh/id_rsa");
+  EXPECT_EQ(ReadFileBytes("shared/config/damaged.xml"), bad);
+  EXPECT_EQ(ReadDir("shared/config"),
+            (std::vector<std::string>{"damaged.xml", "readme.txt", "settings.xml"}));
+  EXPECT_EQ(ReadFileBytes("own/config/damaged.xml.bad"), bad);
+  EXPECT_EQ(fs::status("own/config/damaged.xml.bad").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(TGameConfig().LoadFromFile("own/config/damaged.xml").screenWidth, 1280);
+  EXPECT_EQ(TGameConfig().LoadFromFile("own/config/dangling.xml").screenWidth, 1280);
+  EXPECT_FALSE(fs::exists("own/nowhere.xml"));
+  fs::permissions("shared/config", fs::perms::owner_all);
 }
 
 }  // namespace

@@ -260,21 +260,45 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
   EXPECT_EQ(ReadFileBytes("log.txt"), "kept");
 }
 
-// The settings kept through a symbolic link name the file it leads to; a file or a hard link
-// names nothing.
-TEST(Files, ASymbolicLinkNamesTheFileItLeadsTo) {
+// A copy of a file (the settings kept aside) is readable by no more users than the file: it takes
+// the file's permission bits, not the ones every new file gets (0644 under the usual umask), and
+// 0600 when the file cannot be examined. On Windows it takes the file's access list, and without
+// one no copy is made.
+TEST(Files, ACopyIsReadableByNoMoreUsersThanItsOriginal) {
   namespace fs = std::filesystem;
   TTempWorkingFolder folder;
-  folder.Write("dotfiles/settings.xml", "x");
-  folder.Write("plain.xml", "x");
-  std::error_code error;
-  fs::create_symlink("dotfiles/settings.xml", "link.xml", error);
-  if (error) GTEST_SKIP() << "no symbolic links of the file system here";
-  fs::create_hard_link("plain.xml", "hard.xml", error);
-  EXPECT_EQ(SymbolicLinkTarget("link.xml"), FileIdentity("dotfiles/settings.xml"));
-  EXPECT_EQ(SymbolicLinkTarget("plain.xml"), "");
-  EXPECT_EQ(SymbolicLinkTarget("hard.xml"), "");
-  EXPECT_EQ(SymbolicLinkTarget("missing.xml"), "");
+  const struct {
+    const char* name;
+    fs::perms original;
+    fs::perms copy;
+  } cases[] = {
+      {"private", fs::perms::owner_read | fs::perms::owner_write,
+       fs::perms::owner_read | fs::perms::owner_write},
+      {"for the group", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {"missing", fs::perms::none, fs::perms::owner_read | fs::perms::owner_write},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = std::string(c.name) + ".xml";
+    if (c.original != fs::perms::none) {
+      folder.Write(original, "the player's");
+      fs::permissions(original, c.original);
+    } else if (WindowsBuild()) {
+      EXPECT_EQ(ReplaceFileBytes(original + ".bad", "the player's", original), TFileResult::Failed);
+      EXPECT_TRUE(ReadDir(".").empty());
+      continue;
+    }
+    ASSERT_EQ(ReplaceFileBytes(original + ".bad", "the player's", original), TFileResult::Ok);
+    EXPECT_EQ(ReadFileBytes(original + ".bad"), "the player's");
+    if (!WindowsBuild()) {
+      EXPECT_EQ(fs::status(original + ".bad").permissions() & fs::perms::all, c.copy);
+    }
+    EXPECT_EQ(ReadDir(".").size(), c.original == fs::perms::none ? 1u : 2u) << "a file was left";
+    std::error_code ignored;
+    fs::remove(original, ignored);
+    fs::remove(original + ".bad", ignored);
+  }
 }
 
 // The user's data folder, from the variables a user may set or leave out.

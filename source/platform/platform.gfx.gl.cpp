@@ -5,8 +5,10 @@
 // The picture of the last frame stays readable after the flip (screenshots read what was shown).
 // Where the window system does not tell the back buffer's age but the window keeps its back
 // buffer's pixels across a swap, as software renderers under X do, frames are drawn straight into
-// the back buffer, which a grab reads, and only the boxes that changed go onto the window where
-// they can go without a swap: no pass is added to what a plain OpenGL program draws. Elsewhere
+// the back buffer, and only the boxes that changed go onto the window where they can go without a
+// swap: no pass is added to what a plain OpenGL program draws; a grab draws the frame again into
+// the off-screen picture below and reads it there (the window's own buffers change size whenever
+// another program sizes the window, see ReadPixels). Elsewhere
 // frames are drawn into an off-screen picture of the window's size, which is copied into the
 // window's back buffer before each swap: only the boxes that changed where the window system says
 // for that frame that the back buffer holds the frame shown last (its buffer age is 1), else all

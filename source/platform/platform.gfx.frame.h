@@ -179,6 +179,9 @@ class TFrameRecord {
   const std::vector<TFrameStep>& Steps() const { return _steps; }
   const TVertexStore& Vertices() const { return _vertices; }
   const std::vector<TPixelRect>& Parts() const { return _parts; }
+  // The frame shown last, as it was recorded.
+  const std::vector<TFrameStep>& ShownSteps() const { return _shownSteps; }
+  const TVertexStore& ShownVertices() const { return _shownVertices; }
 
  private:
   // An open step of its own for the quads drawn next, empty.

@@ -5,8 +5,10 @@
 // The picture of the last frame stays readable after the flip (screenshots read what was shown).
 // Where the window system does not tell the back buffer's age but the window keeps its back
 // buffer's pixels across a swap, as software renderers under X do, frames are drawn straight into
-// the back buffer, which a grab reads, and only the boxes that changed go onto the window where
-// they can go without a swap: no pass is added to what a plain OpenGL program draws. Elsewhere
+// the back buffer, and only the boxes that changed go onto the window where they can go without a
+// swap: no pass is added to what a plain OpenGL program draws; a grab draws the frame again into
+// the off-screen picture below and reads it there (the window's own buffers change size whenever
+// another program sizes the window, see ReadPixels). Elsewhere
 // frames are drawn into an off-screen picture of the window's size, which is copied into the
 // window's back buffer before each swap: only the boxes that changed where the window system says
 // for that frame that the back buffer holds the frame shown last (its buffer age is 1), else all
@@ -198,6 +200,14 @@ bool QuadBox(const TVertex* quad, TQuadBox& box) {
   return true;
 }
 
+// A program that scales the frame onto a picture with one sample a pixel, one that takes a grid
+// of them, and where their uniforms are.
+struct TScaler {
+  GLuint oneTap = 0, scale = 0;
+  GLint oneTapPixelToClip = -1, oneTapFootprint = -1;
+  GLint scalePixelToClip = -1, scaleFootprint = -1, scaleTaps = -1;
+};
+
 class TOpenGLBackend final : public TWindowBackend {
  public:
   TOpenGLBackend() { KeepRecord(&_frame); }
@@ -234,6 +244,7 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     // A new opening draws in window pixels until a frame size is asked for.
     _scaled = false;
+    _shownSinceOpening = false;
     BindDrawTarget();
     return true;
   }
@@ -271,6 +282,7 @@ class TOpenGLBackend final : public TWindowBackend {
       PresentFromOffscreen(verdict, boxes, interval, dw, dh);
     }
     FrameShown(sync);
+    KeepWhatTheFrameGoesOver();
     _frame.Finish(verdict);
     _drawn = 0;
     BindDrawTarget();
@@ -292,6 +304,8 @@ class TOpenGLBackend final : public TWindowBackend {
     }
     _scaled = scaled;
     _composed = false;
+    // The frame shown was drawn in other units.
+    _shownSinceOpening = false;
     _frame.Resized();
     BindDrawTarget();
     return true;
@@ -321,10 +335,20 @@ class TOpenGLBackend final : public TWindowBackend {
   }
 
  private:
+  // Reads the off-screen picture, never the window's own buffers: another program may size the
+  // window at any moment, and the driver takes the new size, with buffers made anew, whenever it
+  // next asks the window system, which can be in the middle of a read. Mesa's software renderer
+  // then read a rectangle of the size it had before past the end of its new, smaller buffer, and
+  // even where a read comes out whole, buffers made anew hold nothing of the frame. A frame drawn
+  // straight into the window is drawn again for the grab into the off-screen picture, whose size
+  // is the program's own.
   bool ReadPixels(const TPixelRect& rect, TPixmap& pixmap) override {
+    if (_direct && !DrawPictureForGrab()) {
+      return false;
+    }
     const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
     std::vector<uint8_t> rows(rowBytes * rect.height);
-    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, WindowPicture()));
+    GL_CHECK(glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer));
     GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CHECK(glReadPixels(rect.x, _height - rect.y - rect.height, rect.width, rect.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, rows.data()));
@@ -334,6 +358,85 @@ class TOpenGLBackend final : public TWindowBackend {
                   rows.data() + static_cast<size_t>(rect.height - 1 - y) * rowBytes, rowBytes);
     }
     return true;
+  }
+
+  // The picture of the window's size as a grab reads it, drawn into the off-screen picture while
+  // frames go straight into the window: a scaled frame scaled into it, a frame of the window's
+  // size drawn over the frame shown (as one drawn straight goes over it), over black where the
+  // opening has shown none yet. False when the off-screen picture cannot be made.
+  bool DrawPictureForGrab() {
+    if ((_offscreenWidth != _width || _offscreenHeight != _height) && !MakeOffscreenPicture()) {
+      BindDrawTarget();
+      return false;
+    }
+    // What a grab draws is no part of the frame's draw calls.
+    const int drawCalls = _drawCalls;
+    if (_scaled) {
+      // Linked on the first grab that needs them (see TScaler).
+      if (_grabScaler.scale == 0 && !LinkScaler(_grabScaler)) {
+        BindDrawTarget();
+        return false;
+      }
+      ComposeInto(_framebuffer, _grabScaler);
+    } else {
+      GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer));
+      GL_CHECK(glViewport(0, 0, _width, _height));
+      GL_CHECK(glDisable(GL_SCISSOR_TEST));
+      GL_CHECK(glClearColor(0, 0, 0, 1));
+      GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+      GL_CHECK(glEnable(GL_SCISSOR_TEST));
+      _appliedClip = TPixelRect{-1, -1, -1, -1};
+      if (_shownSinceOpening) {
+        for (const TKeptFrame& under : _underShown) {
+          DrawWhole(under.steps, under.vertices);
+        }
+        DrawWhole(_frame.ShownSteps(), _frame.ShownVertices());
+      }
+      DrawWhole(_frame.Steps(), _frame.Vertices());
+    }
+    _drawCalls = drawCalls;
+    BindDrawTarget();
+    return true;
+  }
+
+  // A frame drawn straight into the window goes over what the window showed: where it does not
+  // clear all of the picture first, the frame shown so far stays under it for a grab to draw
+  // (only while frames go straight into the window; a few frames at most, the oldest dropped).
+  void KeepWhatTheFrameGoesOver() {
+    const std::vector<TFrameStep>& steps = _frame.Steps();
+    const bool clearsAll = std::any_of(steps.begin(), steps.end(), [&](const TFrameStep& step) {
+      return step.clear && SameRect(Intersection(step.clip, {0, 0, _width, _height}),
+                                    TPixelRect{0, 0, _width, _height});
+    });
+    if (!_direct || _scaled || !_shownSinceOpening || clearsAll) {
+      _underShown.clear();
+    } else {
+      if (_underShown.size() == kMostFramesKept) {
+        _underShown.erase(_underShown.begin());
+      }
+      TKeptFrame& kept = _underShown.emplace_back();
+      kept.steps = _frame.ShownSteps();
+      kept.vertices.Append(_frame.ShownVertices().data(), _frame.ShownVertices().size());
+    }
+    _shownSinceOpening = true;
+  }
+
+  // Draws every step of a frame into the bound picture of the window's size.
+  void DrawWhole(const std::vector<TFrameStep>& steps, const TVertexStore& vertices) {
+    size_t mostQuads = 0;
+    for (const TFrameStep& step : steps) {
+      mostQuads = std::max(mostQuads, step.quads);
+    }
+    if (mostQuads > 0) {
+      EnsureQuadIndices(mostQuads);
+      UploadVertices(vertices.data(), vertices.size());
+    }
+    for (const TFrameStep& step : steps) {
+      // The texture of an image that died in the frame shown went at its flip.
+      if (step.clear || glIsTexture(static_cast<GLuint>(step.texture))) {
+        DrawStep(step, step.clip, step.first, step.quads);
+      }
+    }
   }
 
   // Without a display SDL falls back to drivers that show nothing ("offscreen", "dummy"); the
@@ -384,20 +487,9 @@ class TOpenGLBackend final : public TWindowBackend {
   // False, and the driver's account in `error`, when the shaders do not build.
   bool CreateGlObjects(std::string& error) {
     _program = LinkProgram(kVertexShader, kFragmentShader, error);
-    _scaleProgram = _program ? LinkProgram(kVertexShader, kScaleFragmentShader, error) : 0;
-    _oneTapProgram = _scaleProgram ? LinkProgram(kVertexShader, kOneTapFragmentShader, error) : 0;
-    if (!_program || !_scaleProgram || !_oneTapProgram) {
+    if (!_program || !LinkScaler(_scaler, error)) {
       return false;
     }
-    GL_CHECK(glUseProgram(_oneTapProgram));
-    GL_CHECK(glUniform1i(glGetUniformLocation(_oneTapProgram, "picture"), 0));
-    _oneTapPixelToClip = glGetUniformLocation(_oneTapProgram, "pixelToClip");
-    _oneTapFootprint = glGetUniformLocation(_oneTapProgram, "footprint");
-    GL_CHECK(glUseProgram(_scaleProgram));
-    GL_CHECK(glUniform1i(glGetUniformLocation(_scaleProgram, "picture"), 0));
-    _scalePixelToClip = glGetUniformLocation(_scaleProgram, "pixelToClip");
-    _scaleFootprint = glGetUniformLocation(_scaleProgram, "footprint");
-    _scaleTaps = glGetUniformLocation(_scaleProgram, "taps");
     GL_CHECK(glUseProgram(_program));
     _pixelToClip = glGetUniformLocation(_program, "pixelToClip");
     GL_CHECK(glUniform1i(glGetUniformLocation(_program, "picture"), 0));
@@ -437,6 +529,35 @@ class TOpenGLBackend final : public TWindowBackend {
     GL_CHECK(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize));
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     return true;
+  }
+
+  // The scaling programs, with their uniforms set to sample texture unit 0; false, and the
+  // driver's account in `error`, when they do not build.
+  bool LinkScaler(TScaler& scaler, std::string& error) {
+    scaler.scale = LinkProgram(kVertexShader, kScaleFragmentShader, error);
+    scaler.oneTap = scaler.scale ? LinkProgram(kVertexShader, kOneTapFragmentShader, error) : 0;
+    if (!scaler.scale || !scaler.oneTap) {
+      if (scaler.scale) {
+        glDeleteProgram(scaler.scale);
+      }
+      scaler = {};
+      return false;
+    }
+    GL_CHECK(glUseProgram(scaler.oneTap));
+    GL_CHECK(glUniform1i(glGetUniformLocation(scaler.oneTap, "picture"), 0));
+    scaler.oneTapPixelToClip = glGetUniformLocation(scaler.oneTap, "pixelToClip");
+    scaler.oneTapFootprint = glGetUniformLocation(scaler.oneTap, "footprint");
+    GL_CHECK(glUseProgram(scaler.scale));
+    GL_CHECK(glUniform1i(glGetUniformLocation(scaler.scale, "picture"), 0));
+    scaler.scalePixelToClip = glGetUniformLocation(scaler.scale, "pixelToClip");
+    scaler.scaleFootprint = glGetUniformLocation(scaler.scale, "footprint");
+    scaler.scaleTaps = glGetUniformLocation(scaler.scale, "taps");
+    GL_CHECK(glUseProgram(_program));
+    return true;
+  }
+  bool LinkScaler(TScaler& scaler) {
+    std::string error;
+    return LinkScaler(scaler, error);
   }
 
   // Decides where frames are drawn for a new size or mode of the window, and starts with a black
@@ -492,6 +613,7 @@ class TOpenGLBackend final : public TWindowBackend {
         (drawableWidth != _buffersWidth || drawableHeight != _buffersHeight);
     if (buffersChanged) {
       PrepareWindowBuffers();
+      _shownSinceOpening = false;
     }
     // Another program (a tiling window manager) sized the window, now or as it opened: the
     // picture keeps its size and is shown stretched over the whole window, from the off-screen
@@ -709,6 +831,13 @@ class TOpenGLBackend final : public TWindowBackend {
   // Frames go into an off-screen picture of the window's pixel size from now on.
   bool UseOffscreenTarget() {
     _direct = false;
+    return MakeOffscreenPicture();
+  }
+
+  // A black off-screen picture of the window's pixel size, bound; false when GL cannot draw into
+  // one.
+  bool MakeOffscreenPicture() {
+    _offscreenWidth = _offscreenHeight = 0;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _target));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                           nullptr));
@@ -724,6 +853,8 @@ class TOpenGLBackend final : public TWindowBackend {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       return false;
     }
+    _offscreenWidth = _width;
+    _offscreenHeight = _height;
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     GL_CHECK(glClearColor(0, 0, 0, 1));
     GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
@@ -778,8 +909,11 @@ class TOpenGLBackend final : public TWindowBackend {
   }
 
   // Scales the frame onto the window's picture (see the top of this file).
-  void Compose() override {
-    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, WindowPicture()));
+  void Compose() override { ComposeInto(WindowPicture(), _scaler); }
+
+  // The same into `picture`, of the window's size, by the programs of `scaler`.
+  void ComposeInto(GLuint picture, const TScaler& scaler) {
+    GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, picture));
     GL_CHECK(glViewport(0, 0, _width, _height));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
     // Where only parts of the frame changed, only the window pixels whose samples reach into
@@ -816,14 +950,14 @@ class TOpenGLBackend final : public TWindowBackend {
     };
     const int tapsX = taps(_frameWidth, _width), tapsY = taps(_frameHeight, _height);
     if (tapsX == 1 && tapsY == 1) {
-      GL_CHECK(glUseProgram(_oneTapProgram));
-      GL_CHECK(glUniform2f(_oneTapPixelToClip, 2.0f / w, 2.0f / h));
-      GL_CHECK(glUniform2f(_oneTapFootprint, 1.0f / w, 1.0f / h));
+      GL_CHECK(glUseProgram(scaler.oneTap));
+      GL_CHECK(glUniform2f(scaler.oneTapPixelToClip, 2.0f / w, 2.0f / h));
+      GL_CHECK(glUniform2f(scaler.oneTapFootprint, 1.0f / w, 1.0f / h));
     } else {
-      GL_CHECK(glUseProgram(_scaleProgram));
-      GL_CHECK(glUniform2f(_scalePixelToClip, 2.0f / w, 2.0f / h));
-      GL_CHECK(glUniform2f(_scaleFootprint, 1.0f / w, 1.0f / h));
-      GL_CHECK(glUniform2i(_scaleTaps, tapsX, tapsY));
+      GL_CHECK(glUseProgram(scaler.scale));
+      GL_CHECK(glUniform2f(scaler.scalePixelToClip, 2.0f / w, 2.0f / h));
+      GL_CHECK(glUniform2f(scaler.scaleFootprint, 1.0f / w, 1.0f / h));
+      GL_CHECK(glUniform2i(scaler.scaleTaps, tapsX, tapsY));
     }
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, _frameTexture));
     _boundTexture = _frameTexture;
@@ -942,31 +1076,34 @@ class TOpenGLBackend final : public TWindowBackend {
       EnsureQuadIndices(mostQuads);
     }
     for (; _drawn < steps.size(); ++_drawn) {
-      const TFrameStep& step = steps[_drawn];
-      const TPixelRect clip = Intersection(step.clip, _limit);
       const TQuadRun& run = _runs[_drawn];
-      if (clip.width <= 0 || clip.height <= 0 || (!step.clear && run.quads == 0)) {
-        continue;
-      }
-      ApplyClip(clip);
-      if (step.clear) {
-        GL_CHECK(glClearColor(static_cast<float>(step.color & 0xFF) / 255.0f,
-                              static_cast<float>(step.color >> 8 & 0xFF) / 255.0f,
-                              static_cast<float>(step.color >> 16 & 0xFF) / 255.0f, 1.0f));
-        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
-        continue;
-      }
-      ApplyBlend(step.blend);
-      const auto texture = static_cast<GLuint>(step.texture);
-      if (_boundTexture != texture) {
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture));
-        _boundTexture = texture;
-      }
-      GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6),
-                                        GL_UNSIGNED_INT, nullptr, static_cast<GLint>(run.first)));
-      ++_drawCalls;
+      DrawStep(steps[_drawn], Intersection(steps[_drawn].clip, _limit), run.first, run.quads);
     }
     _frame.Seal();
+  }
+
+  // The step's clear, or its `quads` quads from vertex `first` of the store sent, within `clip`.
+  void DrawStep(const TFrameStep& step, const TPixelRect& clip, size_t first, size_t quads) {
+    if (clip.width <= 0 || clip.height <= 0 || (!step.clear && quads == 0)) {
+      return;
+    }
+    ApplyClip(clip);
+    if (step.clear) {
+      GL_CHECK(glClearColor(static_cast<float>(step.color & 0xFF) / 255.0f,
+                            static_cast<float>(step.color >> 8 & 0xFF) / 255.0f,
+                            static_cast<float>(step.color >> 16 & 0xFF) / 255.0f, 1.0f));
+      GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
+      return;
+    }
+    ApplyBlend(step.blend);
+    const auto texture = static_cast<GLuint>(step.texture);
+    if (_boundTexture != texture) {
+      GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture));
+      _boundTexture = texture;
+    }
+    GL_CHECK(glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6),
+                                      GL_UNSIGNED_INT, nullptr, static_cast<GLint>(first)));
+    ++_drawCalls;
   }
 
   // Puts the vertices of the steps not drawn yet into one store (a fresh one each time lets the
@@ -1055,14 +1192,28 @@ class TOpenGLBackend final : public TWindowBackend {
 
   GLuint _program = 0, _vao = 0, _vbo = 0, _indices = 0, _white = 0, _framebuffer = 0, _target = 0;
   GLint _pixelToClip = -1;
-  GLuint _scaleProgram = 0, _frameFramebuffer = 0, _frameTexture = 0;
-  GLint _scalePixelToClip = -1, _scaleFootprint = -1, _scaleTaps = -1;
-  GLuint _oneTapProgram = 0;
-  GLint _oneTapPixelToClip = -1, _oneTapFootprint = -1;
+  GLuint _frameFramebuffer = 0, _frameTexture = 0;
+  // The programs that scale the frame onto the window's picture; while that is the window's
+  // own, a grab scales it into the off-screen picture by programs of its own: Mesa's software
+  // renderer drew a program's first quad into another kind of picture (an off-screen one after
+  // the window's) upside down, with the window's sense of gl_FragCoord, which the scaling
+  // programs sample by.
+  TScaler _scaler, _grabScaler;
   // Size of the picture drawing goes into.
   int _drawWidth = 0, _drawHeight = 0;
   size_t _indexedQuads = 0;
   int _targetWidth = 0, _targetHeight = 0;
+  // The size of the off-screen picture as last made (0 while none is).
+  int _offscreenWidth = 0, _offscreenHeight = 0;
+  // The window shows the frame shown last (of the record) since this opening, over the frames
+  // in `_underShown`, oldest first (see KeepWhatTheFrameGoesOver).
+  bool _shownSinceOpening = false;
+  struct TKeptFrame {
+    std::vector<TFrameStep> steps;
+    TVertexStore vertices;
+  };
+  static constexpr size_t kMostFramesKept = 16;
+  std::vector<TKeptFrame> _underShown;
   // The window's drawable size when its buffers were last made black (see PrepareWindowBuffers).
   int _buffersWidth = 0, _buffersHeight = 0;
   bool _targetStretched = false;  // the off-screen picture is sampled bilinearly onto the window

@@ -1,10 +1,14 @@
 """Screens of any size: windows larger than the display, first starts on small screens and above
 a taskbar, the window buttons on a small screen, a window sized by another program."""
 
+import random
 import re
+import time
 
-from harness import SETTINGS, Skip, check, wait_until
-from screen import DESIGNED_H, DESIGNED_W, wait_for_text
+from Xlib import X
+
+from harness import SETTINGS, Skip, check, ended, wait_until
+from screen import DESIGNED_H, DESIGNED_W, png_size, wait_for_text
 from steps import (APPLICANTS_CAPTION, DEFAULT_SETTINGS, FIRST_APPLICANT, FIRST_NAME_IN_LIST,
                    FULL_WINDOW, MARKED_SETTINGS, MONEY_SLOT, SMALL_WINDOW, faded_in_line,
                    open_applicants, placements, rest_mouse, settings_lines, sized_settings,
@@ -211,5 +215,52 @@ def case_window_sized_from_outside(game):
     rest_mouse(game)
     wait_for_text(game, "the first applicant in the list", FIRST_NAME_IN_LIST,
                   re.escape(FIRST_APPLICANT))
+    game.request_close()
+    game.expect_exit(0)
+
+
+def case_screenshots_while_sized_from_outside(game):
+    """Another program sizes the window 400 times, to sizes from 1 x 1 to 4000 x 3000 up to 20 ms
+    apart, with F12 before every 25th: the program lives, and each of the 16 screenshots is a
+    whole PNG of the picture's size."""
+    if game.build == "windows":
+        raise Skip("not tried under Wine: whether it takes a size another client sets is unknown")
+    game.prepare_folder()
+    game.start()
+    start_screen(game)
+    saved = 'Screenshot saved as "screenshot_%03d.png"'
+
+    def lives():
+        code = game.process.poll()
+        check(code is None, "the program ended: " + ("" if code is None else ended(code)))
+
+    def taken(number):
+        lives()
+        return game.count_lines(saved % number, source="log") > 0
+
+    pick = random.Random(400)
+    shots = 0
+    with game.x_connection() as connection:
+        window = connection.create_resource_object("window", int(game.window))
+        # The keys reach the window however small it gets: no pointer over it to follow.
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        for number in range(400):
+            # F12 before every 25th size, the first of them too: the window's first new size
+            # comes while the program takes the key, before it has heard of any.
+            if number % 25 == 0:
+                # One key a frame: the key before was taken.
+                if shots:
+                    wait_until("screenshot %d" % shots, lambda: taken(shots))
+                game.tap("F12", 0.012)
+                shots += 1
+            lives()
+            window.configure(width=pick.randint(1, 4000), height=pick.randint(1, 3000))
+            connection.sync()
+            # The pace of the sizes, as a window manager's drag gives them; nothing waits on it.
+            time.sleep(pick.uniform(0, 0.02))
+    wait_until("screenshot %d" % shots, lambda: taken(shots))
+    for number in range(1, shots + 1):
+        check(png_size(game.path("screenshot_%03d.png" % number)) == (DESIGNED_W, DESIGNED_H),
+              "screenshot %d size" % number)
     game.request_close()
     game.expect_exit(0)

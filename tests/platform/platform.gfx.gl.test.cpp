@@ -370,6 +370,52 @@ TEST_F(GlDrawing, AFrameDrawnEarlyShowsWholeInAWindowSizedBeforeItsFlip) {
   XCloseDisplay(other);
 }
 
+// Another program sizes the window between a frame and its grab, far smaller or far larger,
+// before the program has taken the window's events, while the frame is in the making or just
+// shown, drawn in the window's pixels or scaled from a virtual resolution: the grab is the whole
+// frame at the picture's size. (Read from the window's own buffers, a grab went past the end of
+// the driver's buffers made anew at the new size, or read them empty.)
+TEST_F(GlDrawing, AGrabIsTheWholeFrameWhileAnotherProgramSizesTheWindow) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    int width, height;
+    bool shown;
+    int scale;
+  } cases[] = {{1, 1, false, 1},      {1, 1, true, 1}, {4000, 3000, false, 1},
+               {4000, 3000, true, 1}, {1, 1, true, 2}, {4000, 3000, false, 2}};
+  for (const auto& sized : cases) {
+    SCOPED_TRACE(std::to_string(sized.width) + (sized.shown ? " shown" : " in the making") +
+                 " scale " + std::to_string(sized.scale));
+    ASSERT_TRUE(Graphics(480, 360));
+    ResetDrawState();
+    const Window window = GraphicsXWindow();
+    if (window == None) break;
+    if (sized.scale != 1) {
+      SetVirtualResolution(480 * sized.scale, 360 * sized.scale);
+      SetViewport(0, 0, 480 * sized.scale, 360 * sized.scale);
+    }
+    SquareOnGreen(300 * sized.scale, 225 * sized.scale, 30 * sized.scale);
+    if (sized.shown) Flip(0);
+    XResizeWindow(other, window, static_cast<unsigned>(sized.width),
+                  static_cast<unsigned>(sized.height));
+    XSync(other, False);
+    const TPixmapPtr grab = GrabPixmap(0, 0, 480, 360);
+    ASSERT_NE(grab, nullptr);
+    ASSERT_EQ(grab->Width(), 480);
+    ASSERT_EQ(grab->Height(), 360);
+    int off = 0;
+    for (int y = 0; y < 360; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        const bool inside = x >= 300 && x < 330 && y >= 225 && y < 255;
+        off += grab->ReadPixel(x, y) != (inside ? kBlue : 0xFF005000u);
+      }
+    }
+    EXPECT_EQ(off, 0);
+  }
+  XCloseDisplay(other);
+}
+
 // A window manager that gives every window it configures one size, as some tiling ones do (one
 // pixel wider first: a window that has that size already still sees it given), on a connection
 // and thread of its own, for as long as it lives. Not `Running` where the display has a window

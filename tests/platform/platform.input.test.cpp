@@ -243,7 +243,8 @@ TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
     moved.type = SDL_WINDOWEVENT;
     moved.window.event = static_cast<uint8_t>(row.event);
     moved.window.windowID = SDL_GetWindowID(made.window);
-    ASSERT_EQ(SDL_PushEvent(&moved), 1);
+    // 0: taken as it came in, never queued (an exposure).
+    ASSERT_GE(SDL_PushEvent(&moved), 0) << SDL_GetError();
     PollSystem();
     EXPECT_EQ(MouseX(), row.x - left) << int{row.event};
     EXPECT_EQ(MouseY(), row.y - top) << int{row.event};

@@ -187,12 +187,18 @@ void WatchCovering(SDL_Window* window) {
   if (!X11Window(window, display, xwindow)) {
     return;
   }
-  // Added to the events SDL asked for on the window, which it needs all of.
+  // Added to the events SDL asked for on the window, which it needs all but one of: the server
+  // sends the keyboard's whole state (KeymapNotify) after each time the pointer enters the window,
+  // and SDL answers each with four requests that wait on the server, to read the keys anew. A
+  // window mapped and unmapped under the pointer thousands of times made those thousands of waits
+  // in one poll. The focus's return reads the keys anew all the same, and keys pressed while the
+  // window has no focus never reach it.
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
     return;
   }
-  XSelectInput(display, xwindow, attributes.your_event_mask | VisibilityChangeMask);
+  XSelectInput(display, xwindow,
+               (attributes.your_event_mask | VisibilityChangeMask) & ~KeymapStateMask);
   // Asked for here, once: the notes of the window's events compare with it and ask nothing.
   static_cast<void>(WmState(display));
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.system.h"
@@ -63,6 +64,20 @@ struct TPressState {
   }
 };
 
+// What the window system told during a poll that counts once in it, however many of its events
+// told it: each is taken in at the end of the poll (the pointer's place also before a press, which
+// counts at that place).
+struct TPending {
+  // The window system asked for the picture anew, of this window.
+  bool exposed = false;
+  uint32_t exposedWindow = 0;
+  // The window where the pointer's place is to be asked for anew (0: none).
+  uint32_t pointerWindow = 0;
+#ifndef _WIN32
+  TX11News x11;
+#endif
+};
+
 struct TInput {
   std::array<TPressState, 256> keys;
   std::array<TPressState, 4> buttons;
@@ -74,6 +89,7 @@ struct TInput {
   int32_t pollTime = 0;
   // Injected events wait for the next poll, as window events do.
   std::vector<std::function<void()>> injected;
+  TPending pending;
 };
 
 TInput& In() {
@@ -351,6 +367,14 @@ void ReadPointerAgain(uint32_t windowId) {
   }
 }
 
+// The pointer's place is asked for once a poll, however many window events wanted it (each asking
+// waits for the X server's answer), and before a press, which counts where the pointer is.
+void TakePointerAgain(TInput& in) {
+  if (const uint32_t windowId = std::exchange(in.pending.pointerWindow, 0)) {
+    ReadPointerAgain(windowId);
+  }
+}
+
 // A new poll starts: what was pressed or released in the last one is no longer new.
 void BeginPoll(TInput& in) {
   in.pollTime = MilliSecs();
@@ -371,34 +395,38 @@ void TakeInjectedEvents(TInput& in) {
   }
 }
 
-void TakeSdlWindowEvent(const SDL_WindowEvent& event) {
+void TakeSdlWindowEvent(TInput& in, const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       TakeWindowEvent(TWindowEvent::FocusLost);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       TakeWindowEvent(TWindowEvent::FocusGained);
-      ReadPointerAgain(event.windowID);
+      in.pending.pointerWindow = event.windowID;
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       TakeWindowEvent(TWindowEvent::Minimised);
       break;
     case SDL_WINDOWEVENT_RESTORED:
       TakeWindowEvent(TWindowEvent::Restored);
-      ReadPointerAgain(event.windowID);
+      in.pending.pointerWindow = event.windowID;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      in.pending.exposed = true;
+      in.pending.exposedWindow = event.windowID;
+      in.pending.pointerWindow = event.windowID;
       break;
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       TakeWindowEvent(TWindowEvent::Exposed);
-      ReadPointerAgain(event.windowID);
+      in.pending.pointerWindow = event.windowID;
 #ifdef _WIN32
       FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));
 #endif
       break;
     case SDL_WINDOWEVENT_MOVED:
-      ReadPointerAgain(event.windowID);
+      in.pending.pointerWindow = event.windowID;
 #ifdef _WIN32
       FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));
 #endif
@@ -425,27 +453,29 @@ void TakeSdlEvent(TInput& in, const SDL_Event& event) {
       QueueTyped(event.text.text);
       break;
     case SDL_MOUSEMOTION:
+      // Newer than the place a window event before it wanted asked for.
+      in.pending.pointerWindow = 0;
       MousePosition(event.motion.windowID, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      TakePointerAgain(in);
       ButtonEvent(ButtonNumber(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_MOUSEWHEEL:
       in.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       break;
     case SDL_WINDOWEVENT:
-      TakeSdlWindowEvent(event.window);
+      TakeSdlWindowEvent(in, event.window);
       break;
     case SDL_QUIT:
       TakeWindowEvent(TWindowEvent::Close);
       break;
 #ifndef _WIN32
     case SDL_SYSWMEVENT:
-      if (bool covered = false; event.syswm.msg && CoveringChange(*event.syswm.msg, covered)) {
-        TakeWindowEvent(covered ? TWindowEvent::Covered : TWindowEvent::Uncovered);
+      if (event.syswm.msg) {
+        NoteX11Event(*event.syswm.msg, in.pending.x11);
       }
-      FollowManagerFullScreen(event);
       break;
 #endif
     default:
@@ -453,7 +483,68 @@ void TakeSdlEvent(TInput& in, const SDL_Event& event) {
   }
 }
 
+// What the poll's events left to take once: the latest covering the window system told, the
+// manager's full screen as it is now, one exposure, the pointer's place.
+void TakePending(TInput& in) {
+#ifndef _WIN32
+  const TX11News x11 = std::exchange(in.pending.x11, {});
+  if (x11.covered) {
+    TakeWindowEvent(*x11.covered ? TWindowEvent::Covered : TWindowEvent::Uncovered);
+  }
+  if (x11.managerState) {
+    FollowManagerFullScreen(SDL_GL_GetCurrentWindow());
+  }
+#endif
+  if (std::exchange(in.pending.exposed, false)) {
+    TakeWindowEvent(TWindowEvent::Exposed);
+#ifdef _WIN32
+    FollowManagerFullScreenByPlace(SDL_GetWindowFromID(in.pending.exposedWindow));
+#endif
+  }
+  TakePointerAgain(in);
+}
+
+// SDL calls this for each event as it comes in, before the event joins its queue: on the main
+// thread, within the poll's pump, for the window system's events. The events that only the latest
+// state matters for are noted here and never queued (the window's visibility, the manager's state,
+// the picture asked for anew); those the program takes nothing of (the pointer entering or
+// leaving the window) are dropped. Another client mapping and unmapping a window over the game's
+// sends several of these for each change: queued, a few thousand changes filled SDL's queue, which
+// then lost every event after them, a close request or a key among them.
+int TakeOnArrival(void*, SDL_Event* event) {
+  switch (event->type) {
+#ifndef _WIN32
+    case SDL_SYSWMEVENT:
+      if (event->syswm.msg) {
+        NoteX11Event(*event->syswm.msg, In().pending.x11);
+      }
+      return 0;
+#endif
+    case SDL_WINDOWEVENT:
+      switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+          TakeSdlWindowEvent(In(), event->window);
+          return 0;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+          return 0;
+        default:
+          return 1;
+      }
+    default:
+      return 1;
+  }
+}
+
 }  // namespace
+
+void FilterArrivingEvents() {
+  SDL_EventFilter filter = nullptr;
+  void* data = nullptr;
+  if (SDL_GetEventFilter(&filter, &data) != SDL_TRUE || filter != TakeOnArrival) {
+    SDL_SetEventFilter(TakeOnArrival, nullptr);
+  }
+}
 
 void PollSystem() {
   TInput& in = In();
@@ -463,10 +554,20 @@ void PollSystem() {
   if (!EventsReady()) {
     return;
   }
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    TakeSdlEvent(in, event);
+  // One pump a poll, then what it queued. SDL_PollEvent pumps again as it finds its queue without
+  // the mark of the last pump's end, which a full queue has no room for, and each pump waits on
+  // several answers of the X server: behind a full queue every event taken cost a pump, and the
+  // poll lasted minutes.
+  SDL_PumpEvents();
+  std::array<SDL_Event, 64> events;
+  int count = 0;
+  while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
+                                 SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    for (int i = 0; i < count; ++i) {
+      TakeSdlEvent(in, events[static_cast<size_t>(i)]);
+    }
   }
+  TakePending(in);
   TakeWindowLoss();
 }
 

@@ -33,6 +33,7 @@ bool InitSdlSubsystem(uint32_t flags) {
   if (SDL_InitSubSystem(flags) != 0) {
     return false;
   }
+  FilterArrivingEvents();
 #ifndef _WIN32
   if ((flags & SDL_INIT_VIDEO) != 0) {
     HandleLostDisplay();

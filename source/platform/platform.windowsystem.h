@@ -11,6 +11,11 @@ struct SDL_Window;
 
 // Starts the SDL subsystems once; false when they cannot start (platform layer only).
 bool InitSdlSubsystem(uint32_t flags);
+// Has SDL hand each event to PollSystem's filter as it comes in, before it joins SDL's queue
+// (platform.input.cpp; platform layer only): the window system's events that only their latest
+// state matters for are noted there and never queued. SDL drops the events it holds as a filter
+// is set, so InitSdlSubsystem sets it as SDL's events start; set already, it stays.
+void FilterArrivingEvents();
 
 // True while the window has no focus or is minimised.
 bool AppSuspended();

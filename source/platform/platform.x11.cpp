@@ -129,17 +129,10 @@ bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
   return XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &buttons) == True;
 }
 
-void FollowManagerFullScreen(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  const XEvent& xevent = event.syswm.msg->msg.x11.event;
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
+void FollowManagerFullScreen(SDL_Window* window) {
   Display* display = nullptr;
   Window xwindow = None;
-  if (xevent.type != PropertyNotify || !X11Window(window, display, xwindow) ||
-      xevent.xproperty.window != xwindow || xevent.xproperty.atom != WmState(display)) {
+  if (!X11Window(window, display, xwindow)) {
     return;
   }
   // The game's own full screen leaves the size free itself, and pins it again as it ends.
@@ -189,26 +182,41 @@ void LeaveManagerFullScreen(SDL_Window* window) {
 }
 
 void WatchCovering(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Window(window, display, xwindow)) {
     return;
   }
-  // Added to the events SDL asked for on the window, which it needs all of.
+  // Added to the events SDL asked for on the window, which it needs all but one of: the server
+  // sends the keyboard's whole state (KeymapNotify) after each time the pointer enters the window,
+  // and SDL answers each with four requests that wait on the server, to read the keys anew. A
+  // window mapped and unmapped under the pointer thousands of times made those thousands of waits
+  // in one poll. The focus's return reads the keys anew all the same, and keys pressed while the
+  // window has no focus never reach it.
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
     return;
   }
-  XSelectInput(info.info.x11.display, info.info.x11.window,
-               attributes.your_event_mask | VisibilityChangeMask);
+  XSelectInput(display, xwindow,
+               (attributes.your_event_mask | VisibilityChangeMask) & ~KeymapStateMask);
+  // Asked for here, once: the notes of the window's events compare with it and ask nothing.
+  static_cast<void>(WmState(display));
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool CoveringChange(const SDL_SysWMmsg& message, bool& covered) {
-  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != VisibilityNotify) {
-    return false;
+void NoteX11Event(const SDL_SysWMmsg& message, TX11News& news) {
+  if (message.subsystem != SDL_SYSWM_X11) {
+    return;
   }
-  covered = message.msg.x11.event.xvisibility.state == VisibilityFullyObscured;
-  return true;
+  const XEvent& xevent = message.msg.x11.event;
+  if (xevent.type == VisibilityNotify) {
+    news.covered = xevent.xvisibility.state == VisibilityFullyObscured;
+    return;
+  }
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (xevent.type == PropertyNotify && X11Window(SDL_GL_GetCurrentWindow(), display, xwindow) &&
+      xevent.xproperty.window == xwindow && xevent.xproperty.atom == WmState(display)) {
+    news.managerState = true;
+  }
 }

@@ -1,14 +1,17 @@
 """The process's surroundings: a file size limit, too little memory, the working folder removed,
 the display lost or stopped, the console's reader gone or stalled, the sound library held by what
-the environment names, standard descriptors closed, requests to end by signal."""
+the environment names, standard descriptors closed, requests to end by signal, a flood of another
+client's window changes."""
 
 import fcntl
 import os
 import shutil
 import signal
+import subprocess
 import sys
 
-from harness import REPO, SETTINGS, Failure, Skip, check, ended, sanitizer_options, wait_until
+from harness import (HANG, REPO, SETTINGS, Failure, Skip, check, ended, sanitizer_options,
+                     wait_until)
 from screen import png_size
 from steps import (APPLICANTS_BUTTON, APPLICANTS_LIST, DEFAULT_SETTINGS, MARKED_SETTINGS,
                    add_resources, list_shown_line, png_bytes, require_posix, settings_lines,
@@ -429,6 +432,43 @@ def case_hangup_ends_normally(game):
     game.start()
     start_screen(game)
     game.send_signal(signal.SIGHUP)
+    game.expect_exit(0)
+    check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
+
+
+# How often the flood's window is mapped and unmapped over the game: far more changes than the
+# event queue held when each took a place in it.
+COVER_CHANGES = 8000
+
+
+def cover_flood(game):
+    """Another client maps and unmaps a window over the whole screen COVER_CHANGES times, as fast
+    as the X server takes it (tests/e2e/cover_flood.c); it ends once the server has carried out
+    every change, and the game's window has been told each by then."""
+    helper = os.environ.get("VORNIX_E2E_COVER_FLOOD")
+    if not helper:
+        raise Skip("VORNIX_E2E_COVER_FLOOD names no program (ctest sets it to the test tree's "
+                   "e2e_cover_flood)")
+    if not os.path.isfile(helper):
+        raise Failure("no flood program at %s (build the test tree)" % helper)
+    done = subprocess.run([helper, str(COVER_CHANGES)], env=game.env, timeout=HANG)
+    check(done.returncode == 0, "the flood's client: %s" % ended(done.returncode))
+
+
+def case_cover_flood_then_end_requests(game):
+    """Another client maps and unmaps a window over the whole game thousands of times, as fast as
+    the X server takes it: the program still takes what it is asked right after. F12 saves its
+    screenshot; after a second flood SIGTERM ends the program normally, with the settings written
+    and status 0 (not by the backstop, which ends a program that does not answer)."""
+    require_posix(game)
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_new_game(game)
+    cover_flood(game)
+    game.tap("F12", 0.012)
+    game.wait_for_line('Screenshot saved as "screenshot_001.png"', source="log")
+    cover_flood(game)
+    game.send_signal(signal.SIGTERM)
     game.expect_exit(0)
     check(settings_lines(game.read(SETTINGS)) == DEFAULT_SETTINGS, "settings not written")
 

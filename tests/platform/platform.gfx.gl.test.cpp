@@ -562,6 +562,51 @@ TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
   XCloseDisplay(other);
 }
 
+// Another client maps and unmaps a window over all of the program's tens of thousands of times
+// between two polls, then the window manager's close request comes: the poll still takes that
+// request, and the window is as the last change left it (not as the first), covered, and then
+// shown again. Queued one by one, the changes filled the event queue, which lost the request
+// behind them.
+TEST_F(GlDrawing, AFloodOfCoverChangesLosesNoCloseRequest) {
+  Flip(0);
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window root = DefaultRootWindow(other);
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(other, window, root, 0, 0, &x, &y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window cover = XCreateWindow(other, root, x - 10, y - 10, 340, 260, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil(WindowUnseen));
+  for (int i = 0; i < 30000; ++i) {
+    XUnmapWindow(other, cover);
+    XMapRaised(other, cover);
+  }
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(other, window, False, NoEventMask, &close);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil(AppTerminate));
+  EXPECT_TRUE(WindowUnseen());
+  XDestroyWindow(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil([] { return !WindowUnseen(); }));
+  XCloseDisplay(other);
+  // The close request stays taken until the input starts over.
+  ResetInput();
+}
+
 // The size the window's size hints pin it to for the window manager; 0 x 0 where they leave it
 // free, -1 x -1 where they bound it otherwise.
 std::pair<int, int> PinnedSize(Display* display, Window window) {

@@ -210,7 +210,8 @@ TEST_F(Input, MousePositionInVirtualUnits) {
 // gets no motion from the window system, yet the pointer now lies elsewhere in it: the position
 // the last motion left (here none, -1) must give way to where the pointer is, in the window's own
 // pixels, beyond its edges when the pointer is outside. The window stays hidden, so no real
-// motion or crossing reaches it and only the re-reading can move the position.
+// motion or crossing reaches it and only the re-reading can move the position, also that of a
+// click taken in the same poll.
 TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     GTEST_SKIP() << "no display";
@@ -243,10 +244,16 @@ TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
     moved.type = SDL_WINDOWEVENT;
     moved.window.event = static_cast<uint8_t>(row.event);
     moved.window.windowID = SDL_GetWindowID(made.window);
-    ASSERT_EQ(SDL_PushEvent(&moved), 1);
+    // 0: taken as it came in, never queued (an exposure).
+    ASSERT_GE(SDL_PushEvent(&moved), 0) << SDL_GetError();
+    // A click in the same poll counts where the pointer is, not where the last motion left it.
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
     PollSystem();
     EXPECT_EQ(MouseX(), row.x - left) << int{row.event};
     EXPECT_EQ(MouseY(), row.y - top) << int{row.event};
+    EXPECT_EQ(MousePressPoint(1).x, row.x - left) << int{row.event};
+    EXPECT_EQ(MousePressPoint(1).y, row.y - top) << int{row.event};
   }
 }
 

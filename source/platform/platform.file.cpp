@@ -616,10 +616,10 @@ void SetRenewalStepForTests(std::function<void(TRenewalStep)> step) {
 // The old file is opened (not followed, when a link lies there) only to see whether a copy of
 // the program holds it; whatever it is, it is never written. A link is replaced like a file of
 // its own, but one that is open (a file with other names: the log under a hard-link backup, and
-// on Windows the reparse point itself) is tried for the lock all the same. That lock is what a
-// copy holds whose claim file was removed while it ran: its file is never taken, and a file that
-// is no longer under the name when its lock is had (moved meanwhile by whoever holds the name
-// now) is not taken either.
+// on Windows the reparse point itself) is tried for the lock all the same. A running copy holds
+// that lock too, so that its file is never taken, not even by a copy that finds no claim of it (a
+// claim file removed while it ran); nor is a file that is no longer under the name once its lock
+// is had (moved meanwhile by whoever holds the name now).
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
   lock.reset();
   auto renewed = std::make_unique<TOpenFileLock>();

@@ -266,7 +266,7 @@ namespace {
 // through), as another copy of the program would act between them.
 class TAtRenewalStep {
  public:
-  TAtRenewalStep(TRenewalStep at, std::function<void()> act) {
+  TAtRenewalStep(TRenewalStep at, const std::function<void()>& act) {
     SetRenewalStepForTests([at, act](TRenewalStep step) {
       if (step == at) {
         SetRenewalStepForTests(nullptr);

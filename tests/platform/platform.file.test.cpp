@@ -327,21 +327,22 @@ TEST(Files, OfTwoCopiesRenewingANameAtOnceExactlyOneHoldsIt) {
 }
 
 // A copy that finds, once it holds the old file's lock, that the file is no longer under the name
-// (moved by whoever holds the name now) leaves the name to that one.
+// (moved by whoever holds the name now) leaves the name to that one. (Windows renames over no open
+// file, and a file removed while open there may keep its name until it is closed.)
 TEST(Files, RenewingLeavesANameWhoseOldFileWasMovedMeanwhile) {
+  if (WindowsBuild()) GTEST_SKIP() << "no other file comes under a name opened here meanwhile";
   struct TMove {
     const char* name;
     std::function<void(std::unique_ptr<TFileLock>&)> move;
   };
-  std::vector<TMove> moves = {
+  const TMove moves[] = {
       {"removed", [](auto&) { ASSERT_TRUE(RemoveFile("log.txt")); }},
+      {"replaced by a held one",
+       [](std::unique_ptr<TFileLock>& theirs) {
+         ASSERT_EQ(ReplaceFileBytes("log.txt", "theirs"), TFileResult::Ok);
+         ASSERT_EQ(LockFile("log.txt", theirs), TLockResult::Held);
+       }},
   };
-  if (!WindowsBuild()) {  // Windows renames over no file that is open
-    moves.push_back({"replaced by a held one", [](std::unique_ptr<TFileLock>& theirs) {
-                       ASSERT_EQ(ReplaceFileBytes("log.txt", "theirs"), TFileResult::Ok);
-                       ASSERT_EQ(LockFile("log.txt", theirs), TLockResult::Held);
-                     }});
-  }
   for (const TMove& move : moves) {
     SCOPED_TRACE(move.name);
     TTempWorkingFolder folder;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -94,8 +95,9 @@ std::vector<std::string> ReadDir(const std::string& path) {
 // own calls sit in the few functions just below; everything built on them is shared.
 namespace {
 
-// Inspect opens what lies under a name, without following a link, only to lock it.
-enum class TOpenMode { Read, Write, Append, CreateNew, Inspect };
+// Inspect opens what lies under a name, without following a link, only to lock it; Claim does the
+// same and makes a file when the name is free.
+enum class TOpenMode { Read, Write, Append, CreateNew, Inspect, Claim };
 
 // What the system states about what lies under a name, for IsLink. Each system states the
 // symbolic half in one place only: the POSIX open, the Windows LinkState.
@@ -118,11 +120,12 @@ std::wstring WidePath(const std::string& path) {
 // nothing of links here.
 TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& file,
                        TNameState& /*state*/) {
-  const bool reading = mode == TOpenMode::Read || mode == TOpenMode::Inspect;
+  const bool reading =
+      mode == TOpenMode::Read || mode == TOpenMode::Inspect || mode == TOpenMode::Claim;
   const DWORD access = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = reading                        ? OPEN_EXISTING
-                            : mode == TOpenMode::CreateNew ? CREATE_NEW
-                                                           : OPEN_ALWAYS;
+  const DWORD disposition = mode == TOpenMode::Read || mode == TOpenMode::Inspect ? OPEN_EXISTING
+                            : mode == TOpenMode::CreateNew                        ? CREATE_NEW
+                                                                                  : OPEN_ALWAYS;
   const DWORD flags = mode == TOpenMode::Read
                           ? FILE_ATTRIBUTE_NORMAL
                           : FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
@@ -260,6 +263,9 @@ TFileResult OpenNative(const std::string& path, TOpenMode mode, TNativeFile& fil
       break;
     case TOpenMode::Inspect:
       flags |= O_RDONLY | O_NOFOLLOW;
+      break;
+    case TOpenMode::Claim:
+      flags |= O_RDONLY | O_CREAT | O_NOFOLLOW;
       break;
     case TOpenMode::Write:
     case TOpenMode::Append:
@@ -455,8 +461,11 @@ TFileResult WriteWhole(const std::string& path, const std::string& bytes, TOpenM
   return file.WriteAll(bytes) ? TFileResult::Ok : TFileResult::Failed;
 }
 
+// `claim` is declared first so that it is let go last: the name stays claimed while its file is
+// held.
 class TOpenFileLock : public TFileLock {
  public:
+  TOpenFile claim;
   TOpenFile file;
 };
 
@@ -584,22 +593,79 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) 
   return result;
 }
 
+namespace {
+
+std::function<void(TRenewalStep)>& RenewalStep() {
+  static std::function<void(TRenewalStep)> step;
+  return step;
+}
+
+// A copy is called: the function may replace itself.
+void Reached(TRenewalStep step) {
+  if (const auto act = RenewalStep()) {
+    act(step);
+  }
+}
+
+// The claim on a name is the lock of a file beside it that is made once and stays: it exists
+// before the name's own file does and keeps its identity while that file is replaced, so that
+// taking it is the one step in which two copies starting together meet. It is only ever locked,
+// never written or followed: whatever file lies under its name (a hard link of a backup too) is
+// locked itself; a symbolic link (which a POSIX open cannot lock without following it), a folder,
+// pipe or device there gives NotRegular. It is opened before it is made, since a shared folder
+// with the sticky bit refuses to open another user's file with O_CREAT, though not to lock it;
+// one that cannot be opened at all is another user's: Unreplaceable.
+TLockResult Claim(const std::string& path, TOpenFile& claim) {
+  TFileResult opened = claim.Open(path, TOpenMode::Inspect);
+  if (opened == TFileResult::Failed) {
+    return TLockResult::Unreplaceable;
+  }
+  if (opened == TFileResult::Missing) {
+    opened = claim.Open(path, TOpenMode::Claim);
+  }
+  if (opened == TFileResult::NotRegular || (opened == TFileResult::Linked && !claim.IsOpen())) {
+    return TLockResult::NotRegular;
+  }
+  if (opened != TFileResult::Ok && opened != TFileResult::Linked) {
+    return TLockResult::Unavailable;
+  }
+  return claim.Lock();
+}
+
+}  // namespace
+
+void SetRenewalStepForTests(std::function<void(TRenewalStep)> step) {
+  RenewalStep() = std::move(step);
+}
+
+// The name is claimed first (Claim), so that of two copies starting together only one goes on:
+// the other finds it held however the name looks (no file yet, a link, a stale log), and no step
+// of the one that goes on is a check that the other could pass too. Where the file system has no
+// locks the file is renewed all the same (Unavailable).
+//
 // The old file is opened (not followed, when a link lies there) only to see whether a copy of
 // the program holds it; whatever it is, it is never written. A link is replaced like a file of
 // its own, but one that is open (a file with other names: the log under a hard-link backup, and
-// on Windows the reparse point itself) is tried for the lock all the same. Holding its lock until
-// the new file has taken its name keeps a copy that starts at the same moment from taking it too,
-// and one that took the lock first finds afterwards that the name holds another file now.
+// on Windows the reparse point itself) is tried for the lock all the same. A running copy holds
+// that lock too, so that its file is never taken, not even by a copy that finds no claim of it (a
+// claim file removed while it ran); nor is a file that is no longer under the name once its lock
+// is had (moved meanwhile by whoever holds the name now).
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
   lock.reset();
+  auto renewed = std::make_unique<TOpenFileLock>();
+  const TLockResult claimed = Claim(path + ".lock", renewed->claim);
+  if (claimed != TLockResult::Held && claimed != TLockResult::Unavailable) {
+    return claimed;
+  }
+  Reached(TRenewalStep::Claimed);
   TOpenFile old;
   if (old.Open(path, TOpenMode::Inspect) == TFileResult::NotRegular) {
     return TLockResult::NotRegular;
   }
+  Reached(TRenewalStep::OldFileOpened);
   if (old.IsOpen() && (old.Lock() == TLockResult::HeldElsewhere || !old.IsUnder(path))) {
     return TLockResult::HeldElsewhere;
   }
-  auto renewed = std::make_unique<TOpenFileLock>();
   std::string temporary;
   const TFileResult made = CreateBeside(path, renewed->file, temporary);
   if (made != TFileResult::Ok) {
@@ -609,12 +675,13 @@ TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>&
   if (!kRenamesOverAnOpenFile) {
     static_cast<void>(old.Close());
   }
+  Reached(TRenewalStep::Replacing);
   if (!RenameFile(temporary, path)) {
     renewed.reset();
     RemoveTemporary(temporary);
     return TLockResult::Unreplaceable;
   }
-  if (locked != TLockResult::Held) {
+  if (locked != TLockResult::Held || claimed != TLockResult::Held) {
     return TLockResult::Unavailable;
   }
   lock = std::move(renewed);

@@ -8,6 +8,7 @@
 // writing therefore never hang on whatever a user or another program left under a file's name.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,11 +102,21 @@ TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
 // Makes the file under the name anew, empty and locked as LockFile locks it: a new file written
 // beside the name and renamed over it, so that a link under the name (IsLink: a symbolic link, or
 // a file with other names, as a hard-link backup leaves) is replaced and what it leads to keeps
-// every byte; a file with other names is still tried for a copy's lock first. HeldElsewhere:
-// another copy of the program holds the file there. NotRegular: a folder, pipe or device lies
-// there. Unreplaceable: the name cannot be taken over (another user's file in a shared folder
-// with the sticky bit; on Windows a file that another program holds open). Nothing under the
+// every byte; a file with other names is still tried for a copy's lock first. The name is claimed
+// first, with the lock of a file beside it ("name.lock", made once and left in place, never
+// written), which the hold keeps too: of copies that start at once, whatever lies under the
+// name, exactly one gets Held. HeldElsewhere: another copy of the program holds the name.
+// NotRegular: a folder, pipe or device lies there (or under "name.lock", or a symbolic link
+// does). Unreplaceable: the name cannot be taken over (another user's file, or "name.lock"
+// that another user keeps from being read, in a shared folder with the sticky bit; on Windows a
+// file that another program holds open). Nothing under the
 // name changes in these three cases. Unavailable: no new file can be made beside the name (a
 // missing folder, no permission), or the new file lies under the name but the file system has
 // no locks.
 TLockResult RenewLockedFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
+// The steps of RenewLockedFile between which another copy of the program may act: the name
+// claimed, the old file under it opened (not yet locked), the new file made and about to be
+// renamed over it.
+enum class TRenewalStep { Claimed, OldFileOpened, Replacing };
+// Test seam: `step` is called at each step of every renewal (nothing when empty).
+void SetRenewalStepForTests(std::function<void(TRenewalStep)> step);

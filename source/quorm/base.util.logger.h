@@ -42,7 +42,8 @@ class TLogFile : public TObject {
   // Makes the file anew (RenewLockedFile: a new file renamed into place, so that a link or a
   // second name under the name is replaced, never written through, and a hard-link backup keeps
   // its copy) and appends the new log file to `logs`. The file is locked for this program while
-  // the log file lives: when another copy of the program holds it, a folder, pipe or device lies
+  // the log file lives (with "name.lock" beside it, which two copies starting at once cannot
+  // both take): when another copy of the program holds it, a folder, pipe or device lies
   // under that name, or the name cannot be replaced (another user's file in a shared folder),
   // the log goes to the first free of "name.2.ext" to "name.9.ext" instead (`filename` names
   // it, `fallbackReason` says why), so the other copy's lines are never emptied; with none free,

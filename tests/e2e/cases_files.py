@@ -461,7 +461,8 @@ def case_log_in_the_user_data_folder_not_written_through_a_link(game):
     with open(diary, "rb") as f:
         check(f.read() == b"the player's diary\n", "the diary was written")
     check(os.stat(diary).st_nlink == 1, "the diary still has the log's name")
-    check(sorted(os.listdir(own)) == ["diary.txt", "log.app.txt", "settings.xml"],
+    check(sorted(os.listdir(own)) == ["diary.txt", "log.app.txt", "log.app.txt.lock",
+                                      "settings.xml"],
           "files: %r" % sorted(os.listdir(own)))
 
 

@@ -12,7 +12,7 @@ from PIL import Image
 from harness import HANG, REPO, SETTINGS, TITLE, Failure, Skip, check, wait_until
 from screen import Picture, png_size
 from steps import (DEFAULT_SETTINGS, FULL_WINDOW, MARKED_SETTINGS, SMALL_WINDOW, faded_in_line,
-                   settings_lines, start_new_game, start_screen, wait_for_game_over)
+                   require_posix, settings_lines, start_new_game, start_screen, wait_for_game_over)
 
 
 def case_first_run(game):
@@ -239,3 +239,80 @@ def case_second_copy(game):
     game.request_close()
     game.expect_exit(0)
     check(game.read("log.app.txt").startswith(first_log), "the first copy's log was emptied")
+
+
+def two_copies_at_once(game, link):
+    """Two copies of the program started at the same moment in a fresh folder with no log yet
+    (or with a symbolic link under log.app.txt to a file of the player's): one logs to log.app.txt,
+    the other to log.app.2.txt and says so, and each file holds that copy's lines, whole, and no
+    other copy's. The link is replaced, never written through."""
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    if link:
+        require_posix(game)
+        game.write("notes.txt", b"the player's notes\n")
+        os.symlink("notes.txt", game.path("log.app.txt"))
+    game.start(wait_for_window=False)
+    command = (["wine"] if game.build == "windows" else []) + [game.program]
+    with open(game.path("stdout2.txt"), "wb") as out, open(game.path("stderr2.txt"), "wb") as err:
+        second = subprocess.Popen(command, cwd=game.dir, env=game.env, stdout=out, stderr=err,
+                                  start_new_session=True)
+    logs = ("log.app.txt", "log.app.2.txt")
+    # A copy takes the time once for its log line and once for its console line: lines are
+    # compared after their time column.
+    untimed = len("[00:00:00] ")
+
+    def log_lines(name):
+        """A log file's title, its entries and what follows the last line end; None while there
+        is no regular file of that name."""
+        path = game.path(name)
+        if os.path.islink(path) or not os.path.isfile(path):
+            return None
+        lines = game.read(name).decode("latin-1").split("\r\n")
+        return lines[0], [line[untimed:] for line in lines[1:-1]], lines[-1]
+
+    def started(name):
+        read = log_lines(name)
+        return read and any(line.endswith(faded_in_line("startscreen")) for line in read[1])
+
+    def both_windows():
+        found = game.x_output("search", "--onlyvisible", "--name", "^%s$" % TITLE).split()
+        return found if len(found) == 2 else None
+    try:
+        wait_until("both copies' start screens", lambda: all(started(name) for name in logs))
+        for window in wait_until("both windows", both_windows):
+            game.window = window
+            game.request_close()
+        status = second.wait(timeout=HANG)
+        check(status == 0, "the second copy ended with status %d; its stderr:\n%s"
+              % (status, game.read("stderr2.txt").decode(errors="replace")))
+    finally:
+        if second.poll() is None:
+            os.killpg(second.pid, signal.SIGKILL)
+            second.wait()
+    game.expect_exit(0)
+    second_console = game.read("stdout2.txt").decode(errors="replace").replace("\r\n", "\n")
+    consoles = [[line[untimed:] for line in lines]
+                for lines in (game.lines(), second_console.split("\n"))]
+    moved = ('"log.app.txt" is in use by another copy of the program; this copy logs to '
+             '"log.app.2.txt".')
+    moving = [copy for copy, lines in enumerate(consoles)
+              if any(line.endswith(moved) for line in lines)]
+    check(len(moving) == 1, "copies that said they log to log.app.2.txt: %r" % moving)
+    for name, copy in ((logs[0], 1 - moving[0]), (logs[1], moving[0])):
+        title, entries, end = log_lines(name)
+        strays = [line for line in entries if line not in consoles[copy]]
+        starts = sum(line.endswith(faded_in_line("startscreen")) for line in entries)
+        check(title == "App Log v1.0" and end == "" and not strays and starts == 1,
+              "%s: lines of no one copy %r\n%s" % (name, strays, game.read(name).decode("latin-1")))
+    check(not os.path.exists(game.path("log.app.3.txt")), "a third log")
+    if link:
+        check(game.read("notes.txt") == b"the player's notes\n",
+              "notes.txt: %r" % game.read("notes.txt"))
+
+
+def case_two_copies_at_once(game):
+    two_copies_at_once(game, link=False)
+
+
+def case_two_copies_at_once_over_a_link(game):
+    two_copies_at_once(game, link=True)

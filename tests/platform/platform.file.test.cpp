@@ -219,7 +219,7 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
     EXPECT_EQ(ReadFileBytes("log.txt"), "");
     EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
     EXPECT_EQ(AppendFileBytes("log.txt", "new"), TFileResult::Ok);
-    EXPECT_EQ(ReadDir("."), (std::vector<std::string>{"backup.txt", "log.txt"}));
+    EXPECT_EQ(ReadDir("."), (std::vector<std::string>{"backup.txt", "log.txt", "log.txt.lock"}));
 
     // Held now: neither a second hold nor a renewal takes it.
     std::unique_ptr<TFileLock> other;
@@ -258,6 +258,137 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
   EXPECT_EQ(RenewLockedFile("log.txt", lock), TLockResult::Unreplaceable);
   EXPECT_EQ(lock, nullptr);
   EXPECT_EQ(ReadFileBytes("log.txt"), "kept");
+}
+
+namespace {
+
+// Runs `step` at each step of the renewals in its scope (once: a renewal it makes itself runs
+// through), as another copy of the program would act between them.
+class TAtRenewalStep {
+ public:
+  TAtRenewalStep(TRenewalStep at, const std::function<void()>& act) {
+    SetRenewalStepForTests([at, act](TRenewalStep step) {
+      if (step == at) {
+        SetRenewalStepForTests(nullptr);
+        act();
+      }
+    });
+  }
+  ~TAtRenewalStep() { SetRenewalStepForTests(nullptr); }
+};
+
+}  // namespace
+
+// Two copies starting at once both renew the log's name. Whatever lay under it (nothing yet, a
+// stale log, a link) and wherever the second copy comes in between the first one's steps, exactly
+// one holds the name: the other is told it is held, and the name is one new empty file of its own.
+TEST(Files, OfTwoCopiesRenewingANameAtOnceExactlyOneHoldsIt) {
+  namespace fs = std::filesystem;
+  struct TStart {
+    const char* name;
+    std::function<void()> make;  // throws where the file system has no such links
+  };
+  const TStart starts[] = {
+      {"no file yet", [] {}},
+      {"a stale log", [] { ASSERT_EQ(WriteFileBytes("log.txt", "stale"), TFileResult::Ok); }},
+      {"a symbolic link", [] { fs::create_symlink("backup.txt", "log.txt"); }},
+      {"a dangling symbolic link", [] { fs::create_symlink("nowhere.txt", "log.txt"); }},
+      {"a hard link", [] { fs::create_hard_link("backup.txt", "log.txt"); }},
+  };
+  for (const TStart& start : starts) {
+    for (const TRenewalStep at :
+         {TRenewalStep::Claimed, TRenewalStep::OldFileOpened, TRenewalStep::Replacing}) {
+      SCOPED_TRACE(std::string(start.name) + ", the second copy at step " +
+                   std::to_string(static_cast<int>(at)));
+      TTempWorkingFolder folder;
+      folder.Write("backup.txt", "the last session");
+      try {
+        start.make();
+      } catch (const fs::filesystem_error&) {
+        continue;  // Wine has no symbolic links
+      }
+      std::unique_ptr<TFileLock> first, second;
+      TLockResult secondResult = TLockResult::Held;
+      {
+        TAtRenewalStep between(at, [&] { secondResult = RenewLockedFile("log.txt", second); });
+        ASSERT_EQ(RenewLockedFile("log.txt", first), TLockResult::Held);
+      }
+      EXPECT_EQ(secondResult, TLockResult::HeldElsewhere);
+      EXPECT_EQ(second, nullptr);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("log.txt")));
+      EXPECT_EQ(ReadFileBytes("log.txt"), "");
+      EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
+      EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
+      EXPECT_EQ(RenewLockedFile("log.txt", second), TLockResult::HeldElsewhere);
+      first.reset();
+      EXPECT_EQ(RenewLockedFile("log.txt", second), TLockResult::Held);
+    }
+  }
+}
+
+// A copy that finds, once it holds the old file's lock, that the file is no longer under the name
+// (moved by whoever holds the name now) leaves the name to that one. (Windows renames over no open
+// file, and a file removed while open there may keep its name until it is closed.)
+TEST(Files, RenewingLeavesANameWhoseOldFileWasMovedMeanwhile) {
+  if (WindowsBuild()) GTEST_SKIP() << "no other file comes under a name opened here meanwhile";
+  struct TMove {
+    const char* name;
+    std::function<void(std::unique_ptr<TFileLock>&)> move;
+  };
+  const TMove moves[] = {
+      {"removed", [](auto&) { ASSERT_TRUE(RemoveFile("log.txt")); }},
+      {"replaced by a held one",
+       [](std::unique_ptr<TFileLock>& theirs) {
+         ASSERT_EQ(ReplaceFileBytes("log.txt", "theirs"), TFileResult::Ok);
+         ASSERT_EQ(LockFile("log.txt", theirs), TLockResult::Held);
+       }},
+  };
+  for (const TMove& move : moves) {
+    SCOPED_TRACE(move.name);
+    TTempWorkingFolder folder;
+    folder.Write("log.txt", "stale");
+    std::unique_ptr<TFileLock> theirs, lock;
+    TAtRenewalStep between(TRenewalStep::OldFileOpened, [&] { move.move(theirs); });
+    EXPECT_EQ(RenewLockedFile("log.txt", lock), TLockResult::HeldElsewhere);
+    EXPECT_EQ(lock, nullptr);
+    EXPECT_EQ(ReadFileBytes("log.txt"), theirs ? "theirs" : "");
+    EXPECT_EQ(FileType("log.txt"), theirs ? FILETYPE_FILE : FILETYPE_NONE);
+  }
+}
+
+// The claim beside the name is only ever locked: a hard link there (a backup's) is locked as it
+// is and its file keeps every byte; a folder, or a symbolic link (which a POSIX open could lock
+// only by following it), leaves the name to another one, and a dangling link makes no file.
+TEST(Files, TheClaimBesideANameIsNeverWrittenOrFollowed) {
+  namespace fs = std::filesystem;
+  struct TCase {
+    const char* name;
+    std::function<void()> make;
+    TLockResult result;
+  };
+  const TCase cases[] = {
+      {"a hard link", [] { fs::create_hard_link("backup.txt", "log.txt.lock"); },
+       TLockResult::Held},
+      {"a folder", [] { fs::create_directory("log.txt.lock"); }, TLockResult::NotRegular},
+#ifndef _WIN32
+      {"a symbolic link", [] { fs::create_symlink("backup.txt", "log.txt.lock"); },
+       TLockResult::NotRegular},
+      {"a dangling symbolic link", [] { fs::create_symlink("nowhere.txt", "log.txt.lock"); },
+       TLockResult::NotRegular},
+#endif
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempWorkingFolder folder;
+    folder.Write("backup.txt", "the last session");
+    folder.Write("log.txt", "stale");
+    c.make();
+    std::unique_ptr<TFileLock> lock;
+    EXPECT_EQ(RenewLockedFile("log.txt", lock), c.result);
+    EXPECT_EQ(ReadFileBytes("log.txt"), c.result == TLockResult::Held ? "" : "stale");
+    EXPECT_EQ(ReadFileBytes("backup.txt"), "the last session");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
+  }
 }
 
 // A copy of a file (the settings kept aside) is readable by no more users than the file: it takes
@@ -337,7 +468,7 @@ TEST(Files, TheUserDataFolderFollowsThePlatformsRule) {
 
 // Root may replace anyone's file: the player, another user, is a child process here. In a shared
 // folder (sticky, mode 1777) only a file's owner may replace it: another user's file stays as it
-// is, and nothing is left beside it.
+// is, and nothing but the claim on its name is left beside it.
 TEST(Files, AnotherUsersFileInASharedFolderCannotBeReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   TTempWorkingFolder folder;
@@ -357,6 +488,6 @@ TEST(Files, AnotherUsersFileInASharedFolderCannotBeReplaced) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(TLockResult::Unreplaceable));
   EXPECT_EQ(ReadFileBytes("log.txt"), "theirs");
-  EXPECT_EQ(ReadDir("."), std::vector<std::string>{"log.txt"});
+  EXPECT_EQ(ReadDir("."), (std::vector<std::string>{"log.txt", "log.txt.lock"}));
 }
 #endif

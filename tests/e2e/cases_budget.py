@@ -255,5 +255,6 @@ def case_tall_wall_sheets_are_charged_for_their_cells(game):
     check(modded - plain >= len(paths) * (pack - 80 * 208 * 8),
           "the walls' packs are not in the figure: %d, then %d" % (plain, modded))
     check(modded - plain <= len(paths) * pack, "%d, then %d" % (plain, modded))
-    check(not budget_refusals(log), "refused:\n" + "\n".join(budget_refusals(log)))
+    refused = [line for line in budget_refusals(log) if "After the start" not in line]
+    check(not refused and "is not cut" not in log, "refused:\n" + log)
     check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.tilemap.tileextractor.h"
 #include "platform/platform.audio.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.font.h"
@@ -167,6 +168,8 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
   const std::vector<TLimit> table = {
       VORNIX_LIMIT("Picture (PNG, JPEG)", kMaxPicturePixels),
       VORNIX_LIMIT("Side of a picture", kMaxPictureSide),
+      VORNIX_LIMIT("Side of the picture of a sheet's cells (walls, floor, desks)",
+                   kMaxPackPictureSide),
       VORNIX_LIMIT("Picture file", kMaxPictureFileBytes),
       VORNIX_LIMIT("Scans of a JPEG", kMaxJpegScans),
       VORNIX_LIMIT("PNG chunk that is kept (the palette, the transparency)", kMaxPngChunkBytes),

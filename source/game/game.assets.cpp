@@ -47,7 +47,7 @@ const char* const kWho = "TAssets.Initialize()";
 TPixmapPtr PlaceholderPixmap(int width, int height) {
   const auto tile = std::dynamic_pointer_cast<TPixmap>(GetRegistry()->GetDefault("pixmap"));
   auto pixmap = TPixmap::Create(width, height, PF_RGBA8888);
-  for (int y = 0; tile && y < height; y += tile->Height()) {
+  for (int y = 0; pixmap && tile && y < height; y += tile->Height()) {
     for (int x = 0; x < width; x += tile->Width()) {
       pixmap->Paste(*tile, x, y);
     }
@@ -63,6 +63,9 @@ TImagePtr LoadPicture(const std::string& path, int flags, int width = 0, int hei
   bool refused = false;
   TImagePtr image = LoadNamedImage(path, flags, kWho, &refused);
   if (refused) {
+    // The placeholder is made past the budget that refused the picture: it is small, of a size
+    // the game fixes, and the start cannot go on without it.
+    const TFileBudgetFallback fallback;
     image = width > 0 ? LoadImage(PlaceholderPixmap(width, height), flags)
                       : std::dynamic_pointer_cast<TImage>(GetRegistry()->GetDefault("image"));
   }
@@ -80,13 +83,29 @@ TImagePtr LoadSheet(const std::string& path) {
   return image;
 }
 
+TSpritePackPtr Cut(const TImagePtr& image, const std::string& layout, const std::string& name) {
+  const auto cut =
+      image ? ExtractTileImages(image, layout, kTileSize, kTrim, 0, kOffsetY, 0, kOverlapX)
+            : nullptr;
+  return cut ? cut->CreateSpritePack(name) : nullptr;
+}
+
+// A sheet whose cells or their pack's picture pass a limit (the lines before say which) is left
+// out as a picture past a limit is: its cells are the placeholder's.
 TSpritePackPtr CutImage(const TImagePtr& image, const std::string& path, const std::string& layout,
                         const std::string& name) {
-  auto cut = ExtractTileImages(image, layout, kTileSize, kTrim, 0, kOffsetY, 0, kOverlapX);
-  if (!cut) {
+  if (TSpritePackPtr pack = Cut(image, layout, name)) {
+    return pack;
+  }
+  TLogger::Log(kWho, "File \"" + path + "\" is not cut: its cells pass a limit. Not loaded.",
+               LOG_LOAD | LOG_ERR);
+  const TFileBudgetFallback fallback;
+  TSpritePackPtr pack = Cut(
+      LoadImage(PlaceholderPixmap(kPlaceholderSheetSide, kPlaceholderSheetSide), 0), layout, name);
+  if (!pack) {
     StopLoading("failed to cut: " + path);
   }
-  return cut->CreateSpritePack(name);
+  return pack;
 }
 
 TSpritePackPtr CutSheet(const std::string& path, const std::string& layout,
@@ -128,6 +147,11 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
   const TPixmapPtr cursorSheet =
       LockImage(LoadPicture(std::string(kGfxFolder) + "cursor.png", -1, 3 * 32, 32));
   mouseCursor = LoadAnimImage(cursorSheet, 32, 32, 0, 3);
+  if (!mouseCursor && cursorSheet) {
+    // Three frames of 32 x 32, whatever the sheet: the game cannot be played without them.
+    const TFileBudgetFallback fallback;
+    mouseCursor = LoadAnimImage(cursorSheet, 32, 32, 0, 3);
+  }
   if (!mouseCursor) {
     StopLoading(std::string("failed to load: ") + kGfxFolder + "cursor.png");
   }

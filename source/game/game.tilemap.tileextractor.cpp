@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.input.h"
 #include "platform/platform.unicode.h"
 #include "platform/platform.windowsystem.h"
@@ -133,9 +134,7 @@ bool FootprintFits(const TCellGeometry& g, int32_t width, int32_t height) {
 // A cleared pixmap in the receiving image's format for one fold of an empty cell.
 TPixmapPtr NewFoldPixmap(const TImagePtr& receiver, int32_t width, int32_t height) {
   const TPixmapPtr frame = LockImage(receiver, 0);
-  auto pixmap = TPixmap::Create(width, height, frame ? frame->Format() : PF_RGBA8888, 4);
-  pixmap->ClearPixels(0);
-  return pixmap;
+  return TPixmap::Create(width, height, frame ? frame->Format() : PF_RGBA8888, 4);
 }
 
 void ShowCut(const TImagePtr& sheet, const TPixmapPtr& frame, const TImagePtr& cut,
@@ -167,6 +166,14 @@ void ShowCut(const TImagePtr& sheet, const TPixmapPtr& frame, const TImagePtr& c
 
 void LogFailure(const std::string& message) {
   TLogger::Log("ExtractTileImages", message, LOG_ERR);
+}
+
+// A cell's picture, or the image drawn of it, that the file budget had no room for.
+TExtractTileImagesResultPtr Refused(const TPixmapPtr& sheet) {
+  LogFailure("Cannot cut tile images: the cells of a sheet of " + std::to_string(sheet->Width()) +
+             " x " + std::to_string(sheet->Height()) +
+             " pixels pass the file budget: " + FileBudgetState() + ".");
+  return nullptr;
 }
 
 }  // namespace
@@ -241,7 +248,7 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
   for (int32_t i = 0; i < tilesX; ++i) {
     for (int32_t j = 0; j < tilesY; ++j) {
       const std::vector<int32_t> polygon = CellPolygon(g, i, j, -offsetY, overlapX);
-      const TImagePtr cut = LoadImage(ExtractPixmapFromPixmapByPolyShape(frame, polygon), 0);
+      const TImagePtr cut = LoadImageSharing(ExtractPixmapFromPixmapByPolyShape(frame, polygon), 0);
       if (extractTileImagesDebug) {
         ShowCut(sheet, frame, cut, polygon);
       }
@@ -262,9 +269,12 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
         const int32_t w = into->width + a / 2;
         const int32_t h = std::max(into->height, from->height + a / 4);
         const TPixmapPtr pixmap = NewFoldPixmap(into, w, h);
+        if (!pixmap) {
+          return Refused(frame);
+        }
         pixmap->Paste(*LockImage(into, 0), 0, h - into->height);
         DrawImageOnImage(from, pixmap, a / 2, 0);
-        image[at(i, j + 1)] = LoadImage(pixmap, 0);
+        image[at(i, j + 1)] = LoadImageSharing(pixmap, 0);
         state[at(i, j)] = kMergedDown;
         image[at(i, j)] = nullptr;
       }
@@ -279,9 +289,12 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
         const int32_t w = std::max(from->width, into->width) + a / 2;
         const int32_t h = std::max(into->height, from->height + a / 4);
         const TPixmapPtr pixmap = NewFoldPixmap(into, w, h);
+        if (!pixmap) {
+          return Refused(frame);
+        }
         pixmap->Paste(*LockImage(into, 0), a / 2, h - into->height);
         DrawImageOnImage(from, pixmap, 0, 0);
-        image[at(i + 1, j)] = LoadImage(pixmap, sheet->flags);
+        image[at(i + 1, j)] = LoadImageSharing(pixmap, sheet->flags);
         state[at(i, j)] = kMergedRight;
         image[at(i, j)] = nullptr;
       }
@@ -296,9 +309,12 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
         const int32_t w = std::max(from->width, into->width) + a / 2;
         const int32_t h = std::max(into->height + a / 4, from->height);
         const TPixmapPtr pixmap = NewFoldPixmap(into, w, h);
+        if (!pixmap) {
+          return Refused(frame);
+        }
         pixmap->Paste(*LockImage(into, 0), 0, 0);
         DrawImageOnImage(from, pixmap, w - into->width, h - from->height);
-        image[at(i - 1, j)] = LoadImage(pixmap, sheet->flags);
+        image[at(i - 1, j)] = LoadImageSharing(pixmap, sheet->flags);
         offY[at(i - 1, j)] = -a / 4;
         state[at(i, j)] = kMergedLeft;
         image[at(i, j)] = nullptr;
@@ -307,6 +323,12 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
   }
 
   result->images = image;
+  for (size_t cell = 0; cell < cellCount; ++cell) {
+    if (!image[cell] && state[cell] != kMergedDown && state[cell] != kMergedRight &&
+        state[cell] != kMergedLeft) {
+      return Refused(frame);
+    }
+  }
   if (result->emptyTiles > 0) {
     result->offsetsX = offX;
     result->offsetsY = offY;
@@ -318,6 +340,9 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
     for (TImagePtr& cell : result->images) {
       if (cell) {
         cell = TrimImage(cell, nullptr, trimColor, 0, false, true, true, false);
+        if (!cell) {
+          return Refused(frame);
+        }
       }
     }
   }
@@ -325,7 +350,9 @@ TExtractTileImagesResultPtr ExtractTileImages(const TImagePtr& sheet, const std:
 }
 
 // The pack's picture is laid out by the atlas; each image sits in the top-left corner of an
-// element two pixels larger, so that filtered drawing never bleeds a neighbour's edge in.
+// element two pixels larger, so that filtered drawing never bleeds a neighbour's edge in. The
+// atlas grows as a square of powers of two while it places them, but the picture only takes what
+// the elements cover: a tall cell of a wall costs its own pixels, not a square of its height.
 TSpritePackPtr TExtractTileImagesResult::CreateSpritePack(const std::string& name) {
   auto pack = std::make_shared<TSpritePack>()->Init(nullptr, name + "_pack");
   const TSpriteAtlasPtr atlas = TSpriteAtlas::Create(64, 64);
@@ -346,9 +373,29 @@ TSpritePackPtr TExtractTileImagesResult::CreateSpritePack(const std::string& nam
       }
     }
   }
-
-  const TPixmapPtr pixmap = TPixmap::Create(atlas->w, atlas->h, PF_RGBA8888, 4);
-  pixmap->ClearPixels(0);
+  int64_t width = 1, height = 1;
+  for (const auto& [element, area] : atlas->elements) {
+    width = std::max<int64_t>(width, int64_t{area->GetIntX()} + area->GetIntW());
+    height = std::max<int64_t>(height, int64_t{area->GetIntY()} + area->GetIntH());
+  }
+  if (width > kMaxPackPictureSide || height > kMaxPackPictureSide) {
+    LogFailure("The cells of \"" + name + "\" take a picture of " + std::to_string(width) + " x " +
+               std::to_string(height) + " pixels: a side may have at most " +
+               std::to_string(kMaxPackPictureSide) + ". Not made.");
+    return nullptr;
+  }
+  TPixmapPtr pixmap =
+      TPixmap::Create(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888, 4);
+  // The pack's picture is drawn as it is: it keeps the pixels laid out here, with no copy.
+  const TImagePtr image = pixmap ? LoadImageSharing(pixmap, -1) : nullptr;
+  if (!image) {
+    pixmap.reset();
+    LogFailure("The cells of \"" + name + "\" take a picture of " + std::to_string(width) + " x " +
+               std::to_string(height) + " pixels, " +
+               std::to_string(PictureCost(width, height) + TextureCost(width, height)) +
+               " bytes with its texture, and " + FileBudgetState() + ". Not made.");
+    return nullptr;
+  }
   const bool oneCell = tilesX == 1 && tilesY == 1;
   for (int32_t x = 0; x < tilesX; ++x) {
     for (int32_t y = 0; y < tilesY; ++y) {
@@ -372,7 +419,7 @@ TSpritePackPtr TExtractTileImagesResult::CreateSpritePack(const std::string& nam
       pack->AddSprite(sprite);
     }
   }
-  pack->image = LoadImage(pixmap, -1);
+  pack->image = image;
   return pack;
 }
 

@@ -18,6 +18,10 @@
 class TExtractTileImagesResult;
 using TExtractTileImagesResultPtr = std::shared_ptr<TExtractTileImagesResult>;
 
+// The longest side the picture of a pack cut from a sheet may have: the texture size every
+// OpenGL 3.3 driver offers, as for a picture read from a file.
+constexpr int32_t kMaxPackPictureSide = kMaxPictureSide;
+
 // The cut images of one sheet, indexed row × tilesX + column.
 class TExtractTileImagesResult : public TObject {
   QUORM_CLASS(TExtractTileImagesResult, TObject)
@@ -36,7 +40,9 @@ class TExtractTileImagesResult : public TObject {
   int32_t emptyTiles = 0;
 
   // One pack "<name>_pack" whose image holds every cut image; one sprite per present cell, named
-  // "<name>_<column>x<row>", or just <name> for a one-cell layout.
+  // "<name>_<column>x<row>", or just <name> for a one-cell layout. The image is as large as the
+  // cells laid out need. Null, with a line naming `name`, when a side of it would pass
+  // kMaxPackPictureSide or its pixels and texture the file budget.
   virtual TSpritePackPtr CreateSpritePack(const std::string& name);
 };
 

@@ -7,11 +7,12 @@ namespace {
 
 std::atomic<int64_t> total{kFileBudgetBytes};
 std::atomic<int64_t> charged{0};
+thread_local bool fallback = false;
 
 bool Take(int64_t bytes) {
   int64_t held = charged.load();
   do {
-    if (bytes > total.load() - held) {
+    if (!fallback && bytes > total.load() - held) {
       return false;
     }
   } while (!charged.compare_exchange_weak(held, held + bytes));
@@ -75,6 +76,14 @@ int64_t FileBudgetTotal() {
 std::string FileBudgetState() {
   return "the files loaded hold " + std::to_string(FileBudgetCharged()) + " of at most " +
          std::to_string(FileBudgetTotal()) + " bytes";
+}
+
+TFileBudgetFallback::TFileBudgetFallback() : _outer(fallback) {
+  fallback = true;
+}
+
+TFileBudgetFallback::~TFileBudgetFallback() {
+  fallback = _outer;
 }
 
 TFileBudgetOverride::TFileBudgetOverride(int64_t newTotal)

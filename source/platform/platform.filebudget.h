@@ -1,6 +1,7 @@
 #pragma once
-// The one budget of what the program holds from files: decoded pictures and the textures made of
-// them, definition text, font files, language text, decoded sounds and music streams. It is an
+// The one budget of what the program holds from files and makes of them: every pixel buffer and
+// texture (charged where it is made, by the pixmap and the image themselves, whoever makes them),
+// definition text, font files, language text, decoded sounds and music streams. It is an
 // account of what is held, not a ledger of loads: every byte in it belongs to a TFileCharge, and a
 // charge belongs to what holds the bytes it pays for (a pixmap, an image, a sound, a stream, a
 // font, a definition file's entries, a language table). A loader makes the charge before the
@@ -63,6 +64,21 @@ int64_t FileBudgetCharged();
 int64_t FileBudgetTotal();
 // "the files loaded hold N of at most M bytes", for log lines that refuse a file.
 std::string FileBudgetState();
+
+// While it lives, the charges this thread makes are taken even past the total: for the
+// fallbacks of fixed size that stand in for what the budget refused (the placeholder picture and
+// what is made of it), without which the program could not go on. They are counted all the same,
+// so the figure stays what is held.
+class TFileBudgetFallback {
+ public:
+  TFileBudgetFallback();
+  ~TFileBudgetFallback();
+  TFileBudgetFallback(const TFileBudgetFallback&) = delete;
+  TFileBudgetFallback& operator=(const TFileBudgetFallback&) = delete;
+
+ private:
+  bool _outer;
+};
 
 // For tests: while it lives, the budget is `total` with nothing charged; the budget and its
 // charges before are restored when it goes. Charges made under it must be given back before it

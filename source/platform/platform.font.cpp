@@ -267,7 +267,8 @@ bool TTrueTypeFont::RenderGlyph(int index, TRenderedGlyph& out) const {
   out.pixmap = nullptr;
   if (out.width > 0 && out.height > 0) {
     out.pixmap = TPixmap::Create(out.width, out.height, PF_RGBA8888);
-    for (int y = 0; y < out.height; ++y) {
+    // A glyph the file budget has no room for is drawn as nothing.
+    for (int y = 0; out.pixmap && y < out.height; ++y) {
       const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
       for (int x = 0; x < out.width; ++x) {
         uint32_t coverage;
@@ -354,6 +355,10 @@ bool TImageFont::PlaceInAtlas(int index, int& x, int& y) {
     const int w = glyph->image->width, h = glyph->image->height;
     if (!_atlas) {
       _atlas = CreateImage(kAtlasSize, kAtlasSize, 1, imageFlags);
+      // With no room in the file budget for it, the glyph is drawn on its own.
+      if (!_atlas) {
+        return false;
+      }
     }
     if (_shelfX + w + 1 > kAtlasSize) {
       _shelfX = 0;

@@ -1,5 +1,6 @@
 #include "platform/platform.gfx.image.h"
 
+#include <algorithm>
 #include <utility>
 
 QUORM_REGISTER_CLASS(TImage)
@@ -17,13 +18,12 @@ TImageState& S() {
   return *state;
 }
 
-// The frame is a copy that stands in for the source's pixels: it keeps what the file paid for them.
+// The frame is a copy of its own, which pays for its pixels as it is made.
 TPixmapPtr PrepareFrame(const TPixmapPtr& source, int flags, int r, int g, int b) {
   TPixmapPtr frame = source->Convert(PF_RGBA8888);
   if (!frame) {
     return nullptr;
   }
-  frame->HoldFileCharge(source->FileCharge());
   if ((flags & MASKEDIMAGE) && !FormatHasAlpha(source->Format())) {
     const uint32_t mask = static_cast<uint32_t>(r << 16 | g << 8 | b);
     for (int y = 0; y < frame->Height(); ++y) {
@@ -46,19 +46,16 @@ TImagePtr NewImage(int width, int height, int flags) {
   return image;
 }
 
-// One texture of the image's size per frame, at a picture's cost. Mipmaps would add a third;
-// the pictures from files are drawn without them.
 bool ChargeTextures(TImage& image, int frames) {
-  const int64_t cost = PictureCost(image.width, image.height);
-  return image.textureCharge.Settle(cost * frames);
+  return image.textureCharge.Settle(TextureCost(image.width, image.height, frames));
 }
 
 // An image of `frames` frames of width x height made of `source`: charged for its textures
-// before any frame is made when the pixels came from a file; null when they do not fit.
+// before any frame is made; null when they do not fit.
 TImagePtr NewImageOf(const TPixmap& source, int width, int height, int frames, int flags,
                      TPictureInfo* info) {
   auto image = NewImage(width, height, flags);
-  if (source.FileCharge() && !ChargeTextures(*image, frames)) {
+  if (!ChargeTextures(*image, frames)) {
     if (info) {
       info->problem = TPictureInfo::TEXTURE_OVER_BUDGET;
       info->width = source.Width();
@@ -70,6 +67,10 @@ TImagePtr NewImageOf(const TPixmap& source, int width, int height, int frames, i
 }
 
 }  // namespace
+
+int64_t TextureCost(int64_t width, int64_t height, int64_t frames) {
+  return PictureCost(width, height) * std::max<int64_t>(frames, 0);
+}
 
 void TImage::AddFrame(TPixmapPtr pixmap) {
   frames.push_back(std::move(pixmap));
@@ -97,8 +98,15 @@ TImagePtr CreateImage(int width, int height, int frames, int flags) {
     return nullptr;
   }
   auto image = NewImage(width, height, flags);
+  if (!ChargeTextures(*image, frames)) {
+    return nullptr;
+  }
   for (int i = 0; i < frames; ++i) {
-    image->AddFrame(TPixmap::Create(width, height, PF_RGBA8888));
+    TPixmapPtr frame = TPixmap::Create(width, height, PF_RGBA8888);
+    if (!frame) {
+      return nullptr;
+    }
+    image->AddFrame(std::move(frame));
   }
   return image;
 }
@@ -139,18 +147,6 @@ TImagePtr LoadImageSharing(const TPixmapPtr& pixmap, int flags, TPictureInfo* in
     image->AddFrame(pixmap);
   }
   return image;
-}
-
-bool HoldImageCharges(TImage& image, const TSharedFileCharge& pixels) {
-  if (!ChargeTextures(image, image.FrameCount())) {
-    return false;
-  }
-  for (const auto& frame : image.frames) {
-    if (frame) {
-      frame->HoldFileCharge(pixels);
-    }
-  }
-  return true;
 }
 
 TImagePtr LoadImage(const std::string& path, int flags) {

@@ -3,13 +3,13 @@
 // layer draws them and its backend makes textures from them when they are first drawn, so they
 // survive closing and reopening the graphics. Image fonts build their glyphs from them too.
 //
-// An image of pixels from a file holds two charges of the file budget: its frames keep the
-// pixels' (the pixmap's, shared with the windows it was cut from, also when a frame is a converted
-// copy), and the image holds one for its textures. The software renderers we run on (Mesa's
-// llvmpipe, Wine's) keep every texture as a second copy in the process, and the pixels must
-// stay for the graphics to be closed and reopened, so both are counted from the moment the image
-// is made: a picture whose texture would not fit is refused then, where its loader can still fall
-// back and say why, rather than at a draw that has nothing to fall back to.
+// An image holds two charges of the file budget: its frames' pixmaps each pay for their own
+// pixels (a frame that shares its source's pixels shares their charge), and the image holds one
+// for its textures. The software renderers we run on (Mesa's llvmpipe, Wine's) keep every
+// texture as a second copy in the process, and the pixels must stay for the graphics to be closed
+// and reopened, so both are counted from the moment the image is made: an image whose texture
+// would not fit is refused then, where its maker can still fall back and say why, rather than at
+// a draw that has nothing to fall back to.
 // Main thread only.
 
 #include <cstdint>
@@ -48,7 +48,7 @@ class TImage : public TObject {
     bool dirty = true;
   };
   std::vector<TFrameTexture> textures;
-  // What the textures of an image of pixels from a file take of the file budget.
+  // What the image's textures take of the file budget (TextureCost).
   TFileCharge textureCharge;
 
   int FrameCount() const { return static_cast<int>(frames.size()); }
@@ -58,8 +58,12 @@ class TImage : public TObject {
 
 using TImagePtr = std::shared_ptr<TImage>;
 
-// Flags -1 mean kDefaultImageFlags. Null on failure, and for pixels from a file when their
-// textures would take the file budget past its total.
+// The bytes the textures of an image of `frames` frames of width x height take: a picture's cost
+// per frame. Mipmaps would add a third; no image is drawn with them.
+int64_t TextureCost(int64_t width, int64_t height, int64_t frames = 1);
+
+// Flags -1 mean kDefaultImageFlags. Null on failure, and when the image's pixels or textures
+// would take the file budget past its total.
 [[nodiscard]] TImagePtr CreateImage(int width, int height, int frames = 1, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const std::string& path, int flags = -1);
 [[nodiscard]] TImagePtr LoadImage(const TPixmapPtr& pixmap, int flags = -1);
@@ -74,9 +78,6 @@ using TImagePtr = std::shared_ptr<TImage>;
                                       int first, int count, int flags = -1);
 [[nodiscard]] TImagePtr LoadAnimImage(const TPixmapPtr& pixmap, int cellWidth, int cellHeight,
                                       int first, int count, int flags = -1);
-// Makes the image's frames hold `pixels` (the charge of a copy a loader made from a file's
-// picture) and charges its textures; false, and nothing held, when the textures do not fit.
-[[nodiscard]] bool HoldImageCharges(TImage& image, const TSharedFileCharge& pixels);
 // The frame's pixmap itself; changes show after UnlockImage. Null for a missing frame.
 TPixmapPtr LockImage(const TImagePtr& image, int frame = 0);
 void UnlockImage(const TImagePtr& image, int frame = 0);

@@ -45,8 +45,9 @@ TPixmapPtr TWindowBackend::Grab(const TPixelRect& rect) {
   if (_scaled && !_composed) {
     Compose();
   }
+  // A screenshot's pixels are charged as every pixmap's: with no room for them, no grab.
   auto pixmap = TPixmap::Create(rect.width, rect.height, PF_RGBA8888);
-  if (rect.width == 0 || rect.height == 0) {
+  if (!pixmap || rect.width == 0 || rect.height == 0) {
     return pixmap;
   }
   if (!ReadPixels(rect, *pixmap)) {

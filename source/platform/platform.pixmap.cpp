@@ -88,14 +88,21 @@ void Encode(uint8_t* p, int format, uint32_t argb) {
 }  // namespace
 
 TPixmapPtr TPixmap::Create(int width, int height, int format, int align) {
-  return Allocate(width, height, format, align, true);
+  return Allocate(width, height, format, align, true, TFileCharge());
 }
 
 TPixmapPtr TPixmap::CreateUncleared(int width, int height, int format, int align) {
-  return Allocate(width, height, format, align, false);
+  return Allocate(width, height, format, align, false, TFileCharge());
 }
 
-TPixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool cleared) {
+TPixmapPtr TPixmap::CreatePaid(int width, int height, int format, TFileCharge charge) {
+  return Allocate(width, height, format, 4, false, std::move(charge));
+}
+
+// The one place pixel memory is allocated, and so the one place it is charged: before the
+// buffer exists, so that what the budget has no room for is never allocated.
+TPixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool cleared,
+                             TFileCharge charge) {
   const int bpp = BytesPerPixel(format);
   if (bpp == 0 || width < 0 || height < 0) {
     return nullptr;
@@ -105,10 +112,12 @@ TPixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool 
   }
   // Rows and offsets are counted in int, well inside the byte limit.
   const int64_t pitch = (static_cast<int64_t>(width) * bpp + align - 1) / align * align;
-  if (pitch > kMaxPixmapBytes || pitch * height > kMaxPixmapBytes) {
+  if (pitch > kMaxPixmapBytes || pitch * height > kMaxPixmapBytes ||
+      !charge.Settle(pitch * height)) {
     return nullptr;
   }
   auto pixmap = std::make_shared<TPixmap>();
+  pixmap->_charge = std::make_shared<const TFileCharge>(std::move(charge));
   pixmap->_width = width;
   pixmap->_height = height;
   pixmap->_format = format;
@@ -315,22 +324,30 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   const png_uint_32 height = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
   const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  // Everything becomes 8-bit RGBA; libpng keeps the colour of fully transparent pixels as stored.
+  // Pictures without any transparency stay colour-only, so that masking can apply to them; they
+  // are read as such, never held as RGBA on the way.
+  const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
+  const int format = hasAlpha ? PF_RGBA8888 : PF_RGB888;
+  // Everything becomes 8-bit RGB(A); libpng keeps the colour of fully transparent pixels as stored.
   png_set_expand(png);
   png_set_strip_16(png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
     png_set_gray_to_rgb(png);
   }
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  if (hasAlpha) {
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * BytesPerPixel(format)) {
     png_error(png, "unsupported");
   }
-  // Every row is read into it (or the decoding fails and it goes).
-  state->pixmap =
-      TPixmap::CreateUncleared(static_cast<int>(width), static_cast<int>(height), PF_RGBA8888);
+  // Every row is read into it (or the decoding fails and it goes), paid for by the charge the
+  // header made.
+  state->pixmap = TPixmap::CreatePaid(static_cast<int>(width), static_cast<int>(height), format,
+                                      charge ? std::move(*charge) : TFileCharge());
   if (!state->pixmap) {
+    picture.problem = TPictureInfo::OVER_BUDGET;
     png_error(png, "too large");
   }
   state->rows.resize(height);
@@ -340,10 +357,7 @@ TPixmapPtr DecodePng(const uint8_t* data, size_t size, int64_t maxPixels, TPictu
   png_read_image(png, state->rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  // Pictures without any transparency stay colour-only, so that masking can apply to them.
-  const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparent;
-  // The colour-only copy is smaller than the pixels just read, so it fits the limit too.
-  return hasAlpha ? state->pixmap : state->pixmap->Convert(PF_RGB888);
+  return state->pixmap;
 }
 
 // --- JPEG ----------------------------------------------------------------------------------------
@@ -407,9 +421,11 @@ TPixmapPtr DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels, TPict
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
-  state->pixmap = TPixmap::CreateUncleared(static_cast<int>(info.output_width),
-                                           static_cast<int>(info.output_height), PF_RGB888);
+  state->pixmap =
+      TPixmap::CreatePaid(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                          PF_RGB888, charge ? std::move(*charge) : TFileCharge());
   if (!state->pixmap) {
+    picture.problem = TPictureInfo::OVER_BUDGET;
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -469,12 +485,8 @@ TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info, int64_t maxPi
   // The pixels are charged from the header, before they are allocated, and the charge then goes
   // with them: held by the pixmap and its windows, given back when the last of them goes.
   TFileCharge charge;
-  TPixmapPtr pixmap = Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture,
-                             maxPixels, &charge);
-  if (pixmap) {
-    pixmap->HoldFileCharge(std::make_shared<const TFileCharge>(std::move(charge)));
-  }
-  return pixmap;
+  return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture, maxPixels,
+                &charge);
 }
 
 namespace {

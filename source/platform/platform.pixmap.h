@@ -1,7 +1,10 @@
 #pragma once
 // Pixmaps: pixel buffers in memory, in one of six formats, read and written as 0xAARRGGBB.
-// A window onto a pixmap shares its parent's pixels (the buffer lives while any window uses it),
-// and with them the file budget's charge for them, which goes back when the last of them goes.
+// Every buffer is charged to the file budget (platform.filebudget.h) for its bytes where it is
+// made, whoever makes it (a decoder, a copy, a cut cell, a sheet's atlas, a screenshot): no
+// caller can forget it, and a buffer the budget has no room for is not made (null). A window onto
+// a pixmap shares its parent's pixels (the buffer lives while any window uses it), and with them
+// the charge, which goes back when the last of them goes.
 // Loading PNG and JPEG never ends the process: a broken file gives null.
 
 #include <cstddef>
@@ -38,13 +41,18 @@ class TPixmap : public TObject {
   TPixmap() = default;
 
   // A new pixmap with undefined pixels (cleared to 0 here); rows padded to `align` bytes.
-  // Null for an unknown format, a negative size or more than kMaxPixmapBytes.
+  // Null for an unknown format, a negative size, more than kMaxPixmapBytes, or bytes the file
+  // budget has no room for.
   [[nodiscard]] static std::shared_ptr<TPixmap> Create(int width, int height, int format,
                                                        int align = 4);
   // The same with pixels left as the memory happens to be, for a caller that writes every pixel
   // at once (a copy, a decoder): clearing large pictures first took a fifth of the start-up.
   [[nodiscard]] static std::shared_ptr<TPixmap> CreateUncleared(int width, int height, int format,
                                                                 int align = 4);
+  // The same, paid for by `charge`, which a decoder made from a picture's header before it read
+  // the pixels: settled on the buffer's bytes and held by the pixmap.
+  [[nodiscard]] static std::shared_ptr<TPixmap> CreatePaid(int width, int height, int format,
+                                                           TFileCharge charge);
 
   int Width() const { return _width; }
   int Height() const { return _height; }
@@ -58,7 +66,7 @@ class TPixmap : public TObject {
   void WritePixel(int x, int y, uint32_t argb);
   void ClearPixels(uint32_t argb);
 
-  // A copy with its own pixels in the same format.
+  // A copy with its own pixels (and its own charge) in the same format.
   [[nodiscard]] std::shared_ptr<TPixmap> Copy() const;
   // A copy in another format (alpha is dropped or becomes opaque as the format requires).
   [[nodiscard]] std::shared_ptr<TPixmap> Convert(int format) const;
@@ -67,15 +75,15 @@ class TPixmap : public TObject {
   // Copies `source` into this pixmap at (x, y), converting the format; pixels outside are skipped.
   void Paste(const TPixmap& source, int x, int y);
 
-  // The file budget's charge that pays for these pixels: null for pixels no file brought in.
-  // Windows share it; copies start without one, and whoever keeps a copy in place of the
-  // original (an image's converted frame, a loader's coloured copy) hands it one.
+  // The file budget's charge that pays for these pixels (null only for an empty 0 x 0 pixmap
+  // made without Create); windows share it.
   const TSharedFileCharge& FileCharge() const { return _charge; }
-  void HoldFileCharge(TSharedFileCharge charge) { _charge = std::move(charge); }
+  // The bytes the pixels' buffer holds: what its charge states.
+  int64_t BufferBytes() const { return static_cast<int64_t>(_pitch) * _height; }
 
  private:
   static std::shared_ptr<TPixmap> Allocate(int width, int height, int format, int align,
-                                           bool cleared);
+                                           bool cleared, TFileCharge charge);
 
   std::shared_ptr<uint8_t[]> _buffer;
   TSharedFileCharge _charge;
@@ -136,7 +144,7 @@ struct TPictureInfo {
 // before anything of its size is allocated or decoded. `info`, when given, tells which.
 // A picture read from a file is charged to the file budget (its pixels at PictureCost) from its
 // header, before decoding, and refused when they do not fit; the pixmap holds that charge (see
-// FileCharge). One from memory is not charged.
+// FileCharge), settled on its buffer. One from memory is charged when its buffer is made.
 [[nodiscard]] TPixmapPtr LoadPixmap(const std::string& path, TPictureInfo* info = nullptr,
                                     int64_t maxPixels = kMaxPicturePixels);
 [[nodiscard]] TPixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,

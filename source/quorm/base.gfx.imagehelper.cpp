@@ -146,6 +146,9 @@ TImagePtr ConvertToSingleColor(const TImagePtr& image, int32_t argb) {
     return nullptr;
   }
   const TPixmapPtr result = source->Convert(PF_RGBA8888);
+  if (!result) {
+    return nullptr;
+  }
   for (int32_t y = 0; y < result->Height(); ++y) {
     for (int32_t x = 0; x < result->Width(); ++x) {
       const auto p = static_cast<int32_t>(result->ReadPixel(x, y));
@@ -165,6 +168,9 @@ TImagePtr ConvertToOutLine(const TImagePtr& image, int32_t lineWidth, float alph
     return nullptr;
   }
   const TPixmapPtr source = frame->Convert(PF_RGBA8888);
+  if (!source) {
+    return nullptr;
+  }
   const int32_t half = lineWidth / 2;
   const float threshold = alphaThreshold * 255.0f;
   const int32_t w = source->Width();
@@ -260,7 +266,7 @@ TPixmapPtr ColorizePixmapCopy(const TPixmapPtr& pixmap, const TColor& color, int
     return nullptr;
   }
   TPixmapPtr result = pixmap->Convert(PF_RGBA8888);
-  if (mode < 0 || mode > 2) {
+  if (!result || mode < 0 || mode > 2) {
     return result;
   }
   const auto channel = [mode](int32_t level, int32_t c) {
@@ -348,6 +354,9 @@ TPixmapPtr ExtractPixmapFromPixmap(const TPixmapPtr& source, const TPixmapPtr& m
     return nullptr;
   }
   TPixmapPtr result = mask->Copy();
+  if (!result) {
+    return nullptr;
+  }
   const int32_t i0 = std::max(0, x);
   const int32_t i1 = std::min(source->Width(), x + mask->Width());
   const int32_t j0 = std::max(0, y);
@@ -379,8 +388,16 @@ TImagePtr CopyImage(const TImagePtr& image) {
   copy->maskB = image->maskB;
   copy->handleX = image->handleX;
   copy->handleY = image->handleY;
+  // Its textures are charged as every image's are, before its frames are copied.
+  if (!copy->textureCharge.Settle(TextureCost(image->width, image->height, image->FrameCount()))) {
+    return nullptr;
+  }
   for (const auto& frame : image->frames) {
-    copy->AddFrame(frame ? frame->Copy() : nullptr);
+    TPixmapPtr pixels = frame ? frame->Copy() : nullptr;
+    if (frame && !pixels) {
+      return nullptr;
+    }
+    copy->AddFrame(std::move(pixels));
   }
   return copy;
 }
@@ -476,6 +493,9 @@ TImagePtr TrimImage(const TObjectPtr& picture, const TRectanglePtr& offsets,
     return nullptr;
   }
   const TPixmapPtr source = pixmap->Convert(PF_RGBA8888);
+  if (!source) {
+    return nullptr;
+  }
   const int32_t w = source->Width();
   const int32_t h = source->Height();
   const TTrimContent content(source, trimColor
@@ -512,7 +532,8 @@ TImagePtr TrimImage(const TObjectPtr& picture, const TRectanglePtr& offsets,
     offsets->setTLBR(static_cast<float>(top), static_cast<float>(left),
                      static_cast<float>(h - 1 - bottom), static_cast<float>(w - 1 - right));
   }
-  return LoadImage(result, flags);
+  // The result is nobody else's: the image keeps its pixels rather than a second copy of them.
+  return LoadImageSharing(result, flags);
 }
 
 TPixmapPtr ExtractPixmapFromPixmapByPolyShape(const TPixmapPtr& pixmap,

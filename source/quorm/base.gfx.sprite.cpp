@@ -273,15 +273,12 @@ TSpritePtr TSprite::InitFromConfig(const TDataPtr& data) {
                                               static_cast<float>(data->GetInt("paddingRight", 0))));
 
   // Colouring a pack's sprite copies its area twice on the way; those copies count against the
-  // pictures' budget like every other, so a pack of many large coloured sprites stays bounded,
-  // and are held while they are made.
-  TSharedFileCharge copies;
-  if (colorize && !ownPicture) {
-    copies = GetImageFileCache().Charge(
-        int64_t{std::max(area->GetIntW(), 0)} * std::max(area->GetIntH(), 0),
-        "The coloured sprite \"" + spriteName + "\"");
-  }
-  if (colorize && (ownPicture || copies)) {
+  // pictures' budget like every other, so a pack of many large coloured sprites stays bounded.
+  const bool counted = colorize && !ownPicture &&
+                       GetImageFileCache().CountCopy(
+                           int64_t{std::max(area->GetIntW(), 0)} * std::max(area->GetIntH(), 0),
+                           "The coloured sprite \"" + spriteName + "\"", true);
+  if (colorize && (ownPicture || counted)) {
     Colorize(*TColor::Create(r, g, b, 1.0f));
   }
   // After colourising, so the marker frame is read from the coloured pixels.
@@ -309,7 +306,8 @@ TImagePtr ImageOfCopy(const TPixmapPtr& pixmap) {
   if (!pixmap) {
     return nullptr;
   }
-  auto image = LoadImage(pixmap->Copy(), 0);
+  // The copy is the image's own: its frame, with no second copy made of it.
+  auto image = LoadImageSharing(pixmap->Copy(), 0);
   if (image) {
     image->maskR = 255;
     image->maskG = 0;

@@ -30,24 +30,28 @@ std::string TImageFileCache::Key(const std::string& path) const {
   return error ? path : canonical.string();
 }
 
-TSharedFileCharge TImageFileCache::Charge(int64_t pixels, const std::string& what) {
+bool TImageFileCache::CountCopy(int64_t pixels, const std::string& what, bool drawn) {
   if (pixels > kMaxTotalPixels - _charged) {
     TLogger::Log(kWho,
                  what + " is not made: it needs " + std::to_string(pixels) +
                      " pixels, and the pictures loaded hold " + std::to_string(_charged) +
                      " of at most " + std::to_string(kMaxTotalPixels) + ".",
                  LOG_LOAD | LOG_ERR);
-    return nullptr;
+    return false;
   }
   const int64_t cost = PictureCost(pixels, 1);
-  TSharedFileCharge charge = ShareFileCharge(cost);
-  if (!charge) {
+  const int64_t room = FileBudgetTotal() - FileBudgetCharged();
+  if (cost > room) {
     LogCopyRefused(what, "it needs " + std::to_string(cost) + " bytes");
-    return nullptr;
+    return false;
+  }
+  if (drawn && TextureCost(pixels, 1) > room - cost) {
+    LogCopyRefused(what, "its texture needs " + std::to_string(TextureCost(pixels, 1)) + " bytes");
+    return false;
   }
   // The cache's own total bounds the work of a registry's loads, so it counts every copy made.
   _charged += std::max<int64_t>(pixels, 0);
-  return charge;
+  return true;
 }
 
 bool LogPictureRefusal(const std::string& who, const std::string& path, const TPictureInfo& info) {
@@ -75,7 +79,7 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
       why = "is " + Size(info.width, info.height) + " pixels, " +
             std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
             FileBudgetState() + ", with no room for the " +
-            std::to_string(PictureCost(info.width, info.height)) + " of its texture";
+            std::to_string(TextureCost(info.width, info.height)) + " of its texture";
       break;
     default:
       return false;
@@ -117,8 +121,9 @@ TPixmapPtr TImageFileCache::Pixmap(const std::string& path) {
              info.height <= kMaxPictureSide &&
              int64_t{info.width} * info.height <= kMaxPicturePixels) {
     // Within a picture's limits: only this cache's total refused it.
-    (void)Charge(int64_t{info.width} * info.height,
-                 "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")");
+    (void)CountCopy(int64_t{info.width} * info.height,
+                    "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")",
+                    false);
   } else {
     (void)LogPictureRefusal(kWho, path, info);
   }
@@ -151,29 +156,12 @@ TImagePtr TImageFileCache::OwnImage(const std::string& path, int flags) {
   if (!pixmap) {
     return nullptr;
   }
+  // A copy, which pays for its own pixels and texture beside the shared picture's.
   const std::string what = "A copy of \"" + path + "\"";
-  const TSharedFileCharge charge = Charge(int64_t{pixmap->Width()} * pixmap->Height(), what);
-  if (!charge) {
+  if (!CountCopy(int64_t{pixmap->Width()} * pixmap->Height(), what, true)) {
     return nullptr;
   }
-  // Made of pixels nothing paid for, so that the shared picture keeps its own charge; the copy
-  // then holds its own, for its pixels and its texture.
-  const TPixmapPtr unpaid = pixmap->Window(0, 0, pixmap->Width(), pixmap->Height());
-  unpaid->HoldFileCharge(nullptr);
-  TImagePtr image = LoadImage(unpaid, flags);
-  return image && KeepCopy(*image, charge, what) ? image : nullptr;
-}
-
-bool TImageFileCache::KeepCopy(TImage& copy, const TSharedFileCharge& pixels,
-                               const std::string& what) {
-  if (!HoldImageCharges(copy, pixels)) {
-    LogCopyRefused(what,
-                   "its texture needs " +
-                       std::to_string(PictureCost(copy.width, copy.height) * copy.FrameCount()) +
-                       " bytes");
-    return false;
-  }
-  return true;
+  return LoadImage(pixmap, flags);
 }
 
 void TImageFileCache::EndLoad() {

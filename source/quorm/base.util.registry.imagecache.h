@@ -34,17 +34,11 @@ class TImageFileCache : public TObject {
   [[nodiscard]] TImagePtr Image(const std::string& path, int flags);
   // An image of the file that is the caller's own to change, counted against the budget.
   [[nodiscard]] TImagePtr OwnImage(const std::string& path, int flags);
-  // Counts the pixels of a copy that a loader is about to make, here and in the file budget: the
-  // file budget's part is the charge returned, which whoever keeps the copy holds (a kept image
-  // through HoldImageCharges, a kept pixmap through HoldFileCharge) and a copy made only on the
-  // way holds while it lives. Null, logged naming `what` and the limit, when they would pass
-  // either (the copy is then not made).
-  [[nodiscard]] TSharedFileCharge Charge(int64_t pixels, const std::string& what);
-  // Gives a copy image that a loader keeps the charge Charge made for it and charges its textures;
-  // false, logged naming `what`, when the textures would pass the file budget (the copy is then
-  // not kept).
-  [[nodiscard]] bool KeepCopy(TImage& copy, const TSharedFileCharge& pixels,
-                              const std::string& what);
+  // Counts the pixels of a copy that a loader is about to make against the cache's total, and
+  // asks the file budget whether it has room for them (and, for a copy that is `drawn`, its
+  // texture): the copy itself is charged when it is made, as every pixmap and image is. False,
+  // logged naming `what` and the limit, when they would pass either (the copy is then not made).
+  [[nodiscard]] bool CountCopy(int64_t pixels, const std::string& what, bool drawn);
 
   // The end of a load: decoded pixmaps and remembered failures are let go.
   void EndLoad();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
 #include "quorm/base.util.color.h"
@@ -133,21 +134,20 @@ TObjectPtr TRegistryImageLoader::LoadFromConfig(const std::shared_ptr<TData>& co
     return nullptr;
   }
   const auto color = ConfiguredColor(*config);
+  const bool asImage = LowerCase(resourceType) == "image";
   if (color) {
-    TSharedFileCharge charge = files.Charge(int64_t{pixmap->Width()} * pixmap->Height(),
-                                            "The coloured copy of \"" + url + "\"");
-    if (!charge) {
+    // The copy pays for its own pixels, and an image of it for its texture, as a file's would.
+    if (!files.CountCopy(int64_t{pixmap->Width()} * pixmap->Height(),
+                         "The coloured copy of \"" + url + "\"", asImage)) {
       return nullptr;
     }
     pixmap = ColorizePixmapCopy(pixmap, *color, 0);
     if (!pixmap) {
       return nullptr;
     }
-    // The copy pays for its own pixels, and an image of it for its texture, as a file's would.
-    pixmap->HoldFileCharge(std::move(charge));
   }
   const std::string resourceName = GetNameFromConfig(config);
-  if (LowerCase(resourceType) == "image") {
+  if (asImage) {
     const int flags = config->GetInt("flags", 0);
     const TImagePtr image = color ? LoadImage(pixmap, flags) : files.Image(url, flags);
     if (!image) {
@@ -169,6 +169,8 @@ void TRegistryImageLoader::CreateDefaultResource() {
   if (_createdDefaults) {
     return;
   }
+  // What stands in for every picture the budget refuses is made past it too.
+  const TFileBudgetFallback fallback;
   auto pixmap = TPixmap::Create(32, 32, PF_RGBA8888);
   pixmap->ClearPixels(0);
   for (int i = 12; i <= 18; ++i) {
@@ -216,16 +218,12 @@ void TRegistryImageLoader::RunScriptData(const std::shared_ptr<TData>& script,
   }
   auto& files = GetImageFileCache();
   const std::string what = "The COLORIZECOPY script's copy \"" + dest + "\"";
-  const TSharedFileCharge charge = files.Charge(int64_t{image->width} * image->height, what);
-  if (!charge) {
+  if (!files.CountCopy(int64_t{image->width} * image->height, what, true)) {
     return;
   }
   const auto color =
       TColor::Create(script->GetInt("r", 0), script->GetInt("g", 0), script->GetInt("b", 0), 1.0f);
   const TImagePtr copy = ColorizeImageCopy(image, *color, -1, -1, 0, 0, -1, 0);
-  if (copy && !files.KeepCopy(*copy, charge, what)) {
-    return;
-  }
   GetRegistry()->Set(dest, copy);
 }
 

@@ -287,13 +287,11 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     if (!picture) {
       return;
     }
-    auto& files = GetImageFileCache();
-    const TSharedFileCharge charge = files.Charge(Pixels(*picture), ScriptCopy(command, dest));
-    if (!charge) {
+    if (!GetImageFileCache().CountCopy(Pixels(*picture), ScriptCopy(command, dest), true)) {
       return;
     }
     const TImagePtr copy = ColorizeImageCopy(picture, *color, -1, -1, 0, 0, -1, 0);
-    if (!copy || !files.KeepCopy(*copy, charge, ScriptCopy(command, dest))) {
+    if (!copy) {
       return;
     }
     if (image) {
@@ -309,10 +307,8 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     if (dest.empty() || !from || !to) {
       return;
     }
-    // The copies are made on the way into the pack's own picture: held while they are made.
-    const TSharedFileCharge copies =
-        GetImageFileCache().Charge(Pixels(*to->area), ScriptCopy(command, dest));
-    if (!copies) {
+    // The copies are made on the way into the pack's own picture, and drawn on the way.
+    if (!GetImageFileCache().CountCopy(Pixels(*to->area), ScriptCopy(command, dest), true)) {
       return;
     }
     to->SetImageContent(from->GetImage(-1, false), *color);
@@ -331,9 +327,7 @@ void TRegistrySpriteLoader::RunScriptData(const std::shared_ptr<TData>& script,
     auto offsets = std::make_shared<TRectangle>()->setTLBR(
         value("offsetTop", o.GetTop()), value("offsetLeft", o.GetLeft()),
         value("offsetBottom", o.GetBottom()), value("offsetRight", o.GetRight()));
-    const TSharedFileCharge copies =
-        GetImageFileCache().Charge(Pixels(*area), ScriptCopy(command, dest));
-    if (!copies) {
+    if (!GetImageFileCache().CountCopy(Pixels(*area), ScriptCopy(command, dest), true)) {
       return;
     }
     auto copy = std::make_shared<TSprite>()->Init(

@@ -10,7 +10,7 @@ import time
 from harness import REPO, SETTINGS, Skip, check, wait_until
 from steps import (DEFAULT_SETTINGS, MARKED_SETTINGS, TEXT_LIMIT, add_resources,
                    link_assets_except, png_bytes, settings_lines, shown_faded_in_line,
-                   start_screen, vm_peak_kib)
+                   start_new_game, start_screen, vm_peak_kib)
 
 BUDGET = 448 << 20  # bytes the files loaded may hold together
 PEAK_MIB = 768      # the most a run inside the budget takes, at the start screen
@@ -208,3 +208,53 @@ def case_a_font_file_found_too_large_is_read_once(game):
     check_normal_end(game)
     print("read %d MiB" % (read >> 20))
     check(read < 2 * (64 << 20), "%d bytes read" % read)
+
+
+WALLS = ["tile_wall_" + direction for direction in
+         ("top_left", "top", "top_right", "left", "right", "bottom_left", "bottom", "bottom_right")]
+
+
+def start_figure(log):
+    """What the log's line after the start says the files loaded hold."""
+    marker = "After the start, the files loaded hold "
+    lines = [line for line in log.splitlines() if marker in line]
+    check(len(lines) == 1, "no line of what the start holds:\n" + log)
+    return int(lines[0].split(marker, 1)[1].split()[0])
+
+
+def case_tall_wall_sheets_are_charged_for_their_cells(game):
+    """The eight wall sheets replaced by legal PNGs of 80 x 4200 pixels (14 KB each): each is cut
+    into a cell of 80 x 4178, laid out in a pack's picture of 82 x 4180 (it was a square of 8192
+    x 8192, 256 MiB, that the budget never counted). The log's figure after the start holds the
+    eight packs' pictures and textures beside the game's own files, nothing is refused, and the
+    office stays within the peak of a run inside the budget (eight such walls once took 2.4 GB
+    and 49 s)."""
+    require_proc(game)
+    game.prepare_folder(settings=MARKED_SETTINGS)
+    game.start()
+    start_screen(game)
+    check_normal_end(game)
+    plain = start_figure(game.log())
+
+    game.write(SETTINGS, MARKED_SETTINGS)
+    paths = [os.path.join("assets", "gfx", wall + ".png") for wall in WALLS]
+    link_assets_except(game, set(paths))
+    tall = png_bytes(80, 4200)
+    for path in paths:
+        game.write(path, tall)
+    game.start()
+    start_new_game(game)
+    peak = vm_peak_kib(game.process.pid)
+    check_normal_end(game)
+    log = game.log()
+    modded = start_figure(log)
+    # The game's own wall sheets are 80 x 208: their packs held at most as much as their sheets.
+    pack = 82 * 4180 * 8
+    print("start figure %d, with the tall walls %d; office peak %d MiB"
+          % (plain, modded, peak // 1024))
+    check(modded - plain >= len(paths) * (pack - 80 * 208 * 8),
+          "the walls' packs are not in the figure: %d, then %d" % (plain, modded))
+    check(modded - plain <= len(paths) * pack, "%d, then %d" % (plain, modded))
+    refused = [line for line in budget_refusals(log) if "After the start" not in line]
+    check(not refused and "is not cut" not in log, "refused:\n" + log)
+    check(peak < peak_limit_kib(game), "peak memory %d KiB" % peak)

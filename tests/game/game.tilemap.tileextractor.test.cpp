@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/platform.filebudget.h"
 #include "platform/platform.gfx.recording.h"
+#include "quorm/base.util.logger.h"
+#include "support/test.support.framework.h"
 #include "support/test.support.h"
+#include "support/test.support.logger.h"
 
 namespace {
 
@@ -359,6 +363,126 @@ TEST(CreateSpritePack, CellSpritesByColumnAndRowLaidOutByTheAtlas) {
   EXPECT_EQ(foldedPack->sprites[1]->offset->GetTop(), -20);
   EXPECT_EQ(foldedPack->sprites[1]->offset->GetLeft(), 0);
   EXPECT_EQ(foldedPack->sprites[0]->offset->GetTop(), 0);
+}
+
+// What an image holds: its frames' buffers and its textures.
+int64_t HeldBy(const TImagePtr& image) {
+  int64_t bytes = TextureCost(image->width, image->height, image->FrameCount());
+  for (const auto& frame : image->frames) {
+    bytes += frame->BufferBytes();
+  }
+  return bytes;
+}
+
+// The sprites hold their pack (the registry keeps both for the run): let go of both.
+void Drop(TSpritePackPtr& pack) {
+  for (const auto& sprite : pack->sprites) {
+    sprite->parent = nullptr;
+  }
+  pack.reset();
+}
+
+bool LoggedPart(const std::string& part) {
+  const auto lines = LoggedLines();
+  return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
+    return line.find(part) != std::string::npos;
+  });
+}
+
+// Every pixmap and texture made on the way from a sheet to its pack is charged where it is made,
+// so the budget's figure is the bytes held at each step whatever the sheet's shape: the sheet,
+// the cells cut from it, the pack's picture. That picture covers the cells laid out and no more:
+// a tall wall's cell costs its own pixels, not a square as high as it.
+TEST(CreateSpritePack, TheBudgetHoldsWhatASheetItsCellsAndItsPackTake) {
+  const struct {
+    const char* name;
+    int width, height;
+    const char* layout;
+    int packWidth, packHeight;
+  } cases[] = {
+      {"floor", 80, 62, "X", 80, 40},
+      {"tall wall", 80, 4200, "X", 80, 4178},
+      {"wide wall", 4200, 62, "X", 80, 40},
+      {"folded desk", 160, 100, "XX\nX ", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFileBudgetOverride budget(int64_t{1} << 30);
+    TImagePtr sheet = MakeSheet(c.width, c.height);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(FileBudgetCharged(), int64_t{c.width} * c.height * 8);
+    TExtractTileImagesResultPtr result = Cut(sheet, c.layout);
+    ASSERT_NE(result, nullptr);
+    int64_t held = HeldBy(sheet);
+    for (const auto& cell : result->images) {
+      held += cell ? HeldBy(cell) : 0;
+    }
+    EXPECT_EQ(FileBudgetCharged(), held);
+    TSpritePackPtr pack = result->CreateSpritePack(c.name);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NE(pack->image, nullptr);
+    int right = 0, bottom = 0;
+    for (const auto& sprite : pack->sprites) {
+      right = std::max(right, sprite->area->GetIntX() + sprite->area->GetIntW());
+      bottom = std::max(bottom, sprite->area->GetIntY() + sprite->area->GetIntH());
+    }
+    EXPECT_EQ(pack->image->width, right);
+    EXPECT_EQ(pack->image->height, bottom);
+    if (c.packWidth > 0) {
+      EXPECT_EQ(pack->image->width, c.packWidth + 2);
+      EXPECT_EQ(pack->image->height, c.packHeight + 2);
+    }
+    EXPECT_EQ(FileBudgetCharged(), held + HeldBy(pack->image));
+    sheet.reset();
+    result.reset();
+    EXPECT_EQ(FileBudgetCharged(), HeldBy(pack->image));
+    Drop(pack);
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+}
+
+// Cells whose pack's picture would have a side past the texture size every driver offers are
+// refused, saying so; one side of exactly the limit is made. A pack's picture the budget has no
+// room for is refused too, saying what the files hold.
+TEST(CreateSpritePack, APackPastItsLimitsIsRefusedWithALine) {
+  // The log, in a folder of the test's own, gone with the framework's state at the end.
+  const TTempWorkingFolder folder;
+  struct TLogged {
+    TLogged() { InitLogger(); }
+    ~TLogged() { ResetFramework(); }
+  } const logged;
+  const auto packOf = [](int width, int height) {
+    auto cells = std::make_shared<TExtractTileImagesResult>();
+    cells->tilesX = 1;
+    cells->tilesY = 1;
+    cells->images = {CreateImage(width, height, 1, 0)};
+    return cells;
+  };
+  {
+    const TFileBudgetOverride budget(int64_t{1} << 30);
+    for (auto edge : {packOf(20, kMaxPackPictureSide - 2)->CreateSpritePack("edge"),
+                      packOf(kMaxPackPictureSide - 2, 20)->CreateSpritePack("edge")}) {
+      ASSERT_NE(edge, nullptr);
+      EXPECT_EQ(std::max(edge->image->width, edge->image->height), kMaxPackPictureSide);
+      Drop(edge);
+    }
+    EXPECT_EQ(packOf(20, kMaxPackPictureSide - 1)->CreateSpritePack("tall"), nullptr);
+    EXPECT_TRUE(
+        LoggedPart("The cells of \"tall\" take a picture of 22 x 8193 pixels: a side "
+                   "may have at most 8192. Not made."));
+    EXPECT_EQ(packOf(kMaxPackPictureSide - 1, 20)->CreateSpritePack("wide"), nullptr);
+    EXPECT_TRUE(LoggedPart("The cells of \"wide\" take a picture of 8193 x 22 pixels"));
+    EXPECT_EQ(FileBudgetCharged(), 0);
+  }
+  // The cell of 10 x 10 holds 800 bytes; its pack's picture of 12 x 12 would take 1152.
+  const TFileBudgetOverride budget(800 + 1151);
+  const auto cells = packOf(10, 10);
+  EXPECT_EQ(cells->CreateSpritePack("dear"), nullptr);
+  EXPECT_TRUE(
+      LoggedPart("The cells of \"dear\" take a picture of 12 x 12 pixels, 1152 bytes with "
+                 "its texture, and the files loaded hold 800 of at most 1951 bytes. Not "
+                 "made."));
+  EXPECT_EQ(FileBudgetCharged(), 800);
 }
 
 TEST(DrawPolyOutline, ClosesThePolygonWithLines) {

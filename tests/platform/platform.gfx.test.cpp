@@ -221,11 +221,12 @@ TEST(Images, FramesFromCellsLockAndHandles) {
   EXPECT_FALSE(LoadImage(std::string("no/such.png")));
 }
 
-// An image of a file's pixels holds their charge and one for its textures (a software renderer
-// keeps each texture in the process too): a 10 x 20 picture costs 800 bytes, with its texture
-// 1600. The frames keep the pixels' charge when they are converted copies (a colour-only picture
-// made RGBA) or cut from a sheet, after the pixmap they were made of is gone.
-TEST(Images, ImagesOfFilesHoldTheirPixelsAndTexturesCharges) {
+// Every pixmap pays for its buffer where it is made and every image for its textures (a
+// software renderer keeps each texture in the process too), whoever makes them: the budget's
+// figure is at each step the bytes held. A 10 x 20 RGBA picture holds 800 bytes, with its texture
+// 1600; a colour-only one is read as RGB, rows padded to 4 bytes (640), and its image's frame is
+// an RGBA copy of its own; cells cut from a sheet are copies of their own too.
+TEST(Images, PixmapsAndImagesHoldWhatTheirPixelsAndTexturesTake) {
   TTempFolder folder;
   const auto save = [&folder](const std::string& name, int width, int height, int format) {
     std::string path = folder.Path(name).string();
@@ -236,17 +237,17 @@ TEST(Images, ImagesOfFilesHoldTheirPixelsAndTexturesCharges) {
     const char* name;
     std::string path;
     std::function<TImagePtr(const TPixmapPtr&)> load;
-    int64_t pixels, withImage;
+    int64_t pixels, withImage, imageAlone;
   } cases[] = {
       {"shared RGBA", save("rgba.png", 10, 20, PF_RGBA8888),
-       [](const TPixmapPtr& p) { return LoadImageSharing(p, 0); }, 800, 1600},
+       [](const TPixmapPtr& p) { return LoadImageSharing(p, 0); }, 800, 1600, 1600},
       {"copied RGBA", save("copy.png", 10, 20, PF_RGBA8888),
-       [](const TPixmapPtr& p) { return LoadImage(p, 0); }, 800, 1600},
+       [](const TPixmapPtr& p) { return LoadImage(p, 0); }, 800, 2400, 1600},
       {"colour-only made RGBA", save("rgb.png", 10, 20, PF_RGB888),
-       [](const TPixmapPtr& p) { return LoadImageSharing(p, -1); }, 800, 1600},
+       [](const TPixmapPtr& p) { return LoadImageSharing(p, -1); }, 640, 2240, 1600},
       // Four cells of 10 x 10 from a 20 x 20 sheet, the last three of them drawn.
       {"cells of a sheet", save("sheet.png", 20, 20, PF_RGBA8888),
-       [](const TPixmapPtr& p) { return LoadAnimImage(p, 10, 10, 1, 3, 0); }, 1600, 2800},
+       [](const TPixmapPtr& p) { return LoadAnimImage(p, 10, 10, 1, 3, 0); }, 1600, 4000, 2400},
   };
   const TFileBudgetOverride budget(int64_t{1} << 20);
   for (const auto& c : cases) {
@@ -254,19 +255,31 @@ TEST(Images, ImagesOfFilesHoldTheirPixelsAndTexturesCharges) {
     TPixmapPtr pixmap = LoadPixmap(c.path);
     ASSERT_TRUE(pixmap);
     EXPECT_EQ(FileBudgetCharged(), c.pixels);
+    EXPECT_EQ(FileBudgetCharged(), pixmap->BufferBytes());
     TImagePtr image = c.load(pixmap);
     ASSERT_TRUE(image);
     EXPECT_EQ(FileBudgetCharged(), c.withImage);
     pixmap.reset();
-    EXPECT_EQ(FileBudgetCharged(), c.withImage);
+    EXPECT_EQ(FileBudgetCharged(), c.imageAlone);
     image.reset();
     EXPECT_EQ(FileBudgetCharged(), 0);
   }
-  // Pixels made in memory are no file's: neither they nor their textures are charged.
-  const TImagePtr made = LoadImage(TPixmap::Create(10, 20, PF_RGBA8888), 0);
-  EXPECT_TRUE(made);
-  EXPECT_TRUE(CreateImage(10, 20));
-  EXPECT_EQ(FileBudgetCharged(), 0);
+  // Pixels made in memory cost as a file's do: the pixmap made here goes once its image copied it.
+  TImagePtr made = LoadImage(TPixmap::Create(10, 20, PF_RGBA8888), 0);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+  TImagePtr created = CreateImage(10, 20, 2);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(FileBudgetCharged(), 1600 + 3200);
+  TPixmapPtr window = created->frames[1]->Window(0, 0, 5, 5);
+  EXPECT_EQ(window->FileCharge(), created->frames[1]->FileCharge());
+  const TPixmapPtr copy = window->Copy();
+  EXPECT_EQ(FileBudgetCharged(), 1600 + 3200 + 100);
+  made.reset();
+  created.reset();
+  EXPECT_EQ(FileBudgetCharged(), 800 + 100);
+  window.reset();
+  EXPECT_EQ(FileBudgetCharged(), 100);
 }
 
 // The pixels' charge goes back when the last of what holds them goes, whichever that is: the
@@ -300,7 +313,7 @@ TEST(Images, APixmapsChargeGoesBackWithItsLastHolder) {
 }
 
 // An image whose texture would pass the budget is refused when it is made, saying so, and the
-// pixels' charge goes back with the pixmap; a charge handed to a copy replaces the picture's.
+// pixels' charge goes back with the pixmap; a pixmap the budget has no room for is not made.
 TEST(Images, AnImageWhoseTextureDoesNotFitIsRefused) {
   TTempFolder folder;
   const std::string path = folder.Path("a.png").string();
@@ -320,15 +333,14 @@ TEST(Images, AnImageWhoseTextureDoesNotFitIsRefused) {
     pixmap.reset();
     EXPECT_EQ(FileBudgetCharged(), 0);
   }
+  // An image made in memory is refused as one of a file is, and takes nothing then.
   const TFileBudgetOverride budget(2399);
-  const TImagePtr copy = CreateImage(10, 10, 2, 0);
-  const TSharedFileCharge pixels = ShareFileCharge(800);
-  ASSERT_TRUE(HoldImageCharges(*copy, pixels));
-  EXPECT_EQ(copy->frames[1]->FileCharge(), pixels);
+  const TImagePtr first = CreateImage(10, 10, 2, 0);
+  ASSERT_TRUE(first);
   EXPECT_EQ(FileBudgetCharged(), 1600);
-  const TImagePtr another = CreateImage(10, 10, 2, 0);
-  EXPECT_FALSE(HoldImageCharges(*another, ShareFileCharge(0)));
-  EXPECT_EQ(another->frames[0]->FileCharge(), nullptr);
+  EXPECT_FALSE(CreateImage(10, 10, 2, 0));
+  EXPECT_FALSE(TPixmap::Create(10, 20, PF_RGBA8888));
+  EXPECT_TRUE(TPixmap::Create(10, 19, PF_RGBA8888));
   EXPECT_EQ(FileBudgetCharged(), 1600);
 }
 

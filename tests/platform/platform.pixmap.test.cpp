@@ -286,8 +286,8 @@ TEST(Pixmap, RefusedPicturesSayWhyAndHowLarge) {
 
 // What a picture from a file holds is charged to the file budget from its header, before its
 // pixels exist: a picture that would pass what is left is refused undecoded, saying its size; one
-// whose pixels turn out broken gives its charge back; a picture from memory (no file) is not
-// charged.
+// whose pixels turn out broken gives its charge back; a picture from memory (no file) is charged
+// when its pixels are made, and refused as one from a file when they do not fit.
 TEST(Pixmap, PicturesFromFilesAreChargedToTheFileBudgetFromTheirHeader) {
   TTempFolder folder;
   const std::string path = folder.Path("a.png").string();
@@ -301,7 +301,7 @@ TEST(Pixmap, PicturesFromFilesAreChargedToTheFileBudgetFromTheirHeader) {
   EXPECT_FALSE(LoadPixmap(broken, &info));
   EXPECT_EQ(info.problem, TPictureInfo::UNREADABLE);
   EXPECT_EQ(FileBudgetCharged(), 800);
-  const TPixmapPtr second = LoadPixmap(path, &info);
+  TPixmapPtr second = LoadPixmap(path, &info);
   EXPECT_TRUE(second);
   EXPECT_FALSE(LoadPixmap(path, &info));
   EXPECT_EQ(info.problem, TPictureInfo::OVER_BUDGET);
@@ -309,14 +309,24 @@ TEST(Pixmap, PicturesFromFilesAreChargedToTheFileBudgetFromTheirHeader) {
   EXPECT_EQ(info.height, 20);
   EXPECT_EQ(FileBudgetCharged(), 1600);
   const std::string bytes = ReadFileBytes(path);
-  const TPixmapPtr fromMemory =
-      LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  EXPECT_TRUE(fromMemory);
+  const auto fromMemory = [&bytes, &info] {
+    return LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                &info);
+  };
+  EXPECT_FALSE(fromMemory());
+  EXPECT_EQ(info.problem, TPictureInfo::OVER_BUDGET);
+  EXPECT_EQ(FileBudgetCharged(), 1600);
+  TPixmapPtr third = fromMemory();
+  EXPECT_FALSE(third);
+  second.reset();
+  third = fromMemory();
+  EXPECT_TRUE(third);
   EXPECT_EQ(FileBudgetCharged(), 1600);
 }
 
-// The charge is the pixels': a window onto them and a JPEG's pixmap hold it as a PNG's does, and
-// it goes back when the last of them goes.
+// The charge is the pixels' buffer's: a window onto them and a JPEG's pixmap hold it as a PNG's
+// does (a JPEG's RGB rows padded to 4 bytes: 16 x 8 take 384 bytes), and it goes back when the
+// last of them goes. A copy pays for its own.
 TEST(Pixmap, APicturesChargeGoesBackWithTheLastPixmapOfItsPixels) {
   TTempFolder folder;
   const std::string png = folder.Path("a.png").string();
@@ -330,15 +340,18 @@ TEST(Pixmap, APicturesChargeGoesBackWithTheLastPixmapOfItsPixels) {
   TPixmapPtr photo = LoadPixmap(jpeg);
   ASSERT_TRUE(photo);
   EXPECT_EQ(photo->Format(), PF_RGB888);
-  EXPECT_EQ(FileBudgetCharged(), 800 + 512);
+  EXPECT_EQ(FileBudgetCharged(), 800 + 384);
   picture.reset();
-  EXPECT_EQ(FileBudgetCharged(), 800 + 512);
+  EXPECT_EQ(FileBudgetCharged(), 800 + 384);
   window.reset();
-  EXPECT_EQ(FileBudgetCharged(), 512);
-  // A copy is new pixels, which no file paid for.
-  const TPixmapPtr copy = photo->Convert(PF_RGBA8888);
-  EXPECT_EQ(copy->FileCharge(), nullptr);
+  EXPECT_EQ(FileBudgetCharged(), 384);
+  TPixmapPtr copy = photo->Convert(PF_RGBA8888);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy->FileCharge(), photo->FileCharge());
+  EXPECT_EQ(FileBudgetCharged(), 384 + 512);
   photo.reset();
+  EXPECT_EQ(FileBudgetCharged(), 512);
+  copy.reset();
   EXPECT_EQ(FileBudgetCharged(), 0);
 }
 

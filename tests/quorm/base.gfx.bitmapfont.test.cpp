@@ -276,8 +276,12 @@ TEST_F(BitmapFonts, FontFilesPastTheFileBudgetAreRefusedBeforeTheyAreRead) {
   const TFileBudgetOverride budget(sansBytes + kMaxFontFileBytes - 1);
   const auto sans = TBitmapFont::Create("sans", small, 12, 0);
   ASSERT_NE(sans->FImageFont, GetImageFont());
+  const int64_t oneFont = FileBudgetCharged();
+  EXPECT_GT(oneFont, sansBytes);  // the file, and the glyphs' pictures made of it
   EXPECT_NE(TBitmapFont::Create("sans2", small, 20, 1)->FImageFont, GetImageFont());
-  EXPECT_EQ(FileBudgetCharged(), sansBytes);
+  // The second font of the file adds its glyphs' pictures, not the file again.
+  const int64_t held = FileBudgetCharged();
+  EXPECT_LT(held - oneFont, sansBytes);
   TBitmapFontPtr refused;
   if (THeapMeter::Available()) {
     const THeapMeter heap;
@@ -287,11 +291,12 @@ TEST_F(BitmapFonts, FontFilesPastTheFileBudgetAreRefusedBeforeTheyAreRead) {
     refused = TBitmapFont::Create("large", large, 12, 0);
   }
   EXPECT_EQ(refused->FImageFont, GetImageFont());
-  EXPECT_EQ(FileBudgetCharged(), sansBytes);
+  // Its glyphs' pictures, drawn in the layer's font, and nothing of its file.
+  EXPECT_LT(FileBudgetCharged() - held, sansBytes);
   const std::string line =
       "TBITMAPFONT.CREATE: Font \"" + large + "\" at 12 px is not loaded: its file has " +
       std::to_string(kMaxFontFileBytes) + " bytes, and the files loaded hold " +
-      std::to_string(sansBytes) + " of at most " + std::to_string(FileBudgetTotal()) +
+      std::to_string(held) + " of at most " + std::to_string(FileBudgetTotal()) +
       " bytes. The drawing layer's font is used.";
   EXPECT_THAT(LoggedLines(), Contains(EndsWith(line)));
 }

@@ -335,7 +335,8 @@ TEST_F(SpriteLoaderTest, PicturesBeyondTheBudgetsAreRefusedWithTheLimitLogged) {
   }
   EXPECT_EQ(GetImageFileCache().FilesDecoded(), 0);
 
-  ASSERT_TRUE(GetImageFileCache().Charge(TImageFileCache::kMaxTotalPixels - 100, "filler"));
+  ASSERT_TRUE(
+      GetImageFileCache().CountCopy(TImageFileCache::kMaxTotalPixels - 100, "filler", false));
   Load("<sprite name=\"late\" url=\"sheet.png\"/>");
   EXPECT_EQ(GetSpriteFromRegistry("late")->GetName(), "defaultsprite");
   EXPECT_TRUE(WasLogged(
@@ -350,9 +351,10 @@ TEST_F(SpriteLoaderTest, CopiesOfPicturesAreChargedToTheFileBudget) {
   const std::string entries =
       "<sprite name=\"grey\" url=\"sheet.png\"/>"
       "<sprite name=\"red\" url=\"sheet.png\" r=\"255\" g=\"0\" b=\"0\"/>";
-  // The file's 116 bytes of definitions take 11136 bytes, the sheet's 80 x 32 pixels 10240 and
-  // its texture as many: room for the grey sprite's picture, not for the red one's copy of it.
-  const TFileBudgetOverride budget(11136 + 20480 + 10240 - 1);
+  // The file's 116 bytes of definitions take 11136 bytes, the placeholder the load makes 12288
+  // (its 32 x 32 pixels, its image's copy of them and its texture), the sheet's 80 x 32 pixels
+  // 10240 and its texture as many: room for the grey sprite's picture, not for the red one's copy.
+  const TFileBudgetOverride budget(11136 + 12288 + 20480 + 10240 - 1);
   Load(entries);
   EXPECT_NE(GetSpriteFromRegistry("grey")->GetName(), "defaultsprite");
   EXPECT_EQ(GetSpriteFromRegistry("red")->GetName(), "defaultsprite");
@@ -393,7 +395,7 @@ TEST_F(SpriteLoaderTest, KeptCopiesHoldTheirOwnCharges) {
   EXPECT_FALSE(files.OwnImage("sheet.png", 0));
   EXPECT_TRUE(
       WasLogged("LOAD ERR | TIMAGEFILECACHE: A copy of \"sheet.png\" is not made: its texture "
-                "needs 10240 bytes, and the files loaded hold 30720 of at most 40959 bytes."));
+                "needs 10240 bytes, and the files loaded hold 20480 of at most 40959 bytes."));
   EXPECT_EQ(FileBudgetCharged(), 20480);
 }
 

@@ -529,17 +529,9 @@ TEST_F(GlDrawing, AWindowKeptAtItsSizeAsItOpensAtAnotherShowsTheWholePictureStre
   XCloseDisplay(other);
 }
 
-// Another window over all of the program's (one the window manager does not place, as a pop-up
-// or a screen locker lies): the window system tells the program's window covered, which nobody
-// sees then. As that window goes the program's shows again, and the same frame as before is
-// drawn whole: the window system kept nothing of the covered picture.
-TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
-  SquareOnGreen(100, 100);
-  Flip(0);
-  const Window window = GraphicsXWindow();
-  if (window == None) GTEST_SKIP() << "no X11 window";
-  Display* other = XOpenDisplay(nullptr);
-  ASSERT_NE(other, nullptr);
+// A window of another client over all of the program's 320 x 240 one, as a pop-up or a screen
+// locker lies (the window manager does not place it), mapped and on top.
+Window CoverWhole(Display* other, Window window) {
   const Window root = DefaultRootWindow(other);
   int x = 0, y = 0;
   Window child = None;
@@ -552,6 +544,21 @@ TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(other, cover);
   XSync(other, False);
+  return cover;
+}
+
+// Another window over all of the program's (one the window manager does not place, as a pop-up
+// or a screen locker lies): the window system tells the program's window covered, which nobody
+// sees then. As that window goes the program's shows again, and the same frame as before is
+// drawn whole: the window system kept nothing of the covered picture.
+TEST_F(GlDrawing, AWindowCoveredWholeIsUnseenAndDrawnWholeOnceUncovered) {
+  SquareOnGreen(100, 100);
+  Flip(0);
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window cover = CoverWhole(other, window);
   EXPECT_TRUE(PollUntil(WindowUnseen));
   XDestroyWindow(other, cover);
   XSync(other, False);
@@ -573,16 +580,7 @@ TEST_F(GlDrawing, AFloodOfCoverChangesLosesNoCloseRequest) {
   if (window == None) GTEST_SKIP() << "no X11 window";
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
-  const Window root = DefaultRootWindow(other);
-  int x = 0, y = 0;
-  Window child = None;
-  XTranslateCoordinates(other, window, root, 0, 0, &x, &y, &child);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  const Window cover = XCreateWindow(other, root, x - 10, y - 10, 340, 260, 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-  XMapRaised(other, cover);
-  XSync(other, False);
+  const Window cover = CoverWhole(other, window);
   EXPECT_TRUE(PollUntil(WindowUnseen));
   for (int i = 0; i < 30000; ++i) {
     XUnmapWindow(other, cover);

@@ -211,6 +211,7 @@ TEST(ReadmeLimits, EveryRowIsTheLimitTheCodeKeeps) {
       {"kAudioStartLimitMilliseconds", "a time; docs/robustness.md gives it"},
       {"kMaxCatchUpMs", "how much of a stalled frame the game catches up"},
       {"kMaxGlyphEms", "a glyph's outline against its font's size, under the font limits"},
+      {"kMaxLinks", "the links of a chain followed to tell whose a file is, as the system's own"},
       {"kMaxPixmapBytes", "a pixmap's bytes: the picture limits keep pictures far below it"},
       {"kMaxPngKeptChunks", "the PNG chunks the decoder keeps, under the limit of their bytes"},
       {"kMaxSubKeys", "the numbered variants of a text that are looked at"},

@@ -80,15 +80,16 @@ def case_pictures_named_in_code_share_the_budget(game):
           "%d pictures refused:\n%s" % (len(named), "\n".join(refused)))
 
 
-def padded_load(game, path):
+def padded_load(game, path, short_by=0):
     """The definition file at `path` as the repository has it, but including one more file of
-    `<data>` entries that brings the load to the 4 MiB a load may read: the entries that cost the
-    most held per byte, deferred as an include's are. Gives the included file's name."""
+    `<data>` entries that brings the load to the 4 MiB a load may read (less `short_by` bytes):
+    the entries that cost the most held per byte, deferred as an include's are. Gives the included
+    file's name."""
     document = read_repository(path)
     pad = "mods/%s.pad.xml" % os.path.basename(path)
     head, tail = document.rsplit(b"</resources>", 1)
     game.write(path, head + b'<file url="%s"/></resources>' % pad.encode() + tail)
-    room = TEXT_LIMIT - os.path.getsize(game.path(path))
+    room = TEXT_LIMIT - short_by - os.path.getsize(game.path(path))
     entries, size, i = [], len(b"<resources></resources>"), 0
     while True:
         entry = b'<data name="%s_%d"/>' % (pad.encode(), i)
@@ -113,7 +114,10 @@ def case_definition_loads_share_the_budget(game):
     game.prepare_folder(settings=MARKED_SETTINGS)
     looks = [os.path.join("assets", "gfx", look, look + ".xml") for look in LOOKS]
     link_assets_except(game, set(looks))
-    pads = [padded_load(game, path) for path in ["config/gui.xml", "config/hud.xml"] + looks]
+    # The first load leaves room for the game's own pictures, glyphs and cells (some 25 MB of
+    # the budget more than they take); a second one as large never fits beside it.
+    pads = [padded_load(game, "config/gui.xml", short_by=256 * 1024)]
+    pads += [padded_load(game, path) for path in ["config/hud.xml"] + looks]
     started = time.monotonic()
     game.start()
     # What the definitions leave of the budget no longer holds the logo drawn (its pixels and its

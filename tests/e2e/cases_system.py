@@ -441,16 +441,23 @@ def case_hangup_ends_normally(game):
 COVER_CHANGES = 8000
 
 
+def test_tree_file(variable, kind, target, what):
+    """The file of the test tree that ctest names in `variable` (its target `target`): the case
+    skips where nothing names it, and fails where the named file is missing."""
+    path = os.environ.get(variable)
+    if not path:
+        raise Skip("%s names no %s (ctest sets it to the test tree's %s)" % (variable, kind, target))
+    if not os.path.isfile(path):
+        raise Failure("no %s at %s (build the test tree)" % (what, path))
+    return path
+
+
 def cover_flood(game):
     """Another client maps and unmaps a window over the whole screen COVER_CHANGES times, as fast
     as the X server takes it (tests/e2e/cover_flood.c); it ends once the server has carried out
     every change, and the game's window has been told each by then."""
-    helper = os.environ.get("VORNIX_E2E_COVER_FLOOD")
-    if not helper:
-        raise Skip("VORNIX_E2E_COVER_FLOOD names no program (ctest sets it to the test tree's "
-                   "e2e_cover_flood)")
-    if not os.path.isfile(helper):
-        raise Failure("no flood program at %s (build the test tree)" % helper)
+    helper = test_tree_file("VORNIX_E2E_COVER_FLOOD", "program", "e2e_cover_flood",
+                            "flood program")
     done = subprocess.run([helper, str(COVER_CHANGES)], env=game.env, timeout=HANG)
     check(done.returncode == 0, "the flood's client: %s" % ended(done.returncode))
 
@@ -517,12 +524,8 @@ def short_of_memory(game, limit, armed_while=None):
     Windows program has no such library."""
     if game.build != "release":
         raise Skip("a preloaded allocation limit binds only the optimised Linux program")
-    library = os.environ.get("VORNIX_E2E_ALLOC_LIMIT_LIBRARY")
-    if not library:
-        raise Skip("VORNIX_E2E_ALLOC_LIMIT_LIBRARY names no library (ctest sets it to the test "
-                   "tree's e2e_alloc_limit)")
-    if not os.path.isfile(library):
-        raise Failure("no allocation limit library at %s (build the test tree)" % library)
+    library = test_tree_file("VORNIX_E2E_ALLOC_LIMIT_LIBRARY", "library", "e2e_alloc_limit",
+                             "allocation limit library")
     command = ["env", "LD_PRELOAD=" + library, "VORNIX_ALLOC_LIMIT=%d" % limit]
     if armed_while is not None:
         command.append("VORNIX_ALLOC_LIMIT_WHILE=" + armed_while)

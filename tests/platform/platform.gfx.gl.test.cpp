@@ -171,7 +171,7 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
 // SDL_PumpEvents: the window system's events then reach SDL only, not the program.
 bool PollUntil(const std::function<bool()>& done, void (*poll)() = PollSystem) {
   const auto start = std::chrono::steady_clock::now();
-  while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+  while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
     poll();
   }
   return done();

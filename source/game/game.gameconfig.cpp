@@ -198,24 +198,12 @@ TDataPtr TGameConfig::ToData() const {
   return data;
 }
 
-// A settings file kept through a symbolic link (into the player's dotfiles, say) stays a link: the
-// file it leads to is written, as a new file renamed into place in its own folder, when that file
-// was read as this game's settings and the link and the file are the player's own; a link that is
-// not the player's own stays as it is, unwritten; a link to anything else (or to nothing) is
-// replaced by a file of its own, so that whatever it leads to is not overwritten. The log says
-// which file was written, or where the link leads.
-//
+namespace {
+
 // The folders are made one level at a time from the outermost, since the platform creates a
 // folder only inside an existing one. Backslashes count as separators, so a Windows-style path
 // works too.
-TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
-  if (!_unkeptFile.empty() && FileIdentity(path) == _unkeptFile) {
-    TLogger::Log(
-        "TGameConfig.SaveToFile()",
-        "The settings are not written to \"" + path + "\": " + _unkeptWhy + ", and stays as it is.",
-        LOG_SAVE | LOG_WRN);
-    return *this;
-  }
+void MakeFolders(const std::string& path) {
   std::string unified = path;
   for (char& c : unified) {
     if (c == '\\') {
@@ -223,49 +211,42 @@ TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
     }
   }
   const size_t lastSlash = unified.rfind('/');
-  if (lastSlash != std::string::npos) {
-    const std::string folderPart = unified.substr(0, lastSlash);
-    std::string prefix;
-    size_t start = 0;
-    while (true) {
-      const size_t slash = folderPart.find('/', start);
-      const size_t end = slash == std::string::npos ? folderPart.size() : slash;
-      prefix += folderPart.substr(start, end - start) + "/";
-      if (FileType(prefix) != FILETYPE_DIR) {
-        const std::string folder = prefix.substr(0, prefix.size() - 1);
-        TLogger::Log("TGameConfig.SaveToFile()",
-                     "config path contains missing directories. Creating \"" + folder + "\".",
-                     LOG_SAVE, 0);
-        CreateDir(prefix);
-      }
-      if (slash == std::string::npos) {
-        break;
-      }
-      start = slash + 1;
+  if (lastSlash == std::string::npos) {
+    return;
+  }
+  const std::string folderPart = unified.substr(0, lastSlash);
+  std::string prefix;
+  size_t start = 0;
+  while (true) {
+    const size_t slash = folderPart.find('/', start);
+    const size_t end = slash == std::string::npos ? folderPart.size() : slash;
+    prefix += folderPart.substr(start, end - start) + "/";
+    if (FileType(prefix) != FILETYPE_DIR) {
+      const std::string folder = prefix.substr(0, prefix.size() - 1);
+      TLogger::Log("TGameConfig.SaveToFile()",
+                   "config path contains missing directories. Creating \"" + folder + "\".",
+                   LOG_SAVE, 0);
+      CreateDir(prefix);
     }
+    if (slash == std::string::npos) {
+      break;
+    }
+    start = slash + 1;
   }
-  // The user's texts kept to be written back are what can grow the file past what the next start
-  // reads (a text near the limit gains the markup around it): the longest give way first, each
-  // with a line, and their settings are written as the default they stood for.
-  TDataXmlStorage storage;
-  TDataPtr data = ToData();
-  while (!_keptTexts.empty() && storage.ToText(data).size() > kTextFileByteLimit) {
-    const auto longest = std::max_element(
-        _keptTexts.begin(), _keptTexts.end(),
-        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-    TLogger::Log("TGameConfig.SaveToFile()",
-                 "Setting \"" + longest->first + "\": its text of " +
-                     std::to_string(longest->second.size()) +
-                     " bytes is not written back, the settings file would pass the limit of " +
-                     std::to_string(kTextFileByteLimit) + " bytes; the default 0 is written.",
-                 LOG_SAVE | LOG_WRN);
-    _keptTexts.erase(longest);
-    data = ToData();
-  }
+}
+
+// A settings file kept through a symbolic link (into the player's dotfiles, say) stays a link: the
+// file it leads to is written, as a new file renamed into place in its own folder, when that file
+// was read as this game's settings (`linkedFile`) and the link and the file are the player's own;
+// a link that is not the player's own stays as it is, unwritten; a link to anything else (or to
+// nothing) is replaced by a file of its own, so that whatever it leads to is not overwritten. The
+// log says which file was written, or where the link leads.
+void SaveByTheLinkRule(const std::string& path, const std::string& linkedFile,
+                       TDataXmlStorage& storage, const TDataPtr& data) {
   const TOwnedFile owned = ExamineOwnership(path);
   if (!owned.link) {
     storage.Save(path, data);
-  } else if (owned.ownership == TOwnership::Own && owned.target == _linkedFile) {
+  } else if (owned.ownership == TOwnership::Own && owned.target == linkedFile) {
     if (storage.Save(owned.target, data)) {
       TLogger::Log("TGameConfig.SaveToFile()",
                    "Settings written to \"" + owned.target + "\", the file that the link \"" +
@@ -290,5 +271,42 @@ TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
         "Settings written to \"" + path + "\" as a file of its own in place of " + was + ".",
         LOG_SAVE | LOG_INFO);
   }
+}
+
+}  // namespace
+
+TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
+  if (!_unkeptFile.empty() && FileIdentity(path) == _unkeptFile) {
+    TLogger::Log(
+        "TGameConfig.SaveToFile()",
+        "The settings are not written to \"" + path + "\": " + _unkeptWhy + ", and stays as it is.",
+        LOG_SAVE | LOG_WRN);
+    return *this;
+  }
+  MakeFolders(path);
+  TDataXmlStorage storage;
+  const TDataPtr data = DataWithinTextLimit(storage);
+  SaveByTheLinkRule(path, _linkedFile, storage, data);
   return *this;
+}
+
+// The user's texts kept to be written back are what can grow the file past what the next start
+// reads (a text near the limit gains the markup around it): the longest give way first, each
+// with a line, and their settings are written as the default they stood for.
+TDataPtr TGameConfig::DataWithinTextLimit(TDataXmlStorage& storage) {
+  TDataPtr data = ToData();
+  while (!_keptTexts.empty() && storage.ToText(data).size() > kTextFileByteLimit) {
+    const auto longest = std::max_element(
+        _keptTexts.begin(), _keptTexts.end(),
+        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "Setting \"" + longest->first + "\": its text of " +
+                     std::to_string(longest->second.size()) +
+                     " bytes is not written back, the settings file would pass the limit of " +
+                     std::to_string(kTextFileByteLimit) + " bytes; the default 0 is written.",
+                 LOG_SAVE | LOG_WRN);
+    _keptTexts.erase(longest);
+    data = ToData();
+  }
+  return data;
 }

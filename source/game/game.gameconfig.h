@@ -12,6 +12,8 @@
 #include "platform/platform.object.h"
 #include "quorm/base.util.data.h"
 
+class TDataXmlStorage;
+
 class TGameConfig : public TObject {
   QUORM_CLASS(TGameConfig, TObject)
 
@@ -56,6 +58,10 @@ class TGameConfig : public TObject {
   virtual TDataPtr ToData() const;
 
  private:
+  // ToData, less the kept texts that would take the file past the text-file limit as `storage`
+  // writes it (each dropped one logged and forgotten).
+  TDataPtr DataWithinTextLimit(TDataXmlStorage& storage);
+
   // Texts of stored settings that did not fit their field, by key.
   std::map<std::string, std::string> _keptTexts;
   // The file (FileIdentity) that the last load left as it is and SaveToFile does not write over:

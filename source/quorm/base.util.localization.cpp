@@ -243,6 +243,23 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
   return language;
 }
 
+// Where the pieces of a language file lie in its table: the entries, groups' names and bytes laid
+// out so far, and so the place of the next of each. Both passes over the file take the same steps
+// on a layout of their own: the measuring pass keeps only the sums, the storing pass puts each
+// piece at the place the layout gives it, so the table it fills is exactly as large as measured.
+struct TLocalizationLanguage::TLayout {
+  std::size_t entries = 0;
+  std::size_t groups = 0;
+  std::size_t bytes = 0;
+
+  // The place of a piece of `size` bytes, after the last one.
+  uint32_t Place(std::size_t size) {
+    const std::size_t at = bytes;
+    bytes += size;
+    return TableOffset(at);
+  }
+};
+
 // Two passes over the lines that read them alike: the first only measures, so that the second
 // makes the table at its size (grown by doubling, it would hold up to three times itself while it
 // moves). Every line's entry is kept, then sorted by group and key and, of one key, the answer
@@ -250,79 +267,82 @@ std::shared_ptr<TLocalizationLanguage> TLocalizationLanguage::CreateFromText(
 // lines would otherwise be walked again at each comparison, and the table's making would grow with
 // the name's length times the lines.
 void TLocalizationLanguage::ParseText(std::string_view text) {
-  std::size_t entries = 0;
-  std::size_t groups = 0;
-  std::size_t bytes = 0;
-  for (const bool store : {false, true}) {
-    if (store) {
-      _entries.reserve(entries);
-      _groups.reserve(groups);
-      _bytes.reserve(TableOffset(bytes));
-    }
-    // The measuring pass counts what the storing pass adds, by the same steps.
-    const auto put = [&](std::string_view piece) {
-      if (store) {
-        _bytes += piece;
-      } else {
-        bytes += piece.size();
-      }
-    };
-    const auto add = [&](const TEntry& entry) {
-      if (store) {
-        _entries.push_back(entry);
-      } else {
-        ++entries;
-      }
-    };
-    std::string_view group;
-    bool groupHeld = false;  // its name is in the table: a group line without entries costs none
-    const auto onGroup = [&](std::string_view name) {
-      group = name;
-      groupHeld = false;
-    };
-    const auto onEntry = [&](std::string_view key, std::string_view value) {
-      if (!group.empty() && !groupHeld) {
-        groupHeld = true;
-        const std::string name = LowerCase(group);
-        if (store) {
-          _groups.push_back({TableOffset(_bytes.size()), TableOffset(name.size())});
-        } else {
-          ++groups;
-        }
-        put(name);
-      }
-      const std::string lowered = LowerCase(key);
-      std::string unescaped;
-      AppendUnescaped(unescaped, value);
-      TEntry entry{};
-      entry.group = group.empty() ? 0 : static_cast<uint32_t>(_groups.size());
-      entry.key = TableOffset(_bytes.size());
-      entry.keyLength = TableOffset(lowered.size());
-      entry.textLength = TableOffset(unescaped.size());
-      entry.shown = ShownBreaks(unescaped) > 0 ? 1 : 0;
-      put(lowered);
-      put(unescaped);
-      if (entry.shown) {
-        put(WithLineBreaks(unescaped));
-      }
-      add(entry);
-      if (!group.empty()) {
-        // The first group to define a key keeps the plain key, unless a line without group has it.
-        entry.group = 0;
-        entry.fromGroup = 1;
-        add(entry);
-      }
-    };
-    ForEachLanguageLine(text, onGroup, onEntry);
-  }
+  TLayout size;
+  LayOutTable(text, size, false);
+  _entries.resize(size.entries);
+  _groups.resize(size.groups);
+  _bytes.resize(TableOffset(size.bytes));
+  TLayout layout;
+  LayOutTable(text, layout, true);
   IndexGroups();
-  // Entries of one key keep the order of their lines: their keys lie in the table in that order.
+  KeepAnswers();
+}
+
+// A group's name goes into the table with the group's first entry: a group line without entries
+// costs none. A grouped line's entry is laid out twice, under its group and under its plain key,
+// over the one copy of its key and text.
+void TLocalizationLanguage::LayOutTable(std::string_view text, TLayout& layout, bool store) {
+  const auto put = [&](std::string_view piece) {
+    const uint32_t at = layout.Place(piece.size());
+    if (store) {
+      _bytes.replace(at, piece.size(), piece);
+    }
+    return at;
+  };
+  const auto add = [&](const TEntry& entry) {
+    const std::size_t at = layout.entries++;
+    if (store) {
+      _entries.at(at) = entry;
+    }
+  };
+  std::string_view group;
+  bool groupHeld = false;  // its name is in the table
+  const auto onGroup = [&](std::string_view name) {
+    group = name;
+    groupHeld = false;
+  };
+  const auto onEntry = [&](std::string_view key, std::string_view value) {
+    if (!group.empty() && !groupHeld) {
+      groupHeld = true;
+      const std::string name = LowerCase(group);
+      const TSpan span{put(name), TableOffset(name.size())};
+      const std::size_t at = layout.groups++;
+      if (store) {
+        _groups.at(at) = span;
+      }
+    }
+    const std::string lowered = LowerCase(key);
+    std::string unescaped;
+    AppendUnescaped(unescaped, value);
+    TEntry entry{};
+    entry.group = group.empty() ? 0 : static_cast<uint32_t>(layout.groups);
+    entry.keyLength = TableOffset(lowered.size());
+    entry.textLength = TableOffset(unescaped.size());
+    entry.shown = ShownBreaks(unescaped) > 0 ? 1 : 0;
+    entry.key = put(lowered);
+    put(unescaped);
+    if (entry.shown) {
+      put(WithLineBreaks(unescaped));
+    }
+    add(entry);
+    if (!group.empty()) {
+      // The first group to define a key keeps the plain key, unless a line without group has it.
+      entry.group = 0;
+      entry.fromGroup = 1;
+      add(entry);
+    }
+  };
+  ForEachLanguageLine(text, onGroup, onEntry);
+}
+
+// Entries of one key keep the order of their lines: their keys lie in the table in that order.
+// Of one key the last line answers, a grouped line's plain key only where no other line has that
+// key, and then the first of them. What the others held stays unused in the table.
+void TLocalizationLanguage::KeepAnswers() {
   std::sort(_entries.begin(), _entries.end(), [&](const TEntry& a, const TEntry& b) {
     const int order = Order(a, b);
     return order != 0 ? order < 0 : a.key < b.key;
   });
-  // Of one key the last line answers, a grouped line's plain key only where no other line has
-  // that key, and then the first of them. What the others held stays unused in the table.
   auto kept = _entries.begin();
   for (auto first = _entries.begin(); first != _entries.end();) {
     auto answer = first;

@@ -77,7 +77,15 @@ class TLocalizationLanguage : public TObject {
     uint32_t length;
   };
 
+  // Where a language file's pieces lie in its table (see ParseText).
+  struct TLayout;
+
   void ParseText(std::string_view text);
+  // Lays out the table of the file's lines in `layout`; with `store`, also puts each piece at its
+  // place in a table already of the layout's size.
+  void LayOutTable(std::string_view text, TLayout& layout, bool store);
+  // Sorts the entries by Order and keeps the one of each key that answers.
+  void KeepAnswers();
   // Keeps each group's name once, in order of name, and points the entries at their group's place.
   void IndexGroups();
   // Orders entries by group, then key.

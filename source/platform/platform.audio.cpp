@@ -15,7 +15,6 @@
 
 #include "platform/platform.audio.internal.h"
 #include "platform/platform.audio.mediafoundation.h"
-#include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
 
 // The kit is in parts: reading sound files (platform.audio.decode.cpp), the channels and their

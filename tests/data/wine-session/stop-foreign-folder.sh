@@ -34,6 +34,7 @@ mkfifo "$here/ready" "$here/idle"
 # <case> | <folder the stand-in works in> | <files in it> | <why the end leaves it, or none>
 cases=(
   "the player's folder|$here/notes|letter.txt|the prefix's server works in wine-stand-in/${own##*/}"
+  "another folder beside the server's|$here/wine-stand-in/notes|letter.txt|the prefix's server works in wine-stand-in/${own##*/}"
   "the server's name in another folder|$here/elsewhere/${own##*/}|lock|the prefix's server works in wine-stand-in/${own##*/}"
   "the server's folder holding more|$own|lock socket letter.txt|it holds letter.txt, which the server does not leave"
   "the server's folder of another user|$own|lock|$own belongs to another user"

@@ -4,6 +4,7 @@
 
 #include "game/game.app.h"
 #include "game/game.init.h"
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.ownfiles.h"
@@ -21,7 +22,7 @@ std::string FatalErrorText(const std::string& reason) {
   std::string text = "Vornix has to stop:\n\n" + reason;
   if (FileType("assets") != FILETYPE_DIR) {
     text += "\n\nVornix reads its files from the folder it is started in, and that folder (" +
-            CurrentDir() +
+            ShownPath(CurrentDir()) +
             ") holds no assets folder. Start Vornix in its own folder, the one that holds its "
             "config and assets folders (for a shortcut: its \"Start in\" folder).";
   }

@@ -259,10 +259,11 @@ int TMyApp::SaveScreenshot() {
   }
   // Only a picture that lies whole under its name is reported as saved.
   if (saved) {
-    TLogger::Log("App.SaveScreenshot", "Screenshot saved as \"" + fileName + "\"", LOG_INFO, false);
+    TLogger::Log("App.SaveScreenshot", "Screenshot saved as \"" + ShownPath(fileName) + "\"",
+                 LOG_INFO, false);
   } else {
     TLogger::Log("App.SaveScreenshot",
-                 "Screenshot could not be saved as \"" + fileName +
+                 "Screenshot could not be saved as \"" + ShownPath(fileName) +
                      "\" (the folder cannot be written to, the disk is full or the file size "
                      "limit is reached); no file was left.",
                  LOG_ERR, false);

@@ -6,6 +6,7 @@
 
 #include "game/game.gameconfig.h"
 #include "game/game.tilemap.tileextractor.h"
+#include "platform/platform.build.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
@@ -78,7 +79,7 @@ constexpr int kPlaceholderSheetSide = 2 * kTileSize;
 TImagePtr LoadSheet(const std::string& path) {
   TImagePtr image = LoadPicture(path, 0, kPlaceholderSheetSide, kPlaceholderSheetSide);
   if (!image) {
-    StopLoading("failed to load: " + path);
+    StopLoading("failed to load: " + ShownPath(path));
   }
   return image;
 }
@@ -97,13 +98,14 @@ TSpritePackPtr CutImage(const TImagePtr& image, const std::string& path, const s
   if (TSpritePackPtr pack = Cut(image, layout, name)) {
     return pack;
   }
-  TLogger::Log(kWho, "File \"" + path + "\" is not cut: its cells pass a limit. Not loaded.",
+  TLogger::Log(kWho,
+               "File \"" + ShownPath(path) + "\" is not cut: its cells pass a limit. Not loaded.",
                LOG_LOAD | LOG_ERR);
   const TFileBudgetFallback fallback;
   TSpritePackPtr pack = Cut(
       LoadImage(PlaceholderPixmap(kPlaceholderSheetSide, kPlaceholderSheetSide), 0), layout, name);
   if (!pack) {
-    StopLoading("failed to cut: " + path);
+    StopLoading("failed to cut: " + ShownPath(path));
   }
   return pack;
 }
@@ -153,7 +155,7 @@ std::shared_ptr<TAssets> TAssets::Initialize() {
     mouseCursor = LoadAnimImage(cursorSheet, 32, 32, 0, 3);
   }
   if (!mouseCursor) {
-    StopLoading(std::string("failed to load: ") + kGfxFolder + "cursor.png");
+    StopLoading("failed to load: " + ShownPath(std::string(kGfxFolder) + "cursor.png"));
   }
 
   auto fonts = GetBitmapFontManager();
@@ -251,7 +253,7 @@ TObjectPtr TAssets::LoadSimpleSprite(const std::string& name, const TImagePtr& s
     const std::string path = kGfxFolder + name + ".png";
     image = LoadPicture(path, 0);
     if (!image) {
-      Print("failed to load: " + path);
+      Print("failed to load: " + ShownPath(path));
     }
   }
   auto sprite = std::make_shared<TSprite>();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.ownfiles.h"
@@ -86,14 +87,15 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
   _linkedFile.clear();
   const TOwnedFile owned = ExamineOwnership(path);
   const std::string link =
-      owned.link ? (owned.target.empty() ? ", a link," : ", a link to \"" + owned.target + "\",")
+      owned.link ? (owned.target.empty() ? ", a link,"
+                                         : ", a link to \"" + ShownPath(owned.target) + "\",")
                  : std::string();
   if (owned.link && owned.ownership == TOwnership::NotOwn) {
     _unkeptFile = FileIdentity(path);
     _unkeptWhy = "the link there is not the player's own";
     TLogger::Log("TGameConfig.LoadFromFile()",
-                 "Settings file \"" + path + "\"" + link + " is not the player's own to follow (" +
-                     owned.why +
+                 "Settings file \"" + ShownPath(path) + "\"" + link +
+                     " is not the player's own to follow (" + owned.why +
                      "): the defaults are used, nothing is copied from it, and the settings are "
                      "not written at the end; the link stays as it is.",
                  LOG_WRN);
@@ -117,8 +119,9 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
       _unkeptWhy = "the file there holds no settings of this game";
     }
     TLogger::Log("TGameConfig.LoadFromFile()",
-                 "Settings file \"" + path + "\"" + link + " holds no settings of this game (" +
-                     foreign + "); the defaults are used, and " +
+                 "Settings file \"" + ShownPath(path) + "\"" + link +
+                     " holds no settings of this game (" + foreign +
+                     "); the defaults are used, and " +
                      (owned.link ? "the file it leads to stays as it is."
                                  : "it stays as it is: the settings are not written at the end."),
                  LOG_WRN);
@@ -137,12 +140,14 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
     outcome = "it is not kept aside, since it is not the player's own (" + owned.why + ")";
   } else if (read == TFileResult::Ok) {
     whole = ReplaceFileBytes(kept, bytes, path) == TFileResult::Ok;
-    outcome = whole ? "the file is kept as \"" + kept + "\"."
-                    : "it could not be kept as \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+    outcome =
+        whole ? "the file is kept as \"" + ShownPath(kept) + "\"."
+              : "it could not be kept as \"" + ShownPath(kept) + "\" (" + WhyNotKept(kept) + ")";
   } else if (read == TFileResult::TooLarge) {
     whole = RenameFile(path, kept);
-    outcome = whole ? "the file is moved to \"" + kept + "\"."
-                    : "it could not be moved to \"" + kept + "\" (" + WhyNotKept(kept) + ")";
+    outcome =
+        whole ? "the file is moved to \"" + ShownPath(kept) + "\"."
+              : "it could not be moved to \"" + ShownPath(kept) + "\" (" + WhyNotKept(kept) + ")";
   } else {
     outcome = "it cannot be copied aside";
   }
@@ -150,11 +155,12 @@ TGameConfig& TGameConfig::LoadFromFile(const std::string& path) {
     _unkeptFile = FileIdentity(path);
     _unkeptWhy = "the file there could not be read nor kept aside whole";
     outcome += ", so the settings are not written at the end: the file stays as it is, at \"" +
-               _unkeptFile + "\".";
+               ShownPath(_unkeptFile) + "\".";
   }
-  TLogger::Log("TGameConfig.LoadFromFile()",
-               "Settings file \"" + path + "\" cannot be read, the defaults are used; " + outcome,
-               LOG_WRN);
+  TLogger::Log(
+      "TGameConfig.LoadFromFile()",
+      "Settings file \"" + ShownPath(path) + "\" cannot be read, the defaults are used; " + outcome,
+      LOG_WRN);
   return FromData(nullptr);
 }
 
@@ -223,9 +229,10 @@ void MakeFolders(const std::string& path) {
     prefix += folderPart.substr(start, end - start) + "/";
     if (FileType(prefix) != FILETYPE_DIR) {
       const std::string folder = prefix.substr(0, prefix.size() - 1);
-      TLogger::Log("TGameConfig.SaveToFile()",
-                   "config path contains missing directories. Creating \"" + folder + "\".",
-                   LOG_SAVE, 0);
+      TLogger::Log(
+          "TGameConfig.SaveToFile()",
+          "config path contains missing directories. Creating \"" + ShownPath(folder) + "\".",
+          LOG_SAVE, 0);
       CreateDir(prefix);
     }
     if (slash == std::string::npos) {
@@ -249,27 +256,29 @@ void SaveByTheLinkRule(const std::string& path, const std::string& linkedFile,
   } else if (owned.ownership == TOwnership::Own && owned.target == linkedFile) {
     if (storage.Save(owned.target, data)) {
       TLogger::Log("TGameConfig.SaveToFile()",
-                   "Settings written to \"" + owned.target + "\", the file that the link \"" +
-                       path + "\" leads to; the link stays.",
+                   "Settings written to \"" + ShownPath(owned.target) +
+                       "\", the file that the link \"" + ShownPath(path) +
+                       "\" leads to; the link stays.",
                    LOG_SAVE | LOG_INFO);
     }
   } else if (owned.ownership == TOwnership::NotOwn) {
     TLogger::Log("TGameConfig.SaveToFile()",
-                 "The settings are not written to \"" + path +
+                 "The settings are not written to \"" + ShownPath(path) +
                      "\": the link there is not the player's own (" + owned.why +
                      "), and stays as it is.",
                  LOG_SAVE | LOG_WRN);
   } else if (storage.Save(path, data)) {
     const std::string was =
         owned.ownership == TOwnership::Dangling
-            ? (owned.target.empty() ? "a link that leads nowhere"
-                                    : "the link to \"" + owned.target + "\", where nothing lies")
-            : "the link to \"" + owned.target +
+            ? (owned.target.empty()
+                   ? "a link that leads nowhere"
+                   : "the link to \"" + ShownPath(owned.target) + "\", where nothing lies")
+            : "the link to \"" + ShownPath(owned.target) +
                   "\", which held no settings of this game and stays as it is";
-    TLogger::Log(
-        "TGameConfig.SaveToFile()",
-        "Settings written to \"" + path + "\" as a file of its own in place of " + was + ".",
-        LOG_SAVE | LOG_INFO);
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "Settings written to \"" + ShownPath(path) +
+                     "\" as a file of its own in place of " + was + ".",
+                 LOG_SAVE | LOG_INFO);
   }
 }
 
@@ -277,10 +286,10 @@ void SaveByTheLinkRule(const std::string& path, const std::string& linkedFile,
 
 TGameConfig& TGameConfig::SaveToFile(const std::string& path) {
   if (!_unkeptFile.empty() && FileIdentity(path) == _unkeptFile) {
-    TLogger::Log(
-        "TGameConfig.SaveToFile()",
-        "The settings are not written to \"" + path + "\": " + _unkeptWhy + ", and stays as it is.",
-        LOG_SAVE | LOG_WRN);
+    TLogger::Log("TGameConfig.SaveToFile()",
+                 "The settings are not written to \"" + ShownPath(path) + "\": " + _unkeptWhy +
+                     ", and stays as it is.",
+                 LOG_SAVE | LOG_WRN);
     return *this;
   }
   MakeFolders(path);

@@ -17,3 +17,7 @@ std::string NativePath(const std::string& path) {
 #endif
   return native;
 }
+
+std::string ShownPath(const std::string& path) {
+  return NativePath(path);
+}

@@ -11,3 +11,10 @@ bool WindowsBuild();
 // The path as the build's system writes it: the Windows build turns every "/" into "\"; other
 // builds keep the path as it is.
 std::string NativePath(const std::string& path);
+
+// The path as a player reads it wherever the program shows one (log lines, messages): in the
+// system's own spelling, by NativePath's rule. Folders the system names ("%APPDATA%", the working
+// folder) come with its separator and the program joins names to them with "/", which Windows
+// takes as well: what is shown must not mix the two. Only what is shown changes; files are
+// opened by the path as it is.
+std::string ShownPath(const std::string& path);

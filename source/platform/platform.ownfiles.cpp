@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 
 #ifdef _WIN32
@@ -111,7 +112,7 @@ void ChooseOwnFilesFolder() {
     return;
   }
   const std::string gameFolder =
-      "The game's folder \"" + CurrentDir() + "\" cannot be written to (" + why + ")";
+      "The game's folder \"" + ShownPath(CurrentDir()) + "\" cannot be written to (" + why + ")";
   const std::string folder = UserDataFolder(Environment);
   if (folder.empty()) {
     ownFiles.note = gameFolder +
@@ -122,19 +123,19 @@ void ChooseOwnFilesFolder() {
   std::error_code error;
   fs::create_directories(fs::path(std::u8string(folder.begin(), folder.end())), error);
   if (FileType(folder) != FILETYPE_DIR) {
-    ownFiles.note = gameFolder + " and the folder \"" + folder +
+    ownFiles.note = gameFolder + " and the folder \"" + ShownPath(folder) +
                     "\" cannot be made; the log, the settings and the screenshots cannot be kept.";
     return;
   }
   // A folder that exists already may be another user's or on a read-only file system.
   if (std::string folderWhy; !FolderWritable(folder, folderWhy)) {
-    ownFiles.note = gameFolder + " and neither can the folder \"" + folder + "\" (" + folderWhy +
-                    "); the log, the settings and the screenshots cannot be kept.";
+    ownFiles.note = gameFolder + " and neither can the folder \"" + ShownPath(folder) + "\" (" +
+                    folderWhy + "); the log, the settings and the screenshots cannot be kept.";
     return;
   }
   ownFiles.folder = folder;
   ownFiles.note = gameFolder + "; the log, the settings and the screenshots are kept in \"" +
-                  folder + "\" instead.";
+                  ShownPath(folder) + "\" instead.";
 }
 
 const std::string& OwnFilesFolder() {
@@ -168,7 +169,7 @@ TOwnedFile NotOwn(TOwnedFile found, const std::string& why) {
 }
 
 std::string Quoted(const fs::path& path) {
-  return "\"" + TextOf(path) + "\"";
+  return "\"" + ShownPath(TextOf(path)) + "\"";
 }
 
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.numeric.h"
@@ -129,7 +130,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   } else if (!room && !file.empty()) {
     font->FImageFont = GetImageFont();
     TLogger::Log("TBitmapFont.Create",
-                 "Font \"" + file + "\" at " + std::to_string(size) +
+                 "Font \"" + ShownPath(file) + "\" at " + std::to_string(size) +
                      " px is not loaded: " + std::to_string(loadedFontsBudget) +
                      " fonts (a file at one size and style) are loaded already, the most there "
                      "may be. The drawing layer's font is used.",
@@ -137,7 +138,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   } else if (totals.pastHeld) {
     font->FImageFont = GetImageFont();
     TLogger::Log("TBitmapFont.Create",
-                 "Font \"" + file + "\" at " + std::to_string(size) +
+                 "Font \"" + ShownPath(file) + "\" at " + std::to_string(size) +
                      " px is not loaded: the font files held together would pass " +
                      std::to_string(fontFileBytesBudget) +
                      " bytes, the most there may be. The drawing layer's font is used.",
@@ -145,7 +146,7 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
   } else if (totals.pastBudget) {
     font->FImageFont = GetImageFont();
     TLogger::Log("TBitmapFont.Create",
-                 "Font \"" + file + "\" at " + std::to_string(size) +
+                 "Font \"" + ShownPath(file) + "\" at " + std::to_string(size) +
                      " px is not loaded: its file has " + std::to_string(totals.bytes) +
                      " bytes, and " + FileBudgetState() + ". The drawing layer's font is used.",
                  LOG_LOAD | LOG_ERR);
@@ -154,14 +155,14 @@ TBitmapFontPtr TBitmapFont::Create(const std::string& name, const std::string& f
     // The system font names no file: taking the layer's font is what it is for.
     if (!file.empty() && font->FImageFont) {
       TLogger::Log("TBitmapFont.Create",
-                   "Font \"" + file +
+                   "Font \"" + ShownPath(file) +
                        "\" could not be loaded, the drawing layer's font is used. The file " +
                        WhyNotLoaded(read) + ".",
                    LOG_WRN);
     }
   }
   if (!font->FImageFont) {
-    throw std::runtime_error("TBitmapFont.Create: font \"" + file + "\" not found.");
+    throw std::runtime_error("TBitmapFont.Create: font \"" + ShownPath(file) + "\" not found.");
   }
   font->InitFont(nullptr);
   return font;
@@ -285,7 +286,7 @@ void TBitmapFont::LoadCharsFromImgFont(const std::shared_ptr<TImageFont>& imgFon
   _allGlyphPixels = others + used;
   if (leftOutFrom >= 0) {
     TLogger::Log("TBitmapFont.LoadCharsFromImgFont",
-                 "Font \"" + FFile + "\" at " + std::to_string(FSize) +
+                 "Font \"" + ShownPath(FFile) + "\" at " + std::to_string(FSize) +
                      " px: its glyphs take more than " + std::to_string(allowance) +
                      " pixels (at most " + std::to_string(kMaxGlyphPixels) + " per font and " +
                      std::to_string(kMaxAllGlyphPixels) + " for all fonts, " +

@@ -87,7 +87,8 @@ TChannelPtr TQuormAudioStream::GetChannel(float volume) {
   }
   TChannelPtr channel = CueMusic(url, loop != 0);
   if (!channel) {
-    TLogger::Log("TQuormAudioStream.GetChannel()", "failed to CueMusic " + Quoted(url), LOG_ERR);
+    TLogger::Log("TQuormAudioStream.GetChannel()", "failed to CueMusic " + Quoted(ShownPath(url)),
+                 LOG_ERR);
     return nullptr;
   }
   lastChannelTime = Time::MilliSecsLong();

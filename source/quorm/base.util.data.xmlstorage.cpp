@@ -114,7 +114,7 @@ std::string TDataXmlStorage::ToText(const std::shared_ptr<TData>& data) {
 bool TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>& data) {
   const std::string rootName = rootNodeKey->ToString();
   if (!TXmlHelper::IsValidElementName(rootName)) {
-    LogSave("Root name \"" + rootName + "\" is no valid element name. File \"" + file +
+    LogSave("Root name \"" + rootName + "\" is no valid element name. File \"" + ShownPath(file) +
                 "\" not written.",
             LOG_ERR);
     return false;
@@ -126,7 +126,7 @@ bool TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
   // Reading refuses a file above the text-file budget: such a file would be lost at the next
   // start, so the old one stays instead.
   if (text.size() > kTextFileByteLimit) {
-    LogSave("File \"" + file + "\" would have " + std::to_string(text.size()) +
+    LogSave("File \"" + ShownPath(file) + "\" would have " + std::to_string(text.size()) +
                 " bytes, more than the limit of " + std::to_string(kTextFileByteLimit) +
                 " bytes for text files." + kept,
             LOG_ERR);
@@ -134,13 +134,13 @@ bool TDataXmlStorage::Save(const std::string& file, const std::shared_ptr<TData>
   }
   const TFileResult written = text.empty() ? TFileResult::Failed : ReplaceFile(file, text);
   if (written == TFileResult::NotRegular) {
-    LogSave("File \"" + file +
+    LogSave("File \"" + ShownPath(file) +
                 "\" could not be written: no free name for its temporary copy "
                 "beside it (\"" +
-                file + ".tmp\" and the numbered ones are taken)." + kept,
+                ShownPath(file + ".tmp") + "\" and the numbered ones are taken)." + kept,
             LOG_ERR);
   } else if (written != TFileResult::Ok) {
-    LogSave("File \"" + file + "\" could not be written." + kept, LOG_ERR);
+    LogSave("File \"" + ShownPath(file) + "\" could not be written." + kept, LOG_ERR);
   }
   return written == TFileResult::Ok;
 }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.system.h"
@@ -75,10 +76,10 @@ std::string ReadFileOrThrow(const std::string& path, std::size_t* readBytes = nu
       if (readBytes) {
         *readBytes += kTextFileByteLimit;
       }
-      throw std::runtime_error("The file \"" + path + "\" is larger than the limit of " +
+      throw std::runtime_error("The file \"" + ShownPath(path) + "\" is larger than the limit of " +
                                std::to_string(kTextFileByteLimit) + " bytes.");
     default:
-      throw std::runtime_error("Could not read the file \"" + path + "\".");
+      throw std::runtime_error("Could not read the file \"" + ShownPath(path) + "\".");
   }
 }
 
@@ -685,7 +686,7 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern,
       if (read == TFileResult::TooLarge) {
         total = kLanguageFilesByteLimit;
         TLogger::Log("TLocalization.LoadLanguageFiles",
-                     "Skipped language file \"" + path +
+                     "Skipped language file \"" + ShownPath(path) +
                          "\": the language files together exceed "
                          "the limit of " +
                          std::to_string(kLanguageFilesByteLimit) + " bytes.",
@@ -703,7 +704,8 @@ int TLocalization::LoadLanguageFiles(const std::string& filePattern,
       AddLanguage(TLocalizationLanguage::CreateFromText(path, bytes, ""));
     } catch (const std::exception& e) {
       TLogger::Log("TLocalization.LoadLanguageFiles",
-                   "Skipped language file \"" + path + "\": " + e.what(), LOG_LOAD | LOG_ERR);
+                   "Skipped language file \"" + ShownPath(path) + "\": " + e.what(),
+                   LOG_LOAD | LOG_ERR);
     }
   }
   // Without the default language's file every text without a translation shows its key.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/platform.build.h"
 #include "platform/platform.ownfiles.h"
 #include "platform/platform.system.h"
 #include "platform/platform.unicode.h"
@@ -159,7 +160,7 @@ std::shared_ptr<TLogFile> TLogFile::Create(const std::string& title, const std::
     if (locked == TLockResult::HeldElsewhere || locked == TLockResult::NotRegular ||
         locked == TLockResult::Unreplaceable) {
       if (reason.empty()) {
-        reason = "\"" + filename + "\" " + PassedBy(locked);
+        reason = "\"" + ShownPath(filename) + "\" " + PassedBy(locked);
       }
       continue;
     }
@@ -213,7 +214,7 @@ int TLogFile::AddLog(const std::string& line, int addTime) {
     _writeFailed = false;
   } else if (!_writeFailed) {
     _writeFailed = true;
-    Print(TimeStamp() + "The log file \"" + filename + "\" cannot be written (" +
+    Print(TimeStamp() + "The log file \"" + ShownPath(filename) + "\" cannot be written (" +
           WriteFailure(written) + "); its lines go to the console only.");
   }
   return 1;
@@ -277,7 +278,8 @@ void InitLogger() {
     TLogger::Log(
         "TLogFile.Create",
         AppLog->fallbackReason +
-            (AppLog->immediateWrite ? "; this copy logs to \"" + AppLog->filename + "\"." : "."),
+            (AppLog->immediateWrite ? "; this copy logs to \"" + ShownPath(AppLog->filename) + "\"."
+                                    : "."),
         LOG_WRN);
   }
 }

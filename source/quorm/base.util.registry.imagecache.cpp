@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/platform.build.h"
 #include "platform/platform.filebudget.h"
 #include "quorm/base.util.logger.h"
 
@@ -84,7 +85,8 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
     default:
       return false;
   }
-  TLogger::Log(who, "File \"" + path + "\" " + why + ". Not loaded.", LOG_LOAD | LOG_ERR);
+  TLogger::Log(who, "File \"" + ShownPath(path) + "\" " + why + ". Not loaded.",
+               LOG_LOAD | LOG_ERR);
   return true;
 }
 
@@ -96,7 +98,8 @@ TImagePtr LoadNamedImage(const std::string& path, int flags, const std::string& 
   TImagePtr image = LoadImageSharing(pixmap, flags, &info);
   const bool limit = !image && LogPictureRefusal(who, path, info);
   if (!image && !limit) {
-    TLogger::Log(who, "File \"" + path + "\" is missing or corrupt.", LOG_LOAD | LOG_ERR);
+    TLogger::Log(who, "File \"" + ShownPath(path) + "\" is missing or corrupt.",
+                 LOG_LOAD | LOG_ERR);
   }
   if (refused) {
     *refused = limit;
@@ -121,9 +124,10 @@ TPixmapPtr TImageFileCache::Pixmap(const std::string& path) {
              info.height <= kMaxPictureSide &&
              int64_t{info.width} * info.height <= kMaxPicturePixels) {
     // Within a picture's limits: only this cache's total refused it.
-    (void)CountCopy(int64_t{info.width} * info.height,
-                    "The picture of \"" + path + "\" (" + Size(info.width, info.height) + ")",
-                    false);
+    (void)CountCopy(
+        int64_t{info.width} * info.height,
+        "The picture of \"" + ShownPath(path) + "\" (" + Size(info.width, info.height) + ")",
+        false);
   } else {
     (void)LogPictureRefusal(kWho, path, info);
   }
@@ -157,7 +161,7 @@ TImagePtr TImageFileCache::OwnImage(const std::string& path, int flags) {
     return nullptr;
   }
   // A copy, which pays for its own pixels and texture beside the shared picture's.
-  const std::string what = "A copy of \"" + path + "\"";
+  const std::string what = "A copy of \"" + ShownPath(path) + "\"";
   if (!CountCopy(int64_t{pixmap->Width()} * pixmap->Height(), what, true)) {
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/platform.build.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.unicode.h"
 #include "quorm/base.gfx.imagehelper.h"
@@ -130,7 +131,7 @@ TObjectPtr TRegistryImageLoader::LoadFromConfig(const std::shared_ptr<TData>& co
   TPixmapPtr pixmap = files.Pixmap(url);
   if (!pixmap) {
     TLogger::Log("TRegistryImageLoader.LoadFromConfig()",
-                 "File \"" + url + "\" is missing or corrupt.", LOG_ERR);
+                 "File \"" + ShownPath(url) + "\" is missing or corrupt.", LOG_ERR);
     return nullptr;
   }
   const auto color = ConfiguredColor(*config);
@@ -152,7 +153,7 @@ TObjectPtr TRegistryImageLoader::LoadFromConfig(const std::shared_ptr<TData>& co
     const TImagePtr image = color ? LoadImage(pixmap, flags) : files.Image(url, flags);
     if (!image) {
       TLogger::Log("TRegistryImageLoader.LoadFromConfig()",
-                   "File \"" + url + "\" could not be loaded as image.", LOG_ERR);
+                   "File \"" + ShownPath(url) + "\" could not be loaded as image.", LOG_ERR);
       return nullptr;
     }
     GetRegistry()->Set(resourceName, image);

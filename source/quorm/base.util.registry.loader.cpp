@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.filebudget.h"
 #include "platform/platform.system.h"
@@ -77,14 +78,15 @@ std::vector<std::string> SplitNames(const std::string& names) {
 void LogPastBudget(const std::string& path, bool pastTotal, size_t fileBytes) {
   if (pastTotal) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is not read: the definition files of a load have at most " +
+                 "file '" + ShownPath(path) +
+                     "' is not read: the definition files of a load have at most " +
                      std::to_string(TRegistryLoader::kMaxDefinitionBytesPerLoad) +
                      " bytes together. Skipped.",
                  LOG_LOAD | LOG_ERR);
     return;
   }
   TLogger::Log("TRegistryLoader.LoadFromXML",
-               "file '" + path + "' is not read: its " + std::to_string(fileBytes) +
+               "file '" + ShownPath(path) + "' is not read: its " + std::to_string(fileBytes) +
                    " bytes of definitions take " + std::to_string(DefinitionTextCost(fileBytes)) +
                    " bytes loaded, and " + FileBudgetState() + ". Skipped.",
                LOG_LOAD | LOG_ERR);
@@ -166,9 +168,10 @@ std::optional<bool> TRegistryLoader::AnswerWithoutReading(const std::string& pat
                                                           const std::string& identity) {
   if (std::find(_filesBeingRead.begin(), _filesBeingRead.end(), identity) !=
       _filesBeingRead.end()) {
-    TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is already being read (it includes itself). Skipped.",
-                 LOG_LOAD | LOG_WRN);
+    TLogger::Log(
+        "TRegistryLoader.LoadFromXML",
+        "file '" + ShownPath(path) + "' is already being read (it includes itself). Skipped.",
+        LOG_LOAD | LOG_WRN);
     return false;
   }
   // Its entries are in the registry already: reading it again would give the same. Files that
@@ -177,14 +180,15 @@ std::optional<bool> TRegistryLoader::AnswerWithoutReading(const std::string& pat
     // Said once per file and load: a file named thousands of times must not flood the log.
     if (!read->second) {
       TLogger::Log("TRegistryLoader.LoadFromXML",
-                   "file '" + path + "' was read earlier in this load. Skipped.", LOG_LOAD);
+                   "file '" + ShownPath(path) + "' was read earlier in this load. Skipped.",
+                   LOG_LOAD);
     }
     read->second = true;
     return true;
   }
   if (_filesReadInLoad.size() >= kMaxFilesPerLoad) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is not read: a load reads at most " +
+                 "file '" + ShownPath(path) + "' is not read: a load reads at most " +
                      std::to_string(kMaxFilesPerLoad) + " definition files. Skipped.",
                  LOG_LOAD | LOG_ERR);
     return false;
@@ -194,8 +198,8 @@ std::optional<bool> TRegistryLoader::AnswerWithoutReading(const std::string& pat
   // Each level of includes takes stack; a long chain (thousands of files) would overflow it.
   if (_filesBeingRead.size() >= kMaxIncludeDepth) {
     TLogger::Log("TRegistryLoader.LoadFromXML",
-                 "file '" + path + "' is included more than " + std::to_string(kMaxIncludeDepth) +
-                     " levels deep. Skipped.",
+                 "file '" + ShownPath(path) + "' is included more than " +
+                     std::to_string(kMaxIncludeDepth) + " levels deep. Skipped.",
                  LOG_LOAD | LOG_WRN);
     return false;
   }
@@ -231,8 +235,8 @@ bool TRegistryLoader::ReadWithinBudget(const std::string& path, const std::strin
     return false;
   }
   if (!xmlHelper->xmlDoc) {
-    TLogger::Log("TRegistryLoader.LoadFromXML", "file '" + path + "' not found or invalid.",
-                 LOG_LOAD);
+    TLogger::Log("TRegistryLoader.LoadFromXML",
+                 "file '" + ShownPath(path) + "' not found or invalid.", LOG_LOAD);
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.unicode.h"
@@ -196,7 +197,7 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
       ChangesPackPixels(children, config) ? files.OwnImage(url, flags) : files.Image(url, flags);
   if (!image) {
     TLogger::Log("TRegistrySpriteLoader.LoadSpritePackFromConfig()",
-                 "File \"" + url + "\" is missing or corrupt.", LOG_ERR);
+                 "File \"" + ShownPath(url) + "\" is missing or corrupt.", LOG_ERR);
     return nullptr;
   }
   auto pack = std::make_shared<TSpritePack>()->Init(image, config->GetString("name", ""));
@@ -229,7 +230,7 @@ TSpritePackPtr TRegistrySpriteLoader::LoadSpritePackFromConfig(
       TLogger::Log("TRegistrySpriteLoader.LoadSpritePackFromConfig()",
                    std::to_string(outside) + " of " + std::to_string(children->items.size()) +
                        " sprites of \"" + pack->name + "\" (the first: \"" + firstOutside +
-                       "\") lie outside its picture \"" + url + "\" of " +
+                       "\") lie outside its picture \"" + ShownPath(url) + "\" of " +
                        std::to_string(image->width) + " x " + std::to_string(image->height) +
                        " pixels.",
                    LOG_WRN);

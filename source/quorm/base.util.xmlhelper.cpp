@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.numeric.h"
 #include "platform/platform.system.h"
@@ -610,7 +611,8 @@ xmlDocPtr ParseFile(const std::string& file, TFileResult& read,
       break;
   }
   if (!line.empty()) {
-    TLogger::Log("TXmlHelper.LoadDocument", "File \"" + file + "\" " + line + "; it is not read.",
+    TLogger::Log("TXmlHelper.LoadDocument",
+                 "File \"" + ShownPath(file) + "\" " + line + "; it is not read.",
                  LOG_LOAD | LOG_ERR);
   }
   return doc;
@@ -680,8 +682,8 @@ xmlDocPtr TXmlHelper::LoadCountedDocument(const std::string& file,
 
 void TXmlHelper::PrintNotLoaded(const std::string& file, TFileResult read) {
   const bool exists = read != TFileResult::Missing && read != TFileResult::NotRegular;
-  Print(exists ? "Document ~" + file + "~ not parsed successfully."
-               : "Document ~" + file + "~ not found.");
+  Print(exists ? "Document ~" + ShownPath(file) + "~ not parsed successfully."
+               : "Document ~" + ShownPath(file) + "~ not found.");
 }
 
 std::shared_ptr<TXmlHelper> TXmlHelper::CreateFromString(const std::string& text) {

@@ -183,8 +183,10 @@ def case_own_language_before_stray_files(game):
     start_new_game(game)
     wait_for_text(game, "the applicants button", APPLICANTS_CAPTION, r"Applicants ?\(9\)")
     wait_for_text(game, "the money", MONEY_SLOT, START_MONEY, digits=True)
-    line = ('Skipped language file "assets/locales/lang_b.txt": the language files together '
-            'exceed the limit of %d bytes.' % (2 * TEXT_LIMIT))
+    # The path as the system spells it.
+    stray = "assets\\locales\\lang_b.txt" if game.build == "windows" else "assets/locales/lang_b.txt"
+    line = ('Skipped language file "%s": the language files together exceed the limit of %d bytes.'
+            % (stray, 2 * TEXT_LIMIT))
     check(line in game.log(), "not logged: " + line + "\nlog:\n" + game.log())
     leave(game)
 

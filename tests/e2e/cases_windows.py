@@ -140,7 +140,8 @@ def case_windows_other_folder(game):
     game.x("mousemove", "--window", game.window, "10", "10")
     game.tap("Return")
     game.expect_exit(1)
-    check(game.stderr().splitlines()[-1] == "TAssets.Initialize: failed to load: assets/gfx/cursor.png",
+    # The path as Windows spells it, with its own separator.
+    check(game.stderr().splitlines()[-1] == "TAssets.Initialize: failed to load: assets\\gfx\\cursor.png",
           "stderr:\n" + game.stderr())
 
 

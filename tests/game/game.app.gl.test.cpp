@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game.app.fixture.h"
+#include "platform/platform.build.h"
 #include "platform/platform.file.h"
 #include "platform/platform.gfx.h"
 #include "platform/platform.pixmap.h"
@@ -324,9 +325,10 @@ TEST_F(MyAppWindowTest, MissingGameFontsFallBackToTheLayersFont) {
     GTEST_SKIP() << "no display";
   }
   EXPECT_TRUE(startScreenShown);
+  const std::string font = WindowsBuild() ? "assets\\gfx\\fonts\\selawik\\selawk.ttf"
+                                          : "assets/gfx/fonts/selawik/selawk.ttf";
   EXPECT_TRUE(
-      Logged("Font \"assets/gfx/fonts/selawik/selawk.ttf\" could not be loaded, the "
-             "drawing layer's font is used."));
+      Logged("Font \"" + font + "\" could not be loaded, the drawing layer's font is used."));
   EXPECT_EQ(fontSize, kBuiltinFontSize);
 }
 

@@ -24,4 +24,18 @@ TEST(Build, NativePathTakesTheSystemsSeparator) {
   }
 }
 
+// A path the program shows joins names to a folder the system named with its own separator
+// ("%APPDATA%", the working folder); what a player reads has one separator throughout.
+TEST(Build, ShownPathTakesTheSystemsSeparatorThroughout) {
+  const TPathCase cases[] = {
+      {"C:\\users\\player\\AppData\\Roaming/Vornix/screenshot_001.png",
+       "C:\\users\\player\\AppData\\Roaming\\Vornix\\screenshot_001.png"},
+      {"assets/gfx/cursor.png", "assets\\gfx\\cursor.png"},
+      {"screenshot_001.png", "screenshot_001.png"},
+  };
+  for (const TPathCase& c : cases) {
+    EXPECT_EQ(ShownPath(c.path), WindowsBuild() ? c.windows : c.path) << c.path;
+  }
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <string>
 
+#include "platform/platform.build.h"
 #include "quorm/base.util.logger.h"
 #include "support/test.support.h"
 #include "support/test.support.logger.h"
@@ -275,9 +277,10 @@ TEST_F(DataXmlStorageTest, FailedWriteKeepsTheOldFile) {
   // A missing folder is not created; where there was no file, none is said to be kept.
   _storage.Save("nofolder/s.xml", data);
   EXPECT_FALSE(fs::exists("nofolder"));
-  EXPECT_EQ(LoggedLines().back(),
-            "SAVE ERR |                     : File \"nofolder/s.xml\" could not be written. There "
-            "was no file to keep.");
+  // The line spells the path as the system does.
+  EXPECT_EQ(LoggedLines().back(), std::string("SAVE ERR |                     : File \"") +
+                                      (WindowsBuild() ? "nofolder\\s.xml" : "nofolder/s.xml") +
+                                      "\" could not be written. There was no file to keep.");
 
   // Nor is an unusable root name written.
   _storage.SetRootNodeKey("");

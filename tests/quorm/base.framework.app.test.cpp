@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,11 @@ struct TOutOfSight {
   const char* name;
   void (*hide)(bool);
 };
+
+// Named in the test's name, not shown as bytes.
+void PrintTo(const TOutOfSight& way, std::ostream* out) {
+  *out << way.name;
+}
 
 class AppOutOfSightTest : public AppTest, public ::testing::WithParamInterface<TOutOfSight> {};
 

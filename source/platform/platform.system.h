@@ -65,7 +65,7 @@ void RequireThreads();
 inline constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
 // The signals the end relies on: the requests to end (kEndSignals) and the backstop's tick
 // (SIGALRM). PrepareProcess unblocks them, as a starter may hand them on blocked; a process that
-// the program starts and that must not run the program's handlers sets these back.
+// the program starts, which must not run the program's handlers, drops its handlers of these.
 sigset_t EndSignalsAndTick();
 #endif
 void EndProceeds();

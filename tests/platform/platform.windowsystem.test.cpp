@@ -160,7 +160,11 @@ TEST(VideoDriver, TheUsersChoiceWins) {
       for (; SDL_WasInit(SDL_INIT_VIDEO) != 0; ++starts) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     ~TVideoEnded() {
-      for (int again = 0; again < starts; ++again) SDL_InitSubSystem(SDL_INIT_VIDEO);
+      // The first start as the program's, which also sets up what goes with it (the events'
+      // filter).
+      if (starts > 0 && InitSdlSubsystem(SDL_INIT_VIDEO)) {
+        for (int again = 1; again < starts; ++again) SDL_InitSubSystem(SDL_INIT_VIDEO);
+      }
     }
   } const ended;
   const TEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);

@@ -120,9 +120,11 @@ void QueueTyped(const std::string& utf8) {
   }
 }
 
+// Asked of SDL each time, not kept: another part of the program may end SDL's events (quitting
+// the video subsystem ends them with it), and a poll that trusted an old "up" would take nothing
+// for ever after. Asking costs a look at SDL's counts.
 bool EventsReady() {
-  static bool ready = InitSdlSubsystem(SDL_INIT_EVENTS);
-  return ready;
+  return InitSdlSubsystem(SDL_INIT_EVENTS);
 }
 
 // Physical key positions to the Windows virtual key numbering.

@@ -412,12 +412,7 @@ extern "C" void EndUnansweredRequest(int) {
 // signals): a blocked request to end would stay pending for ever, a blocked tick would leave the
 // backstop silent. The threads made later take this thread's mask.
 void UnblockEndSignals() {
-  sigset_t relied{};
-  sigemptyset(&relied);
-  for (const int number : kEndSignals) {
-    sigaddset(&relied, number);
-  }
-  sigaddset(&relied, SIGALRM);
+  const sigset_t relied = EndSignalsAndTick();
   pthread_sigmask(SIG_UNBLOCK, &relied, nullptr);
 }
 
@@ -445,6 +440,16 @@ void CatchEndRequests() {
 }
 
 }  // namespace
+
+sigset_t EndSignalsAndTick() {
+  sigset_t relied{};
+  sigemptyset(&relied);
+  for (const int number : kEndSignals) {
+    sigaddset(&relied, number);
+  }
+  sigaddset(&relied, SIGALRM);
+  return relied;
+}
 
 // The description may be shared with other processes (a journal's socket): it waits again as
 // soon as the line is out or lost.

@@ -63,6 +63,10 @@ void RequireThreads();
 // The signals that are a request to end: a session's or a service's end, Ctrl-C, the terminal
 // closed.
 inline constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
+// The signals the end relies on: the requests to end (kEndSignals) and the backstop's tick
+// (SIGALRM). PrepareProcess unblocks them, as a starter may hand them on blocked; a process that
+// the program starts, which must not run the program's handlers, drops its handlers of these.
+sigset_t EndSignalsAndTick();
 #endif
 void EndProceeds();
 // The end has passed everything that can wait on the display or a device.

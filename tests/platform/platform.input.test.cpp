@@ -127,6 +127,22 @@ TEST_F(Input, AButtonsHeldTimeRunsFromThePollOfThePressToThatOfTheRelease) {
   }
 }
 
+// SDL's events end with the last of their starts, which another part of the program may own (the
+// video subsystem's end ends a start of them too): the next poll starts them again and takes what
+// comes, where one that went by an old "up" would take nothing for ever after.
+TEST_F(Input, EventsEndedElsewhereStartAgainWithTheNextPoll) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a test left the video subsystem up";
+  ASSERT_NE(SDL_WasInit(SDL_INIT_EVENTS), 0u);  // the fixture's reset started them
+  int starts = 0;
+  for (; SDL_WasInit(SDL_INIT_EVENTS) != 0; ++starts) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  PollSystem();
+  PushKey(SDL_SCANCODE_A, true);
+  PollSystem();
+  EXPECT_TRUE(KeyDown(65));
+  // As many starts as before: the poll made one.
+  for (int again = 1; again < starts; ++again) SDL_InitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(Input, InjectedInputBehavesAsWindowEvents) {
   InjectKey(160, true);  // left shift also holds the side-less code
   InjectMouseButton(1, true);

@@ -87,13 +87,20 @@ TEST(System, PrepareProcessMakesClosedStandardDescriptorsAndFailedWritesHarmless
 
 namespace {
 
+// The requests to end, written out here so that one dropped from the program's list fails.
+constexpr int kRequestsToEnd[] = {SIGTERM, SIGINT, SIGHUP};
+
 // Runs `check` in a child process, whose descriptors, signals and timers it may change; the exit
 // status says which step failed (0: none). A child that waits for what never comes (a write that
-// waits, a backstop that never ends it) is killed after a minute: -2.
+// waits, a backstop that never ends it) is killed after a minute: -2. The child starts as a
+// program whose starter ignored none of the requests to end: this test program may itself run
+// with some ignored (under nohup, as a script's background job), and the child would keep them
+// so, as the program rightly does.
 template <typename TCheck>
 int InChild(TCheck check) {
   const pid_t child = fork();
   if (child == 0) {
+    for (const int number : kRequestsToEnd) std::signal(number, SIG_DFL);
     _exit(check());
   }
   if (child < 0) {
@@ -265,7 +272,7 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
         << requestFirst;
   }
   // Each signal is a request to end.
-  for (const int number : kEndSignals) {
+  for (const int number : kRequestsToEnd) {
     EXPECT_EQ(InChild([number] {
                 PrepareProcess();
                 if (EndRequested()) return 1;
@@ -275,29 +282,39 @@ TEST(System, ARequestToEndEndsAProgramThatStopsAnswering) {
               0)
         << number;
   }
-  // Started to ignore the terminal's end (nohup), the program keeps ignoring it.
-  EXPECT_EQ(InChild([] {
-              std::signal(SIGHUP, SIG_IGN);
-              PrepareProcess();
-              raise(SIGHUP);
-              return EndRequested() ? 1 : 0;
-            }),
-            0);
+  // Started to ignore the terminal's end (nohup) or Ctrl-C (a shell's background job), the
+  // program keeps ignoring it; a service's end (SIGTERM) is a request to end all the same.
+  const struct {
+    int number;
+    bool requested;
+  } ignored[] = {{SIGTERM, true}, {SIGINT, false}, {SIGHUP, false}};
+  for (const auto& c : ignored) {
+    EXPECT_EQ(InChild([number = c.number] {
+                std::signal(number, SIG_IGN);
+                PrepareProcess();
+                raise(number);
+                return EndRequested() ? 1 : 0;
+              }),
+              c.requested ? 1 : 0)
+        << c.number;
+  }
 }
 
 // A signal mask survives exec: a starter that blocked the requests to end and the backstop's
 // tick (a launcher's thread) hands them on blocked. Each request still reaches the program, and
 // one it leaves unanswered still ends it.
 TEST(System, SignalsBlockedByTheStarterStillReachTheProgram) {
-  for (const int number : kEndSignals) {
-    EXPECT_EQ(InChild([number] {
-                sigset_t blocked{};
-                sigemptyset(&blocked);
-                for (const int relied : kEndSignals) {
-                  sigaddset(&blocked, relied);
-                }
-                sigaddset(&blocked, SIGALRM);
-                pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  // What the program unblocks, and what the starter here blocks: the requests to end and the
+  // backstop's tick, and nothing else.
+  const sigset_t relied = EndSignalsAndTick();
+  for (int number = 1; number < NSIG; ++number) {
+    const bool expected =
+        number == SIGTERM || number == SIGINT || number == SIGHUP || number == SIGALRM;
+    EXPECT_EQ(sigismember(&relied, number) == 1, expected) << number;
+  }
+  for (const int number : kRequestsToEnd) {
+    EXPECT_EQ(InChild([number, relied] {
+                pthread_sigmask(SIG_BLOCK, &relied, nullptr);
                 PrepareProcess();
                 SetEndBackstopTick(kTick);
                 raise(number);

@@ -150,12 +150,31 @@ TEST(ManagerFullScreen, FollowsTheWindowsPlace) {
 #ifndef _WIN32
 // The program leans towards X11 outside a Wayland session, but never over a driver the user named.
 TEST(VideoDriver, TheUsersChoiceWins) {
+  // The driver is chosen as the video subsystem starts, so it is ended here first, as often as
+  // it was started and no more: each end of the video subsystem ends a start of SDL's events too,
+  // also where the video subsystem was not up. It is started as often again at the end, with the
+  // environment as it was.
+  struct TVideoEnded {
+    int starts = 0;
+    TVideoEnded() {
+      for (; SDL_WasInit(SDL_INIT_VIDEO) != 0; ++starts) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    ~TVideoEnded() {
+      // The first start as the program's, which also sets up what goes with it (the events'
+      // filter).
+      if (starts > 0 && InitSdlSubsystem(SDL_INIT_VIDEO)) {
+        for (int again = 1; again < starts; ++again) SDL_InitSubSystem(SDL_INIT_VIDEO);
+      }
+    }
+  } const ended;
   const TEnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
   const TEnvironmentVariable driver("SDL_VIDEODRIVER", "offscreen");
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  ASSERT_TRUE(InitSdlSubsystem(SDL_INIT_VIDEO)) << SDL_GetError();
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const bool started = InitSdlSubsystem(SDL_INIT_VIDEO);
+  EXPECT_TRUE(started) << SDL_GetError();
+  if (started) {
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -414,10 +415,24 @@ TEST_F(AppTest, CloseRequestEndsTheLoop) {
   EXPECT_EQ(gLog.back(), "ShutDown");
 }
 
-// Nobody sees a minimised window: the loop draws and flips nothing, yet the world's updates keep
-// their pace, each pass sleeping until the next step is due (no pass without a step: the loop
-// does not spin without the flip's wait). Restored, the window gets one whole frame at once.
-TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhole) {
+// The ways nobody sees the window, as the window system tells them: minimised, or covered whole
+// by other windows.
+struct TOutOfSight {
+  const char* name;
+  void (*hide)(bool);
+};
+
+// Named in the test's name, not shown as bytes.
+void PrintTo(const TOutOfSight& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class AppOutOfSightTest : public AppTest, public ::testing::WithParamInterface<TOutOfSight> {};
+
+// Nobody sees the window: the loop draws and flips nothing, yet the world's updates keep their
+// pace, each pass sleeping until the next step is due (no pass without a step: the loop does not
+// spin without the flip's wait). Shown again, the window gets one whole frame at once.
+TEST_P(AppOutOfSightTest, DrawsNothingWhileTheWorldGoesOnAndShowsAgainWhole) {
   InitLogger();
   TProbeApp app;
   app.clock = &clock;
@@ -427,7 +442,7 @@ TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhol
   GetDeltaTimer().Reset();
   clock.Advance(40);
   GetDeltaTimer().Loop();
-  InjectMinimised(true);  // taken in by the next frame's flip
+  GetParam().hide(true);  // taken in by the next frame's flip
   clock.Advance(40);
   GetDeltaTimer().Loop();
   ASSERT_EQ(backend.flips, 2);
@@ -451,8 +466,8 @@ TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhol
   EXPECT_NEAR(clock.Now() - from, 1000, 20);
   EXPECT_NEAR(screen->updates - updates, 30, 1);
 
-  InjectMinimised(false);
-  GetDeltaTimer().Loop();  // takes the restore in
+  GetParam().hide(false);
+  GetDeltaTimer().Loop();  // takes the change in
   GetDeltaTimer().Loop();
   ASSERT_EQ(backend.flips, 3);
   EXPECT_EQ(backend.verdicts.back().kind, TFrameVerdict::TKind::Whole);
@@ -468,3 +483,8 @@ TEST_F(AppTest, AMinimisedWindowDrawsNothingWhileTheWorldGoesOnAndShowsAgainWhol
         << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, AppOutOfSightTest,
+                         ::testing::Values(TOutOfSight{"Minimised", InjectMinimised},
+                                           TOutOfSight{"Covered", InjectCovered}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -128,26 +128,42 @@ TEST_F(DeltaTimerTest, LimitedRenderingDropsTheExcessAndSleeps) {
   EXPECT_EQ(renders, 0);
 }
 
-// Nothing is drawn while nobody sees the window, and no flip waits: a pass sleeps until the next
-// step is due, in whole milliseconds past it (the system update's 16.7 ms here), or a tenth of a
-// second where no step ever comes, which still takes the window's events in that often.
+// Nothing is drawn while nobody sees the window (minimised, or covered whole), and no flip waits:
+// a pass sleeps until the next step is due, in whole milliseconds past it (the system update's
+// 16.7 ms here), or a tenth of a second where no step ever comes, which still takes the window's
+// events in that often. A window that only lost the focus is still seen: it is drawn, unpaced.
 TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextStep) {
   struct Case {
     int updates, systemUpdates;
     int64_t sleep;
   };
-  InjectMinimised(true);
-  PollSystem();
-  for (const Case& c : {Case{30, 60, 17}, Case{0, 0, 100}}) {
-    SCOPED_TRACE(testing::Message() << c.updates << " and " << c.systemUpdates << " per s");
-    TDeltaTimer timer;
-    timer.Init(c.updates, -1, c.systemUpdates);
-    Bind(timer);
-    const int64_t slept = clock.TotalDelay();
-    timer.Loop();
-    EXPECT_EQ(clock.TotalDelay() - slept, c.sleep);
+  const struct {
+    const char* what;
+    void (*inject)(bool);
+    bool unseen;
+  } ways[] = {
+      {"minimised", InjectMinimised, true},
+      {"covered", InjectCovered, true},
+      {"focus lost", InjectSuspended, false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    way.inject(true);
+    PollSystem();
+    for (const Case& c : {Case{30, 60, 17}, Case{0, 0, 100}}) {
+      SCOPED_TRACE(testing::Message() << c.updates << " and " << c.systemUpdates << " per s");
+      TDeltaTimer timer;
+      timer.Init(c.updates, -1, c.systemUpdates);
+      Bind(timer);
+      const int64_t slept = clock.TotalDelay();
+      const int rendered = renders;
+      timer.Loop();
+      EXPECT_EQ(clock.TotalDelay() - slept, way.unseen ? c.sleep : 0);
+      EXPECT_EQ(renders - rendered, way.unseen ? 0 : 1);
+    }
+    way.inject(false);
+    PollSystem();
   }
-  EXPECT_EQ(renders, 0);
 }
 
 TEST_F(DeltaTimerTest, TweenInterpolatesBetweenSteps) {

@@ -7,6 +7,12 @@ launcher=$1
 here=$(mktemp -d)
 trap 'rm -rf "$here"' EXIT
 failed=0
+# The programs end by the signals they send themselves, also where this script's starter ignored
+# some (nohup, a script's background job): a shell cannot take back a signal ignored when it
+# started, so the launcher starts with every signal at its default.
+launch() {
+  env --default-signal "$launcher" "$@"
+}
 
 run='[ RUN      ] Suite.First
 [       OK ] Suite.First (3 ms)
@@ -38,7 +44,7 @@ for entry in "${cases[@]}"; do
   # Windows' C runtime ends its lines in CR LF.
   printf '#!/bin/sh\ncat <<"END"\n%s\nEND\n%s\n' "${printed//$'\n'/$'\r\n'}"$'\r' "$ending" >"$here/program"
   chmod +x "$here/program"
-  out=$("$launcher" "$here/program")
+  out=$(launch "$here/program")
   got=$?
   out=$(sed 's/\r$//' <<<"$out")
   expected=$printed
@@ -53,7 +59,7 @@ done
 
 # A SIGKILL during a test names the ones that send it under Wine.
 printf '#!/bin/sh\necho "[ RUN      ] Suite.First"\nkill -KILL $$\n' >"$here/program"
-out=$("$launcher" "$here/program")
+out=$(launch "$here/program")
 if ! grep -qxF "wine-test: $here/program ended by SIGKILL during the test Suite.First." <<<"$out" ||
   ! grep -qF "from Wine's server or the kernel's out-of-memory killer" <<<"$out"; then
   echo "a SIGKILL during a test is not reported as such:"

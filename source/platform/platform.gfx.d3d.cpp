@@ -21,12 +21,9 @@
 // Direct3D 7 is no longer offered by any maintained library: its driver is always unavailable.
 
 #include <SDL.h>
-
-#ifdef _WIN32
 #include <d3d11.h>
 #include <d3d9.h>
 #include <windows.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -234,9 +231,8 @@ class TSdlRendererBackend final : public TWindowBackend {
     }
     _vsync = 0;
     SDL_RenderSetVSync(_renderer, 0);
-#ifdef _WIN32
-    FollowDevice();
-#endif
+    // The device's query is made now rather than at the first flip.
+    HasPresentQuery();
     SDL_StartTextInput();
     return true;
   }
@@ -248,8 +244,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // or once the bound of the wait has passed (see TPresentWait). A device that is lost answers
   // with an error and is not waited for; its query is made anew with the next frame.
   void WaitForPresent() {
-#ifdef _WIN32
-    if (!FollowDevice()) {
+    if (!HasPresentQuery()) {
       return;
     }
     const TPresentWait::TOutcome outcome =
@@ -257,15 +252,13 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (outcome == TPresentWait::TOutcome::Failed) {
       ReleasePresentQuery();
     }
-#endif
   }
 
-#ifdef _WIN32
-  // The query is made once for a device and kept with it: SDL makes a device anew when it was
-  // lost (Direct3D 11), and the query belongs to the one it was made on, which is held so that no
-  // new device can come at its address. A device that makes no query is not asked again. False
-  // where there is no query to wait on.
-  bool FollowDevice() {
+  // Whether there is a query to wait on for the renderer's device now, made first where the device
+  // is new. The query is made once for a device and kept with it: SDL makes a device anew when it
+  // was lost (Direct3D 11), and the query belongs to the one it was made on, which is held so that
+  // no new device can come at its address. A device that makes no query is not asked again.
+  bool HasPresentQuery() {
     IUnknown* device = CurrentDevice();
     if (device != _queryDevice) {
       ReleasePresentQuery();
@@ -334,7 +327,6 @@ class TSdlRendererBackend final : public TWindowBackend {
            : answer == S_FALSE ? TPresentWait::TPoll::Pending
                                : TPresentWait::TPoll::Failed;
   }
-#endif
 
   // A black target texture of that size in place of `texture`, bound; null when it cannot be made.
   SDL_Texture* MakeTarget(SDL_Texture* texture, int width, int height) {
@@ -380,9 +372,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // The renderer destroys its textures with it, and with the last renderer the device stops its
   // own threads.
   void DestroyDevice() override {
-#ifdef _WIN32
     ReleasePresentQuery();
-#endif
     if (_renderer) {
       SDL_DestroyRenderer(_renderer);
     }
@@ -557,7 +547,6 @@ class TSdlRendererBackend final : public TWindowBackend {
   // One step's geometry as SDL takes it.
   std::vector<SDL_Vertex> _batch;
   std::vector<int> _indices;
-#ifdef _WIN32
   TPresentWait _presentWait;
   // The event query Flip waits on (one of the two, for the driver's Direct3D), and the device it
   // was made on, held.
@@ -565,7 +554,6 @@ class TSdlRendererBackend final : public TWindowBackend {
   IDirect3DQuery9* _query9 = nullptr;
   ID3D11DeviceContext* _context11 = nullptr;
   ID3D11Query* _query11 = nullptr;
-#endif
 };
 
 // The driver when SDL was built with the renderer and the machine has its system library.
@@ -580,15 +568,11 @@ std::shared_ptr<TDrawBackend> MakeDriver(const char* renderDriver, const char* s
   if (!compiled) {
     return nullptr;
   }
-#ifdef _WIN32
   HMODULE library = LoadLibraryA(systemLibrary);
   if (!library) {
     return nullptr;
   }
   FreeLibrary(library);
-#else
-  (void)systemLibrary;
-#endif
   return std::make_shared<TSdlRendererBackend>(renderDriver);
 }
 

@@ -99,6 +99,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
+    FollowWindowSize();
     const TFrameVerdict verdict =
         _record.Compare(_scaled ? _frameWidth : _width, _scaled ? _frameHeight : _height, false);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
@@ -350,6 +351,38 @@ class TSdlRendererBackend final : public TWindowBackend {
     return texture;
   }
 
+  // The start of each flip: a window of another size than at the last present (sized by a window
+  // manager, another program, or its own full screen) gets the whole frame, though nothing in it
+  // changed. The window's picture is not the frame shown any more: presented at the old size,
+  // stretched, or cut off. A present of black at the new size goes first. Under Wine, Direct3D
+  // draws through OpenGL, and Mesa's software renderer takes a window's new size only at a swap:
+  // the first frame presented after the change went into buffers of the old size and showed
+  // unscaled in a corner of the larger window, or the full-screen picture cut to the window,
+  // until the next frame that changed. Direct3D 9 also makes its target textures anew, empty,
+  // with its back buffer (SDL resets the device at the first call after the size changed), so
+  // what the frame drew into them before the flip is drawn again.
+  void FollowWindowSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(_window, &width, &height);
+    if (width == _presentedWidth && height == _presentedHeight) {
+      return;
+    }
+    _presentedWidth = width;
+    _presentedHeight = height;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    SDL_RenderPresent(_renderer);
+    SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
+    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    if (std::strcmp(_renderDriver, "direct3d") == 0) {
+      _drawn = 0;
+    }
+    _composed = false;
+    _record.Resized();
+  }
+
   // The frame target of that size and the window-sized picture it is scaled into.
   bool MakeFrame(int width, int height) {
     if (!_frame || width != _frameWidth || height != _frameHeight) {
@@ -535,6 +568,8 @@ class TSdlRendererBackend final : public TWindowBackend {
   SDL_Texture* _shown = nullptr;
   int _shownWidth = 0, _shownHeight = 0;
   int _targetWidth = 0, _targetHeight = 0;
+  // The window's pixels at the last present.
+  int _presentedWidth = 0, _presentedHeight = 0;
   int _vsync = -1;
   TPixelRect _appliedClip{-1, -1, -1, -1};
 

@@ -23,6 +23,9 @@
 #include "support/test.support.allocations.h"
 #include "support/test.support.h"
 #include "support/test.support.pointer.h"
+#ifdef _WIN32
+#include "support/test.support.screen.h"
+#endif
 
 #ifndef _WIN32
 #include <SDL.h>
@@ -1392,6 +1395,57 @@ TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
     EXPECT_EQ(StaleInTheWindow(), 0);
   }
 }
+
+#ifdef _WIN32
+// The window sized from outside, larger, smaller or only wider, after the program's last look at
+// its events: the next flip of the same frame draws it whole and the screen shows it stretched
+// over the whole window, nothing else. (Direct3D took the frame as shown and presented nothing;
+// under Wine its first present after a change also went into buffers of the old size, which
+// showed it unscaled in the corner, or cut off.) The square's edges, blended by the stretch, are
+// not looked at.
+TEST_P(GlFrameTargets, AWindowSizedFromOutsideShowsTheSameFrameStretchedAtItsNextFlip) {
+  const auto frame = [] {
+    SetClsColor(0, 80, 0);
+    Cls();
+    SetColor(0, 0, 255);
+    DrawRect(100, 50, 40, 40);
+    Flip(0);
+  };
+  const struct {
+    int width, height;
+    TPixelRect square;
+  } cases[] = {
+      {400, 300, {200, 100, 80, 80}}, {100, 75, {50, 25, 20, 20}}, {400, 150, {200, 50, 80, 40}}};
+  for (const auto& sized : cases) {
+    SCOPED_TRACE(sized.width);
+    Open(false);
+    SettleOn(frame);
+    ASSERT_TRUE(SizeShownWindowFromOutside(sized.width, sized.height));
+    const uint64_t sizedBefore = RedrawCounts().whole[static_cast<size_t>(TRedrawReason::Size)];
+    frame();
+    EXPECT_EQ(RedrawCounts().whole[static_cast<size_t>(TRedrawReason::Size)], sizedBefore + 1);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = ShownWindowOnScreen(width, height);
+    ASSERT_EQ(width, sized.width);
+    ASSERT_EQ(height, sized.height);
+    const TPixelRect& box = sized.square;
+    const auto within = [&](int x, int y, int by) {
+      return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
+             y < box.y + box.height - by;
+    };
+    int off = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = shown[static_cast<size_t>(y * width + x)];
+        off += (within(x, y, 2) && pixel != 0x0000FFu) || (!within(x, y, -2) && pixel != 0x005000u);
+      }
+    }
+    EXPECT_EQ(off, 0) << "top left " << std::hex << shown[0] << ", bottom right " << shown.back();
+    // The window's events go before the next case.
+    PollSystem();
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
                          ::testing::Values(TFrameTarget{"OpenGLUntold", &OpenGLDriver, -1},

@@ -351,31 +351,22 @@ class TSdlRendererBackend final : public TWindowBackend {
     return texture;
   }
 
-  // The start of each flip: a window of another size than at the last present (sized by a window
-  // manager, another program, or its own full screen) gets the whole frame, though nothing in it
-  // changed. The window's picture is not the frame shown any more: presented at the old size,
-  // stretched, or cut off. A present of black at the new size goes first. Under Wine, Direct3D
-  // draws through OpenGL, and Mesa's software renderer takes a window's new size only at a swap:
-  // the first frame presented after the change went into buffers of the old size and showed
-  // unscaled in a corner of the larger window, or the full-screen picture cut to the window,
-  // until the next frame that changed. Direct3D 9 also makes its target textures anew, empty,
-  // with its back buffer (SDL resets the device at the first call after the size changed), so
-  // what the frame drew into them before the flip is drawn again.
+  // The start of each flip: a window of another size than at the last flip (sized by a window
+  // manager, or by the window system code for its full screen, after the program's last look at
+  // its events) gets the whole frame, though nothing in it changed. The picture the window shows
+  // is not the frame shown last any more: stretched, cut off, or the old picture unscaled in a
+  // corner with the rest blank, as Wine showed it until the frame next changed. Direct3D 9 makes
+  // its target textures anew, empty, with its back buffer (SDL resets the device at its first
+  // call after the size changed), so what the frame drew into them before the flip is drawn
+  // again.
   void FollowWindowSize() {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(_window, &width, &height);
-    if (width == _presentedWidth && height == _presentedHeight) {
+    if (width == _flippedWidth && height == _flippedHeight) {
       return;
     }
-    _presentedWidth = width;
-    _presentedHeight = height;
-    SDL_SetRenderTarget(_renderer, nullptr);
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
-    SDL_RenderPresent(_renderer);
-    SDL_SetRenderTarget(_renderer, _scaled ? _frame : _target);
-    _appliedClip = TPixelRect{-1, -1, -1, -1};
+    _flippedWidth = width;
+    _flippedHeight = height;
     if (std::strcmp(_renderDriver, "direct3d") == 0) {
       _drawn = 0;
     }
@@ -568,8 +559,8 @@ class TSdlRendererBackend final : public TWindowBackend {
   SDL_Texture* _shown = nullptr;
   int _shownWidth = 0, _shownHeight = 0;
   int _targetWidth = 0, _targetHeight = 0;
-  // The window's pixels at the last present.
-  int _presentedWidth = 0, _presentedHeight = 0;
+  // The window's pixels at the last flip.
+  int _flippedWidth = 0, _flippedHeight = 0;
   int _vsync = -1;
   TPixelRect _appliedClip{-1, -1, -1, -1};
 

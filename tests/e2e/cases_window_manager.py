@@ -215,9 +215,10 @@ def case_window_manager_full_screen(game):
 
 
 def case_window_manager_full_screen_direct3d9(game):
-    """The same through Direct3D 9, whose device Wine resets for the window's new size: the
-    start screen, which does not change, is drawn again stretched over the whole screen (it
-    showed unscaled in the corner, beside white strips, until the picture next changed)."""
+    """The same through Direct3D 9, whose device SDL resets for the window's new size, its
+    textures made anew: the start screen ends up stretched over the whole screen. (How soon is
+    the unit tests' to check: under a window manager Wine also asks for the picture anew once the
+    manager has sized the window.)"""
     if game.build != "windows":
         raise Skip("only the Windows program has Direct3D")
     manager_full_screen_case(game, ["-directx9"])

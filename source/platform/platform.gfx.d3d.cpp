@@ -21,12 +21,9 @@
 // Direct3D 7 is no longer offered by any maintained library: its driver is always unavailable.
 
 #include <SDL.h>
-
-#ifdef _WIN32
 #include <d3d11.h>
 #include <d3d9.h>
 #include <windows.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +99,7 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (!_open) {
       return;
     }
+    FollowWindowSize();
     const TFrameVerdict verdict =
         _record.Compare(_scaled ? _frameWidth : _width, _scaled ? _frameHeight : _height, false);
     if (verdict.kind == TFrameVerdict::TKind::Same) {
@@ -234,9 +232,8 @@ class TSdlRendererBackend final : public TWindowBackend {
     }
     _vsync = 0;
     SDL_RenderSetVSync(_renderer, 0);
-#ifdef _WIN32
-    FollowDevice();
-#endif
+    // The device's query is made now rather than at the first flip.
+    HasPresentQuery();
     SDL_StartTextInput();
     return true;
   }
@@ -248,8 +245,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // or once the bound of the wait has passed (see TPresentWait). A device that is lost answers
   // with an error and is not waited for; its query is made anew with the next frame.
   void WaitForPresent() {
-#ifdef _WIN32
-    if (!FollowDevice()) {
+    if (!HasPresentQuery()) {
       return;
     }
     const TPresentWait::TOutcome outcome =
@@ -257,15 +253,13 @@ class TSdlRendererBackend final : public TWindowBackend {
     if (outcome == TPresentWait::TOutcome::Failed) {
       ReleasePresentQuery();
     }
-#endif
   }
 
-#ifdef _WIN32
-  // The query is made once for a device and kept with it: SDL makes a device anew when it was
-  // lost (Direct3D 11), and the query belongs to the one it was made on, which is held so that no
-  // new device can come at its address. A device that makes no query is not asked again. False
-  // where there is no query to wait on.
-  bool FollowDevice() {
+  // Whether there is a query to wait on for the renderer's device now, made first where the device
+  // is new. The query is made once for a device and kept with it: SDL makes a device anew when it
+  // was lost (Direct3D 11), and the query belongs to the one it was made on, which is held so that
+  // no new device can come at its address. A device that makes no query is not asked again.
+  bool HasPresentQuery() {
     IUnknown* device = CurrentDevice();
     if (device != _queryDevice) {
       ReleasePresentQuery();
@@ -334,7 +328,6 @@ class TSdlRendererBackend final : public TWindowBackend {
            : answer == S_FALSE ? TPresentWait::TPoll::Pending
                                : TPresentWait::TPoll::Failed;
   }
-#endif
 
   // A black target texture of that size in place of `texture`, bound; null when it cannot be made.
   SDL_Texture* MakeTarget(SDL_Texture* texture, int width, int height) {
@@ -356,6 +349,29 @@ class TSdlRendererBackend final : public TWindowBackend {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
     return texture;
+  }
+
+  // The start of each flip: a window of another size than at the last flip (sized by a window
+  // manager, or by the window system code for its full screen, after the program's last look at
+  // its events) gets the whole frame, though nothing in it changed. The picture the window shows
+  // is not the frame shown last any more: stretched, cut off, or the old picture unscaled in a
+  // corner with the rest blank, as Wine showed it until the frame next changed. Direct3D 9 makes
+  // its target textures anew, empty, with its back buffer (SDL resets the device at its first
+  // call after the size changed), so what the frame drew into them before the flip is drawn
+  // again.
+  void FollowWindowSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(_window, &width, &height);
+    if (width == _flippedWidth && height == _flippedHeight) {
+      return;
+    }
+    _flippedWidth = width;
+    _flippedHeight = height;
+    if (std::strcmp(_renderDriver, "direct3d") == 0) {
+      _drawn = 0;
+    }
+    _composed = false;
+    _record.Resized();
   }
 
   // The frame target of that size and the window-sized picture it is scaled into.
@@ -380,9 +396,7 @@ class TSdlRendererBackend final : public TWindowBackend {
   // The renderer destroys its textures with it, and with the last renderer the device stops its
   // own threads.
   void DestroyDevice() override {
-#ifdef _WIN32
     ReleasePresentQuery();
-#endif
     if (_renderer) {
       SDL_DestroyRenderer(_renderer);
     }
@@ -545,6 +559,8 @@ class TSdlRendererBackend final : public TWindowBackend {
   SDL_Texture* _shown = nullptr;
   int _shownWidth = 0, _shownHeight = 0;
   int _targetWidth = 0, _targetHeight = 0;
+  // The window's pixels at the last flip.
+  int _flippedWidth = 0, _flippedHeight = 0;
   int _vsync = -1;
   TPixelRect _appliedClip{-1, -1, -1, -1};
 
@@ -557,7 +573,6 @@ class TSdlRendererBackend final : public TWindowBackend {
   // One step's geometry as SDL takes it.
   std::vector<SDL_Vertex> _batch;
   std::vector<int> _indices;
-#ifdef _WIN32
   TPresentWait _presentWait;
   // The event query Flip waits on (one of the two, for the driver's Direct3D), and the device it
   // was made on, held.
@@ -565,7 +580,6 @@ class TSdlRendererBackend final : public TWindowBackend {
   IDirect3DQuery9* _query9 = nullptr;
   ID3D11DeviceContext* _context11 = nullptr;
   ID3D11Query* _query11 = nullptr;
-#endif
 };
 
 // The driver when SDL was built with the renderer and the machine has its system library.
@@ -580,15 +594,11 @@ std::shared_ptr<TDrawBackend> MakeDriver(const char* renderDriver, const char* s
   if (!compiled) {
     return nullptr;
   }
-#ifdef _WIN32
   HMODULE library = LoadLibraryA(systemLibrary);
   if (!library) {
     return nullptr;
   }
   FreeLibrary(library);
-#else
-  (void)systemLibrary;
-#endif
   return std::make_shared<TSdlRendererBackend>(renderDriver);
 }
 

@@ -421,13 +421,11 @@ void TakeSdlWindowEvent(TInput& in, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      TakeWindowEvent(TWindowEvent::Exposed);
-      in.pending.pointerWindow = event.windowID;
-#ifdef _WIN32
-      FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));
-#endif
-      break;
     case SDL_WINDOWEVENT_MOVED:
+      // A move shows nothing new of the picture.
+      if (event.event != SDL_WINDOWEVENT_MOVED) {
+        TakeWindowEvent(TWindowEvent::Exposed);
+      }
       in.pending.pointerWindow = event.windowID;
 #ifdef _WIN32
       FollowManagerFullScreenByPlace(SDL_GetWindowFromID(event.windowID));

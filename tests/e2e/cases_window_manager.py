@@ -8,7 +8,7 @@ from PIL import Image
 from Xlib import X, protocol
 
 from cases_frames import frame_counts, magenta_pixels
-from harness import check, wait_until
+from harness import Skip, check, wait_until
 from screen import DESIGNED_H, DESIGNED_W, Picture, sprite, sprite_match
 from steps import (SMALL_WINDOW, START_GAME, faded_in_line, placements, require_posix, rest_mouse,
                    shown_faded_in_line, sized_settings, start_new_game, start_screen,
@@ -211,10 +211,24 @@ def case_window_manager_full_screen(game):
     New Game" starts the game; let go, the window is back at its place and size, which the
     manager may not change. The Windows program under Wine learns of the manager's full screen
     only as a move to the screen's corner, and goes into full screen itself."""
+    manager_full_screen_case(game)
+
+
+def case_window_manager_full_screen_direct3d9(game):
+    """The same through Direct3D 9, whose device SDL resets for the window's new size, its
+    textures made anew: the start screen ends up stretched over the whole screen. (How soon is
+    the unit tests' to check: under a window manager Wine also asks for the picture anew once the
+    manager has sized the window.)"""
+    if game.build != "windows":
+        raise Skip("only the Windows program has Direct3D")
+    manager_full_screen_case(game, ["-directx9"])
+
+
+def manager_full_screen_case(game, args=()):
     game.screen = (1920, 1080)
     game.start_window_manager()
     game.prepare_folder(settings=sized_settings(1280, 720))
-    game.start()
+    game.start(args=args)
     start_screen(game)
     game.wait_for_line("The logo's animation is over.", source="log")
     place = window_place(game)

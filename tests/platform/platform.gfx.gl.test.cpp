@@ -23,6 +23,9 @@
 #include "support/test.support.allocations.h"
 #include "support/test.support.h"
 #include "support/test.support.pointer.h"
+#ifdef _WIN32
+#include "support/test.support.screen.h"
+#endif
 
 #ifndef _WIN32
 #include <SDL.h>
@@ -1392,6 +1395,87 @@ TEST_P(GlFrameTargets, NewPixelsOfAnImageDrawTheFrameAgain) {
     EXPECT_EQ(StaleInTheWindow(), 0);
   }
 }
+
+#ifdef _WIN32
+// How many pixels the screen shows over the window's client area, of width x height, that are not
+// as a blue square in `box` on green makes them, but on a rim of two pixels along the box's edges,
+// which a picture stretched blends; the whole area where it has another size.
+int OffTheSquareOnScreen(int width, int height, const TPixelRect& box) {
+  int shownWidth = 0, shownHeight = 0;
+  const std::vector<uint32_t> shown = ShownWindowOnScreen(shownWidth, shownHeight);
+  if (shownWidth != width || shownHeight != height) {
+    return width * height;
+  }
+  const auto within = [&](int x, int y, int by) {
+    return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
+           y < box.y + box.height - by;
+  };
+  int off = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = shown[static_cast<size_t>(y * width + x)];
+      off += (within(x, y, 2) && pixel != 0x0000FFu) || (!within(x, y, -2) && pixel != 0x005000u);
+    }
+  }
+  return off;
+}
+
+// The window sized from outside, larger, smaller or only wider, after the program's last look at
+// its events: the next flip of the same frame draws it whole and the screen shows it stretched
+// over the whole window, nothing else, also where a grab had the frame drawn before the window
+// was sized. (Direct3D took the frame as shown and presented nothing, which Wine showed as the
+// old picture unscaled in the corner, or cut off; Direct3D 9 lost what was drawn early with the
+// textures its device reset makes anew.) The square's edges, blended by the stretch, are not
+// looked at.
+TEST_P(GlFrameTargets, AWindowSizedFromOutsideShowsTheSameFrameStretchedAtItsNextFlip) {
+  // A back buffer age given by hand is no window's own: the screen need not show it so.
+  if (GetParam().age != -1) GTEST_SKIP() << "the window system's own back buffers only";
+  const auto draw = [] {
+    SetClsColor(0, 80, 0);
+    Cls();
+    SetColor(0, 0, 255);
+    DrawRect(100, 50, 40, 40);
+  };
+  const struct {
+    int width, height;
+    TPixelRect square;
+    bool drawnEarly;
+  } cases[] = {{400, 300, {200, 100, 80, 80}, false},
+               {100, 75, {50, 25, 20, 20}, false},
+               {400, 150, {200, 50, 80, 40}, false},
+               {400, 300, {200, 100, 80, 80}, true}};
+  for (const auto& sized : cases) {
+    SCOPED_TRACE(std::to_string(sized.width) + " x " + std::to_string(sized.height) +
+                 (sized.drawnEarly ? ", drawn early" : ""));
+    Open(false);
+    SettleOn([&] {
+      draw();
+      Flip(0);
+    });
+    draw();
+    if (sized.drawnEarly) {
+      ASSERT_NE(GrabPixmap(0, 0, 1, 1), nullptr);
+    }
+    ASSERT_TRUE(SizeShownWindowFromOutside(sized.width, sized.height));
+    const uint64_t sizedBefore = RedrawCounts().whole[static_cast<size_t>(TRedrawReason::Size)];
+    Flip(0);
+    if (!sized.drawnEarly) {
+      // The early draw is the first reason to draw that frame whole.
+      EXPECT_EQ(RedrawCounts().whole[static_cast<size_t>(TRedrawReason::Size)], sizedBefore + 1);
+    }
+    // The screen is the X server's, which draws what Wine hands it in its own time: the frame
+    // is waited for, with no flip meanwhile (the bound guards a hang).
+    const auto start = std::chrono::steady_clock::now();
+    int off = 0;
+    do {
+      off = OffTheSquareOnScreen(sized.width, sized.height, sized.square);
+    } while (off != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+    EXPECT_EQ(off, 0);
+    // The window's events go before the next case.
+    PollSystem();
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(, GlFrameTargets,
                          ::testing::Values(TFrameTarget{"OpenGLUntold", &OpenGLDriver, -1},

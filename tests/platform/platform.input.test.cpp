@@ -245,15 +245,19 @@ TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
   ASSERT_NE(made.window, nullptr) << SDL_GetError();
   int left = 0, top = 0;
   SDL_GetWindowPosition(made.window, &left, &top);
+  // Each also asks for the picture anew, or not (a move shows nothing new of it).
   const struct {
     SDL_WindowEventID event;
     int x, y;
+    unsigned exposures;
   } table[] = {
-      {SDL_WINDOWEVENT_MOVED, 130, 95},        {SDL_WINDOWEVENT_RESTORED, 290, 220},
-      {SDL_WINDOWEVENT_FOCUS_GAINED, 101, 81}, {SDL_WINDOWEVENT_EXPOSED, 250, 200},
-      {SDL_WINDOWEVENT_SHOWN, 140, 90},        {SDL_WINDOWEVENT_MOVED, 40, 30},
+      {SDL_WINDOWEVENT_MOVED, 130, 95, 0},        {SDL_WINDOWEVENT_RESTORED, 290, 220, 1},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, 101, 81, 0}, {SDL_WINDOWEVENT_EXPOSED, 250, 200, 1},
+      {SDL_WINDOWEVENT_SHOWN, 140, 90, 1},        {SDL_WINDOWEVENT_SIZE_CHANGED, 210, 150, 1},
+      {SDL_WINDOWEVENT_MOVED, 40, 30, 0},
   };
   for (const auto& row : table) {
+    const unsigned exposures = WindowExposures();
     SDL_WarpMouseGlobal(row.x, row.y);
     InjectMousePosition(-1, -1);
     SDL_Event moved{};
@@ -270,6 +274,7 @@ TEST_F(Input, APointerLeftStillIsReadAgainWhenTheWindowMovesOrComesBack) {
     EXPECT_EQ(MouseY(), row.y - top) << int{row.event};
     EXPECT_EQ(MousePressPoint(1).x, row.x - left) << int{row.event};
     EXPECT_EQ(MousePressPoint(1).y, row.y - top) << int{row.event};
+    EXPECT_EQ(WindowExposures() - exposures, row.exposures) << int{row.event};
   }
 }
 

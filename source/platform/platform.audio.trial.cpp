@@ -106,10 +106,12 @@ void WriteTrialRecords(int into, const std::string& records) {
       std::signal(number, SIG_DFL);
     }
   };
-  for (const int number : kEndSignals) {
-    dropHandler(number);
+  const sigset_t relied = EndSignalsAndTick();
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&relied, number) == 1) {
+      dropHandler(number);
+    }
   }
-  dropHandler(SIGALRM);
   dropHandler(SIGUSR1);
   // What the libraries write by themselves (RtAudio's warnings, libpulse's) is not the console's.
   const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);

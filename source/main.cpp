@@ -61,5 +61,5 @@ int main(int argc, char** argv) {
   EndProceeds();
   ReleaseVornixGame();
   EndPlatform();
-  return EndProcess(status);
+  return EndProcessOrReturn(status);
 }

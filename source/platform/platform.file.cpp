@@ -573,26 +573,6 @@ TFileResult ReplaceFileBytes(const std::string& path, const std::string& bytes,
   return TFileResult::Failed;
 }
 
-TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock) {
-  lock.reset();
-  auto held = std::make_unique<TOpenFileLock>();
-  switch (held->file.Open(path, TOpenMode::Append)) {
-    case TFileResult::Ok:
-      break;
-    case TFileResult::NotRegular:
-      return TLockResult::NotRegular;
-    case TFileResult::Linked:
-      return TLockResult::Linked;
-    default:
-      return TLockResult::Unavailable;
-  }
-  const TLockResult result = held->file.Lock();
-  if (result == TLockResult::Held) {
-    lock = std::move(held);
-  }
-  return result;
-}
-
 namespace {
 
 std::function<void(TRenewalStep)>& RenewalStep() {

@@ -63,7 +63,7 @@ bool LoadText(const std::string& path, std::string& text);
 // reparse point on Windows) or a regular file with more than one name (a hard link). Through a
 // link the bytes would land in a file somewhere else, the player's or another user's (links come
 // with an archive unpacked over the game's folder, or from another user of a shared install).
-// WriteFileBytes, AppendFileBytes and LockFile refuse a link (Linked) and change nothing of it;
+// WriteFileBytes and AppendFileBytes refuse a link (Linked) and change nothing of it;
 // ReplaceFileBytes and RenewLockedFile put a new file in its place. `symbolic` and `names` are
 // what the system states when the name is opened without following a link: on POSIX that open
 // stops at a symbolic link, on Windows it opens the reparse point itself, which says what it is;
@@ -93,13 +93,8 @@ class TFileLock {
  public:
   virtual ~TFileLock() = default;
 };
-enum class TLockResult { Held, HeldElsewhere, NotRegular, Linked, Unreplaceable, Unavailable };
-// Takes the lock without waiting. NotRegular: a folder, pipe or device lies under that name.
-// Linked: a link lies there (IsLink), which is left alone.
-// Unavailable: the file cannot be made (a missing folder, no permission) or the file system has
-// no locks; the caller decides whether to go on without one.
-TLockResult LockFile(const std::string& path, std::unique_ptr<TFileLock>& lock);
-// Makes the file under the name anew, empty and locked as LockFile locks it: a new file written
+enum class TLockResult { Held, HeldElsewhere, NotRegular, Unreplaceable, Unavailable };
+// Makes the file under the name anew, empty and locked without waiting: a new file written
 // beside the name and renamed over it, so that a link under the name (IsLink: a symbolic link, or
 // a file with other names, as a hard-link backup leaves) is replaced and what it leads to keeps
 // every byte; a file with other names is still tried for a copy's lock first. The name is claimed

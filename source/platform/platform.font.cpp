@@ -95,7 +95,7 @@ bool FitsGlyphLimit(const FT_Outline& outline, int size) {
 
 // Sets the charge of a file being read to hold `bytes` in all, within the totals; false, with the
 // total that refused them marked and the charge as it was, when they do not fit.
-bool TakeTotals(std::size_t bytes, TFontFileTotals& totals, TFileCharge& charge) {
+bool SettleWithinTotals(std::size_t bytes, TFontFileTotals& totals, TFileCharge& charge) {
   totals.bytes = bytes;
   totals.pastHeld = HeldFontFileBytes() + bytes > totals.heldLimit;
   totals.pastBudget = !totals.pastHeld && !charge.Settle(static_cast<int64_t>(bytes));
@@ -121,7 +121,7 @@ std::shared_ptr<const TFontFileBytes> ReadFontFile(const std::string& path, TFil
   TFileCharge charge;
   const long long stated = statedFontFileSize ? statedFontFileSize(path) : FileSize(path);
   if (!same && stated > 0 && static_cast<unsigned long long>(stated) <= kMaxFontFileBytes &&
-      !TakeTotals(static_cast<std::size_t>(stated), totals, charge)) {
+      !SettleWithinTotals(static_cast<std::size_t>(stated), totals, charge)) {
     result = TFileResult::Ok;
     return nullptr;
   }
@@ -139,7 +139,7 @@ std::shared_ptr<const TFontFileBytes> ReadFontFile(const std::string& path, TFil
   // The bytes read decide again: a file under /proc states 0, a file being written grows, one cut
   // meanwhile holds less than it stated.
   const bool grew = static_cast<int64_t>(bytes.size()) > charge.Bytes();
-  if (grew ? !TakeTotals(bytes.size(), totals, charge)
+  if (grew ? !SettleWithinTotals(bytes.size(), totals, charge)
            : !charge.Settle(static_cast<int64_t>(bytes.size()))) {
     return nullptr;
   }

@@ -46,16 +46,12 @@ TImagePtr NewImage(int width, int height, int flags) {
   return image;
 }
 
-bool ChargeTextures(TImage& image, int frames) {
-  return image.textureCharge.Settle(TextureCost(image.width, image.height, frames));
-}
-
 // An image of `frames` frames of width x height made of `source`: charged for its textures
 // before any frame is made; null when they do not fit.
 TImagePtr NewImageOf(const TPixmap& source, int width, int height, int frames, int flags,
                      TPictureInfo* info) {
   auto image = NewImage(width, height, flags);
-  if (!ChargeTextures(*image, frames)) {
+  if (!image->ChargeTextures(frames)) {
     if (info) {
       info->problem = TPictureInfo::TEXTURE_OVER_BUDGET;
       info->width = source.Width();
@@ -70,6 +66,10 @@ TImagePtr NewImageOf(const TPixmap& source, int width, int height, int frames, i
 
 int64_t TextureCost(int64_t width, int64_t height, int64_t frames) {
   return PictureCost(width, height) * std::max<int64_t>(frames, 0);
+}
+
+bool TImage::ChargeTextures(int count) {
+  return textureCharge.Settle(TextureCost(width, height, count));
 }
 
 void TImage::AddFrame(TPixmapPtr pixmap) {
@@ -98,7 +98,7 @@ TImagePtr CreateImage(int width, int height, int frames, int flags) {
     return nullptr;
   }
   auto image = NewImage(width, height, flags);
-  if (!ChargeTextures(*image, frames)) {
+  if (!image->ChargeTextures(frames)) {
     return nullptr;
   }
   for (int i = 0; i < frames; ++i) {

@@ -48,10 +48,13 @@ class TImage : public TObject {
     bool dirty = true;
   };
   std::vector<TFrameTexture> textures;
-  // What the image's textures take of the file budget (TextureCost).
+  // What the image's textures take of the file budget (ChargeTextures).
   TFileCharge textureCharge;
 
   int FrameCount() const { return static_cast<int>(frames.size()); }
+  // Sets textureCharge to the TextureCost of `count` frames of the image's size, before they are
+  // made; false, with the charge as it was, when the budget has no room for them.
+  [[nodiscard]] bool ChargeTextures(int count);
   // Appends a frame that uses the pixmap as it is (no copy, no masking).
   void AddFrame(TPixmapPtr pixmap);
 };

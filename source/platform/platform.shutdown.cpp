@@ -19,7 +19,7 @@ void EndPlatform() {
   FlushConsole();
 }
 
-int EndProcess(int status) {
+int EndProcessOrReturn(int status) {
   std::fflush(nullptr);
 #ifdef _WIN32
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

@@ -9,11 +9,12 @@
 // last queued lines. Call once, last, when nothing draws or plays any more.
 void EndPlatform();
 
-// Ends the process with `status`, its last step after everything is written and closed. On
-// Windows the process is ended at once (TerminateProcess on itself), without the C library's
-// exit: under Wine that exit runs the teardown of every Unix library Wine loaded (Mesa's driver
-// with LLVM, X11, ...) after Wine's server has seen the last thread go, and the server kills a
-// process whose Unix side is still there about half a second later, which a busy machine reached.
-// By then nothing of the program's own needs ending: files are written as they go and the C
-// streams are flushed here. Elsewhere it gives back `status`, for main to return.
-int EndProcess(int status);
+// The program's last step, after everything is written and closed: flushes the C streams, then on
+// Windows ends the process at once with `status` (TerminateProcess on itself), without the C
+// library's exit: under Wine that exit runs the teardown of every Unix library Wine loaded
+// (Mesa's driver with LLVM, X11, ...) after Wine's server has seen the last thread go, and the
+// server kills a process whose Unix side is still there about half a second later, which a busy
+// machine reached.
+// By then nothing of the program's own needs ending: files are written as they go. Elsewhere it
+// ends nothing and gives back `status`, for main to return.
+int EndProcessOrReturn(int status);

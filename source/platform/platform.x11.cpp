@@ -108,13 +108,9 @@ void HandleLostDisplay() {
 
 bool WindowDestroyedFromOutside(SDL_Window* window) {
   const unsigned long gone = goneResource;
-  if (gone == 0 || window == nullptr) {
-    return false;
-  }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-         info.info.x11.window == gone;
+  Display* display = nullptr;
+  Window xwindow = None;
+  return gone != 0 && X11Window(window, display, xwindow) && xwindow == gone;
 }
 
 bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {

@@ -389,7 +389,7 @@ TImagePtr CopyImage(const TImagePtr& image) {
   copy->handleX = image->handleX;
   copy->handleY = image->handleY;
   // Its textures are charged as every image's are, before its frames are copied.
-  if (!copy->textureCharge.Settle(TextureCost(image->width, image->height, image->FrameCount()))) {
+  if (!copy->ChargeTextures(image->FrameCount())) {
     return nullptr;
   }
   for (const auto& frame : image->frames) {

@@ -46,8 +46,9 @@ bool TImageFileCache::CountCopy(int64_t pixels, const std::string& what, bool dr
     LogCopyRefused(what, "it needs " + std::to_string(cost) + " bytes");
     return false;
   }
-  if (drawn && TextureCost(pixels, 1) > room - cost) {
-    LogCopyRefused(what, "its texture needs " + std::to_string(TextureCost(pixels, 1)) + " bytes");
+  const int64_t texture = drawn ? TextureCost(pixels, 1) : 0;
+  if (texture > room - cost) {
+    LogCopyRefused(what, "its texture needs " + std::to_string(texture) + " bytes");
     return false;
   }
   // The cache's own total bounds the work of a registry's loads, so it counts every copy made.
@@ -72,15 +73,14 @@ bool LogPictureRefusal(const std::string& who, const std::string& path, const TP
             " scans, the most a JPEG picture may have";
       break;
     case TPictureInfo::OVER_BUDGET:
-      why = "is " + Size(info.width, info.height) + " pixels, " +
-            std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
-            FileBudgetState();
-      break;
     case TPictureInfo::TEXTURE_OVER_BUDGET:
       why = "is " + Size(info.width, info.height) + " pixels, " +
             std::to_string(PictureCost(info.width, info.height)) + " bytes decoded, and " +
-            FileBudgetState() + ", with no room for the " +
-            std::to_string(TextureCost(info.width, info.height)) + " of its texture";
+            FileBudgetState();
+      if (info.problem == TPictureInfo::TEXTURE_OVER_BUDGET) {
+        why += ", with no room for the " + std::to_string(TextureCost(info.width, info.height)) +
+               " of its texture";
+      }
       break;
     default:
       return false;

@@ -164,8 +164,8 @@ std::string TRegistryLoader::GetUri(const std::string& file) const {
   return baseURI + file;
 }
 
-std::optional<bool> TRegistryLoader::AnswerWithoutReading(const std::string& path,
-                                                          const std::string& identity) {
+std::optional<bool> TRegistryLoader::SkipOrCountAsRead(const std::string& path,
+                                                       const std::string& identity) {
   if (std::find(_filesBeingRead.begin(), _filesBeingRead.end(), identity) !=
       _filesBeingRead.end()) {
     TLogger::Log(
@@ -272,7 +272,7 @@ bool TRegistryLoader::LoadFromXML(const std::string& file, bool forceDirectLoadi
     _filesReadInLoad.clear();
     _definitionBytesInLoad = 0;
   }
-  if (const std::optional<bool> answer = AnswerWithoutReading(path, identity)) {
+  if (const std::optional<bool> answer = SkipOrCountAsRead(path, identity)) {
     return *answer;
   }
   StopHereForTest(path);

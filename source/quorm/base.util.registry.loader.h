@@ -122,10 +122,11 @@ class TRegistryLoader : public TObject {
   // The name of the file whose entries are being read, shared by their configurations.
   TObjectPtr _source;
 
-  // LoadFromXML's answer for a file it does not read (it is being read, was read in this load,
-  // or one of the load's limits is reached); none when it is read. Counts it as read in the load.
-  static std::optional<bool> AnswerWithoutReading(const std::string& path,
-                                                  const std::string& identity);
+  // Counts the file as read in the load, the first time it comes; LoadFromXML's answer for a file
+  // it does not read (it is being read, was read in this load, or one of the load's limits is
+  // reached), none when it is read.
+  static std::optional<bool> SkipOrCountAsRead(const std::string& path,
+                                               const std::string& identity);
   // Reads the file's document into xmlHelper when the load's total and the file budget allow;
   // false (logged) when they do not or it does not parse. The key and charge the registry holds.
   bool ReadWithinBudget(const std::string& path, const std::string& identity, std::string& heldKey,

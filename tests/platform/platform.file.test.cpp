@@ -160,9 +160,6 @@ TEST(Files, NothingIsWrittenThroughALink) {
     SCOPED_TRACE(name);
     EXPECT_EQ(WriteFileBytes(name, "x"), TFileResult::Linked);
     EXPECT_EQ(AppendFileBytes(name, "x"), TFileResult::Linked);
-    std::unique_ptr<TFileLock> lock;
-    EXPECT_EQ(LockFile(name, lock), TLockResult::Linked);
-    EXPECT_EQ(lock, nullptr);
     EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
     EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
     EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
@@ -179,22 +176,6 @@ TEST(Files, NothingIsWrittenThroughALink) {
   }
   EXPECT_EQ(ReadFileBytes("theirs.txt"), "their own lines");
   EXPECT_EQ(ReadFileBytes("other.txt"), "their own lines");
-}
-
-// Two holds on one name conflict even inside one program (each is its own open file), which is
-// how a second copy of the program meets the first one's.
-TEST(Files, ALockIsHeldUntilItsOwnerLetsGo) {
-  TTempWorkingFolder folder;
-  std::unique_ptr<TFileLock> first, second;
-  ASSERT_EQ(LockFile("log.txt", first), TLockResult::Held);
-  EXPECT_TRUE(IsRegularFile("log.txt"));
-  EXPECT_EQ(LockFile("log.txt", second), TLockResult::HeldElsewhere);
-  EXPECT_EQ(second, nullptr);
-  first.reset();
-  EXPECT_EQ(LockFile("log.txt", second), TLockResult::Held);
-  std::filesystem::create_directory("dir");
-  EXPECT_EQ(LockFile("dir", first), TLockResult::NotRegular);
-  EXPECT_EQ(LockFile("no/folder/log.txt", first), TLockResult::Unavailable);
 }
 
 // The log's file is made anew at each start: a link under its name (a symbolic one, or the
@@ -221,9 +202,8 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
     EXPECT_EQ(AppendFileBytes("log.txt", "new"), TFileResult::Ok);
     EXPECT_EQ(ReadDir("."), (std::vector<std::string>{"backup.txt", "log.txt", "log.txt.lock"}));
 
-    // Held now: neither a second hold nor a renewal takes it.
+    // Held now: a renewal does not take it.
     std::unique_ptr<TFileLock> other;
-    EXPECT_EQ(LockFile("log.txt", other), TLockResult::HeldElsewhere);
     EXPECT_EQ(RenewLockedFile("log.txt", other), TLockResult::HeldElsewhere);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(ReadFileBytes("log.txt"), "new");
@@ -245,6 +225,16 @@ TEST(Files, RenewingALockedFileReplacesLinksAndNeverTakesAHeldOne) {
   std::unique_ptr<TFileLock> other;
   EXPECT_EQ(RenewLockedFile("plain.txt", other), TLockResult::HeldElsewhere);
   EXPECT_EQ(other, nullptr);
+  // The file itself is locked, not only the claim beside its name: under a second name (a
+  // hard-link backup made while it is held) it is not taken either.
+  std::error_code noHardLinks;
+  fs::create_hard_link("plain.txt", "backup.txt", noHardLinks);
+  if (!noHardLinks) {
+    folder.Write("plain.txt", "new");
+    EXPECT_EQ(RenewLockedFile("backup.txt", other), TLockResult::HeldElsewhere);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(ReadFileBytes("backup.txt"), "new");
+  }
   lock.reset();
   fs::create_directory("dir");
   EXPECT_EQ(RenewLockedFile("dir", lock), TLockResult::NotRegular);
@@ -337,10 +327,12 @@ TEST(Files, RenewingLeavesANameWhoseOldFileWasMovedMeanwhile) {
   };
   const TMove moves[] = {
       {"removed", [](auto&) { ASSERT_TRUE(RemoveFile("log.txt")); }},
+      // by a copy that found no claim beside the name (removed meanwhile)
       {"replaced by a held one",
        [](std::unique_ptr<TFileLock>& theirs) {
-         ASSERT_EQ(ReplaceFileBytes("log.txt", "theirs"), TFileResult::Ok);
-         ASSERT_EQ(LockFile("log.txt", theirs), TLockResult::Held);
+         ASSERT_TRUE(RemoveFile("log.txt.lock"));
+         ASSERT_EQ(RenewLockedFile("log.txt", theirs), TLockResult::Held);
+         ASSERT_EQ(AppendFileBytes("log.txt", "theirs"), TFileResult::Ok);
        }},
   };
   for (const TMove& move : moves) {

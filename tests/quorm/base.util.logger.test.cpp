@@ -223,7 +223,7 @@ TEST(LogFile, ASecondCopyOfTheProgramLogsBesideTheFirst) {
   TTempWorkingFolder folder;
   TCapturedConsole console;
   std::unique_ptr<TFileLock> firstCopy;
-  ASSERT_EQ(LockFile("log.app.txt", firstCopy), TLockResult::Held);
+  ASSERT_EQ(RenewLockedFile("log.app.txt", firstCopy), TLockResult::Held);
   ASSERT_EQ(WriteFileBytes("log.app.txt", "App Log v1.0\r\nfirst copy\r\n"), TFileResult::Ok);
 
   InitLogger();

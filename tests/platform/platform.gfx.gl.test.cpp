@@ -24,7 +24,7 @@
 #include "support/test.support.h"
 #include "support/test.support.pointer.h"
 #ifdef _WIN32
-#include "support/test.support.screen.h"
+#include "platform.gfx.screen.h"
 #endif
 
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "support/test.support.screen.h"
+#include "platform.gfx.screen.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -571,6 +571,25 @@ void PollSystem() {
   TakeWindowLoss();
 }
 
+// SDL's wait sleeps in the window system's own wait (on X11 a poll of the display's connection,
+// on Windows a wait for the thread's messages) and wakes for the first event that joins the
+// queue. Without video, or with no window to wake it, it pumps the events every millisecond
+// instead; a plain sleep stands in where there is no video at all.
+void WaitForEvents(int32_t milliseconds) {
+  if (milliseconds <= 0) {
+    return;
+  }
+  const bool ready = EventsReady();
+  if (ready && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    return;
+  }
+  if (!ready || DelayReplaced() || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    Delay(milliseconds);
+    return;
+  }
+  SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 bool KeyDown(int key) {
   if (key <= 0 || key > 255) {
     return false;

@@ -571,10 +571,12 @@ void PollSystem() {
   TakeWindowLoss();
 }
 
-// SDL's wait sleeps in the window system's own wait (on X11 a poll of the display's connection,
-// on Windows a wait for the thread's messages) and wakes for the first event that joins the
-// queue. Without video, or with no window to wake it, it pumps the events every millisecond
-// instead; a plain sleep stands in where there is no video at all.
+// Where the window is on X11, the wait is a poll of the display's connection: anything the server
+// sends wakes it, also the events that the arrival filter takes without queuing them (the window
+// uncovered). Each pass pumps SDL's events once after it. SDL's own wait (elsewhere, on Windows a
+// wait for the thread's messages) wakes only for events that join the queue, and pumps twice
+// more before it sleeps. Without video it would pump the events every millisecond instead, so a
+// plain sleep stands in there.
 void WaitForEvents(int32_t milliseconds) {
   if (milliseconds <= 0) {
     return;
@@ -587,6 +589,11 @@ void WaitForEvents(int32_t milliseconds) {
     Delay(milliseconds);
     return;
   }
+#ifndef _WIN32
+  if (X11WaitForEvents(SDL_GL_GetCurrentWindow(), milliseconds)) {
+    return;
+  }
+#endif
   SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -183,6 +184,21 @@ double TProgramRun::CpuSeconds() {
     }
   }
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double TProgramRun::Sleeps() {
+  const fs::path tasks = "/proc/" + std::to_string(Measured()) + "/task";
+  const std::string key = "\nvoluntary_ctxt_switches:";
+  double sleeps = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    const std::string text = FileText(task.path() / "status");
+    const size_t at = text.find(key);
+    if (at != std::string::npos) {
+      sleeps += std::stod(text.substr(at + key.size()));
+    }
+  }
+  return sleeps;
 }
 
 void TProgramRun::Send(int signal) const {

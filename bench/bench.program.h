@@ -35,6 +35,9 @@ class TProgramRun {
   // User plus system time of the program's process so far, in seconds: under Wine that of the
   // Windows program's own process, not of Wine's server.
   double CpuSeconds();
+  // How often the threads of that process have gone to sleep so far (their voluntary context
+  // switches): each is a wake-up once its sleep ends. Threads that have ended are not counted.
+  double Sleeps();
   // Sends the process that signal.
   void Send(int signal) const;
   // SIGTERM (under Wine SIGKILL to the Windows process), then waits for the end.

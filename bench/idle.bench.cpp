@@ -12,7 +12,10 @@
 // is out of sight (BM_Idle/office/openbox_2000x1200/minimised and .../in_view). Each case waits
 // for the screen's fade-in line in the log (the office is reached by clicking "Start New Game"
 // with xdotool), lets a second pass, then reads the process's user and system time
-// (/proc/<pid>/stat) across the measured wall time (IDLE_SECONDS in the environment, default 5).
+// (/proc/<pid>/stat) across the measured wall time (IDLE_SECONDS in the environment, default 5),
+// and how often its threads went to sleep in it (wake_ups_per_s, the voluntary context switches
+// of /proc/<pid>/task/*/status): with a tick of 10 ms, /proc's CPU time of a window out of sight
+// is a few ticks a second, and the wake-ups say what the loop does without that limit.
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_idle
 //
@@ -187,7 +190,7 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TW
   const char* secondsText = std::getenv("IDLE_SECONDS");
   const double seconds = secondsText ? std::max(1.0, std::atof(secondsText)) : 5.0;
   fs::path folder;
-  double cpuPercentSum = 0;
+  double cpuPercentSum = 0, wakeUpsSum = 0;
   std::vector<double> frames(kFrameColumns.size());
   for (auto _ : state) {
     std::optional<TOwnDisplay> display;
@@ -236,9 +239,11 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TW
         before = FrameCounts(program, console, 0);
       }
       const double cpuBefore = program.CpuSeconds();
+      const double sleepsBefore = program.Sleeps();
       const auto wallBefore = Clock::now();
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       const double cpu = program.CpuSeconds() - cpuBefore;
+      const double sleeps = program.Sleeps() - sleepsBefore;
       const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
       if (!renderer) {
         program.Send(SIGUSR1);
@@ -249,6 +254,7 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TW
       }
       state.SetIterationTime(wall);
       cpuPercentSum += 100.0 * cpu / wall;
+      wakeUpsSum += sleeps / wall;
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       break;
@@ -257,6 +263,8 @@ void BM_Idle(benchmark::State& state, bool office, const TRenderer* renderer, TW
   fs::remove_all(folder);
   state.counters["cpu_percent"] =
       benchmark::Counter(cpuPercentSum, benchmark::Counter::kAvgIterations);
+  state.counters["wake_ups_per_s"] =
+      benchmark::Counter(wakeUpsSum, benchmark::Counter::kAvgIterations);
   for (size_t k = 0; k < frames.size() && !renderer; ++k) {
     state.counters[kFrameColumns[k]] =
         benchmark::Counter(frames[k], benchmark::Counter::kAvgIterations);

@@ -571,6 +571,32 @@ void PollSystem() {
   TakeWindowLoss();
 }
 
+// Where the window is on X11, the wait is a poll of the display's connection: anything the server
+// sends wakes it, also the events that the arrival filter takes without queuing them (the window
+// uncovered). Each pass pumps SDL's events once after it. SDL's own wait (elsewhere, on Windows a
+// wait for the thread's messages) wakes only for events that join the queue, and pumps twice
+// more before it sleeps. Without video it would pump the events every millisecond instead, so a
+// plain sleep stands in there.
+void WaitForEvents(int32_t milliseconds) {
+  if (milliseconds <= 0) {
+    return;
+  }
+  const bool ready = EventsReady();
+  if (ready && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    return;
+  }
+  if (!ready || DelayReplaced() || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    Delay(milliseconds);
+    return;
+  }
+#ifndef _WIN32
+  if (X11WaitForEvents(SDL_GL_GetCurrentWindow(), milliseconds)) {
+    return;
+  }
+#endif
+  SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 bool KeyDown(int key) {
   if (key <= 0 || key > 255) {
     return false;

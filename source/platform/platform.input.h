@@ -40,6 +40,11 @@ constexpr int KEY_LCONTROL = 162;
 constexpr int KEY_RCONTROL = 163;
 
 void PollSystem();
+// Sleeps for up to `milliseconds`, and no longer than until the window system has an event for
+// the next PollSystem() (a key, a close request, the window restored); at once where one waits
+// already. A replaced delay (SetDelayHandler) stands in for the sleep, after the same look at
+// what waits.
+void WaitForEvents(int32_t milliseconds);
 
 // Whether the key is held (or was pressed since the poll before the last one).
 bool KeyDown(int key);

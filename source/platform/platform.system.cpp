@@ -85,6 +85,9 @@ void SetMilliSecsSource(std::function<int32_t()> source) {
 void SetDelayHandler(std::function<void(int32_t)> handler) {
   DelayHandler() = std::move(handler);
 }
+bool DelayReplaced() {
+  return static_cast<bool>(DelayHandler());
+}
 
 void RequireThreads() {
   const unsigned wanted = std::max(1u, std::thread::hardware_concurrency()) + 2;

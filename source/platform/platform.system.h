@@ -21,6 +21,8 @@ void Delay(int32_t milliseconds);
 // Replace the counter or the delay (an empty function restores the real one).
 void SetMilliSecsSource(std::function<int32_t()> source);
 void SetDelayHandler(std::function<void(int32_t)> handler);
+// Whether a handler replaces the delay: waits that would sleep otherwise call it instead.
+bool DelayReplaced();
 
 // The platform's integer generator: uniform in [min, max], both included (bounds swapped when
 // min > max). It is never seeded, so every run repeats the same sequence.

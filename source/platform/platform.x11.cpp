@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -123,6 +124,21 @@ bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
   int rootX = 0, rootY = 0;
   unsigned int buttons = 0;
   return XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &buttons) == True;
+}
+
+bool X11WaitForEvents(SDL_Window* window, int32_t milliseconds) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Window(window, display, xwindow)) {
+    return false;
+  }
+  // XPending sends the requests still buffered and reads what the connection holds already:
+  // events read into Xlib's queue would leave nothing for the poll to wake on.
+  if (XPending(display) == 0) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, milliseconds);
+  }
+  return true;
 }
 
 void FollowManagerFullScreen(SDL_Window* window) {

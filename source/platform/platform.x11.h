@@ -1,10 +1,16 @@
 #pragma once
 // What the X11 window system needs of the program beyond SDL (X11 only; platform layer only).
 
+#include <cstdint>
 #include <optional>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+
+// Sleeps until the X connection of `window` has something to read (an event, whether or not SDL
+// queues it) or `milliseconds` pass; at once where events were read already. False where the
+// window is not on X11, and nothing waited.
+bool X11WaitForEvents(SDL_Window* window, int32_t milliseconds);
 
 // From now on a broken display connection ends the process with status 1 and one line on the
 // standard error, and an X request that fails (a window another client destroyed) ends nothing

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/platform.gfx.h"
+#include "platform/platform.input.h"
 #include "platform/platform.system.h"
 #include "platform/platform.windowsystem.h"
 #include "quorm/base.util.logger.h"
@@ -18,8 +19,8 @@ namespace {
 
 // Slowest pass that is caught up in full; a longer stall simulates only this much.
 constexpr int32_t kMaxCatchUpMs = 250;
-// Longest sleep of a pass that draws nothing: without steps to wait for (rates of 0) the window's
-// events are still taken in this often.
+// Longest sleep of a pass that draws nothing: without steps to wait for (rates of 0) a pass still
+// runs this often, for what ends the program without an event of the window system (a signal).
 constexpr int32_t kMaxUnseenWaitMs = 100;
 
 // The pass clock runs on 32-bit readings; differences wrap with them, so they stay right when
@@ -230,20 +231,25 @@ int TDeltaTimer::Loop() {
 }
 
 // No flip waits for the display here, and the loop would otherwise spin through passes with
-// nothing to do. The next pass runs a step once its length passes what the step still lacks
-// (RunFixedSteps runs one for more than a step of time), so the sleep lasts that many whole
-// milliseconds and one more, less what this pass took already. A step that is due at once
-// still gets a millisecond: the window's events are taken in each pass, and a window that shows
-// again is drawn at the next pass.
+// nothing to do. The pass sleeps until the next update is due: the next pass runs one once its
+// length passes what the step still lacks (RunFixedSteps runs one for more than a step of time),
+// so the sleep lasts that many whole milliseconds and one more, less what this pass took already.
+// The system updates due meanwhile run together in that pass, at their rate all the same: waking
+// for each of them (twice as often as the game updates) cost as much again as the updates
+// themselves. Only without updates (a rate of 0) does the next system update set the sleep. The
+// sleep ends early for an event of the window system (WaitForEvents), so a key, the close
+// request or the window shown again is taken at once. A step that is due at once still gets a
+// millisecond.
 void TDeltaTimer::RunUnseen() {
   SkipFrame();
   _loopTimeSum += GetCurrentLoopTime();
   ++_loopTimeCount;
+  const bool updates = std::isfinite(_updateRate);
   const float lacking =
-      std::min(_updateRate - _updateAccumulator, _systemUpdateRate - _systemUpdateAccumulator) *
+      (updates ? _updateRate - _updateAccumulator : _systemUpdateRate - _systemUpdateAccumulator) *
           1000.0f -
       GetCurrentLoopTime();
   const float wait =
       std::clamp(std::floor(lacking) + 1.0f, 1.0f, static_cast<float>(kMaxUnseenWaitMs));
-  Delay(static_cast<int32_t>(wait));
+  WaitForEvents(static_cast<int32_t>(wait));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Fixed-step timing of the main loop: fixed updates, system updates at their own rate, and renders
 // either limited to a rate or done once per loop pass, with per-second statistics. While nobody
-// sees the window (WindowUnseen) a pass renders nothing and sleeps until the next step is due; the
-// updates keep their pace. One instance, created on first use and kept for the whole program
-// (GetDeltaTimer()). Main thread only; the callbacks run inside Loop.
+// sees the window (WindowUnseen) a pass renders nothing and sleeps until the next update is due or
+// the window system has an event; the updates and system updates keep their pace. One instance,
+// created on first use and kept for the whole program (GetDeltaTimer()). Main thread only; the
+// callbacks run inside Loop.
 
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,7 @@ class TDeltaTimer : public TObject {
   void RunFixedSteps(float& accumulator, float rate, const TCallback& func, int& count,
                      int64_t& timeSpent);
   // The pass of a window nobody sees, in place of the render tick: no frame, and a sleep until
-  // the next update or system update is due.
+  // the next update is due (without updates, the next system update) or an event comes.
   void RunUnseen();
 
   bool _unseen = false;  // the last pass found the window unseen (logged as it changes)

@@ -212,6 +212,24 @@ TEST_F(Input, MouseCharactersAndWindowState) {
   EXPECT_TRUE(AppTerminate());
 }
 
+// The sleep of a window nobody sees ends for the window system's events: one that waits already
+// ends it before it starts, and the next poll takes it. The fake clock's delay stands in for the
+// sleep, so what the wait slept is what the clock was delayed.
+TEST_F(Input, TheWaitForEventsEndsAtOnceForAnEventThatWaits) {
+  TFakeClock clock;
+  WaitForEvents(34);
+  EXPECT_EQ(clock.TotalDelay(), 34);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  WaitForEvents(34);
+  EXPECT_EQ(clock.TotalDelay(), 34);
+  PollSystem();
+  EXPECT_TRUE(AppTerminate());
+  WaitForEvents(34);
+  EXPECT_EQ(clock.TotalDelay(), 68);
+}
+
 TEST_F(Input, MousePositionInVirtualUnits) {
   TRecordingGraphics recording;
   ASSERT_TRUE(Graphics(960, 540));

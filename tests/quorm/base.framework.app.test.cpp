@@ -454,17 +454,23 @@ TEST_P(AppOutOfSightTest, DrawsNothingWhileTheWorldGoesOnAndShowsAgainWhole) {
     });
   };
   const int updates = screen->updates;
+  const auto systemUpdates = [] {
+    return std::count(gLog.begin(), gLog.end(), "App.onSystemUpdate");
+  };
+  const auto systemBefore = systemUpdates();
   const int32_t from = clock.Now();
-  for (int pass = 0; pass < 60; ++pass) {
+  for (int pass = 0; pass < 30; ++pass) {
     const auto before = steps();
     GetDeltaTimer().Loop();
     EXPECT_GT(steps(), before) << "pass " << pass;
   }
   EXPECT_EQ(backend.flips, 2);
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "App.onDraw"), 2);
-  // 60 system updates a second: a second of world time went by, with its 30 updates.
-  EXPECT_NEAR(clock.Now() - from, 1000, 20);
+  // A pass an update, with the two system updates due meanwhile: a second of world time went by
+  // in 30 passes, with its 30 updates and 60 system updates.
+  EXPECT_NEAR(clock.Now() - from, 1000, 40);
   EXPECT_NEAR(screen->updates - updates, 30, 1);
+  EXPECT_NEAR(systemUpdates() - systemBefore, 60, 2);
 
   GetParam().hide(false);
   GetDeltaTimer().Loop();  // takes the change in

@@ -129,10 +129,11 @@ TEST_F(DeltaTimerTest, LimitedRenderingDropsTheExcessAndSleeps) {
 }
 
 // Nothing is drawn while nobody sees the window (minimised, or covered whole), and no flip waits:
-// a pass sleeps until the next step is due, in whole milliseconds past it (the system update's
-// 16.7 ms here), or a tenth of a second where no step ever comes, which still takes the window's
-// events in that often. A window that only lost the focus is still seen: it is drawn, unpaced.
-TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextStep) {
+// a pass sleeps until the next update is due, in whole milliseconds past it (33.3 ms at 30 a
+// second), not for the system update between; without updates until the next system update, and a
+// tenth of a second where no step ever comes. A window that only lost the focus is still seen: it
+// is drawn, unpaced.
+TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextUpdate) {
   struct Case {
     int updates, systemUpdates;
     int64_t sleep;
@@ -150,7 +151,7 @@ TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextStep) {
     SCOPED_TRACE(way.what);
     way.inject(true);
     PollSystem();
-    for (const Case& c : {Case{30, 60, 17}, Case{0, 0, 100}}) {
+    for (const Case& c : {Case{30, 60, 34}, Case{0, 60, 17}, Case{0, 0, 100}}) {
       SCOPED_TRACE(testing::Message() << c.updates << " and " << c.systemUpdates << " per s");
       TDeltaTimer timer;
       timer.Init(c.updates, -1, c.systemUpdates);
@@ -164,6 +165,27 @@ TEST_F(DeltaTimerTest, AnUnseenWindowRendersNothingAndSleepsUntilTheNextStep) {
     way.inject(false);
     PollSystem();
   }
+}
+
+// Out of sight the loop wakes once an update: the system updates due meanwhile run in the same
+// pass, two at a time, and a second of passes (the clock moved by their sleeps alone) holds as
+// many of each as in sight.
+TEST_F(DeltaTimerTest, AnUnseenWindowWakesForTheUpdatesAndKeepsBothRates) {
+  InjectMinimised(true);
+  PollSystem();
+  TDeltaTimer timer;
+  timer.Init(30, -1, 60);
+  Bind(timer);
+  int passes = 0;
+  // The bound ends a loop that no longer sleeps.
+  while (clock.Now() < 1000 && passes < 1000) {
+    timer.Loop();
+    ++passes;
+  }
+  EXPECT_EQ(passes, 30);
+  EXPECT_EQ(updates, 29);
+  EXPECT_EQ(systemUpdates, 58);
+  EXPECT_EQ(renders, 0);
 }
 
 TEST_F(DeltaTimerTest, TweenInterpolatesBetweenSteps) {

@@ -608,6 +608,52 @@ TEST_F(GlDrawing, AFloodOfCoverChangesLosesNoCloseRequest) {
   ResetInput();
 }
 
+// Out of sight the loop sleeps on the window system's connection: the sleep lasts its whole time
+// while the window system has nothing to say (a wait that ended early had something to read), and
+// ends as soon as another client speaks to the window.
+TEST_F(GlDrawing, TheSleepOutOfSightEndsWhenTheWindowSystemSpeaksAndOnlyThen) {
+  Flip(0);
+  const Window window = GraphicsXWindow();
+  if (window == None) GTEST_SKIP() << "no X11 window";
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+  Display* own = info.info.x11.display;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window cover = CoverWhole(other, window);
+  EXPECT_TRUE(PollUntil(WindowUnseen));
+  using std::chrono::steady_clock;
+  const auto quiet = std::chrono::milliseconds(200);
+  bool whole = false;
+  // Another test's pointer or window may speak meanwhile; a few tries find a quiet spell.
+  for (int i = 0; i < 5 && !whole; ++i) {
+    PollSystem();
+    const auto start = steady_clock::now();
+    WaitForEvents(static_cast<int32_t>(quiet.count()));
+    whole = steady_clock::now() - start >= quiet;
+    if (!whole) {
+      EXPECT_GT(XPending(own), 0) << "the sleep ended with nothing to read";
+    }
+  }
+  EXPECT_TRUE(whole);
+  PollSystem();
+  XEvent ping{};
+  ping.xclient.type = ClientMessage;
+  ping.xclient.window = window;
+  ping.xclient.message_type = XInternAtom(other, "VORNIX_TEST_PING", False);
+  ping.xclient.format = 32;
+  XSendEvent(other, window, False, NoEventMask, &ping);
+  XSync(other, False);
+  const auto start = steady_clock::now();
+  WaitForEvents(120000);
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(60));
+  XDestroyWindow(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PollUntil([] { return !WindowUnseen(); }));
+  XCloseDisplay(other);
+}
+
 // The size the window's size hints pin it to for the window manager; 0 x 0 where they leave it
 // free, -1 x -1 where they bound it otherwise.
 std::pair<int, int> PinnedSize(Display* display, Window window) {

@@ -169,6 +169,26 @@ TEST_F(GlDrawing, AFlatColourStaysThatColourAtEverySampleCount) {
   }
 }
 
+// How many of width x height pixels, read as 0xRRGGBB by `pixelAt`, are not as a blue square in
+// `box` on green makes them: blue in the box, green outside, each but on a rim of `rim` pixels
+// along the box's edges, where a picture stretched larger blends the two.
+template <typename PixelAt>
+int OffTheSquareIn(int width, int height, const TPixelRect& box, int rim, PixelAt pixelAt) {
+  const auto within = [&](int x, int y, int by) {
+    return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
+           y < box.y + box.height - by;
+  };
+  int off = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = pixelAt(x, y);
+      off +=
+          (within(x, y, rim) && pixel != 0x0000FFu) || (!within(x, y, -rim) && pixel != 0x005000u);
+    }
+  }
+  return off;
+}
+
 #ifndef _WIN32
 // Until the event says what it waits for; the limit only guards a hang. `poll` may be
 // SDL_PumpEvents: the window system's events then reach SDL only, not the program.
@@ -207,18 +227,9 @@ int OffTheSquare(Display* display, Window window, int width, int height, const T
     ADD_FAILURE() << "XGetImage failed";
     return -1;
   }
-  const auto within = [&](int x, int y, int by) {
-    return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
-           y < box.y + box.height - by;
-  };
-  int off = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
-      off +=
-          (within(x, y, rim) && pixel != 0x0000FFu) || (!within(x, y, -rim) && pixel != 0x005000u);
-    }
-  }
+  const int off = OffTheSquareIn(width, height, box, rim, [&](int x, int y) {
+    return static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFFu);
+  });
   XDestroyImage(image);
   return off;
 }
@@ -1452,18 +1463,8 @@ int OffTheSquareOnScreen(int width, int height, const TPixelRect& box) {
   if (shownWidth != width || shownHeight != height) {
     return width * height;
   }
-  const auto within = [&](int x, int y, int by) {
-    return x >= box.x + by && x < box.x + box.width - by && y >= box.y + by &&
-           y < box.y + box.height - by;
-  };
-  int off = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t pixel = shown[static_cast<size_t>(y * width + x)];
-      off += (within(x, y, 2) && pixel != 0x0000FFu) || (!within(x, y, -2) && pixel != 0x005000u);
-    }
-  }
-  return off;
+  return OffTheSquareIn(width, height, box, 2,
+                        [&](int x, int y) { return shown[static_cast<size_t>(y * width + x)]; });
 }
 
 // The window sized from outside, larger, smaller or only wider, after the program's last look at

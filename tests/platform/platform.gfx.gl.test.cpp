@@ -206,12 +206,16 @@ bool SdlWindowIs(int width, int height) {
   return w == width && h == height;
 }
 
-// The X window the graphics opened; None where SDL runs on another window system.
-Window GraphicsXWindow() {
+// The X window the graphics opened, and where asked the program's own connection to it; None
+// where SDL runs on another window system.
+Window GraphicsXWindow(Display** display = nullptr) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
     return None;
+  }
+  if (display) {
+    *display = info.info.x11.display;
   }
   return info.info.x11.window;
 }
@@ -624,12 +628,9 @@ TEST_F(GlDrawing, AFloodOfCoverChangesLosesNoCloseRequest) {
 // ends as soon as another client speaks to the window.
 TEST_F(GlDrawing, TheSleepOutOfSightEndsWhenTheWindowSystemSpeaksAndOnlyThen) {
   Flip(0);
-  const Window window = GraphicsXWindow();
+  Display* own = nullptr;
+  const Window window = GraphicsXWindow(&own);
   if (window == None) GTEST_SKIP() << "no X11 window";
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
-  Display* own = info.info.x11.display;
   Display* other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const Window cover = CoverWhole(other, window);
@@ -1095,15 +1096,14 @@ class GlFrameTargets : public ::testing::TestWithParam<TFrameTarget> {
 #ifdef _WIN32
     return 0;
 #else
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) {
+    Display* display = nullptr;
+    const Window window = GraphicsXWindow(&display);
+    if (window == None) {
       return 0;
     }
     const int width = GraphicsWidth(), height = GraphicsHeight();
-    XImage* shown =
-        XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* shown = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!shown) {
       ADD_FAILURE() << "XGetImage failed";
       return 0;
